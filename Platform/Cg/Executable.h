@@ -1,0 +1,75 @@
+#pragma once
+// The executable form of a compiled program: a flat list of instructions over one array of float
+// slots. Slots [0, 4 * constantRegisters) are the float4 constant registers that uniforms were
+// given at compile time; literal constants have preset slots; inputs and outputs are ranges of
+// slots found by semantic (Direct3D declaration usage and usage index); texture samples name a
+// sampler unit. Nothing is looked up by name at run time.
+
+#include "D3d9/ShaderCode.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace Cg {
+
+enum class Op : std::uint8_t {
+    Mov, Add, Sub, Mul, Div, Mad, Neg, Min, Max, Lt, Le, Gt, Ge, Eq, Ne, And, Or, Not, Select,
+    Floor, Ceil, Frac, Abs, Sqrt, Rsqrt, Exp, Exp2, Log, Log2, Pow, Sin, Cos, Tan, Sat, Sign,
+    Trunc, Fmod,
+    LoadIdx,    // d = slot[a + int(slot[b])], offsets clamped to 0..e
+    StoreIdx,   // slot[d + int(slot[a])] = slot[b], offsets clamped to 0..e
+    Tex,        // slots d..d+3 = sample of unit b at coordinates a..a+c-1; e: 1 = projective
+    Jump,       // to instruction d
+    JumpIfZero, // to instruction d when slot[a] == 0
+    Discard     // fragment killed; execution ends
+};
+
+struct Instruction {
+    Op op = Op::Mov;
+    std::int32_t d = 0;
+    std::int32_t a = 0;
+    std::int32_t b = 0;
+    std::int32_t c = 0;
+    std::int32_t e = 0;
+};
+
+// Direct3D declaration usages, as vertex declarations and semantics use them.
+enum Usage {
+    UsagePosition = 0, UsageBlendWeight = 1, UsageBlendIndices = 2, UsageNormal = 3,
+    UsagePSize = 4, UsageTexCoord = 5, UsageTangent = 6, UsageBinormal = 7, UsageTessFactor = 8,
+    UsagePositionT = 9, UsageColor = 10, UsageFog = 11, UsageDepth = 12
+};
+
+struct IoBinding {
+    int usage = 0;
+    int usageIndex = 0;
+    int slot = 0;       // first of count consecutive slots
+    int count = 0;      // components, 1..4
+    bool referenced = false;
+};
+
+enum class SamplerKind { Tex1D, Tex2D, Tex3D, Cube, Rect };
+
+struct SamplerBinding {
+    int unit = 0;
+    SamplerKind kind = SamplerKind::Tex2D;
+};
+
+class Executable : public D3d9::ShaderCode {
+public:
+    bool vertex = true;
+    std::vector<Instruction> code;
+    std::vector<float> initialSlots;      // every slot's value before a run (literals set)
+    int constantRegisters = 0;            // registers the program's uniforms occupy
+    std::vector<IoBinding> inputs;        // referenced and unreferenced varying inputs
+    std::vector<IoBinding> outputs;
+    std::vector<SamplerBinding> samplers; // one per sampler unit in use, by unit
+
+    int SlotCount() const { return int(initialSlots.size()); }
+    // Index of the input or output binding for a semantic, -1 when the program has none.
+    int FindInput(int usage, int usageIndex) const;
+    int FindOutput(int usage, int usageIndex) const;
+};
+
+} // namespace Cg

@@ -1,0 +1,100 @@
+#include "Cg/Program.h"
+
+#include "Cg/CodeGen.h"
+#include "Cg/CompileError.h"
+#include "Cg/Lexer.h"
+#include "Cg/Parser.h"
+#include "Cg/Preprocessor.h"
+#include "Cg/TypeCheck.h"
+
+#include <algorithm>
+
+namespace Cg {
+
+Program::Program(const std::string& source, const std::string& entry, bool vertex,
+                 const std::vector<std::string>& options)
+    : mSource(source), mEntry(entry.empty() ? "main" : entry)
+{
+    Preprocessor preprocessor;
+    for (const std::string& option : options) {
+        if (option.compare(0, 2, "-D") == 0 && option.size() > 2) {
+            const size_t eq = option.find('=');
+            if (eq == std::string::npos) {
+                preprocessor.Define(option.substr(2), "1");
+            } else {
+                preprocessor.Define(option.substr(2, eq - 2), option.substr(eq + 1));
+            }
+        }
+    }
+    const std::vector<Token> tokens = Lexer::Run(preprocessor.Run(source));
+    std::unique_ptr<TranslationUnit> unit = Parser(tokens).Run();
+    TypeCheck check;
+    // A missing entry is reported at the last line of the text.
+    const int lines = int(std::count(source.begin(), source.end(), '\n')) +
+                      (source.empty() || source.back() != '\n' ? 1 : 0);
+    const FunctionDecl* main = check.Run(*unit, mEntry, std::max(lines, 1));
+    CodeGen generator;
+    mExecutable = generator.Run(*unit, *main, vertex);
+    mParameters = Reflection::Build(generator, this);
+    mConstants.assign(size_t(mExecutable->constantRegisters) * 4, 0.0f);
+}
+
+Program::~Program() = default;
+
+namespace {
+
+Parameter* Find(const std::vector<std::unique_ptr<Parameter>>& list, const std::string& name)
+{
+    for (const auto& p : list) {
+        if (p->name == name) {
+            return p.get();
+        }
+        if (name.compare(0, p->name.size(), p->name) == 0) {
+            if (Parameter* found = Find(p->elements, name)) {
+                return found;
+            }
+            if (Parameter* found = Find(p->members, name)) {
+                return found;
+            }
+        }
+    }
+    return nullptr;
+}
+
+void Visit(const std::vector<std::unique_ptr<Parameter>>& list, void (*visit)(Parameter*, void*),
+           void* data)
+{
+    for (const auto& p : list) {
+        visit(p.get(), data);
+        Visit(p->elements, visit, data);
+        Visit(p->members, visit, data);
+    }
+}
+
+} // namespace
+
+Parameter* Program::FindParameter(const std::string& name) const
+{
+    return Find(mParameters, name);
+}
+
+void Program::ForEachParameter(void (*visit)(Parameter*, void*), void* data) const
+{
+    Visit(mParameters, visit, data);
+}
+
+std::vector<IoBinding> Program::GetVertexInputs() const
+{
+    std::vector<IoBinding> inputs;
+    if (!mExecutable->vertex) {
+        return inputs;
+    }
+    for (const IoBinding& b : mExecutable->inputs) {
+        if (b.referenced) {
+            inputs.push_back(b);
+        }
+    }
+    return inputs;
+}
+
+} // namespace Cg
