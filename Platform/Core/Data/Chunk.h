@@ -1,0 +1,65 @@
+#pragma once
+// One node of a configuration tree: a name, a value text, attributes by key and ordered children.
+// Documents are trees of chunks; actors are configured from them.
+
+#include <boost/shared_ptr.hpp>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace Vl::Core::Data {
+
+class Chunk;
+using ChunkPtr = boost::shared_ptr<Chunk>;
+using ChunkList = std::vector<ChunkPtr>;
+
+class Chunk {
+public:
+    using AttributeMap = std::map<std::string, std::string>;
+
+    // A new empty chunk (empty name, empty value, no attributes, no children).
+    static ChunkPtr Create();
+    // A new chunk with the given name and value text.
+    static ChunkPtr Create(const std::string& name, const std::string& value = std::string());
+
+    void SetName(const std::string& name) { mName = name; }
+    const std::string& GetName() const { return mName; }
+    void SetValue(const std::string& value) { mValue = value; }
+    const std::string& GetValue() const { return mValue; }
+
+    // Attributes: any key and any text. A missing key reads as the empty text.
+    void SetAttribute(const std::string& key, const std::string& value);
+    std::string GetAttribute(const std::string& key) const;
+    bool HasAttribute(const std::string& key) const;
+    void RemoveAttribute(const std::string& key);
+    const AttributeMap& GetAttributes() const { return mAttributes; }
+    AttributeMap& GetAttributes() { return mAttributes; }
+
+    // Appends a child (a null child is ignored). The chunk shares the child with the caller.
+    void Add(const ChunkPtr& child);
+    // Children in the order they were added: all of them, or those with the given name.
+    const ChunkList& GetChildren() const { return mChildren; }
+    ChunkList GetChildren(const std::string& name) const;
+    const ChunkList& GetChildrenList() const { return mChildren; }
+    ChunkList GetChildrenList(const std::string& name) const;
+    // The first child with the given name, or null.
+    ChunkPtr GetChild(const std::string& name) const;
+    size_t GetChildCount() const { return mChildren.size(); }
+
+    // Line in the document the chunk was read from (1-based); 0 for a chunk made in code.
+    void SetLine(int line) { mLine = line; }
+    int GetLine() const { return mLine; }
+
+    // Deep comparison of name, value, attributes and children (the line is not compared).
+    bool Equals(const Chunk& other) const;
+
+private:
+    std::string mName;
+    std::string mValue;
+    AttributeMap mAttributes;
+    ChunkList mChildren;
+    int mLine = 0;
+};
+
+} // namespace Vl::Core::Data

@@ -1,0 +1,26 @@
+#pragma once
+// Image files: PNG, TGA and BMP read into bitmaps; TGA, PNG and BMP written from surfaces.
+
+#include <string>
+
+namespace Vl::Core::Drawing {
+
+class Bitmap;
+class Surface;
+
+// Largest side of an image read from a file; larger images are refused before decoding.
+constexpr int MaxImageFileSide = 16384;
+
+// Decodes an image file. Images with alpha become 32-bit ARGB bitmaps, images without alpha 24-bit
+// RGB bitmaps (grey images are widened to RGB). Throws Vl::Core::Debug::Exception naming the file
+// and the reason when the file cannot be read, is corrupt or is too large.
+Bitmap LoadImageFile(const std::string& fileName);
+// The same from the bytes of a file; name is used in messages.
+Bitmap LoadImageMemory(const std::string& bytes, const std::string& name);
+
+// Writes the surface as the file format of the extension ("tga": 32-bit uncompressed with 8 alpha
+// bits, top row first; "png": 8-bit RGBA; "bmp": 24-bit). Throws for another extension, a format
+// that cannot be converted, or a file that cannot be written.
+void SaveImageFile(const Surface& surface, const std::string& fileName);
+
+} // namespace Vl::Core::Drawing

@@ -1,0 +1,76 @@
+#include "Host/HostOptions.h"
+
+#include "Core/Debug/Exception.h"
+#include "Core/Reflection/TextValues.h"
+
+namespace Vl::Host {
+
+namespace {
+
+// Frames and sizes above these are surely typing mistakes.
+constexpr int MaxFrames = 1000000000;
+constexpr int MaxWindowSide = 16384;
+
+const std::string& NextValue(const std::vector<std::string>& arguments, size_t& index)
+{
+    if (index + 1 >= arguments.size()) {
+        VL_THROW("Host: option " + arguments[index] + " needs a value");
+    }
+    return arguments[++index];
+}
+
+} // namespace
+
+const char* HostOptions::Usage()
+{
+    return "usage: vlhost SCENE.xml [--frames N] [--dt SECONDS] [--size WxH] [--plugin PATH]...";
+}
+
+HostOptions HostOptions::Parse(const std::vector<std::string>& arguments)
+{
+    using namespace Core::Reflection::TextValues;
+    HostOptions options;
+    for (size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        if (argument == "--frames") {
+            const std::string& text = NextValue(arguments, i);
+            auto frames = ParseInt(text);
+            if (!frames || *frames < 0 || *frames > MaxFrames) {
+                VL_THROW("Host: --frames takes a whole number from 0, not '" + text + "'");
+            }
+            options.frames = *frames;
+        } else if (argument == "--dt") {
+            const std::string& text = NextValue(arguments, i);
+            auto dt = ParseFloat(text);
+            if (!dt || !(*dt >= 0.0f) || *dt > 3600.0f) {
+                VL_THROW("Host: --dt takes seconds from 0 to 3600, not '" + text + "'");
+            }
+            options.dt = *dt;
+        } else if (argument == "--size") {
+            const std::string& text = NextValue(arguments, i);
+            size_t x = text.find('x');
+            auto width = x == std::string::npos ? std::nullopt : ParseInt(text.substr(0, x));
+            auto height = x == std::string::npos ? std::nullopt : ParseInt(text.substr(x + 1));
+            if (!width || !height || *width < 1 || *height < 1 || *width > MaxWindowSide
+                || *height > MaxWindowSide) {
+                VL_THROW("Host: --size takes WIDTHxHEIGHT in pixels, not '" + text + "'");
+            }
+            options.width = *width;
+            options.height = *height;
+        } else if (argument == "--plugin") {
+            options.plugins.push_back(NextValue(arguments, i));
+        } else if (!argument.empty() && argument[0] == '-') {
+            VL_THROW("Host: unknown option '" + argument + "'");
+        } else if (options.scene.empty()) {
+            options.scene = argument;
+        } else {
+            VL_THROW("Host: more than one scene given ('" + options.scene + "', '" + argument + "')");
+        }
+    }
+    if (options.scene.empty()) {
+        VL_THROW("Host: no scene document given");
+    }
+    return options;
+}
+
+} // namespace Vl::Host

@@ -1,0 +1,24 @@
+#pragma once
+// The command line of vlhost:
+//   vlhost SCENE.xml [--frames N] [--dt SECONDS] [--size WxH] [--plugin PATH]...
+
+#include <string>
+#include <vector>
+
+namespace Vl::Host {
+
+struct HostOptions {
+    std::string scene;
+    int frames = -1;              // -1: until the application stops
+    float dt = -1.0f;             // below 0: real elapsed time
+    int width = 640;
+    int height = 480;
+    std::vector<std::string> plugins;   // extra libraries loaded after the engine's
+
+    // Parses the arguments after the program name. Throws Vl::Core::Debug::Exception with a
+    // message naming the bad argument.
+    static HostOptions Parse(const std::vector<std::string>& arguments);
+    static const char* Usage();
+};
+
+} // namespace Vl::Host

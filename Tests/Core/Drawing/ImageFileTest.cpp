@@ -1,0 +1,161 @@
+#include "Core/Drawing/ImageFile.h"
+
+#include "Core/Debug/Exception.h"
+#include "Core/Io/Files.h"
+#include "Drawing/DrawingFixture.h"
+#include "TempFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace Vl::Core::Drawing;
+using namespace Vl::Tests;
+
+namespace {
+
+void Put16(std::string& bytes, int value)
+{
+    bytes += char(value & 0xff);
+    bytes += char((value >> 8) & 0xff);
+}
+
+void Put32(std::string& bytes, std::uint32_t value)
+{
+    Put16(bytes, int(value & 0xffff));
+    Put16(bytes, int(value >> 16));
+}
+
+// A 24-bit BMP written by hand: rows bottom-up, each padded to 4 bytes.
+std::string MakeBmp(int width, int height, std::uint32_t (*colour)(int x, int y))
+{
+    int rowBytes = (width * 3 + 3) / 4 * 4;
+    std::string bytes = "BM";
+    Put32(bytes, std::uint32_t(54 + rowBytes * height));
+    Put32(bytes, 0);
+    Put32(bytes, 54);
+    Put32(bytes, 40);
+    Put32(bytes, std::uint32_t(width));
+    Put32(bytes, std::uint32_t(height));
+    Put16(bytes, 1);
+    Put16(bytes, 24);
+    for (int i = 0; i < 6; ++i) {
+        Put32(bytes, 0);
+    }
+    for (int y = height - 1; y >= 0; --y) {
+        std::string row;
+        for (int x = 0; x < width; ++x) {
+            std::uint32_t c = colour(x, y);
+            row += char(c & 0xff);
+            row += char((c >> 8) & 0xff);
+            row += char((c >> 16) & 0xff);
+        }
+        row.resize(size_t(rowBytes), '\0');
+        bytes += row;
+    }
+    return bytes;
+}
+
+// A 32-bit TGA written by hand with the bottom-left origin (rows bottom-up).
+std::string MakeTga(int width, int height, std::uint32_t (*colour)(int x, int y))
+{
+    std::string bytes(18, '\0');
+    bytes[2] = 2;
+    bytes[12] = char(width);
+    bytes[14] = char(height);
+    bytes[16] = 32;
+    bytes[17] = 8;
+    for (int y = height - 1; y >= 0; --y) {
+        for (int x = 0; x < width; ++x) {
+            Put32(bytes, colour(x, y));
+        }
+    }
+    return bytes;
+}
+
+std::uint32_t Pattern(int x, int y)
+{
+    return 0x80000000u | std::uint32_t(x * 40) << 16 | std::uint32_t(y * 60) << 8 | 0x11;
+}
+
+std::uint32_t OpaquePattern(int x, int y)
+{
+    return Pattern(x, y) | 0xff000000u;
+}
+
+} // namespace
+
+TEST(ImageFileTest, HandWrittenBmpAndTgaLoadTopRowFirst)
+{
+    std::string bmp = TempPath("pattern.bmp");
+    std::string tga = TempPath("pattern.tga");
+    Vl::Core::Io::WriteTextFile(bmp, MakeBmp(3, 2, OpaquePattern));
+    Vl::Core::Io::WriteTextFile(tga, MakeTga(3, 2, Pattern));
+
+    Bitmap fromBmp = LoadImageFile(bmp);
+    ASSERT_EQ(fromBmp.GetWidth(), 3);
+    ASSERT_EQ(fromBmp.GetHeight(), 2);
+    EXPECT_TRUE(fromBmp.GetFormat() == Rgb24()) << "no alpha: 24-bit RGB";
+    fromBmp.ReformatImage(Argb32());
+
+    Bitmap fromTga = LoadImageFile(tga);
+    EXPECT_TRUE(fromTga.GetFormat() == Argb32());
+    for (int y = 0; y < 2; ++y) {
+        for (int x = 0; x < 3; ++x) {
+            EXPECT_EQ(GetPixel32(fromBmp, x, y), OpaquePattern(x, y)) << x << "," << y;
+            EXPECT_EQ(GetPixel32(fromTga, x, y), Pattern(x, y)) << x << "," << y;
+        }
+    }
+}
+
+TEST(ImageFileTest, SavedTgaAndPngReadBackWithAlpha)
+{
+    Bitmap image(5, 4, Argb32());
+    for (int y = 0; y < 4; ++y) {
+        for (int x = 0; x < 5; ++x) {
+            SetPixel32(image, x, y, std::uint32_t(x * 50) << 24 | (Pattern(x, y) & 0xffffff));
+        }
+    }
+    for (const char* name : {"saved.tga", "saved.png"}) {
+        std::string fileName = TempPath(name);
+        image.SaveImage(fileName, 1.0f);
+        Bitmap loaded = LoadImageFile(fileName);
+        ASSERT_EQ(loaded.GetWidth(), 5) << name;
+        ASSERT_EQ(loaded.GetHeight(), 4) << name;
+        for (int y = 0; y < 4; ++y) {
+            for (int x = 0; x < 5; ++x) {
+                ASSERT_EQ(GetPixel32(loaded, x, y), GetPixel32(image, x, y))
+                    << name << " pixel " << x << "," << y;
+            }
+        }
+    }
+    std::string tga = Vl::Core::Io::ReadTextFile(TempPath("saved.tga"));
+    ASSERT_EQ(tga.size(), 18u + 5 * 4 * 4);
+    EXPECT_EQ(tga[2], 2) << "uncompressed true colour";
+    EXPECT_EQ(tga[16], 32);
+    EXPECT_EQ(tga[17], 0x28) << "8 alpha bits, top-left origin";
+}
+
+TEST(ImageFileTest, BadFilesThrowNamingTheFile)
+{
+    std::string truncated = TempPath("truncated.png");
+    std::string garbage = TempPath("garbage.tga");
+    std::string huge = TempPath("huge.bmp");
+    Vl::Core::Io::WriteTextFile(truncated, std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16));
+    Vl::Core::Io::WriteTextFile(garbage, "not an image at all");
+    std::string header = MakeBmp(1, 1, OpaquePattern);
+    header[18] = header[19] = header[20] = char(0x7f);   // width far beyond the limit
+    Vl::Core::Io::WriteTextFile(huge, header);
+    for (const std::string& fileName :
+         {truncated, garbage, huge, TempPath("missing.png")}) {
+        try {
+            LoadImageFile(fileName);
+            ADD_FAILURE() << "no exception for " << fileName;
+        } catch (const Vl::Core::Debug::Exception& e) {
+            EXPECT_NE(std::string(e.what()).find(fileName), std::string::npos) << e.what();
+        }
+    }
+    Bitmap image(2, 2, Argb32());
+    EXPECT_THROW(image.SaveImage(TempPath("image.gif")), Vl::Core::Debug::Exception);
+    EXPECT_THROW(Bitmap().SaveImage(TempPath("empty.png")), Vl::Core::Debug::Exception);
+}

@@ -1,0 +1,128 @@
+#include "Core/Engine/Actor.h"
+
+#include "Core/Engine/Framework.h"
+#include "Core/Gui/Window.h"
+#include "Core/Reflection/CreateObject.h"
+#include "Core/Reflection/TypeOf.h"
+
+#include <gtest/gtest.h>
+
+#include <boost/bind/bind.hpp>
+
+using Vl::Core::Engine::Actor;
+using Vl::Core::Engine::FindActor;
+using Vl::Core::Engine::Identifier;
+
+namespace {
+
+class Counter : public Actor {
+public:
+    float total = 0;
+    std::vector<std::string> senders;
+    int configured = 0;
+
+    void Configure(boost::shared_ptr<Vl::Core::Data::Chunk>& chunk, bool reload) override
+    {
+        Actor::Configure(chunk, reload);
+        ++configured;
+    }
+
+    void InitializeMessageMap() override
+    {
+        AddMessageHandler("Add", [this](const Identifier& sender, boost::any& value) {
+            total += boost::any_cast<float>(value);
+            senders.push_back(sender.GetText());
+        });
+        AddMessageHandler("Double", [this](const Identifier&, boost::any& value) {
+            value = boost::any_cast<float>(value) * 2;
+        });
+        Actor::InitializeMessageMap();
+    }
+};
+
+} // namespace
+
+TEST(ActorTest, MessagesReachTheirHandlersAndUnknownNamesAreIgnored)
+{
+    boost::intrusive_ptr<Counter> actor(new Counter);
+    boost::any value(2.5f);
+    actor->SendMsg(Identifier("Input"), "Add", value);
+    actor->SendMsg(Identifier(), "Add", boost::any(1.0f));
+    actor->SendMsg(Identifier("Input"), "NoSuchMessage", value);
+    actor->SendMsg(Identifier("Input"), "add", value);
+    EXPECT_FLOAT_EQ(actor->total, 3.5f);
+    EXPECT_EQ(actor->senders, (std::vector<std::string>{"Input", ""}));
+
+    actor->SendMsg(Identifier(), "Double", value);
+    EXPECT_FLOAT_EQ(boost::any_cast<float>(value), 5.0f) << "handlers receive the caller's value";
+    EXPECT_THROW(actor->SendMsg(Identifier(), "Add", boost::any(std::string("x"))),
+                 boost::bad_any_cast);
+}
+
+TEST(ActorTest, FindActorAnswersLiveActorsOnly)
+{
+    boost::intrusive_ptr<Counter> first(new Counter);
+    first->SetId(Identifier("Player"));
+    EXPECT_EQ(FindActor(Identifier("Player")), first);
+    EXPECT_FALSE(FindActor(Identifier("Null")));
+    EXPECT_FALSE(FindActor(Identifier()));
+    EXPECT_FALSE(FindActor(Identifier("player")));
+
+    Counter* raw = first.get();
+    first.reset();
+    EXPECT_FALSE(FindActor(Identifier("Player"))) << "a destroyed actor is gone";
+    (void)raw;
+
+    boost::intrusive_ptr<Counter> renamed(new Counter);
+    renamed->SetId(Identifier("A"));
+    renamed->SetId(Identifier("B"));
+    EXPECT_FALSE(FindActor(Identifier("A")));
+    EXPECT_EQ(FindActor(Identifier("B")), renamed);
+}
+
+TEST(ActorTest, NewActorIsActiveAndConfigureKeepsTheChunk)
+{
+    boost::intrusive_ptr<Counter> actor(new Counter);
+    EXPECT_TRUE(actor->IsActive());
+    actor->Activate(false);
+    EXPECT_FALSE(actor->IsActive());
+
+    auto chunk = Vl::Core::Data::Chunk::Create("Actor");
+    actor->Configure(chunk, false);
+    EXPECT_EQ(actor->configured, 1);
+    EXPECT_EQ(actor->GetChunk(), chunk);
+    EXPECT_TRUE(actor->HandlesMessage("Add"));
+
+    boost::intrusive_ptr<Actor> child(new Actor);
+    actor->AddChild(child);
+    actor->AddChild(nullptr);
+    ASSERT_EQ(actor->GetChildren().size(), 1u);
+    actor->RemoveChild(child);
+    EXPECT_TRUE(actor->GetChildren().empty());
+}
+
+TEST(ActorTest, BaseActorIsCreatedByNameAndAnswersItsType)
+{
+    auto object = Vl::Core::Reflection::CreateObject(
+        Vl::Core::Reflection::GetTypeName<Actor>());
+    ASSERT_TRUE(object);
+    EXPECT_TRUE(object->GetType().Equals(Vl::Core::Reflection::GetTypeOf<Actor>()));
+    auto actor = boost::dynamic_pointer_cast<Actor>(object);
+    ASSERT_TRUE(actor);
+    EXPECT_TRUE(actor->IsActive());
+
+    actor->SetScriptClass("NoSuchScriptClass");
+    EXPECT_FALSE(actor->GetType().Equals(Vl::Core::Reflection::GetTypeOf<Actor>()))
+        << "a scripted actor answers the wrapper's type";
+}
+
+TEST(ActorTest, FrameworkMainWindowIsHeadlessWithASize)
+{
+    Vl::Core::Gui::Window& window = Vl::Core::Engine::GetFramework().GetMainWindow();
+    EXPECT_EQ(window.GetWidth(), 640);
+    EXPECT_EQ(window.GetHeight(), 480);
+    auto handle = window.GetHandle();
+    ASSERT_NE(handle.hwnd, nullptr);
+    EXPECT_EQ(Vl::Core::Gui::Window::FromHandle(handle.hwnd), &window);
+    EXPECT_EQ(Vl::Core::Gui::Window::FromHandle(&handle), nullptr);
+}

@@ -1,0 +1,192 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+struct Result {
+    int status = -1;
+    std::string output;   // standard output and standard error together
+};
+
+// Runs the real vlhost with the arguments (no shell) and collects what it writes.
+Result RunHost(std::vector<std::string> arguments)
+{
+    arguments.insert(arguments.begin(), VL_HOST_PROGRAM);
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0) {
+        return {};
+    }
+    pid_t child = fork();
+    if (child == 0) {
+        dup2(pipeFds[1], 1);
+        dup2(pipeFds[1], 2);
+        close(pipeFds[0]);
+        close(pipeFds[1]);
+        std::vector<char*> argv;
+        for (std::string& argument : arguments) {
+            argv.push_back(argument.data());
+        }
+        argv.push_back(nullptr);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    close(pipeFds[1]);
+    Result result;
+    char buffer[4096];
+    for (ssize_t count; (count = read(pipeFds[0], buffer, sizeof buffer)) > 0;) {
+        result.output.append(buffer, size_t(count));
+    }
+    close(pipeFds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return result;
+}
+
+class HostTest : public ::testing::Test {
+protected:
+    std::string WriteScene(const std::string& text)
+    {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        std::string fileName = ::testing::TempDir() + "HostTest_" + info->name() + ".xml";
+        std::ofstream(fileName) << text;
+        return fileName;
+    }
+
+    Result Run(const std::string& scene, std::vector<std::string> extra = {})
+    {
+        std::vector<std::string> arguments = {scene, "--plugin", VL_HOST_PLUGIN};
+        arguments.insert(arguments.end(), extra.begin(), extra.end());
+        return RunHost(arguments);
+    }
+};
+
+size_t Find(const std::string& output, const std::string& text, size_t from = 0)
+{
+    return output.find(text, from);
+}
+
+} // namespace
+
+TEST_F(HostTest, TwoBoundActorsUpdateAndExchangeMessagesForThreeFrames)
+{
+    std::string scene = WriteScene(
+        "<Scene>\n"
+        "  <Actor Class=\"HostTest::Probe\" Id=\"a\" Target=\"b\" Speed=\"2.5\" Count=\"7\"\n"
+        "         Label=\"two words\" Enabled=\"true\" Source=\"art/x.png\">\n"
+        "    <Item>first</Item>\n"
+        "    <Item>second</Item>\n"
+        "  </Actor>\n"
+        "  <Actor Class=\"HostTest::Probe\" Id=\"b\" Target=\"Null\"/>\n"
+        "</Scene>\n");
+    Result result = Run(scene, {"--frames", "3", "--dt", "0.25", "--size", "320x200"});
+    ASSERT_EQ(result.status, 0) << result.output;
+    const std::string& out = result.output;
+    EXPECT_NE(Find(out, "Probe a configured: speed 2.5 count 7 label 'two words' enabled 1 source "
+                        "art/x.png items 2 target probe b"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(Find(out, "Probe b configured: speed 1 count 0 label '' enabled 0 source Null items 0 "
+                        "target none"),
+              std::string::npos)
+        << out;
+    // Document order within each frame, the message right after its sender's update.
+    size_t at = 0;
+    for (int frame = 0; frame < 3; ++frame) {
+        std::string f = std::to_string(frame);
+        for (const std::string& line : {"Probe a frame " + f + " dt 0.25",
+                                        "Probe b got Ping " + f + " from a",
+                                        "Probe b frame " + f + " dt 0.25"}) {
+            size_t found = Find(out, line, at);
+            ASSERT_NE(found, std::string::npos) << "missing or out of order: " << line << "\n" << out;
+            at = found;
+        }
+    }
+    EXPECT_EQ(Find(out, "frame 3"), std::string::npos) << out;
+    EXPECT_NE(Find(out, "Host: ran 3 frames"), std::string::npos) << out;
+}
+
+TEST_F(HostTest, ApplicationStopEndsTheLoopWithRealElapsedTime)
+{
+    std::string scene = WriteScene("<Scene><Actor Class=\"HostTest::Probe\" Id=\"a\" StopAfter=\"2\"/>"
+                                   "</Scene>");
+    Result result = Run(scene);
+    ASSERT_EQ(result.status, 0) << result.output;
+    EXPECT_NE(Find(result.output, "Probe a frame 1 dt "), std::string::npos) << result.output;
+    EXPECT_EQ(Find(result.output, "Probe a frame 2"), std::string::npos) << result.output;
+    EXPECT_EQ(Find(result.output, "dt -"), std::string::npos) << "elapsed time is never negative";
+    EXPECT_NE(Find(result.output, "Host: ran 2 frames"), std::string::npos) << result.output;
+}
+
+TEST_F(HostTest, BadInputGivesAMessageNamingPlaceAndActorAndAFailureStatus)
+{
+    struct Case {
+        const char* name;
+        const char* scene;   // null: the document is missing
+        std::vector<std::string> expected;
+    };
+    const std::string probe = "<Actor Class=\"HostTest::Probe\" Id=\"p\" ";
+    const Case cases[] = {
+        {"unknown type", "<Scene>\n<Actor Class=\"NoSuchType\" Id=\"x\"/>\n</Scene>",
+         {"line 2", "actor 'x'", "unknown type 'NoSuchType'"}},
+        {"not an actor", "<Scene>\n<Actor Class=\"HostTest::Plain\" Id=\"x\"/>\n</Scene>",
+         {"line 2", "actor 'x'", "is not an actor"}},
+        {"unknown property", "<Scene>\n\n<Actor Class=\"HostTest::Probe\" Id=\"p\" Speeed=\"1\"/></Scene>",
+         {"line 3", "actor 'p'", "no property 'Speeed'"}},
+        {"value that does not convert",
+         "<Scene><Actor Class=\"HostTest::Probe\" Id=\"p\" Count=\"many\"/></Scene>",
+         {"line 1", "actor 'p'", "value 'many' of property 'Count' does not convert to int"}},
+        {"configure throws",
+         "<Scene><Actor Class=\"HostTest::Probe\" Id=\"p\" FailIn=\"Configure\"/></Scene>",
+         {"actor 'p'", "configuration failed: probe refuses to configure"}},
+        {"update throws", "<Scene><Actor Class=\"HostTest::Probe\" Id=\"p\" FailIn=\"Update\"/></Scene>",
+         {"actor 'p'", "update of frame 1 failed: probe breaks in its second frame"}},
+        {"identifier twice",
+         "<Scene><Actor Class=\"HostTest::Probe\" Id=\"p\"/>\n<Actor Class=\"HostTest::Probe\" Id=\"p\"/>"
+         "</Scene>",
+         {"line 2", "identifier 'p' is used twice"}},
+        {"malformed document", "<Scene>\n<Actor Class=\"HostTest::Probe\" Id=\"p\">\n</Scene>",
+         {"malformed document", "line 3"}},
+        {"missing document", nullptr, {"unable to read scene", "missing.xml"}},
+    };
+    for (const Case& c : cases) {
+        std::string scene = c.scene ? WriteScene(c.scene) : ::testing::TempDir() + "missing.xml";
+        Result result = Run(scene, {"--frames", "5", "--dt", "0.1"});
+        EXPECT_EQ(result.status, 1) << c.name << "\n" << result.output;
+        if (c.scene) {
+            EXPECT_NE(Find(result.output, scene), std::string::npos) << c.name << "\n" << result.output;
+        }
+        for (const std::string& text : c.expected) {
+            EXPECT_NE(Find(result.output, text), std::string::npos)
+                << c.name << ": missing '" << text << "'\n" << result.output;
+        }
+        EXPECT_EQ(Find(result.output, "AddressSanitizer"), std::string::npos) << c.name;
+    }
+}
+
+TEST_F(HostTest, BadCommandLineIsRefusedWithUsage)
+{
+    const std::vector<std::vector<std::string>> cases = {
+        {},
+        {"scene.xml", "--frames"},
+        {"scene.xml", "--frames", "-3"},
+        {"scene.xml", "--dt", "fast"},
+        {"scene.xml", "--size", "640by480"},
+        {"scene.xml", "--unknown"},
+        {"a.xml", "b.xml"},
+    };
+    for (const auto& arguments : cases) {
+        Result result = RunHost(arguments);
+        EXPECT_EQ(result.status, 2) << result.output;
+        EXPECT_NE(Find(result.output, "usage: vlhost"), std::string::npos) << result.output;
+    }
+    Result missingPlugin = RunHost({"scene.xml", "--plugin", "/no/such/plugin.so"});
+    EXPECT_EQ(missingPlugin.status, 1);
+    EXPECT_NE(Find(missingPlugin.output, "/no/such/plugin.so"), std::string::npos);
+}
