@@ -1,0 +1,77 @@
+#include "DeviceFixture.h"
+
+#include <cstring>
+
+namespace {
+
+using Win32::ComPtr;
+
+using SurfaceTest = DeviceFixture;
+
+struct DepthCase {
+    const char* name;
+    D3DFORMAT format;
+    HRESULT expected;
+};
+
+TEST_F(SurfaceTest, DepthStencilSurfacesNeedASupportedDepthFormat)
+{
+    const DepthCase cases[] = {
+        {"unknown", D3DFMT_UNKNOWN, D3DERR_INVALIDCALL},
+        {"colour format", D3DFMT_A8R8G8B8, D3DERR_INVALIDCALL},
+        {"unsupported depth", D3DFMT_D32, D3DERR_INVALIDCALL},
+        {"d24s8", D3DFMT_D24S8, D3D_OK},
+        {"d16", D3DFMT_D16, D3D_OK},
+    };
+    for (const DepthCase& c : cases) {
+        ComPtr<IDirect3DSurface9> surface;
+        EXPECT_EQ(c.expected, device->CreateDepthStencilSurface(
+                                  64, 64, c.format, D3DMULTISAMPLE_NONE, 0, TRUE,
+                                  surface.ReleaseAndGetAddressOf(), nullptr))
+            << c.name;
+        EXPECT_EQ(c.expected == D3D_OK, static_cast<bool>(surface)) << c.name;
+    }
+}
+
+TEST_F(SurfaceTest, OnlyLockableSurfacesLock)
+{
+    ComPtr<IDirect3DSurface9> depth;
+    device->CreateDepthStencilSurface(8, 8, D3DFMT_D24S8, D3DMULTISAMPLE_NONE, 0, TRUE,
+                                      depth.ReleaseAndGetAddressOf(), nullptr);
+    ComPtr<IDirect3DSurface9> lockableDepth;
+    device->CreateDepthStencilSurface(8, 8, D3DFMT_D16_LOCKABLE, D3DMULTISAMPLE_NONE, 0, TRUE,
+                                      lockableDepth.ReleaseAndGetAddressOf(), nullptr);
+    ComPtr<IDirect3DSurface9> target;
+    device->CreateRenderTarget(8, 8, D3DFMT_A8R8G8B8, D3DMULTISAMPLE_NONE, 0, TRUE,
+                               target.ReleaseAndGetAddressOf(), nullptr);
+    ComPtr<IDirect3DSurface9> back;
+    device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, back.ReleaseAndGetAddressOf());
+
+    D3DLOCKED_RECT locked{};
+    EXPECT_EQ(D3DERR_INVALIDCALL, depth->LockRect(&locked, nullptr, 0));
+    EXPECT_EQ(D3DERR_INVALIDCALL, back->LockRect(&locked, nullptr, 0));
+    ASSERT_EQ(D3D_OK, lockableDepth->LockRect(&locked, nullptr, 0));
+    lockableDepth->UnlockRect();
+    ASSERT_EQ(D3D_OK, target->LockRect(&locked, nullptr, 0));
+    ASSERT_EQ(D3D_OK, target->UnlockRect());
+    RECT outside{0, 0, 9, 8};
+    EXPECT_EQ(D3DERR_INVALIDCALL, target->LockRect(&locked, &outside, 0));
+}
+
+TEST_F(SurfaceTest, DepthClearWritesTheDepthFormat)
+{
+    ComPtr<IDirect3DSurface9> depth;
+    ASSERT_EQ(D3D_OK, device->CreateDepthStencilSurface(640, 480, D3DFMT_D16_LOCKABLE,
+                                                        D3DMULTISAMPLE_NONE, 0, TRUE,
+                                                        depth.ReleaseAndGetAddressOf(), nullptr));
+    ASSERT_EQ(D3D_OK, device->SetDepthStencilSurface(depth.Get()));
+    ASSERT_EQ(D3D_OK, device->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 1.0f, 0));
+    D3DLOCKED_RECT locked{};
+    ASSERT_EQ(D3D_OK, depth->LockRect(&locked, nullptr, D3DLOCK_READONLY));
+    WORD value = 0;
+    std::memcpy(&value, static_cast<BYTE*>(locked.pBits) + 479 * locked.Pitch + 639 * 2, 2);
+    EXPECT_EQ(0xFFFF, value);
+    depth->UnlockRect();
+}
+
+} // namespace
