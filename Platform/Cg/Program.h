@@ -38,6 +38,7 @@ public:
 
     // Shadowed constant registers (4 floats each), uploaded when the program is bound.
     std::vector<float>& GetConstants() { return mConstants; }
+    const std::vector<float>& GetConstants() const { return mConstants; }
 
     // Runtime bookkeeping: the context that owns the program and the profile it was made for.
     CGprofile profile = CG_PROFILE_UNKNOWN;
