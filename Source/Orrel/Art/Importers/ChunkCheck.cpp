@@ -1,0 +1,316 @@
+#include "Orrel/Art/Importers/ChunkCheck.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <map>
+#include <set>
+
+namespace Vl::Orrel::Art::Importers {
+
+namespace {
+
+constexpr std::size_t HeaderSize = 6;
+constexpr int MaximumDepth = 64;
+// lib3ds keeps names in 64-byte buffers, terminator included.
+constexpr std::size_t MaximumNameLength = 63;
+// Flags, two unknown words and the key count that open a keyframer track.
+constexpr std::size_t TrackHeaderSize = 14;
+// The smallest key: its frame and its flag word.
+constexpr std::size_t MinimumKeySize = 6;
+
+enum : std::uint16_t {
+    Main = 0x4D4D,
+    Library = 0x3DAA,
+    Project = 0xC23D,
+    EditorData = 0x3D3D,
+    NamedObject = 0x4000,
+    TriangleObject = 0x4100,
+    PointArray = 0x4110,
+    PointFlags = 0x4111,
+    FaceArray = 0x4120,
+    MaterialGroup = 0x4130,
+    TextureVertices = 0x4140,
+    SmoothGroup = 0x4150,
+    MeshMatrix = 0x4160,
+    MaterialEntry = 0xAFFF,
+    MaterialName = 0xA000,
+    MapName = 0xA300,
+    KeyframerData = 0xB000,
+};
+
+// Chunks that hold nothing but chunks.
+const std::set<std::uint16_t>& Containers()
+{
+    static const std::set<std::uint16_t> ids = {
+        Main, Library, Project, EditorData, TriangleObject, MaterialEntry, KeyframerData,
+        // Material maps.
+        0xA200, 0xA204, 0xA210, 0xA220, 0xA230, 0xA33A, 0xA33C, 0xA33D, 0xA33E, 0xA340, 0xA342,
+        0xA344, 0xA346, 0xA348, 0xA34A, 0xA34C,
+        // Keyframer nodes.
+        0xB001, 0xB002, 0xB003, 0xB004, 0xB005, 0xB006, 0xB007,
+        // Material colours and percentages, which hold colour or percentage chunks.
+        0xA010, 0xA020, 0xA030, 0xA040, 0xA041, 0xA050, 0xA052, 0xA053, 0xA084,
+        // Ambient light and solid background colours.
+        0x2100, 0x1200};
+    return ids;
+}
+
+// Chunks that hold a fixed block of data followed by chunks, by the size of that block.
+const std::map<std::uint16_t, std::size_t>& PrefixedContainers()
+{
+    static const std::map<std::uint16_t, std::size_t> ids = {
+        {0x4600, 12}, // light: position
+        {0x4610, 20}, // spotlight: target, hotspot, falloff
+        {0x4700, 32}, // camera: position, target, roll, lens
+        {0x1300, 4},  // gradient background: midpoint
+        {0x2200, 16}, // fog
+        {0x2300, 16}, // distance cue
+        {0x2302, 12}, // layered fog
+    };
+    return ids;
+}
+
+bool IsTrack(std::uint16_t id)
+{
+    return id >= 0xB020 && id <= 0xB029;
+}
+
+class Checker {
+public:
+    explicit Checker(const std::string& bytes) : mBytes(bytes) {}
+
+    std::string Check()
+    {
+        if (mBytes.size() < HeaderSize) {
+            return "file too short";
+        }
+        const std::uint16_t id = Word(0);
+        if (id != Main && id != Library && id != Project) {
+            return "not a 3DS file";
+        }
+        // lib3ds reads the first chunk only; bytes after it are ignored.
+        const std::uint32_t length = Dword(2);
+        if (length < HeaderSize || length > mBytes.size()) {
+            Fail("file truncated: the main chunk declares " + std::to_string(length) +
+                     " bytes, the file has " + std::to_string(mBytes.size()),
+                 0);
+            return mFault;
+        }
+        Chunk(id, HeaderSize, length, 0);
+        return mFault;
+    }
+
+private:
+    std::uint16_t Word(std::size_t at) const
+    {
+        return std::uint16_t(std::uint8_t(mBytes[at]) | (std::uint8_t(mBytes[at + 1]) << 8));
+    }
+
+    std::uint32_t Dword(std::size_t at) const
+    {
+        return std::uint32_t(Word(at)) | (std::uint32_t(Word(at + 2)) << 16);
+    }
+
+    bool Fail(const std::string& fault, std::size_t at)
+    {
+        if (mFault.empty()) {
+            mFault = fault + " at byte " + std::to_string(at);
+        }
+        return false;
+    }
+
+    // The chunks laid end to end in [begin, end).
+    bool Chunks(std::size_t begin, std::size_t end, int depth)
+    {
+        if (depth > MaximumDepth) {
+            return Fail("chunks nested too deeply", begin);
+        }
+        std::size_t at = begin;
+        while (at < end) {
+            if (end - at < HeaderSize) {
+                return Fail("truncated chunk header", at);
+            }
+            const std::uint16_t id = Word(at);
+            const std::uint32_t length = Dword(at + 2);
+            if (length < HeaderSize || length > end - at) {
+                return Fail("chunk 0x" + Hex(id) + " of length " + std::to_string(length) +
+                                " does not fit in its parent",
+                            at);
+            }
+            if (!Chunk(id, at + HeaderSize, at + length, depth)) {
+                return false;
+            }
+            at += length;
+        }
+        return true;
+    }
+
+    // One chunk's payload [begin, end).
+    bool Chunk(std::uint16_t id, std::size_t begin, std::size_t end, int depth)
+    {
+        const std::size_t size = end - begin;
+        if (id == TriangleObject) {
+            // lib3ds computes face normals from the points the faces name: every face must name
+            // a point of the mesh's point list.
+            mPointCount = 0;
+            mFaceCount = 0;
+            mLargestFacePoint = -1;
+            if (!Chunks(begin, end, depth + 1)) {
+                return false;
+            }
+            if (mLargestFacePoint >= long(mPointCount)) {
+                return Fail("a face uses point " + std::to_string(mLargestFacePoint) +
+                                ", the mesh has " + std::to_string(mPointCount),
+                            begin);
+            }
+            return true;
+        }
+        if (Containers().count(id) != 0) {
+            return Chunks(begin, end, depth + 1);
+        }
+        const auto prefixed = PrefixedContainers().find(id);
+        if (prefixed != PrefixedContainers().end()) {
+            if (size < prefixed->second) {
+                return Fail("chunk 0x" + Hex(id) + " truncated", begin);
+            }
+            return Chunks(begin + prefixed->second, end, depth + 1);
+        }
+        switch (id) {
+        case NamedObject: {
+            std::size_t at = begin;
+            if (!String(at, end)) {
+                return false;
+            }
+            return Chunks(at, end, depth + 1);
+        }
+        case PointArray:
+            if (!Array(begin, end, 12, "point array")) {
+                return false;
+            }
+            mPointCount = Word(begin);
+            return true;
+        case PointFlags:
+            return Array(begin, end, 2, "point flag array");
+        case TextureVertices:
+            return Array(begin, end, 8, "texture coordinate array");
+        case FaceArray: {
+            if (!Array(begin, end, 8, "face array")) {
+                return false;
+            }
+            mFaceCount = Word(begin);
+            for (std::size_t f = 0; f < mFaceCount; ++f) {
+                for (std::size_t i = 0; i < 3; ++i) {
+                    mLargestFacePoint =
+                        std::max(mLargestFacePoint, long(Word(begin + 2 + 8 * f + 2 * i)));
+                }
+            }
+            return Chunks(begin + 2 + 8 * std::size_t(mFaceCount), end, depth + 1);
+        }
+        case MaterialGroup: {
+            std::size_t at = begin;
+            if (!String(at, end)) {
+                return false;
+            }
+            if (!Array(at, end, 2, "material face list")) {
+                return false;
+            }
+            // lib3ds writes the material name into every face the list names.
+            const std::size_t count = Word(at);
+            for (std::size_t i = 0; i < count; ++i) {
+                const std::size_t face = Word(at + 2 + 2 * i);
+                if (face >= mFaceCount) {
+                    return Fail("material group names face " + std::to_string(face) +
+                                    ", the mesh has " + std::to_string(mFaceCount),
+                                at);
+                }
+            }
+            return true;
+        }
+        case SmoothGroup:
+            if (size < 4 * std::size_t(mFaceCount)) {
+                return Fail("smoothing groups shorter than the face list", begin);
+            }
+            return true;
+        case MeshMatrix:
+            if (size < 48) {
+                return Fail("mesh matrix truncated", begin);
+            }
+            return true;
+        case MaterialName:
+        case MapName: {
+            std::size_t at = begin;
+            return String(at, end);
+        }
+        default:
+            break;
+        }
+        if (IsTrack(id)) {
+            if (size < TrackHeaderSize) {
+                return Fail("track header truncated", begin);
+            }
+            const std::uint32_t keys = Dword(begin + 10);
+            if (keys > (size - TrackHeaderSize) / MinimumKeySize) {
+                return Fail("track of " + std::to_string(keys) + " keys overruns its chunk", begin);
+            }
+        }
+        return true;
+    }
+
+    // A count word followed by count elements of elementSize bytes within [begin, end).
+    bool Array(std::size_t begin, std::size_t end, std::size_t elementSize, const char* what)
+    {
+        if (end - begin < 2) {
+            return Fail(std::string(what) + " without a count", begin);
+        }
+        const std::size_t count = Word(begin);
+        if (count * elementSize > end - begin - 2) {
+            return Fail(std::string(what) + " of " + std::to_string(count) +
+                            " entries overruns its chunk",
+                        begin);
+        }
+        return true;
+    }
+
+    // A zero-terminated name within [at, end); at moves past it.
+    bool String(std::size_t& at, std::size_t end)
+    {
+        const std::size_t start = at;
+        while (at < end && mBytes[at] != '\0') {
+            ++at;
+        }
+        if (at >= end) {
+            return Fail("unterminated name", start);
+        }
+        if (at - start > MaximumNameLength) {
+            return Fail("name longer than 63 characters", start);
+        }
+        ++at;
+        return true;
+    }
+
+    static std::string Hex(std::uint16_t id)
+    {
+        static const char digits[] = "0123456789ABCDEF";
+        std::string text(4, '0');
+        for (int i = 3; i >= 0; --i) {
+            text[std::size_t(i)] = digits[id & 0xF];
+            id = std::uint16_t(id >> 4);
+        }
+        return text;
+    }
+
+    const std::string& mBytes;
+    std::string mFault;
+    std::uint16_t mFaceCount = 0;
+    std::uint16_t mPointCount = 0;
+    long mLargestFacePoint = -1;
+};
+
+} // namespace
+
+std::string CheckChunks(const std::string& bytes)
+{
+    return Checker(bytes).Check();
+}
+
+} // namespace Vl::Orrel::Art::Importers

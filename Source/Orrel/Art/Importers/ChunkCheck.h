@@ -1,0 +1,14 @@
+#pragma once
+// A check of a 3DS file's chunk structure before lib3ds reads it: lib3ds trusts the lengths and
+// counts it finds, so a truncated or corrupt file is refused here first.
+
+#include <string>
+
+namespace Vl::Orrel::Art::Importers {
+
+// Empty when the chunk tree of the bytes is sound: every chunk's length lies within its parent,
+// and the point, texture-coordinate, face and material-group arrays fit in their chunks.
+// Otherwise a short description of the first fault found (with its byte offset).
+std::string CheckChunks(const std::string& bytes);
+
+} // namespace Vl::Orrel::Art::Importers

@@ -1,0 +1,55 @@
+#include "Orrel/Art/Textures/FileTexture.h"
+
+#include "Orrel/Art/Textures/TextureFromBitmaps.h"
+#include "Orrel/Dag/CurrentDevice.h"
+
+#include "Core/Data/ResourceManager.h"
+#include "Core/Data/Resources/BitmapResource.h"
+#include "Core/Debug/Exception.h"
+
+namespace Vl::Orrel::Art::Textures {
+
+FileTexture::FileTextureType FileTexture::sFileTextureType;
+
+const Vl::Core::Reflection::IType& FileTexture::GetType() const
+{
+    return IsScripted() ? ScriptWrapper::GetType() : sFileTextureType;
+}
+
+void FileTexture::Configure(boost::shared_ptr<Vl::Core::Data::Chunk>& chunk, bool reload)
+{
+    Actor::Configure(chunk, reload);
+    if (reload || !chunk) {
+        return;
+    }
+    std::vector<Vl::Core::Drawing::Bitmap*> bitmaps;
+    for (const Vl::Core::Data::ChunkPtr& layer : chunk->GetChildren("Layer")) {
+        const int id = Vl::Core::Data::GetResourceManager().GetResourceId(layer->GetValue());
+        boost::intrusive_ptr<Vl::Core::Data::Resources::BitmapResource> resource =
+            Vl::Core::Data::GetResource<Vl::Core::Data::Resources::BitmapResource>(id);
+        if (!resource) {
+            VL_THROW("File texture \"" + GetId().GetText() + "\": layer \"" + layer->GetValue() +
+                     "\" is not a bitmap resource.");
+        }
+        bitmaps.push_back(resource->GetBitmap());
+    }
+    if (bitmaps.empty()) {
+        return;
+    }
+    boost::intrusive_ptr<Vl::Orrel::Rendering::IDevice> device = Vl::Orrel::Dag::GetCurrentDevice();
+    if (!device) {
+        // The texture lives on the current device: the universe that binds one must be
+        // configured first.
+        VL_THROW("File texture \"" + GetId().GetText() +
+                 "\" configured before any rendering device is current: configure the universe "
+                 "first.");
+    }
+    mTexture = CreateTexture(bitmaps, *device);
+}
+
+boost::intrusive_ptr<Vl::Orrel::Rendering::ITexture> FileTexture::GetTexture()
+{
+    return mTexture;
+}
+
+} // namespace Vl::Orrel::Art::Textures

@@ -1,0 +1,150 @@
+#include "Orrel/Dag/Sorter.h"
+
+#include "Orrel/Dag/IDrawable.h"
+
+#include "Core/Reflection/TypeName.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <string>
+#include <typeindex>
+#include <unordered_map>
+
+namespace Vl::Orrel::Dag {
+
+namespace {
+
+// The registered name of the light leaf class.
+const char* const LightLeafName = "Vl::Orrel::Dag::Leafs::Light";
+
+// NaN sorts after every number, so a broken position cannot break the ordering.
+float SortableDistance(float d)
+{
+    return std::isnan(d) ? std::numeric_limits<float>::infinity() : d;
+}
+
+float SquaredDistance(const Vl::Core::Math::Vector3<float>& l, const Vl::Core::Math::Vector3<float>& p)
+{
+    const float dx = l.x - p.x;
+    const float dy = l.y - p.y;
+    const float dz = l.z - p.z;
+    return dx * dx + dy * dy + dz * dz;
+}
+
+} // namespace
+
+Sorter::Sorter() : mLightTest(&Sorter::IsLightLeaf)
+{
+}
+
+Sorter::Sorter(LightTest lightTest) : mLightTest(std::move(lightTest))
+{
+}
+
+Sorter::Sorter(const Sorter& other)
+    : Vl::Core::Reflection::RefCount(other), mEntries(other.mEntries), mLights(other.mLights),
+      mLightTest(other.mLightTest)
+{
+}
+
+Sorter& Sorter::operator=(const Sorter& other)
+{
+    mEntries = other.mEntries;
+    mLights = other.mLights;
+    mLightTest = other.mLightTest;
+    return *this;
+}
+
+Sorter::~Sorter() = default;
+
+void Sorter::Clear()
+{
+    mEntries.clear();
+    mLights.clear();
+}
+
+void Sorter::Add(boost::intrusive_ptr<IDrawable>& drawable,
+                 const Vl::Core::Math::Matrix4x4<float>& world)
+{
+    mEntries.emplace(drawable, world);
+    if (drawable && mLightTest && mLightTest(*drawable)) {
+        mLights.emplace(drawable, world);
+    }
+}
+
+Sorter::Entries Sorter::GetSorted(SortFunction& function)
+{
+    return function(mEntries);
+}
+
+std::vector<boost::intrusive_ptr<IDrawable>>
+Sorter::GetNearestLights(boost::intrusive_ptr<IDrawable> drawable, int count)
+{
+    std::vector<boost::intrusive_ptr<IDrawable>> lights;
+    if (count <= 0) {
+        return lights;
+    }
+    if (count == 1 && mLights.size() > 1) {
+        // The compiled objects' case, once per submission: one scan, the first of equals wins.
+        const Vl::Core::Math::Vector3<float> p = drawable->GetPosition();
+        const boost::intrusive_ptr<IDrawable>* best = nullptr;
+        float bestDistance = 0.0f;
+        for (const auto& entry : mLights) {
+            const float d = SortableDistance(SquaredDistance(entry.first->GetPosition(), p));
+            if (best == nullptr || d < bestDistance) {
+                best = &entry.first;
+                bestDistance = d;
+            }
+        }
+        lights.push_back(*best);
+        return lights;
+    }
+    lights.reserve(mLights.size());
+    for (const auto& entry : mLights) {
+        lights.push_back(entry.first);
+    }
+    if (lights.size() <= std::size_t(count)) {
+        return lights;
+    }
+
+    const Vl::Core::Math::Vector3<float> p = drawable->GetPosition();
+    std::vector<std::pair<float, std::size_t>> distances;
+    distances.reserve(lights.size());
+    for (std::size_t i = 0; i < lights.size(); ++i) {
+        distances.emplace_back(SortableDistance(SquaredDistance(lights[i]->GetPosition(), p)), i);
+    }
+    // Ascending distance, equal distances in entry order; only the first `count` are needed.
+    auto nearer = [](const std::pair<float, std::size_t>& a, const std::pair<float, std::size_t>& b) {
+        return a.first < b.first || (a.first == b.first && a.second < b.second);
+    };
+    std::partial_sort(distances.begin(), distances.begin() + count, distances.end(), nearer);
+
+    std::vector<boost::intrusive_ptr<IDrawable>> nearest;
+    nearest.reserve(std::size_t(count));
+    for (int i = 0; i < count; ++i) {
+        nearest.push_back(lights[distances[std::size_t(i)].second]);
+    }
+    return nearest;
+}
+
+void Sorter::SetLightTest(LightTest lightTest)
+{
+    mLightTest = std::move(lightTest);
+}
+
+bool Sorter::IsLightLeaf(IDrawable& drawable)
+{
+    // The light leaf lives in another part of the library and may be absent from a build; the
+    // answer per class is cached because Add runs for every visible drawable of every pass.
+    static std::unordered_map<std::type_index, bool> answers;
+    const std::type_info& type = typeid(drawable);
+    auto found = answers.find(type);
+    if (found == answers.end()) {
+        const bool isLight = Vl::Core::Reflection::ConvertCppTypename(type.name()) == LightLeafName;
+        found = answers.emplace(type, isLight).first;
+    }
+    return found->second;
+}
+
+} // namespace Vl::Orrel::Dag

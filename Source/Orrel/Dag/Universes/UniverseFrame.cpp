@@ -1,0 +1,102 @@
+// The frame of the universe: Update and RenderPass.
+
+#include "Orrel/Dag/Universes/Universe.h"
+
+#include "Orrel/Dag/Bucket.h"
+#include "Orrel/Dag/Culler.h"
+#include "Orrel/Dag/ICamera.h"
+#include "Orrel/Dag/IChainLink.h"
+#include "Orrel/Dag/Sorter.h"
+#include "Orrel/Dag/Universes/IDevice2d.h"
+#include "Orrel/Rendering/IDevice.h"
+
+#include "Core/Math/Vector4.h"
+#include "Core/Reflection/QueryInterfaceOf.h"
+
+namespace Vl::Orrel::Dag::Universes {
+
+namespace {
+
+// Shared by every universe of the process: the 2D device is looked up by the first update that
+// has a device, and never again.
+bool gDevice2dLookedUp = false;
+
+} // namespace
+
+void Universe::Update(float /*seconds*/)
+{
+    if (!mDevice || !mChainLink) {
+        return;
+    }
+    if (!mDevice2d && !gDevice2dLookedUp) {
+        boost::intrusive_ptr<Vl::Core::Engine::Actor> actor = Vl::Core::Engine::FindActor(mDevice2dId);
+        if (actor) {
+            mDevice2d = Vl::Core::Reflection::QueryInterfaceOf<Vl::Orrel::Gui::IDevice2d>(actor);
+        }
+        gDevice2dLookedUp = true;
+    }
+
+    const Vl::Orrel::Rendering::DeviceCaps& caps = mDevice->GetCaps();
+    const int width = caps.Width;
+    const int height = caps.Height;
+    mChainLink->SetSorter(mSorter);
+
+    using State = Vl::Orrel::Rendering::IDevice::State;
+    mDevice->Begin();
+    boost::any clearColor(mClearColor);
+    mDevice->SetState(State::ClearColor, clearColor);
+    boost::any clearDepth(1.0f);
+    mDevice->SetState(State::ClearDepth, clearDepth);
+    boost::any clearStencil(0);
+    mDevice->SetState(State::ClearStencil, clearStencil);
+
+    mCurrentPass = 0;
+    if (mPassCount != 0) {
+        do {
+            // Read again for every camera and pass: compiled objects raise the pass count and set
+            // the lists of later passes while a pass runs.
+            for (std::size_t i = 0; i < mCameras.size(); ++i) {
+                if (std::size_t(mCurrentPass) >= mPassLists.size()) {
+                    break; // the count was lowered under the running pass
+                }
+                boost::intrusive_ptr<ICamera> camera = mCameras[i];
+                if (!camera) {
+                    continue;
+                }
+                camera->SetViewportSize(width, height);
+                mBucket->SetFilter(mPassLists[std::size_t(mCurrentPass)]);
+                RenderPass(camera, mCurrentPass);
+            }
+            ++mCurrentPass;
+        } while (unsigned(mCurrentPass) < unsigned(mPassCount));
+    }
+
+    // Every frame starts again with one pass that admits every class.
+    IUniverse& universe = *this;
+    universe.SetPassCount(1);
+    universe.ClearPassList(0);
+
+    if (mDevice2d) {
+        mDevice2d->Render();
+    }
+    mDevice->End();
+    mDevice->Flip(false);
+}
+
+void Universe::RenderPass(boost::intrusive_ptr<ICamera>& camera, int pass)
+{
+    if (!mDevice || !mChainLink) {
+        return;
+    }
+    mSorter->Clear();
+    mBucket->Clear();
+    mChainLink->SetCamera(camera);
+    Visit(mRenderVisitor);
+    mCuller->CullToBucket(camera, mSorter, mBucket, pass == 0);
+    if (pass == 0) {
+        mDevice->Clear(true, true, true);
+    }
+    mBucket->Draw();
+}
+
+} // namespace Vl::Orrel::Dag::Universes

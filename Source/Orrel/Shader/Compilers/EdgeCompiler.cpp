@@ -1,0 +1,307 @@
+#include "Orrel/Shader/Compilers/EdgeCompiler.h"
+
+#include "Orrel/Shader/Compilers/FaceNormalCompiler.h"
+#include "Orrel/Shader/StandardNames.h"
+#include "Orrel/Shader/ValidateIndices.h"
+#include "Orrel/Shader/Variable.h"
+#include "Orrel/Shader/VariableSet.h"
+
+#include "Core/Debug/Log.h"
+#include "Core/Math/Vector3.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <unordered_map>
+
+using Vl::Core::Math::Vector3;
+using Vl::Orrel::Shader::Variable;
+using Vl::Orrel::Shader::VariableDesc;
+using Vl::Orrel::Shader::VariableSet;
+
+namespace {
+
+// Cells per axis of the mesh's extent in the edge table's spatial hash.
+constexpr double CellsPerExtent = 256.0;
+// Cell index of NaN coordinates (which never match) and the clamp of huge ones.
+constexpr std::int64_t NanCell = std::numeric_limits<std::int64_t>::min();
+constexpr double CellClamp = 4.0e18;
+// Relative rounding of one float comparison, with room to spare.
+constexpr double FloatRounding = 2.5e-7;
+
+struct EdgeRecord {
+    Vector3<float> a;
+    Vector3<float> b;
+    unsigned int ia;
+    unsigned int ib;
+    Vector3<float> normalSum; // face normals added in the order they were met
+    std::vector<unsigned int> triangles;
+};
+
+bool SamePosition(const Vector3<float>& recorded, const Vector3<float>& side)
+{
+    return Vl::Core::Math::AlmostEqual(recorded, side, Vl::Core::Math::EdgeEpsilon);
+}
+
+// The records in the order they were made, with a spatial hash over both end points so that
+// finding a side's record does not scan the table. A lookup answers the first matching record
+// in table order, exactly as a scan from the start would.
+class EdgeTable {
+public:
+    EdgeTable(const Vector3<float>* positions, std::size_t count)
+    {
+        double extent = 0.0;
+        double largest = 0.0;
+        Vector3<float> low;
+        Vector3<float> high;
+        bool any = false;
+        for (std::size_t i = 0; i < count; ++i) {
+            const Vector3<float>& p = positions[i];
+            if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) {
+                continue;
+            }
+            for (int axis = 0; axis < 3; ++axis) {
+                low[axis] = any ? std::min(low[axis], p[axis]) : p[axis];
+                high[axis] = any ? std::max(high[axis], p[axis]) : p[axis];
+                largest = std::max(largest, std::fabs(double(p[axis])));
+            }
+            any = true;
+        }
+        for (int axis = 0; axis < 3 && any; ++axis) {
+            extent = std::max(extent, double(high[axis]) - double(low[axis]));
+        }
+        // Cells at least as wide as the comparison's reach, so a lookup spans few cells.
+        const double reach = Margin(largest);
+        mCell = std::max(extent / CellsPerExtent, 4.0 * reach);
+    }
+
+    std::vector<EdgeRecord>& Records() { return mRecords; }
+
+    // Index of the first record whose end points equal (p, q) in either order, or -1.
+    long Find(const Vector3<float>& p, const Vector3<float>& q) const
+    {
+        long best = -1;
+        CellRange rangeP = Candidates(p);
+        CellRange rangeQ = Candidates(q);
+        Cell cp;
+        Cell cq;
+        for (cp[0] = rangeP.low[0]; cp[0] <= rangeP.high[0]; ++cp[0])
+            for (cp[1] = rangeP.low[1]; cp[1] <= rangeP.high[1]; ++cp[1])
+                for (cp[2] = rangeP.low[2]; cp[2] <= rangeP.high[2]; ++cp[2])
+                    for (cq[0] = rangeQ.low[0]; cq[0] <= rangeQ.high[0]; ++cq[0])
+                        for (cq[1] = rangeQ.low[1]; cq[1] <= rangeQ.high[1]; ++cq[1])
+                            for (cq[2] = rangeQ.low[2]; cq[2] <= rangeQ.high[2]; ++cq[2]) {
+                                best = FindInBucket(MakeKey(cp, cq), p, q, best);
+                            }
+        return best;
+    }
+
+    void Append(EdgeRecord record)
+    {
+        const Key key = MakeKey(CellOf(record.a), CellOf(record.b));
+        mBuckets[key].push_back(long(mRecords.size()));
+        mRecords.push_back(std::move(record));
+    }
+
+private:
+    using Cell = std::array<std::int64_t, 3>;
+    struct CellRange {
+        Cell low;
+        Cell high;
+    };
+    struct Key {
+        Cell first;
+        Cell second;
+        bool operator==(const Key& other) const
+        {
+            return first == other.first && second == other.second;
+        }
+    };
+    struct KeyHash {
+        std::size_t operator()(const Key& key) const
+        {
+            std::uint64_t hash = 0x9E3779B97F4A7C15ull;
+            for (const Cell* cell : {&key.first, &key.second}) {
+                for (std::int64_t value : *cell) {
+                    hash ^= std::uint64_t(value) + 0x9E3779B97F4A7C15ull + (hash << 6) + (hash >> 2);
+                }
+            }
+            return std::size_t(hash);
+        }
+    };
+
+    static double Margin(double magnitude)
+    {
+        return double(Vl::Core::Math::EdgeEpsilon) + magnitude * FloatRounding + 1e-300;
+    }
+
+    std::int64_t CellIndex(double value) const
+    {
+        if (std::isnan(value)) {
+            return NanCell;
+        }
+        const double cell = std::floor(value / mCell);
+        return std::int64_t(std::clamp(cell, -CellClamp, CellClamp));
+    }
+
+    Cell CellOf(const Vector3<float>& p) const
+    {
+        return {CellIndex(p.x), CellIndex(p.y), CellIndex(p.z)};
+    }
+
+    // Every cell that may hold a position matching p.
+    CellRange Candidates(const Vector3<float>& p) const
+    {
+        CellRange range;
+        for (int axis = 0; axis < 3; ++axis) {
+            const double value = p[axis];
+            const double margin = Margin(std::fabs(value));
+            range.low[std::size_t(axis)] = CellIndex(value - margin);
+            range.high[std::size_t(axis)] = CellIndex(value + margin);
+        }
+        return range;
+    }
+
+    static Key MakeKey(const Cell& a, const Cell& b)
+    {
+        return a < b ? Key{a, b} : Key{b, a};
+    }
+
+    long FindInBucket(const Key& key, const Vector3<float>& p, const Vector3<float>& q,
+                      long best) const
+    {
+        const auto bucket = mBuckets.find(key);
+        if (bucket == mBuckets.end()) {
+            return best;
+        }
+        for (long index : bucket->second) {
+            if (best >= 0 && index >= best) {
+                break; // buckets hold records in table order
+            }
+            const EdgeRecord& record = mRecords[std::size_t(index)];
+            if ((SamePosition(record.a, p) && SamePosition(record.b, q)) ||
+                (SamePosition(record.a, q) && SamePosition(record.b, p))) {
+                return index;
+            }
+        }
+        return best;
+    }
+
+    double mCell = 1.0;
+    std::vector<EdgeRecord> mRecords;
+    std::unordered_map<Key, std::vector<long>, KeyHash> mBuckets;
+};
+
+} // namespace
+
+EdgeCompiler::EdgeCompiler()
+    : mInputs{Vl::Orrel::Shader::VertexPositionDesc(), Vl::Orrel::Shader::TriangleListDesc()},
+      mOutputs{Vl::Orrel::Shader::EdgeListDesc(), Vl::Orrel::Shader::EdgeNormalListDesc(),
+               Vl::Orrel::Shader::EdgeTriangleListDesc()}
+{
+}
+
+const Vl::Core::Reflection::IType& EdgeCompiler::GetType() const
+{
+    return sEdgeCompilerType;
+}
+
+const std::vector<VariableDesc>& EdgeCompiler::GetInputs() const
+{
+    return mInputs;
+}
+
+const std::vector<VariableDesc>& EdgeCompiler::GetOutputs() const
+{
+    return mOutputs;
+}
+
+boost::shared_ptr<VariableSet> EdgeCompiler::Process(boost::shared_ptr<VariableSet>& set,
+                                                     const std::vector<VariableDesc>&)
+{
+    namespace S = Vl::Orrel::Shader;
+    if (!set) {
+        return set;
+    }
+    const auto positions =
+        S::FindVariableOf<Vector3<float>>(*set, S::VertexPositionDesc().Name);
+    const auto triangles = S::FindVariableOf<unsigned int>(*set, S::TriangleListDesc().Name);
+    if (!positions || !triangles) {
+        return set;
+    }
+    const std::size_t vertexCount = std::size_t(std::max(positions->GetSize(), 0));
+    S::ValidateTriangleList(*triangles, vertexCount);
+
+    const Vector3<float>* p = positions->GetElements();
+    const unsigned int* index = triangles->GetElements();
+    const unsigned int triangleCount = unsigned(std::max(triangles->GetSize(), 0)) / 3;
+
+    EdgeTable table(p, vertexCount);
+    for (unsigned int k = 0; k < triangleCount; ++k) {
+        const unsigned int i[3] = {index[3 * k], index[3 * k + 1], index[3 * k + 2]};
+        const Vector3<float> normal = FaceNormalCompiler::FaceNormal(p[i[0]], p[i[1]], p[i[2]]);
+        for (int side = 0; side < 3; ++side) {
+            const unsigned int from = i[side];
+            const unsigned int to = i[(side + 1) % 3];
+            const long found = table.Find(p[from], p[to]);
+            if (found >= 0) {
+                EdgeRecord& record = table.Records()[std::size_t(found)];
+                record.normalSum += normal;
+                record.triangles.push_back(k);
+            } else {
+                table.Append(EdgeRecord{p[from], p[to], from, to, normal, {k}});
+            }
+        }
+    }
+
+    std::vector<unsigned int> edgeList;
+    std::vector<Vector3<float>> normalList;
+    std::vector<unsigned int> triangleList;
+    edgeList.reserve(table.Records().size() * 2);
+    normalList.reserve(table.Records().size());
+    triangleList.reserve(table.Records().size() * 2);
+    for (const EdgeRecord& record : table.Records()) {
+        const std::size_t count = record.triangles.size();
+        if (count > 2) {
+            VL_LOG(1, "More than two triangles share on edge, the mesh is not closed, correct this.");
+        } else if (count == 1) {
+            VL_LOG(1, "One edge for a triangle, the mesh is not closed, correct this.");
+        } else if (count == 0) {
+            VL_THROW("One edge was created without a triangle.");
+        }
+        triangleList.insert(triangleList.end(), record.triangles.begin(), record.triangles.end());
+        if (count == 1) {
+            triangleList.push_back(record.triangles.front());
+        }
+        Vector3<float> normal = record.normalSum * (1.0f / float(count));
+        normal.Normalize();
+        normalList.push_back(normal);
+        edgeList.push_back(record.ia);
+        edgeList.push_back(record.ib);
+    }
+
+    VariableDesc edgeDesc = S::EdgeListDesc();
+    edgeDesc.Size = int(edgeList.size());
+    boost::intrusive_ptr<Variable<unsigned int>> edges(new Variable<unsigned int>());
+    edges->SetDescription(edgeDesc);
+    edges->Write(edgeList.data(), edgeDesc.Size);
+
+    VariableDesc normalDesc = S::EdgeNormalListDesc();
+    normalDesc.Size = int(normalList.size());
+    boost::intrusive_ptr<Variable<Vector3<float>>> normals(new Variable<Vector3<float>>());
+    normals->SetDescription(normalDesc);
+    normals->Write(normalList.data(), normalDesc.Size);
+
+    VariableDesc triangleDesc = S::EdgeTriangleListDesc();
+    triangleDesc.Size = int(triangleList.size());
+    boost::intrusive_ptr<Variable<unsigned int>> edgeTriangles(new Variable<unsigned int>());
+    edgeTriangles->SetDescription(triangleDesc);
+    edgeTriangles->Write(triangleList.data(), triangleDesc.Size);
+
+    set->Add(edges);
+    set->Add(normals);
+    set->Add(edgeTriangles);
+    return set;
+}

@@ -1,0 +1,202 @@
+#include "Orrel/Shader/ProgramUtility.h"
+
+#include "Orrel/Rendering/IDevice.h"
+#include "Orrel/Rendering/IProgram.h"
+#include "Orrel/Shader/UnpackVertexElements.h"
+#include "Orrel/Shader/VariableSet.h"
+
+#include "Core/Debug/Exception.h"
+#include "Core/Debug/Log.h"
+#include "Core/Math/Matrix4x4.h"
+#include "Core/Reflection/TypeOf.h"
+
+#include <set>
+
+namespace Vl::Orrel::Shader {
+
+using Vl::Core::Math::Matrix4x4;
+using Vl::Core::Math::Vector4;
+using Vl::Orrel::Rendering::IProgram;
+using Vl::Orrel::Rendering::ParameterDesc;
+using Vl::Orrel::Rendering::ParameterType;
+
+namespace {
+
+const char* const NullProgramMessage = "Unable to set parameters for a non existant shader program.";
+
+const char* TypeText(int type)
+{
+    switch (type) {
+    case ParameterType::Float:
+        return "float";
+    case ParameterType::Float4:
+        return "float4";
+    case ParameterType::Float4x4:
+        return "float4x4";
+    case ParameterType::Texture:
+        return "texture";
+    default:
+        return "unknown";
+    }
+}
+
+// True when a parameter takes `available` values of `type` without reading past them.
+bool Fits(const ParameterDesc& desc, int type, int available)
+{
+    return desc.type == type && desc.count >= 1 && desc.count <= available;
+}
+
+// Parameters are set every frame: a misfit is reported once per parameter shape, not per call.
+void WarnMisfit(const ParameterDesc& desc, const std::string& given, int available)
+{
+    static std::set<std::string> reported;
+    const std::string key = desc.name + '|' + std::to_string(desc.type) + '|' +
+                            std::to_string(desc.count) + '|' + given + '|' +
+                            std::to_string(available);
+    if (!reported.insert(key).second) {
+        return;
+    }
+    VL_LOG(1, "Warning: program parameter \"" + desc.name + "\" (" + TypeText(desc.type) + " x " +
+                  std::to_string(desc.count) + ") does not fit the value given (" + given +
+                  " x " + std::to_string(available) + "); the parameter is not set.");
+}
+
+// The program's parameter of that name, or null.
+const ParameterDesc* FindParameter(const std::map<std::string, ParameterDesc>& parameters,
+                                   const std::string& name)
+{
+    const auto found = parameters.find(name);
+    return found == parameters.end() ? nullptr : &found->second;
+}
+
+} // namespace
+
+boost::intrusive_ptr<IProgram> CompileProgram(const std::string& source, const std::string& backend,
+                                              boost::intrusive_ptr<Rendering::IDevice>& device)
+{
+    VL_ASSERT(device);
+    std::vector<std::string> errors;
+    boost::intrusive_ptr<IProgram> program = device->Compile(source, backend, errors);
+    if (program) {
+        return program;
+    }
+    VL_LOG(1, "Unable to compile hardware shader program for the given rendering device.");
+    VL_LOG(1, "Backend: " + backend);
+    VL_LOG(1, "Error(s) detected: ");
+    for (const std::string& error : errors) {
+        VL_LOG(1, error);
+    }
+    VL_LOG(1, "Source Code: ");
+    VL_LOG(1, source);
+    return nullptr;
+}
+
+std::vector<VariableDesc> GetProgramParameters(const boost::intrusive_ptr<IProgram>& program)
+{
+    if (!program || program->GetType() != IProgram::Type::Vertex) {
+        return {};
+    }
+    return UnpackVertexElements(program->GetVertexElements());
+}
+
+void SetProgramParameters(boost::intrusive_ptr<IProgram>& program, ProgramParams& params)
+{
+    if (!program) {
+        VL_THROW(NullProgramMessage);
+    }
+    const std::map<std::string, ParameterDesc>& parameters = program->GetParameters();
+
+    for (auto& [name, texture] : params.Textures) {
+        const ParameterDesc* desc = FindParameter(parameters, name);
+        if (desc == nullptr) {
+            continue; // the program would ignore it
+        }
+        if (desc->type != ParameterType::Texture) {
+            WarnMisfit(*desc, "texture", 1);
+            continue;
+        }
+        boost::any value(texture.Texture);
+        program->SetParameter(name, value);
+        program->SetTextureFilter(name, texture.Filter, texture.Mipmap);
+    }
+    for (auto& [name, number] : params.Floats) {
+        const ParameterDesc* desc = FindParameter(parameters, name);
+        if (desc == nullptr) {
+            continue;
+        }
+        if (!Fits(*desc, ParameterType::Float, 1)) {
+            WarnMisfit(*desc, "float", 1);
+            continue;
+        }
+        boost::any value(&number);
+        program->SetParameter(name, value);
+    }
+    for (auto& [name, vector] : params.Vectors) {
+        const ParameterDesc* desc = FindParameter(parameters, name);
+        if (desc == nullptr) {
+            continue;
+        }
+        if (!Fits(*desc, ParameterType::Float4, 1)) {
+            WarnMisfit(*desc, "float4", 1);
+            continue;
+        }
+        boost::any value(&vector);
+        program->SetParameter(name, value);
+    }
+}
+
+void SetProgramParameters(boost::shared_ptr<VariableSet>& set, boost::intrusive_ptr<IProgram>& program)
+{
+    if (!program) {
+        VL_THROW(NullProgramMessage);
+    }
+    if (!set) {
+        return;
+    }
+    const std::map<std::string, ParameterDesc>& parameters = program->GetParameters();
+    // Compared per variable, so computed once per call rather than per variable.
+    static const std::string FloatName = Vl::Core::Reflection::GetTypeName<float>();
+    static const std::string VectorName = Vl::Core::Reflection::GetTypeName<Vector4<float>>();
+    static const std::string MatrixName = Vl::Core::Reflection::GetTypeName<Matrix4x4<float>>();
+
+    for (const boost::intrusive_ptr<IVariable>& variable : set->GetVariables()) {
+        if (!variable) {
+            continue;
+        }
+        const VariableDesc& desc = variable->GetDescription();
+        if (!desc.External) {
+            continue;
+        }
+        const ParameterDesc* parameter = FindParameter(parameters, desc.Name);
+        if (parameter == nullptr) {
+            continue;
+        }
+        void* data = variable->GetData();
+        const int available = data != nullptr ? desc.Size : 0;
+        boost::any value;
+        int type = 0;
+        const char* given = nullptr;
+        if (desc.ElementType == FloatName) {
+            value = static_cast<float*>(data);
+            type = ParameterType::Float;
+            given = "float";
+        } else if (desc.ElementType == VectorName) {
+            value = static_cast<Vector4<float>*>(data);
+            type = ParameterType::Float4;
+            given = "float4";
+        } else if (desc.ElementType == MatrixName) {
+            value = static_cast<Matrix4x4<float>*>(data);
+            type = ParameterType::Float4x4;
+            given = "float4x4";
+        } else {
+            continue; // other element types are never passed
+        }
+        if (!Fits(*parameter, type, available)) {
+            WarnMisfit(*parameter, given, available);
+            continue;
+        }
+        program->SetParameter(*parameter, value);
+    }
+}
+
+} // namespace Vl::Orrel::Shader

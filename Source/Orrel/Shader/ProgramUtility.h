@@ -1,0 +1,50 @@
+#pragma once
+// Compiling hardware programs and handing them their parameter values.
+
+#include "Orrel/Shader/ProgramParams.h"
+#include "Orrel/Shader/VariableDesc.h"
+
+#include <boost/intrusive_ptr.hpp>
+#include <boost/shared_ptr.hpp>
+#include <string>
+#include <vector>
+
+namespace Vl::Orrel::Rendering {
+class IDevice;
+class IProgram;
+}
+
+namespace Vl::Orrel::Shader {
+
+class VariableSet;
+
+// Compiles a program text for a back end ("CGVERTEX", "CGFRAGMENT") on the device (not null).
+// On failure logs, at code 1, the back end, every compiler message and the source, and answers
+// null; callers decide what to do next.
+boost::intrusive_ptr<Vl::Orrel::Rendering::IProgram>
+CompileProgram(const std::string& source, const std::string& backend,
+               boost::intrusive_ptr<Vl::Orrel::Rendering::IDevice>& device);
+
+// The variables the program needs from a variable set: a vertex program's inputs, in element
+// order; nothing for a fragment program. Uniforms are supplied per object by name and are
+// never required.
+std::vector<VariableDesc>
+GetProgramParameters(const boost::intrusive_ptr<Vl::Orrel::Rendering::IProgram>& program);
+
+// Sets the record's textures (with their filters), then floats, then vectors, each in name
+// order. A value is passed only to a parameter that exists and takes one value of its kind: a
+// parameter of another type, or an array (which would read past the single stored value), is
+// skipped with one warning per parameter shape. Throws for a null program, before setting
+// anything.
+void SetProgramParameters(boost::intrusive_ptr<Vl::Orrel::Rendering::IProgram>& program,
+                          ProgramParams& params);
+
+// Passes every External variable of the set whose name is one of the program's parameters, in
+// the set's order, as a pointer to its first element: float, Vector4<float> and
+// Matrix4x4<float> elements only. A variable is skipped, with one warning per parameter shape,
+// when the parameter's type does not match its elements or the parameter reads more elements
+// than the variable holds. Throws for a null program, before setting anything.
+void SetProgramParameters(boost::shared_ptr<VariableSet>& set,
+                          boost::intrusive_ptr<Vl::Orrel::Rendering::IProgram>& program);
+
+} // namespace Vl::Orrel::Shader

@@ -1,0 +1,113 @@
+#include "Orrel/Shader/ShaderParameters.h"
+
+#include "Orrel/Rendering/ITexture.h"
+#include "Orrel/Shader/ITextureProvider.h"
+
+#include "Core/Data/Chunk.h"
+#include "Core/Debug/Log.h"
+#include "Core/Engine/Actor.h"
+#include "Core/Reflection/Convert.h"
+#include "Core/Reflection/QueryInterfaceOf.h"
+#include "Core/Reflection/TypeOf.h"
+
+#include <locale>
+#include <sstream>
+
+namespace Vl::Orrel::Shader {
+
+using Vl::Core::Data::Chunk;
+using Vl::Core::Data::ChunkPtr;
+using Vl::Orrel::Rendering::IProgram;
+
+namespace {
+
+IProgram::Filter ReadFilter(const std::string& text)
+{
+    if (text == "None") {
+        return IProgram::Filter::None;
+    }
+    if (text == "Trilinear") {
+        return IProgram::Filter::Trilinear;
+    }
+    if (text == "Anisotropic") {
+        return IProgram::Filter::Anisotropic;
+    }
+    return IProgram::Filter::Bilinear; // "Bilinear", and every other text
+}
+
+template <class T>
+T ConvertText(const std::string& text)
+{
+    return boost::any_cast<T>(
+        Vl::Core::Reflection::Convert(boost::any(text), Vl::Core::Reflection::GetTypeOf<T>()));
+}
+
+// The longest leading decimal number of the text ("1.5s" reads 1.5), or 0; independent of the
+// global locale.
+float ReadLeadingNumber(const std::string& text)
+{
+    std::istringstream stream(text);
+    stream.imbue(std::locale::classic());
+    double value = 0.0;
+    if (!(stream >> value)) {
+        return 0.0f;
+    }
+    return static_cast<float>(value);
+}
+
+void ReadTexture(const Chunk& child, const std::string& name, ProgramParams& params)
+{
+    const std::string value = child.GetAttribute("Value");
+    boost::intrusive_ptr<Vl::Core::Engine::Actor> actor =
+        Vl::Core::Engine::FindActor(Vl::Core::Engine::Identifier(value));
+    boost::intrusive_ptr<ITextureProvider> provider =
+        Vl::Core::Reflection::QueryInterfaceOf<ITextureProvider>(actor);
+    if (!provider) {
+        VL_LOG(1, "Warning: texture parameter \"" + name + "\" names \"" + value +
+                      "\", which is no texture provider; the parameter is skipped.");
+        return;
+    }
+    TextureParam texture;
+    texture.Texture = provider->GetTexture();
+    texture.Filter = ReadFilter(child.GetAttribute("Filter"));
+    texture.Mipmap =
+        child.HasAttribute("Mipmap") ? ConvertText<bool>(child.GetAttribute("Mipmap")) : true;
+    params.Textures[name] = texture;
+}
+
+} // namespace
+
+void ReadShaderParameters(boost::shared_ptr<Chunk>& chunk, ProgramParams& params)
+{
+    if (!chunk) {
+        return;
+    }
+    for (const ChunkPtr& child : chunk->GetChildren("Param")) {
+        const std::string name = child->GetAttribute("Name");
+        const std::string type = child->GetAttribute("Type");
+        if (type == "Float") {
+            params.Floats[name] = ConvertText<float>(child->GetAttribute("Value"));
+        } else if (type == "Vector4") {
+            params.Vectors[name] =
+                ConvertText<Vl::Core::Math::Vector4<float>>(child->GetAttribute("Value"));
+        } else if (type == "Texture") {
+            ReadTexture(*child, name, params);
+        }
+    }
+}
+
+void ReadTrackParameters(boost::shared_ptr<Chunk>& chunk, std::vector<TrackParam>& tracks)
+{
+    if (!chunk) {
+        return;
+    }
+    for (const ChunkPtr& child : chunk->GetChildren("Track")) {
+        TrackParam track;
+        track.Name = child->GetAttribute("Name");
+        track.Start = ReadLeadingNumber(child->GetAttribute("Start"));
+        track.End = ReadLeadingNumber(child->GetAttribute("End"));
+        tracks.push_back(track);
+    }
+}
+
+} // namespace Vl::Orrel::Shader

@@ -1,0 +1,266 @@
+#include "Orrel/Shader/Variable.h"
+
+#include "Core/Data/Chunk.h"
+#include "Core/Debug/Exception.h"
+#include "Core/Reflection/Convert.h"
+#include "Core/Reflection/TypeOf.h"
+
+#include <algorithm>
+#include <charconv>
+#include <string_view>
+
+namespace Vl::Orrel::Shader {
+
+namespace {
+
+using Vl::Core::Data::Chunk;
+using Vl::Core::Math::Vector2;
+using Vl::Core::Math::Vector3;
+using Vl::Core::Reflection::Convert;
+using Vl::Core::Reflection::GetTypeName;
+using Vl::Core::Reflection::GetTypeOf;
+using Vl::Core::Reflection::IType;
+
+const char* const ElementChunkName = "Element";
+
+std::string Quoted(const std::string& text)
+{
+    return "\"" + text + "\"";
+}
+
+void SkipBlanks(std::string_view& text)
+{
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t' ||
+                             text.front() == '\n' || text.front() == '\r')) {
+        text.remove_prefix(1);
+    }
+}
+
+// Reads one number as a scan directive does: leading blanks skipped, an optional '+'.
+// Answers false, leaving value as it was, when no number starts here.
+template <class N>
+bool ScanNumber(std::string_view& text, N& value)
+{
+    SkipBlanks(text);
+    if (text.size() > 1 && text.front() == '+' && text[1] != '-') {
+        text.remove_prefix(1);
+    }
+    N read{};
+    const auto result = std::from_chars(text.data(), text.data() + text.size(), read);
+    if (result.ec != std::errc()) {
+        return false;
+    }
+    value = read;
+    text.remove_prefix(static_cast<size_t>(result.ptr - text.data()));
+    return true;
+}
+
+// Reads up to count ";"-separated floats in the manner of the scan format "%f;%f;...":
+// reading stops at the first field that is not a number or not preceded by ";", and the
+// components not read keep their values.
+void ScanFloats(std::string_view text, float* components, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        if (i > 0) {
+            if (text.empty() || text.front() != ';') {
+                return;
+            }
+            text.remove_prefix(1);
+        }
+        if (!ScanNumber(text, components[i])) {
+            return;
+        }
+    }
+}
+
+// The text of one element: the core library's conversion to std::string.
+template <class T>
+std::string ElementToText(const T& element, const IType& stringType)
+{
+    return boost::any_cast<std::string>(Convert(boost::any(element), stringType));
+}
+
+// One element from its text. The default reads through the core library's conversion.
+template <class T>
+struct ElementReader {
+    const IType& type = GetTypeOf<T>();
+    T operator()(const std::string& text) const
+    {
+        return boost::any_cast<T>(Convert(boost::any(text), type));
+    }
+};
+
+template <>
+struct ElementReader<Vector3<float>> {
+    Vector3<float> operator()(const std::string& text) const
+    {
+        Vector3<float> v; // (0, 0, 0): components not read stay 0
+        float c[3] = {0.0f, 0.0f, 0.0f};
+        ScanFloats(text, c, 3);
+        v.x = c[0];
+        v.y = c[1];
+        v.z = c[2];
+        return v;
+    }
+};
+
+template <>
+struct ElementReader<Vector2<float>> {
+    Vector2<float> operator()(const std::string& text) const
+    {
+        float c[2] = {0.0f, 0.0f};
+        ScanFloats(text, c, 2);
+        return Vector2<float>(c[0], c[1]);
+    }
+};
+
+template <>
+struct ElementReader<unsigned int> {
+    unsigned int operator()(const std::string& text) const
+    {
+        unsigned int value = 0;
+        std::string_view view(text);
+        ScanNumber(view, value);
+        return value;
+    }
+};
+
+template <class T>
+boost::shared_ptr<T[]> MakeElements(std::int32_t size)
+{
+    if (size <= 0) {
+        return boost::shared_ptr<T[]>();
+    }
+    return boost::shared_ptr<T[]>(new T[static_cast<size_t>(size)]());
+}
+
+} // namespace
+
+template <class T>
+boost::intrusive_ptr<IVariable> Variable<T>::Clone() const
+{
+    boost::intrusive_ptr<Variable<T>> clone(new Variable<T>());
+    if (mDesc.Shareable) {
+        clone->ShareElements(*this);
+    } else {
+        clone->SetDescription(mDesc);
+        clone->Write(mElements.get(), mDesc.Size);
+    }
+    return clone;
+}
+
+template <class T>
+void Variable<T>::ShareElements(const Variable& source)
+{
+    mDesc = source.mDesc;
+    mElements = source.mElements;
+}
+
+template <class T>
+void Variable<T>::Read(void* destination, int count) const
+{
+    const int n = std::min(count, mDesc.Size);
+    if (n < 1 || destination == nullptr) {
+        return;
+    }
+    std::copy(mElements.get(), mElements.get() + n, static_cast<T*>(destination));
+}
+
+template <class T>
+void Variable<T>::Write(const void* source, int count)
+{
+    const int n = std::min(count, mDesc.Size);
+    if (n < 1 || source == nullptr) {
+        return;
+    }
+    const T* from = static_cast<const T*>(source);
+    std::copy(from, from + n, mElements.get());
+}
+
+template <class T>
+void Variable<T>::Serialize(const boost::shared_ptr<Chunk>& chunk, bool save)
+{
+    if (save) {
+        const IType& stringType = GetTypeOf<std::string>();
+        for (std::int32_t i = 0; i < mDesc.Size; ++i) {
+            chunk->Add(Chunk::Create(ElementChunkName, ElementToText(mElements[i], stringType)));
+        }
+        return;
+    }
+
+    // Everything is checked before anything is allocated: a few-byte document must not be able
+    // to demand a huge array, nor announce one element type and be read as another.
+    VariableDesc desc;
+    desc.Serialize(chunk, false);
+    if (desc.Size < 0) {
+        VL_THROW("Unable to load shader variable " + Quoted(desc.Name) + ": its \"Size\" is " +
+                 std::to_string(desc.Size) + ", a negative element count.");
+    }
+    std::int64_t elementCount = 0;
+    for (const auto& child : chunk->GetChildrenList()) {
+        if (child->GetName() == ElementChunkName) {
+            ++elementCount;
+        }
+    }
+    if (elementCount != desc.Size) {
+        VL_THROW("Unable to load shader variable, description size not matching element count. "
+                 "(variable " + Quoted(desc.Name) + ": \"Size\" " + std::to_string(desc.Size) +
+                 ", " + std::to_string(elementCount) + " \"Element\" children)");
+    }
+    if (desc.ElementType != GetTypeName<T>()) {
+        VL_THROW("Unable to load shader variable " + Quoted(desc.Name) + ": its element type " +
+                 Quoted(desc.ElementType) + " is not the element type " +
+                 Quoted(GetTypeName<T>()) + " of its class.");
+    }
+
+    // Read into a fresh array and take it only when every element has been read.
+    boost::shared_ptr<T[]> elements = MakeElements<T>(desc.Size);
+    const ElementReader<T> read;
+    std::int32_t i = 0;
+    for (const auto& child : chunk->GetChildrenList()) {
+        if (child->GetName() == ElementChunkName) {
+            elements[i++] = read(child->GetValue());
+        }
+    }
+    mElements = elements;
+    mDesc = desc;
+}
+
+template <class T>
+boost::any Variable<T>::GetValue(unsigned int index) const
+{
+    if (index >= static_cast<unsigned int>(std::max(mDesc.Size, 0))) {
+        VL_THROW("Shader variable " + Quoted(mDesc.Name) + ": element " + std::to_string(index) +
+                 " asked for, the variable has " + std::to_string(mDesc.Size));
+    }
+    return boost::any(mElements[index]);
+}
+
+template <class T>
+void Variable<T>::SetValue(unsigned int index, const boost::any& value)
+{
+    const T& element = boost::any_cast<const T&>(value); // the wrong type throws first
+    if (index >= static_cast<unsigned int>(std::max(mDesc.Size, 0))) {
+        VL_THROW("Shader variable " + Quoted(mDesc.Name) + ": element " + std::to_string(index) +
+                 " set, the variable has " + std::to_string(mDesc.Size));
+    }
+    mElements[index] = element;
+}
+
+template <class T>
+void Variable<T>::SetDescription(const VariableDesc& desc)
+{
+    mElements = MakeElements<T>(desc.Size);
+    mDesc = desc;
+}
+
+template class Variable<Vl::Core::Math::Vector3<float>>;
+template class Variable<Vl::Core::Math::Vector2<float>>;
+template class Variable<unsigned int>;
+template class Variable<float>;
+template class Variable<Vl::Core::Math::Vector4<float>>;
+template class Variable<Vl::Core::Math::Matrix4x4<float>>;
+template class Variable<std::string>;
+template class Variable<Vl::Orrel::Animation::Bone>;
+
+} // namespace Vl::Orrel::Shader

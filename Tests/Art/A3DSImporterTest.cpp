@@ -1,0 +1,197 @@
+#include "Orrel/Art/Importers/A3DSImporter.h"
+
+#include "Art/Fixture3ds.h"
+#include "Orrel/Art/AssetIo.h"
+#include "Orrel/Art/Builder.h"
+#include "Orrel/Art/MeshChunk.h"
+#include "Orrel/Shader/Variable.h"
+#include "Orrel/Shader/VariableSet.h"
+
+#include "Core/Debug/Exception.h"
+#include "Core/Io/MemoryStream.h"
+
+#include <gtest/gtest.h>
+#include <map>
+#include <limits>
+
+using namespace ArtFixtures;
+using Vl::Core::Math::Vector2;
+using Vl::Core::Math::Vector3;
+using Vl::Orrel::Art::ImportAsset;
+using Vl::Orrel::Art::VariableSetList;
+using Vl::Orrel::Shader::Variable;
+using Vl::Orrel::Shader::VariableSet;
+
+namespace {
+
+template <class T>
+std::vector<T> Elements(const VariableSet& set, const std::string& name)
+{
+    auto* typed = dynamic_cast<Variable<T>*>(set.GetVariable(name).get());
+    if (typed == nullptr) {
+        ADD_FAILURE() << "no variable " << name;
+        return {};
+    }
+    return std::vector<T>(typed->GetElements(), typed->GetElements() + typed->GetSize());
+}
+
+std::string MaterialOf(const VariableSet& set)
+{
+    return Elements<std::string>(set, "MaterialName").at(0);
+}
+
+Mesh3ds Triangle(const std::string& name, const std::string& material, float offset = 0)
+{
+    return Mesh3ds{name, {{offset + 1, 2, 3}, {offset + 4, 5, 6}, {offset + 7, 8, 10}}, {},
+                   {{0, 1, 2, material}}};
+}
+
+std::string ImportError(const std::string& fileName)
+{
+    try {
+        ImportAsset(fileName);
+    } catch (const Vl::Core::Debug::Exception& e) {
+        return e.what();
+    }
+    return "no exception";
+}
+
+} // namespace
+
+TEST(A3DSImporterTest, TriangleSwapsYAndZAndReversesItsPoints)
+{
+    Mesh3ds mesh = Triangle("Tri", "Red");
+    mesh.texels = {{0.1f, 0.2f}, {0.3f, 0.4f}, {0.5f, 0.6f}};
+    VariableSetList sets = ImportAsset(Write3ds("tri.3ds", {mesh}, {{"Red", {}}}));
+    ASSERT_EQ(sets.size(), 1u);
+    EXPECT_EQ(MaterialOf(*sets[0]), "Red");
+    auto positions = Elements<Vector3<float>>(*sets[0], "VertexPosition");
+    ASSERT_EQ(positions.size(), 3u);
+    EXPECT_EQ(positions[0], Vector3<float>(7, 10, 8));
+    EXPECT_EQ(positions[1], Vector3<float>(4, 6, 5));
+    EXPECT_EQ(positions[2], Vector3<float>(1, 3, 2));
+    auto uvs = Elements<Vector2<float>>(*sets[0], "VertexTexCoord0");
+    ASSERT_EQ(uvs.size(), 3u);
+    EXPECT_EQ(uvs[0], Vector2<float>(0.5f, 0.6f));
+    EXPECT_FALSE(sets[0]->Contains("VertexNormal"));
+}
+
+TEST(A3DSImporterTest, MeshesAndMaterialsGroupIntoOneSetPerMaterial)
+{
+    const std::vector<Material3ds> materials = {{"Red", {}}, {"Blue", {}}};
+    struct Case {
+        const char* name;
+        std::vector<Mesh3ds> meshes;
+        std::vector<std::pair<std::string, size_t>> expected; // material, triangle indices
+    };
+    const Case cases[] = {
+        {"two meshes sharing a material",
+         {Triangle("A", "Red"), Triangle("B", "Red", 20)},
+         {{"Red", 6}}},
+        {"the dummy mesh contributes nothing",
+         {Triangle("$$$DUMMY", "Blue"), Triangle("A", "Red")},
+         {{"Red", 3}}},
+        {"unknown material goes to the material selected before it",
+         {Triangle("A", "Nowhere"), Triangle("B", "Blue", 20), Triangle("C", "Nowhere", 40)},
+         {{"Blue", 6}, {"OrrelPrepareDummyMaterial", 3}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        VariableSetList sets = ImportAsset(Write3ds("group.3ds", c.meshes, materials));
+        ASSERT_EQ(sets.size(), c.expected.size());
+        for (size_t i = 0; i < sets.size(); ++i) {
+            EXPECT_EQ(MaterialOf(*sets[i]), c.expected[i].first);
+            EXPECT_EQ(Elements<unsigned>(*sets[i], "TriangleList").size(), c.expected[i].second);
+        }
+    }
+}
+
+TEST(A3DSImporterTest, MaterialMapsAreRecordedByBaseName)
+{
+    const Material3ds metal{"Metal",
+                            {"C:\\ART\\DIFFUSE.TGA", "C:\\ART\\DETAIL.TGA", "D:\\B\\BUMP.BMP",
+                             "SPEC.TGA", "..\\GLOSS.PNG"}};
+    VariableSetList sets = ImportAsset(Write3ds("maps.3ds", {Triangle("A", "Metal")}, {metal}));
+    ASSERT_EQ(sets.size(), 1u);
+    auto material = Vl::Orrel::Art::FindBuiltMaterial("Metal");
+    ASSERT_TRUE(material);
+    const std::map<std::string, std::string> expected = {
+        {"DiffuseTexture", "DIFFUSE"}, {"DetailTexture", "DETAIL"}, {"BumpTexture", "BUMP"},
+        {"SpecularTexture", "SPEC"},   {"GlossTexture", "GLOSS"}};
+    EXPECT_EQ(material->textures, expected);
+}
+
+TEST(A3DSImporterTest, TexturedAndUntexturedMeshesOnOneMaterialThrow)
+{
+    Mesh3ds textured = Triangle("A", "Red");
+    textured.texels = {{0, 0}, {1, 0}, {0, 1}};
+    const std::string file =
+        Write3ds("mixed.3ds", {textured, Triangle("B", "Red", 20)}, {{"Red", {}}});
+    EXPECT_EQ(ImportError(file),
+              "Vertices with different number of texture coordinate sets, for material: Red");
+}
+
+TEST(A3DSImporterTest, BadFacesAndUnreadableFilesThrowTheReadMessage)
+{
+    Mesh3ds badPoint = Triangle("A", "Red");
+    badPoint.faces[0].c = 7;
+    Mesh3ds shortTexels = Triangle("A", "Red");
+    shortTexels.texels = {{0, 0}, {1, 0}};
+    Mesh3ds infinite = Triangle("A", "Red");
+    infinite.points[1][0] = std::numeric_limits<float>::infinity();
+    struct Case {
+        const char* name;
+        std::string file;
+    };
+    const Case cases[] = {
+        {"face beyond the points", Write3ds("badpoint.3ds", {badPoint})},
+        {"face beyond the texture coordinates", Write3ds("shorttexels.3ds", {shortTexels})},
+        {"infinite point", Write3ds("infinite.3ds", {infinite})},
+        {"missing file", "does-not-exist.3ds"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string message = ImportError(c.file);
+        EXPECT_EQ(message.rfind("Unable to read 3DS file: " + c.file, 0), 0u) << message;
+    }
+}
+
+TEST(A3DSImporterTest, TruncatedAndCorruptFilesThrowAndNeverCrash)
+{
+    Mesh3ds mesh = Triangle("A", "Red");
+    mesh.texels = {{0, 0}, {1, 0}, {0, 1}};
+    const std::string bytes =
+        ReadFile(Write3ds("whole.3ds", {mesh, Triangle("B", "Blue", 5)}, {{"Red", {"a.tga"}}}));
+    ASSERT_GT(bytes.size(), 100u);
+    for (size_t length = 0; length < bytes.size(); ++length) {
+        WriteFile("cut.3ds", bytes.substr(0, length));
+        const std::string message = ImportError("cut.3ds");
+        EXPECT_EQ(message.rfind("Unable to read 3DS file: cut.3ds", 0), 0u)
+            << "length " << length << ": " << message;
+    }
+    // Every byte changed in turn: the import either succeeds or throws the engine's error.
+    for (size_t at = 0; at < bytes.size(); ++at) {
+        for (char value : {char(0xFF), char(0x00), char(0x7F), char(bytes[at] + 1)}) {
+            std::string corrupt = bytes;
+            corrupt[at] = value;
+            WriteFile("corrupt.3ds", corrupt);
+            try {
+                ImportAsset("corrupt.3ds");
+            } catch (const Vl::Core::Debug::Exception&) {
+            }
+        }
+    }
+}
+
+TEST(A3DSImporterTest, StreamsAndUpperCaseExtensionsAreRefused)
+{
+    Vl::Core::Io::MemoryStream stream("");
+    try {
+        ImportAsset(stream, "3ds");
+        ADD_FAILURE() << "no exception";
+    } catch (const Vl::Core::Debug::Exception& e) {
+        EXPECT_STREQ(e.what(),
+                     "Unable to import art asset from stream, importer can't read from stream. 3ds");
+    }
+    EXPECT_EQ(ImportError("MODEL.3DS"), "Unable to import art asset from file:  MODEL.3DS");
+}

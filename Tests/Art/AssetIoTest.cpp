@@ -1,0 +1,139 @@
+#include "Orrel/Art/AssetIo.h"
+
+#include "Art/Fixture3ds.h"
+#include "Orrel/Art/Asset.h"
+#include "Orrel/Shader/StandardNames.h"
+#include "Orrel/Shader/Variable.h"
+#include "Orrel/Shader/VariableSet.h"
+
+#include "Core/Data/Document.h"
+#include "Core/Debug/Exception.h"
+#include "Core/Io/Files.h"
+#include "Core/Io/MemoryStream.h"
+#include "Core/Reflection/CreateObject.h"
+#include "Core/Reflection/QueryInterfaceOf.h"
+
+#include <boost/make_shared.hpp>
+#include <gtest/gtest.h>
+#include <algorithm>
+#include <functional>
+
+using namespace Vl::Orrel::Art;
+using Vl::Core::Math::Vector3;
+using Vl::Orrel::Shader::Variable;
+using Vl::Orrel::Shader::VariableSet;
+
+namespace {
+
+boost::shared_ptr<VariableSet> MakeSet(const std::string& material, float x)
+{
+    auto set = boost::make_shared<VariableSet>();
+    boost::intrusive_ptr<Variable<Vector3<float>>> positions(new Variable<Vector3<float>>());
+    auto desc = Vl::Orrel::Shader::VertexPositionDesc();
+    desc.Size = 2;
+    positions->SetDescription(desc);
+    positions->GetElements()[0] = Vector3<float>(x, 2, 3);
+    positions->GetElements()[1] = Vector3<float>(-x, 0.25f, 1e-7f);
+    set->Add(positions);
+    boost::intrusive_ptr<Variable<std::string>> name(new Variable<std::string>());
+    name->SetDescription(Vl::Orrel::Shader::MaterialNameDesc());
+    name->GetElements()[0] = material;
+    set->Add(name);
+    return set;
+}
+
+// The saved form of a set, for comparing sets by content.
+std::string Saved(const boost::shared_ptr<VariableSet>& set)
+{
+    auto root = Vl::Core::Data::Chunk::Create("Asset");
+    set->Serialize(root, true);
+    Vl::Core::Data::Document document;
+    document.SetRoot(root);
+    Vl::Core::Io::MemoryStream stream;
+    document.SaveDocument(stream, "xml");
+    return stream.GetBytes();
+}
+
+std::string Error(const std::function<void()>& action)
+{
+    try {
+        action();
+    } catch (const Vl::Core::Debug::Exception& e) {
+        return e.what();
+    }
+    return "no exception";
+}
+
+} // namespace
+
+TEST(AssetIoTest, ExportedSetsImportAsEqualSets)
+{
+    for (size_t count : {size_t(0), size_t(3)}) {
+        SCOPED_TRACE(count);
+        VariableSetList sets;
+        for (size_t i = 0; i < count; ++i) {
+            sets.push_back(MakeSet("M" + std::to_string(i), float(i) + 0.1f));
+        }
+        ExportAsset(sets, "roundtrip.xvf");
+        VariableSetList back = ImportAsset("roundtrip.xvf");
+        ASSERT_EQ(back.size(), sets.size());
+        for (size_t i = 0; i < count; ++i) {
+            EXPECT_EQ(Saved(back[i]), Saved(sets[i]));
+        }
+        // The same document read from a stream.
+        Vl::Core::Io::MemoryStream stream(Vl::Core::Io::ReadTextFile("roundtrip.xvf"));
+        EXPECT_EQ(ImportAsset(stream, "xvf").size(), count);
+    }
+}
+
+TEST(AssetIoTest, WrongRootAndUnknownExtensionsThrowTheirMessages)
+{
+    Vl::Core::Io::WriteTextFile("wrong.xml", "<Scene><VariableSet/></Scene>");
+    EXPECT_EQ(Error([] { ImportAsset("wrong.xml"); }),
+              "Unable to load art asset, because the input file is of wrong format.");
+    EXPECT_EQ(Error([] { ImportAsset("model.obj"); }),
+              "Unable to import art asset from file:  model.obj");
+    Vl::Core::Io::MemoryStream stream("");
+    EXPECT_EQ(Error([&stream] { ImportAsset(stream, "obj"); }),
+              "Unable to import art asset from stream, extension was: obj");
+}
+
+TEST(AssetIoTest, ExtensionListsShareOneList)
+{
+    const std::vector<std::string>& exportList = GetSupportedExportExtensions();
+    const std::vector<std::string> exports = exportList;
+    EXPECT_NE(std::find(exports.begin(), exports.end(), "xvf"), exports.end());
+    const std::vector<std::string>& importList = GetSupportedImportExtensions();
+    EXPECT_EQ(&exportList, &importList);
+    // Every importer's extensions: the 3DS one and every document extension.
+    EXPECT_NE(std::find(importList.begin(), importList.end(), "3ds"), importList.end());
+    for (const std::string& extension : exports) {
+        EXPECT_NE(std::find(importList.begin(), importList.end(), extension), importList.end());
+    }
+}
+
+TEST(AssetIoTest, AssetLoadsUnloadsAndKeepsItsSetsWhenAReloadFails)
+{
+    auto object = Vl::Core::Reflection::CreateObject(
+        Vl::Core::Reflection::GetTypeName<Asset>());
+    auto resource = Vl::Core::Reflection::QueryInterfaceOf<Vl::Core::Data::IResource>(object);
+    ASSERT_TRUE(resource);
+
+    VariableSetList sets = {MakeSet("A", 1), MakeSet("B", 2)};
+    ExportAsset(sets, "asset.xvf");
+    Asset& asset = dynamic_cast<Asset&>(*resource);
+    asset.Create("asset.xvf");
+    EXPECT_TRUE(asset.GetAsset().empty());
+    asset.Load();
+    EXPECT_EQ(asset.GetAsset().size(), 2u);
+    EXPECT_EQ(asset.GetSize(), Vl::Core::Io::GetFileSize("asset.xvf"));
+    asset.Unload();
+    EXPECT_TRUE(asset.GetAsset().empty());
+    EXPECT_EQ(asset.GetSize(), 0);
+    asset.Load();
+    EXPECT_EQ(asset.GetAsset().size(), 2u);
+
+    Vl::Core::Io::WriteTextFile("asset.xvf", "<NotAnAsset/>");
+    EXPECT_THROW(asset.Load(), Vl::Core::Debug::Exception);
+    EXPECT_EQ(asset.GetAsset().size(), 2u);
+}

@@ -1,0 +1,144 @@
+#include "Orrel/Art/Textures/FileTexture.h"
+
+#include "Orrel/Dag/CurrentDevice.h"
+#include "Orrel/Rendering/SurfaceDesc.h"
+#include "Support/RecordingDevice.h"
+#include "Support/RecordingTexture.h"
+
+#include "Core/Data/Chunk.h"
+#include "Core/Debug/Exception.h"
+#include "Core/Debug/LogCapture.h"
+#include "Core/Drawing/Bitmap.h"
+#include "Core/Drawing/ImageFile.h"
+
+#include <gtest/gtest.h>
+
+using Vl::Core::Data::Chunk;
+using Vl::Orrel::Art::Textures::FileTexture;
+using Vl::TestSupport::DeviceMethod;
+
+namespace {
+
+const Vl::Core::Drawing::PixelFormat Argb32(32, 0xff0000u, 0xff00u, 0xffu, 0xff000000u,
+                                            Vl::Core::Drawing::PixelFormat::IntegerFlag);
+
+// A chunk with one "Layer" per image file, each written as a small PNG.
+boost::shared_ptr<Chunk> Layers(int count, int width, int height)
+{
+    auto chunk = Chunk::Create("FileTexture");
+    for (int i = 0; i < count; ++i) {
+        const std::string name = "layer" + std::to_string(i) + "_" + std::to_string(width) +
+                                 "x" + std::to_string(height) + ".png";
+        Vl::Core::Drawing::Bitmap bitmap(width, height, Argb32);
+        Vl::Core::Drawing::SaveImageFile(bitmap, name);
+        chunk->Add(Chunk::Create("Layer", name));
+    }
+    return chunk;
+}
+
+class FileTextureTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        device.reset(new RecordingDevice());
+        Vl::Orrel::Dag::SetCurrentDevice(device);
+    }
+    void TearDown() override { Vl::Orrel::Dag::SetCurrentDevice(nullptr); }
+
+    boost::intrusive_ptr<RecordingDevice> device;
+    Vl::Core::Debug::LogCapture log;
+};
+
+} // namespace
+
+TEST_F(FileTextureTest, LayerCountChoosesTheKindOfTexture)
+{
+    struct Case {
+        int layers;
+        const char* log;
+        bool made; // the recording device makes no volume textures
+    };
+    for (const Case& c : {Case{1, "Creating 2D texture.", true}, Case{6, "Creating cube map", true},
+                          Case{2, "Creating volume texture.", false}}) {
+        SCOPED_TRACE(c.layers);
+        device->ClearCalls();
+        boost::intrusive_ptr<FileTexture> texture(new FileTexture());
+        auto chunk = Layers(c.layers, 16, 16);
+        if (c.made) {
+            texture->Configure(chunk, false);
+            ASSERT_TRUE(texture->GetTexture());
+            auto* recorded = dynamic_cast<Vl::TestSupport::RecordingTexture*>(texture->GetTexture().get());
+            ASSERT_NE(recorded, nullptr);
+            EXPECT_EQ(recorded->GetKind(), c.layers);
+            EXPECT_EQ(device->CountCalls(DeviceMethod::TextureBlit), size_t(c.layers));
+        } else {
+            try {
+                texture->Configure(chunk, false);
+                ADD_FAILURE() << "no exception";
+            } catch (const Vl::Core::Debug::Exception& e) {
+                EXPECT_STREQ(e.what(), "Unable to create texture from given bitmap.");
+            }
+        }
+        auto calls = device->GetCalls(DeviceMethod::CreateTexture);
+        ASSERT_EQ(calls.size(), 1u);
+        EXPECT_EQ(calls[0].Arg<int>(1), c.layers);
+        EXPECT_EQ(calls[0].Arg<Vl::Orrel::Rendering::SurfaceDesc>(0).type, 1);
+        EXPECT_TRUE(log.Contains(1, c.log));
+    }
+}
+
+TEST_F(FileTextureTest, ImagesAreResizedToPowersOfTwoAndReloadKeepsTheTexture)
+{
+    boost::intrusive_ptr<FileTexture> texture(new FileTexture());
+    auto chunk = Layers(1, 20, 1);
+    texture->Configure(chunk, false);
+    auto first = texture->GetTexture();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->GetDesc().width, 32);
+    EXPECT_EQ(first->GetDesc().height, 2);
+    texture->Configure(chunk, true);
+    EXPECT_EQ(texture->GetTexture(), first);
+    EXPECT_EQ(device->CountCalls(DeviceMethod::CreateTexture), 1u);
+}
+
+TEST_F(FileTextureTest, FailuresThrowClearMessages)
+{
+    boost::intrusive_ptr<FileTexture> texture(new FileTexture());
+    texture->SetId("Sky");
+
+    // A location no resource kind reads, and an image file that is not there.
+    auto unknown = Chunk::Create("FileTexture");
+    unknown->Add(Chunk::Create("Layer", "no-such-image.xyz"));
+    try {
+        texture->Configure(unknown, false);
+        ADD_FAILURE() << "no exception";
+    } catch (const Vl::Core::Debug::Exception& e) {
+        EXPECT_STREQ(e.what(), "Unable to find resource.");
+    }
+    auto missing = Chunk::Create("FileTexture");
+    missing->Add(Chunk::Create("Layer", "no-such-image.png"));
+    try {
+        texture->Configure(missing, false);
+        ADD_FAILURE() << "no exception";
+    } catch (const Vl::Core::Debug::Exception& e) {
+        EXPECT_NE(std::string(e.what()).find("no-such-image.png"), std::string::npos) << e.what();
+    }
+
+    auto cube = Layers(6, 32, 16);
+    EXPECT_THROW(texture->Configure(cube, false), Vl::Core::Debug::Exception);
+
+    Vl::Orrel::Dag::SetCurrentDevice(nullptr);
+    auto one = Layers(1, 8, 8);
+    try {
+        texture->Configure(one, false);
+        ADD_FAILURE() << "no exception";
+    } catch (const Vl::Core::Debug::Exception& e) {
+        EXPECT_NE(std::string(e.what()).find("\"Sky\""), std::string::npos) << e.what();
+    }
+    EXPECT_FALSE(texture->GetTexture());
+
+    boost::intrusive_ptr<FileTexture> empty(new FileTexture());
+    auto none = Chunk::Create("FileTexture");
+    empty->Configure(none, false);
+    EXPECT_FALSE(empty->GetTexture());
+}

@@ -1,0 +1,106 @@
+#pragma once
+// Small 3DS files for the importer's tests, written with lib3ds's own writer.
+
+#include <lib3ds/file.h>
+#include <lib3ds/material.h>
+#include <lib3ds/mesh.h>
+
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace ArtFixtures {
+
+struct Face3ds {
+    unsigned short a, b, c;
+    std::string material;
+};
+
+struct Mesh3ds {
+    std::string name;
+    std::vector<std::array<float, 3>> points;
+    std::vector<std::array<float, 2>> texels; // empty: no texture coordinates
+    std::vector<Face3ds> faces;
+};
+
+struct Material3ds {
+    std::string name;
+    std::vector<std::string> maps; // texture1, texture2, bump, specular, shininess ("" none)
+};
+
+inline void CopyName(char* target, const std::string& name)
+{
+    std::strncpy(target, name.c_str(), 63);
+    target[63] = '\0';
+}
+
+// Writes the file; answers its path (in the working directory).
+inline std::string Write3ds(const std::string& fileName, const std::vector<Mesh3ds>& meshes,
+                            const std::vector<Material3ds>& materials = {})
+{
+    Lib3dsFile* file = lib3ds_file_new();
+    for (const Material3ds& m : materials) {
+        Lib3dsMaterial* material = lib3ds_material_new();
+        CopyName(material->name, m.name);
+        Lib3dsTextureMap* maps[] = {&material->texture1_map, &material->texture2_map,
+                                    &material->bump_map, &material->specular_map,
+                                    &material->shininess_map};
+        for (size_t i = 0; i < m.maps.size() && i < 5; ++i) {
+            CopyName(maps[i]->name, m.maps[i]);
+        }
+        lib3ds_file_insert_material(file, material);
+    }
+    for (const Mesh3ds& m : meshes) {
+        Lib3dsMesh* mesh = lib3ds_mesh_new(m.name.c_str());
+        lib3ds_mesh_new_point_list(mesh, Lib3dsDword(m.points.size()));
+        for (size_t i = 0; i < m.points.size(); ++i) {
+            for (int k = 0; k < 3; ++k) {
+                mesh->pointL[i].pos[k] = m.points[i][size_t(k)];
+            }
+        }
+        if (!m.texels.empty()) {
+            lib3ds_mesh_new_texel_list(mesh, Lib3dsDword(m.texels.size()));
+            for (size_t i = 0; i < m.texels.size(); ++i) {
+                mesh->texelL[i][0] = m.texels[i][0];
+                mesh->texelL[i][1] = m.texels[i][1];
+            }
+        }
+        lib3ds_mesh_new_face_list(mesh, Lib3dsDword(m.faces.size()));
+        for (size_t i = 0; i < m.faces.size(); ++i) {
+            mesh->faceL[i].points[0] = m.faces[i].a;
+            mesh->faceL[i].points[1] = m.faces[i].b;
+            mesh->faceL[i].points[2] = m.faces[i].c;
+            CopyName(mesh->faceL[i].material, m.faces[i].material);
+        }
+        lib3ds_file_insert_mesh(file, mesh);
+    }
+    lib3ds_file_save(file, fileName.c_str());
+    lib3ds_file_free(file);
+    return fileName;
+}
+
+inline std::string ReadFile(const std::string& fileName)
+{
+    std::string bytes;
+    if (FILE* f = std::fopen(fileName.c_str(), "rb")) {
+        char buffer[4096];
+        size_t n;
+        while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) {
+            bytes.append(buffer, n);
+        }
+        std::fclose(f);
+    }
+    return bytes;
+}
+
+inline void WriteFile(const std::string& fileName, const std::string& bytes)
+{
+    if (FILE* f = std::fopen(fileName.c_str(), "wb")) {
+        std::fwrite(bytes.data(), 1, bytes.size(), f);
+        std::fclose(f);
+    }
+}
+
+} // namespace ArtFixtures

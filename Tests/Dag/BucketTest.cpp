@@ -1,0 +1,133 @@
+#include "Orrel/Dag/Bucket.h"
+
+#include "Dag/TestCompiled.h"
+
+#include "Core/Reflection/TypeOf.h"
+#include "Orrel/Shader/VariableSet.h"
+#include "Support/RecordingDevice.h"
+
+#include <boost/make_shared.hpp>
+#include <gtest/gtest.h>
+
+using namespace DagTest;
+using Vl::Orrel::Dag::Bucket;
+using Vl::Orrel::Shader::ICompiled;
+using Vl::Orrel::Shader::VariableSet;
+using Vl::TestSupport::DeviceMethod;
+
+namespace {
+
+struct BucketFixture : ::testing::Test {
+    boost::intrusive_ptr<RecordingDevice> recording{new RecordingDevice()};
+    boost::intrusive_ptr<Vl::Orrel::Rendering::IDevice> device{recording};
+    boost::intrusive_ptr<Bucket> bucket{new Bucket(device)};
+    std::vector<DrawEvent> events;
+
+    boost::intrusive_ptr<ICompiled> Add(TestCompiled* compiled,
+                                        boost::shared_ptr<VariableSet> set = nullptr)
+    {
+        boost::intrusive_ptr<ICompiled> held(compiled);
+        if (!set) {
+            set = boost::make_shared<VariableSet>();
+        }
+        bucket->Add(held, set);
+        return held;
+    }
+
+    std::vector<int> DrawnTags() const
+    {
+        std::vector<int> tags;
+        for (const DrawEvent& event : events) {
+            if (event.what == "Draw") {
+                tags.push_back(event.tag);
+            }
+        }
+        return tags;
+    }
+};
+
+} // namespace
+
+TEST_F(BucketFixture, DrawsHighestKeyFirstAndEqualKeysLastAddedFirst)
+{
+    Add(new TestCompiled(1, 0, &events)); // A
+    Add(new TestCompiled(2, 1, &events)); // S, the sky
+    Add(new TestCompiled(3, 0, &events)); // B
+    bucket->Draw();
+    EXPECT_EQ(DrawnTags(), (std::vector<int>{2, 3, 1}));
+
+    // Apply comes right before each Draw, and the device receives the draws in that order.
+    ASSERT_EQ(events.size(), 6u);
+    EXPECT_EQ(events[0].what, "Apply");
+    EXPECT_EQ(events[1].what, "Draw");
+    const auto draws = recording->GetCalls(DeviceMethod::Draw);
+    ASSERT_EQ(draws.size(), 3u);
+    EXPECT_EQ(draws[0].Arg<int>(0), 2);
+    EXPECT_EQ(draws[2].Arg<int>(0), 1);
+
+    // Draw keeps the entries; Clear removes them and a later Draw calls nothing.
+    EXPECT_EQ(bucket->GetEntries().size(), 3u);
+    bucket->Clear();
+    recording->ClearCalls();
+    bucket->Draw();
+    EXPECT_TRUE(recording->GetCalls().empty());
+}
+
+TEST_F(BucketFixture, FilterAdmitsOnlyNamedClassesUntilCleared)
+{
+    const std::string shadowName = Vl::Core::Reflection::GetTypeName<ShadowTestCompiled>();
+    bucket->SetFilter({shadowName});
+    Add(new TestCompiled(1, 0, &events));
+    EXPECT_TRUE(bucket->GetEntries().empty());
+    Add(new ShadowTestCompiled(2, 0, &events));
+    EXPECT_EQ(bucket->GetEntries().size(), 1u);
+
+    // The filter survives Clear; an empty filter admits every class again.
+    bucket->Clear();
+    Add(new TestCompiled(3, 0, &events));
+    EXPECT_TRUE(bucket->GetEntries().empty());
+    bucket->SetFilter({});
+    Add(new TestCompiled(4, 0, &events));
+    EXPECT_EQ(bucket->GetEntries().size(), 1u);
+}
+
+TEST_F(BucketFixture, OneCompiledObjectTwiceIsDrawnWithEachSet)
+{
+    auto first = boost::make_shared<VariableSet>();
+    auto second = boost::make_shared<VariableSet>();
+    auto* compiled = new TestCompiled(7, 0, &events);
+    Add(compiled, first);
+    Add(compiled, second);
+    bucket->Draw();
+
+    std::vector<const VariableSet*> applied;
+    for (const DrawEvent& event : events) {
+        if (event.what == "Apply") {
+            applied.push_back(event.set);
+        }
+    }
+    // Last added first; the sets are the submitter's own, not copies.
+    EXPECT_EQ(applied, (std::vector<const VariableSet*>{second.get(), first.get()}));
+}
+
+TEST_F(BucketFixture, CompiledObjectThatClearsTheBucketWhileDrawingStopsTheWalk)
+{
+    Add(new TestCompiled(1, 0, &events));
+    Add(new TestCompiled(2, 0, &events));
+    boost::intrusive_ptr<Bucket> target = bucket;
+    // Stands for a compiled object that renders a pass of its own while it draws.
+    class Clearing : public TestCompiled {
+    public:
+        Clearing(boost::intrusive_ptr<Bucket> b, std::vector<DrawEvent>* e)
+            : TestCompiled(3, 0, e), mBucket(std::move(b)) {}
+        void Draw(boost::intrusive_ptr<Vl::Orrel::Rendering::IDevice>& device) override
+        {
+            TestCompiled::Draw(device);
+            mBucket->Clear();
+        }
+        boost::intrusive_ptr<Bucket> mBucket;
+    };
+    Add(new Clearing(target, &events));
+    bucket->Draw();
+    EXPECT_EQ(DrawnTags(), (std::vector<int>{3}));
+}

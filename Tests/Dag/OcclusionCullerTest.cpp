@@ -1,0 +1,121 @@
+#include "Orrel/Dag/OcclusionCuller.h"
+
+#include "Orrel/Dag/QueryPool.h"
+
+#include "Core/Debug/LogCapture.h"
+#include "Support/RecordingDevice.h"
+
+#include <gtest/gtest.h>
+#include <set>
+
+using Vl::Orrel::Dag::OcclusionCuller;
+using Vl::Orrel::Dag::QueryPool;
+using Vl::Orrel::Rendering::IDevice;
+using Vl::Orrel::Rendering::IQuery;
+using Vl::TestSupport::DeviceMethod;
+
+namespace {
+
+struct OcclusionFixture : ::testing::Test {
+    boost::intrusive_ptr<RecordingDevice> recording{new RecordingDevice()};
+    boost::intrusive_ptr<IDevice> device{recording};
+
+    std::size_t UnitsInUse(const QueryPool& pool) const
+    {
+        std::size_t count = 0;
+        for (const auto& unit : pool.GetUnits()) {
+            count += unit.inUse ? 1 : 0;
+        }
+        return count;
+    }
+};
+
+} // namespace
+
+TEST_F(OcclusionFixture, PoolHandsOutDistinctQueriesDoublesAndReuses)
+{
+    QueryPool pool(device, 10);
+    std::vector<boost::intrusive_ptr<IQuery>> taken;
+    for (int i = 0; i < 10; ++i) {
+        taken.push_back(pool.Allocate());
+    }
+    EXPECT_EQ(std::set<boost::intrusive_ptr<IQuery>>(taken.begin(), taken.end()).size(), 10u);
+
+    boost::intrusive_ptr<IQuery> eleventh = pool.Allocate();
+    EXPECT_EQ(pool.GetUnits().size(), 20u);
+    EXPECT_EQ(UnitsInUse(pool), 11u);
+    EXPECT_EQ(pool.GetUnits()[10].query, eleventh);
+
+    pool.Deallocate(taken[2]);
+    EXPECT_EQ(pool.Allocate(), taken[2]);
+
+    boost::intrusive_ptr<IQuery> stranger = recording->CreateQuery(1);
+    pool.Deallocate(stranger);
+    EXPECT_EQ(UnitsInUse(pool), 11u);
+}
+
+TEST_F(OcclusionFixture, EmptyPoolGrowsByOne)
+{
+    QueryPool pool(device, 0);
+    pool.Allocate();
+    EXPECT_EQ(pool.GetUnits().size(), 1u);
+    pool.Allocate();
+    EXPECT_EQ(pool.GetUnits().size(), 2u);
+}
+
+TEST_F(OcclusionFixture, FailedGrowthLeavesThePoolAsItWas)
+{
+    QueryPool pool(device, 1);
+    pool.Allocate();
+    recording->FailNext(DeviceMethod::CreateQuery);
+    Vl::Core::Debug::LogCapture log;
+    EXPECT_THROW(pool.Allocate(), Vl::Core::Debug::Exception);
+    EXPECT_EQ(pool.GetUnits().size(), 1u);
+}
+
+TEST_F(OcclusionFixture, BeginAndEndSwitchColourThenDepthWrites)
+{
+    OcclusionCuller culler(device);
+    EXPECT_EQ(recording->CountCalls(DeviceMethod::CreateQuery), 10u);
+    recording->ClearCalls();
+    culler.Begin();
+    culler.End();
+    const auto calls = recording->GetCalls(DeviceMethod::SetState);
+    ASSERT_EQ(calls.size(), 4u);
+    const std::pair<IDevice::State, bool> expected[] = {{IDevice::State::ColorWrite, false},
+                                                        {IDevice::State::DepthWrite, false},
+                                                        {IDevice::State::ColorWrite, true},
+                                                        {IDevice::State::DepthWrite, true}};
+    for (std::size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(calls[i].Arg<IDevice::State>(0), expected[i].first) << i;
+        EXPECT_EQ(calls[i].Arg<bool>(1), expected[i].second) << i;
+    }
+    EXPECT_EQ(recording->GetCalls().size(), 4u);
+}
+
+TEST_F(OcclusionFixture, VisibilityFromReadyResults)
+{
+    OcclusionCuller culler(device);
+    EXPECT_TRUE(culler.IsVisible(42)); // never tested
+
+    recording->SetQueryResult(0);
+    OcclusionCuller hidden(device);
+    hidden.Begin();
+    hidden.IssueTest(Vl::Core::Math::Box<float>(0, 0, 0, 1, 1, 1), Vl::Core::Math::Matrix4x4<float>(), 7);
+    hidden.End();
+    EXPECT_EQ(UnitsInUse(*hidden.GetPool()), 1u);
+    EXPECT_FALSE(hidden.IsVisible(7));
+    EXPECT_EQ(UnitsInUse(*hidden.GetPool()), 0u);
+    EXPECT_TRUE(hidden.IsVisible(7)); // the test is gone
+}
+
+TEST_F(OcclusionFixture, QueryNeverReadyCountsAsVisibleAndFreesItsUnit)
+{
+    recording->SetOcclusionQueries(false);
+    OcclusionCuller culler(device);
+    culler.Begin();
+    culler.IssueTest(Vl::Core::Math::Box<float>(0, 0, 0, 1, 1, 1), Vl::Core::Math::Matrix4x4<float>(), 3);
+    culler.End();
+    EXPECT_TRUE(culler.IsVisible(3));
+    EXPECT_EQ(UnitsInUse(*culler.GetPool()), 0u);
+}

@@ -1,0 +1,183 @@
+// The render walk: SceneVisitor with the chain link's DoEnter and DoRender, on hand-built graphs.
+
+#include "Orrel/Dag/visitors/SceneVisitor.h"
+
+#include "Dag/SceneNodes.h"
+
+#include "Core/Debug/Exception.h"
+#include "Orrel/Dag/Context/TransformStack.h"
+#include "Orrel/Dag/visitors/ChainLink.h"
+
+#include <gtest/gtest.h>
+
+using namespace DagTest;
+using Vl::Orrel::Dag::Visitors::ChainLink;
+using Vl::Orrel::Dag::Visitors::SceneVisitor;
+
+namespace {
+
+struct WalkFixture : ::testing::Test {
+    boost::intrusive_ptr<IChainLink> link{new ChainLink()};
+    boost::intrusive_ptr<ISceneVisitor> visitor{new SceneVisitor()};
+    boost::intrusive_ptr<Sorter> sorter{new Sorter(&IsTestLight)};
+    boost::intrusive_ptr<TestCamera> testCamera{new TestCamera()};
+    boost::intrusive_ptr<ICamera> camera{testCamera};
+    std::vector<std::string> visited;
+
+    WalkFixture()
+    {
+        visitor->SetChainLink(link);
+        link->SetSorter(sorter);
+        link->SetCamera(camera);
+    }
+
+    void AddRenderFunctions()
+    {
+        visitor->AddFunction(link, [](boost::intrusive_ptr<IChainLink> l,
+                                      boost::intrusive_ptr<ISceneGraphObject> o) { return l->DoEnter(o); });
+        visitor->AddFunction(link, [](boost::intrusive_ptr<IChainLink> l,
+                                      boost::intrusive_ptr<ISceneGraphObject> o) { return l->DoRender(o); });
+    }
+
+    // Walks one root as the universe does: reset, then visit.
+    void Walk(const boost::intrusive_ptr<INode>& root)
+    {
+        link->Reset();
+        boost::intrusive_ptr<ISceneGraphObject> object = root;
+        visitor->Visit(object);
+    }
+
+    std::size_t StackDepth() { return link->GetTransformStack()->GetDepth(); }
+};
+
+// A frustum whose only real plane keeps x >= 0 (the other planes accept everything).
+Frustum<float> PositiveXFrustum()
+{
+    Frustum<float> frustum;
+    for (auto& plane : frustum.planes) {
+        plane = Vl::Core::Math::Plane<float>(0.0f, 0.0f, 0.0f, 1.0f);
+    }
+    frustum.planes[0] = Vl::Core::Math::Plane<float>(2.0f, 0.0f, 0.0f, 0.0f); // normalised by the copy
+    return frustum;
+}
+
+} // namespace
+
+TEST_F(WalkFixture, NestedTransformsAccumulateAndAreUndoneOnTheWayOut)
+{
+    AddRenderFunctions();
+    // root G { outer T(1,0,0) { inner T(0,2,0) { mesh } }, beside }
+    boost::intrusive_ptr<TestGroup> root(new TestGroup("G"));
+    auto* outer = root->Add(new TestTransformGroup(Translation(1.0f, 0.0f, 0.0f), "outer"));
+    auto* inner = outer->Add(new TestTransformGroup(Translation(0.0f, 2.0f, 0.0f), "inner"));
+    auto* mesh = inner->Add(new TestDrawable("mesh"));
+    auto* beside = root->Add(new TestDrawable("beside"));
+
+    Walk(root);
+
+    ASSERT_EQ(mesh->entered.size(), 1u);
+    EXPECT_EQ(TranslationOf(mesh->entered[0]), Vector3<float>(1.0f, 2.0f, 0.0f));
+    ASSERT_EQ(beside->entered.size(), 1u);
+    EXPECT_EQ(beside->entered[0], Matrix4x4<float>());
+    EXPECT_EQ(StackDepth(), 1u); // every push popped
+    EXPECT_EQ(sorter->GetEntries().size(), 2u);
+}
+
+TEST_F(WalkFixture, SecondRootStartsFromIdentityAndIsCulledByItsOwnEnter)
+{
+    AddRenderFunctions();
+    testCamera->frustum = PositiveXFrustum();
+    boost::intrusive_ptr<TestTransformGroup> first(new TestTransformGroup(Translation(5.0f, 0.0f, 0.0f)));
+    auto* a = first->Add(new TestDrawable("a"));
+    boost::intrusive_ptr<TestGroup> second(new TestGroup("second"));
+    second->hasBox = true;
+    second->box = Box<float>(-3.0f, 0.0f, 0.0f, -2.0f, 1.0f, 1.0f); // wholly at x < 0
+    auto* b = second->Add(new TestDrawable("b"));
+
+    Walk(first);
+    Walk(second);
+
+    ASSERT_EQ(a->entered.size(), 1u);
+    EXPECT_EQ(TranslationOf(a->entered[0]), Vector3<float>(5.0f, 0.0f, 0.0f));
+    EXPECT_EQ(first->cullCalls, 0); // no box: made visible, not culled
+    EXPECT_EQ(second->boundsCalls, 1);
+    EXPECT_EQ(second->cullCalls, 1);
+    EXPECT_FALSE(second->IsVisible());
+    EXPECT_TRUE(b->entered.empty());
+
+    // Moved into view, the same root is culled again and entered from the identity.
+    second->box = Box<float>(2.0f, 0.0f, 0.0f, 3.0f, 1.0f, 1.0f);
+    Walk(second);
+    ASSERT_EQ(b->entered.size(), 1u);
+    EXPECT_EQ(b->entered[0], Matrix4x4<float>());
+}
+
+TEST_F(WalkFixture, DisabledGroupCullsItsSubtreeWhateverItsBox)
+{
+    AddRenderFunctions();
+    boost::intrusive_ptr<TestGroup> root(new TestGroup("root"));
+    root->hasBox = true;
+    root->box = Box<float>(0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f);
+    auto* room = root->Add(new TestGroup("room"));
+    room->hasBox = true;
+    room->box = root->box;
+    auto* mesh = room->Add(new TestDrawable("mesh"));
+    room->SetEnabled(false);
+
+    Walk(root);
+    EXPECT_TRUE(mesh->entered.empty());
+    room->SetEnabled(true);
+    Walk(root);
+    EXPECT_EQ(mesh->entered.size(), 1u);
+}
+
+TEST_F(WalkFixture, InvisibleGroupRunsItsFunctionsButIsNotEntered)
+{
+    visitor->AddFunction(link, [this](boost::intrusive_ptr<IChainLink>,
+                                      boost::intrusive_ptr<ISceneGraphObject> o) {
+        if (auto* g = dynamic_cast<TestGroup*>(o.get())) {
+            visited.push_back(g->name);
+        } else if (auto* d = dynamic_cast<TestDrawable*>(o.get())) {
+            visited.push_back(d->name);
+        }
+        return 0;
+    });
+    boost::intrusive_ptr<TestGroup> root(new TestGroup("root"));
+    auto* hidden = root->Add(new TestGroup("hidden"));
+    hidden->Add(new TestDrawable("under-hidden"));
+    root->Add(new TestDrawable("leaf"));
+    hidden->visible = false;
+
+    Walk(root);
+    EXPECT_EQ(visited, (std::vector<std::string>{"root", "hidden", "leaf"}));
+}
+
+TEST_F(WalkFixture, WithoutFunctionsTheWalkStillPopsAfterEveryTransformGroup)
+{
+    boost::intrusive_ptr<TestTransformGroup> root(new TestTransformGroup(Translation(1.0f, 0.0f, 0.0f)));
+    root->Add(new TestTransformGroup(Translation(0.0f, 1.0f, 0.0f)));
+    Walk(root);
+    // Nothing was pushed: the two pops take the identity and then find the stack empty.
+    EXPECT_EQ(StackDepth(), 0u);
+}
+
+TEST_F(WalkFixture, RenderWithoutCameraThrows)
+{
+    AddRenderFunctions();
+    boost::intrusive_ptr<ICamera> none;
+    link->SetCamera(none);
+    boost::intrusive_ptr<TestGroup> root(new TestGroup("root"));
+    try {
+        Walk(root);
+        FAIL() << "no exception";
+    } catch (const Vl::Core::Debug::Exception& e) {
+        EXPECT_STREQ(e.what(), "Camera for mesh not set!");
+    }
+}
+
+TEST_F(WalkFixture, EmptyFunctionThrows)
+{
+    visitor->AddFunction(link, Vl::Orrel::Dag::Visitors::VisitFunction());
+    boost::intrusive_ptr<TestGroup> root(new TestGroup("root"));
+    EXPECT_THROW(Walk(root), boost::bad_function_call);
+}

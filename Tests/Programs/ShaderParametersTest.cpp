@@ -1,0 +1,164 @@
+#include "Orrel/Shader/ShaderParameters.h"
+
+#include "Programs/ProgramsFixture.h"
+
+#include "Core/Data/Chunk.h"
+#include "Core/Engine/Actor.h"
+#include "Core/Reflection/ClassType.h"
+#include "Orrel/Shader/ITextureProvider.h"
+#include "Orrel/Shader/ProgramUtility.h"
+
+#include <boost/any.hpp>
+#include <initializer_list>
+#include <utility>
+
+using namespace Vl::Orrel::Shader;
+using Vl::Core::Data::Chunk;
+using Vl::Core::Data::ChunkPtr;
+using Vl::Core::Math::Vector4;
+using Vl::Orrel::Rendering::IProgram;
+using Vl::Orrel::Rendering::ITexture;
+
+// An actor that hands out a texture, as a file texture does.
+class FakeTextureProvider : public Vl::Core::Engine::Actor, public ITextureProvider {
+public:
+    VL_TYPE_DECLARATION(FakeTextureProvider)
+    const Vl::Core::Reflection::IType& GetType() const override;
+    boost::intrusive_ptr<ITexture> GetTexture() override { return texture; }
+
+    boost::intrusive_ptr<ITexture> texture;
+};
+
+class FakeTextureProvider::FakeTextureProviderType
+    : public Vl::Core::Reflection::ClassType<FakeTextureProvider, Vl::Core::Engine::Actor> {
+public:
+    FakeTextureProviderType() { AddInterface<ITextureProvider>(); }
+};
+FakeTextureProvider::FakeTextureProviderType FakeTextureProvider::sFakeTextureProviderType;
+
+const Vl::Core::Reflection::IType& FakeTextureProvider::GetType() const
+{
+    return sFakeTextureProviderType;
+}
+
+namespace {
+
+ChunkPtr Child(const std::string& name,
+               std::initializer_list<std::pair<const char*, const char*>> attributes)
+{
+    ChunkPtr chunk = Chunk::Create(name);
+    for (const auto& [key, value] : attributes) {
+        chunk->SetAttribute(key, value);
+    }
+    return chunk;
+}
+
+} // namespace
+
+class ShaderParametersTest : public ProgramsFixture {
+protected:
+    void SetUp() override
+    {
+        ProgramsFixture::SetUp();
+        mProvider->texture = MakeTexture();
+        mProvider->SetId("Stone");
+        mDevice->ClearCalls();
+    }
+
+    boost::intrusive_ptr<FakeTextureProvider> mProvider{new FakeTextureProvider()};
+    ChunkPtr mChunk = Chunk::Create("Shader");
+};
+
+// A shader's configuration with every kind of parameter, read into a record and handed to a
+// program: the record holds what the chunk says and the program receives it in the fixed order.
+TEST_F(ShaderParametersTest, ParamChunkBecomesParametersSetInRecordOrder)
+{
+    mChunk->Add(Child("Param", {{"Name", "Shine"}, {"Type", "Float"}, {"Value", "4"}}));
+    mChunk->Add(Child("Param", {{"Name", "Tint"}, {"Type", "Vector4"}, {"Value", "1;0.5;0.25;1"}}));
+    mChunk->Add(Child("Param", {{"Name", "Stone"}, {"Type", "Texture"}, {"Value", "Stone"},
+                                {"Filter", "Anisotropic"}, {"Mipmap", "false"}}));
+    mChunk->Add(Child("Param", {{"Name", "Shine"}, {"Type", "Float"}, {"Value", "16"}}));
+    mChunk->Add(Child("Param", {{"Name", "Lower"}, {"Type", "float"}, {"Value", "1"}}));
+    mChunk->Add(Child("Param", {{"Name", "Untyped"}, {"Value", "1"}}));
+    mChunk->Add(Child("Other", {{"Name", "Other"}, {"Type", "Float"}, {"Value", "1"}}));
+
+    ProgramParams params;
+    ReadShaderParameters(mChunk, params);
+
+    ASSERT_EQ(params.Floats.size(), 1u);
+    EXPECT_EQ(params.Floats.at("Shine"), 16.0f);
+    EXPECT_EQ(params.Vectors.at("Tint"), Vector4<float>(1, 0.5f, 0.25f, 1));
+    ASSERT_EQ(params.Textures.size(), 1u);
+    EXPECT_EQ(params.Textures.at("Stone").Texture, mProvider->texture);
+    EXPECT_EQ(params.Textures.at("Stone").Filter, IProgram::Filter::Anisotropic);
+    EXPECT_FALSE(params.Textures.at("Stone").Mipmap);
+
+    auto program = MakeProgram("program", {Parameter("Tint", ParameterType::Float4),
+                                           Parameter("Stone", ParameterType::Texture),
+                                           Parameter("Shine", ParameterType::Float)},
+                               "CGFRAGMENT");
+    SetProgramParameters(program, params);
+    const std::vector<std::string> expected = {"SetParameter:Stone", "SetTextureFilter:Stone",
+                                               "SetParameter:Shine", "SetParameter:Tint"};
+    EXPECT_EQ(ParameterCalls(), expected);
+}
+
+TEST_F(ShaderParametersTest, TextureFilterTextsAndDefaults)
+{
+    const std::pair<const char*, IProgram::Filter> cases[] = {
+        {"None", IProgram::Filter::None},       {"Bilinear", IProgram::Filter::Bilinear},
+        {"Trilinear", IProgram::Filter::Trilinear}, {"Anisotropic", IProgram::Filter::Anisotropic},
+        {"trilinear", IProgram::Filter::Bilinear},  {"", IProgram::Filter::Bilinear}};
+    for (const auto& [text, filter] : cases) {
+        ChunkPtr chunk = Chunk::Create("Shader");
+        chunk->Add(Child("Param", {{"Name", "T"}, {"Type", "Texture"}, {"Value", "Stone"},
+                                   {"Filter", text}}));
+        ProgramParams params;
+        ReadShaderParameters(chunk, params);
+        ASSERT_EQ(params.Textures.count("T"), 1u) << text;
+        EXPECT_EQ(params.Textures.at("T").Filter, filter) << text;
+        EXPECT_TRUE(params.Textures.at("T").Mipmap) << text;
+    }
+}
+
+TEST_F(ShaderParametersTest, TextureOfAMissingProviderIsSkippedWithAWarning)
+{
+    mChunk->Add(Child("Param", {{"Name", "T"}, {"Type", "Texture"}, {"Value", "Nobody"}}));
+    mChunk->Add(Child("Param", {{"Name", "D"}, {"Type", "Texture"}, {"Value", ""}}));
+    ProgramParams params;
+    ReadShaderParameters(mChunk, params);
+    EXPECT_TRUE(params.Textures.empty());
+    EXPECT_EQ(Warnings().size(), 2u);
+}
+
+TEST_F(ShaderParametersTest, UnconvertibleFloatTextFailsAsTheConversionFails)
+{
+    mChunk->Add(Child("Param", {{"Name", "Shine"}, {"Type", "Float"}, {"Value", "shiny"}}));
+    ProgramParams params;
+    EXPECT_THROW(ReadShaderParameters(mChunk, params), boost::bad_any_cast);
+}
+
+TEST_F(ShaderParametersTest, TrackRangesAreAppendedWithLeadingNumbers)
+{
+    mChunk->Add(Child("Track", {{"Name", "Walk"}, {"Start", "1.5s"}}));
+    mChunk->Add(Child("Track", {{"Name", "Run"}, {"Start", "2"}, {"End", "4.25"}}));
+    mChunk->Add(Child("Track", {{"Name", "Bad"}, {"Start", "soon"}, {"End", "-3"}}));
+    mChunk->Add(Child("Param", {{"Name", "NotATrack"}}));
+    std::vector<TrackParam> tracks(1);
+    tracks[0].Name = "Kept";
+
+    ReadTrackParameters(mChunk, tracks);
+
+    ASSERT_EQ(tracks.size(), 4u);
+    EXPECT_EQ(tracks[0].Name, "Kept");
+    EXPECT_EQ(tracks[1].Name, "Walk");
+    EXPECT_EQ(tracks[1].Start, 1.5f);
+    EXPECT_EQ(tracks[1].End, 0.0f);
+    EXPECT_EQ(tracks[2].Start, 2.0f);
+    EXPECT_EQ(tracks[2].End, 4.25f);
+    EXPECT_EQ(tracks[3].Start, 0.0f);
+    EXPECT_EQ(tracks[3].End, -3.0f);
+    EXPECT_FALSE(tracks[1].Playing);
+    EXPECT_FALSE(tracks[1].Loop);
+    EXPECT_EQ(tracks[1].Time, 0.0f);
+}
