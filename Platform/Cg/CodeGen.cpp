@@ -503,11 +503,12 @@ void CodeGen::GenStatement(const Stmt& s)
         return;
     }
     case Stmt::Kind::Return: {
-        Frame& f = mFrames.back();
+        // The value first: a call in it pushes frames and may move mFrames' storage.
         if (s.expr) {
-            Store(f.result, Gen(*s.expr), s.line);
+            const Value value = Gen(*s.expr);
+            Store(mFrames.back().result, value, s.line);
         }
-        f.returns.push_back(Emit(Op::Jump, 0));
+        mFrames.back().returns.push_back(Emit(Op::Jump, 0));
         return;
     }
     case Stmt::Kind::Break:

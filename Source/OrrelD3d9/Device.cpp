@@ -62,6 +62,7 @@ Device::Device() : mState(std::make_shared<DeviceState>()) {}
 Device::~Device()
 {
     // Everything made with the Direct3D 9 library goes before the library itself.
+    mCompiler.reset();
     mState->Release();
     mState.reset();
     mAdapters.clear();

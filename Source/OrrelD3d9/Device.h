@@ -20,6 +20,8 @@
 
 namespace Vl::OrrelD3d9 {
 
+class Compiler;
+
 class Device : public Vl::Core::Engine::Actor, public Vl::Orrel::Rendering::IDevice {
     VL_TYPE_DECLARATION(Device)
 public:
@@ -125,6 +127,8 @@ private:
     DeviceCaps mCaps;
     std::vector<AdapterRecord> mAdapters;
     std::shared_ptr<DeviceState> mState;
+    // The program back end, made for the Direct3D device by the first program compile.
+    std::shared_ptr<Compiler> mCompiler;
 };
 
 class Device::DeviceType

@@ -2,7 +2,15 @@
 // resources made on the Direct3D device.
 #include "OrrelD3d9/Device.h"
 
+#include "OrrelD3d9/Compiler.h"
+#include "OrrelD3d9/PointBuffer.h"
+#include "OrrelD3d9/PrimitiveBuffer.h"
+#include "OrrelD3d9/Query.h"
 #include "OrrelD3d9/Report.h"
+#include "OrrelD3d9/TextureManager.h"
+#include "OrrelD3d9/VertexBuffer.h"
+#include "OrrelD3d9/VertexDecl.h"
+#include "OrrelD3d9/VertexStream.h"
 
 #include "Orrel/Rendering/IPrimitiveBuffer.h"
 #include "Orrel/Rendering/IProgram.h"
@@ -16,11 +24,31 @@ namespace Vl::OrrelD3d9 {
 
 using namespace Vl::Orrel::Rendering;
 
-boost::intrusive_ptr<ITexture> Device::CreateTexture(const SurfaceDesc& /*desc*/, int /*kind*/,
-                                                     bool /*dynamic*/)
+boost::intrusive_ptr<ITexture> Device::CreateTexture(const SurfaceDesc& desc, int kind,
+                                                     bool dynamic)
 {
-    // Textures and render targets are not made by this device yet.
-    return nullptr;
+    const char* const function = __PRETTY_FUNCTION__;
+    Direct3D(function);
+    // The formats the device was set up with, read back from the Direct3D device, so the
+    // manager holds no Direct3D object past this call.
+    D3DFORMAT backBuffer = D3DFMT_UNKNOWN;
+    Win32::ComPtr<IDirect3DSurface9> surface;
+    D3DSURFACE_DESC surfaceDesc{};
+    if (Check(mDevice->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO,
+                                     surface.ReleaseAndGetAddressOf()),
+              "IDirect3DDevice9::GetBackBuffer", function, DeviceSource, 890) &&
+        surface && SUCCEEDED(surface->GetDesc(&surfaceDesc))) {
+        backBuffer = surfaceDesc.Format;
+    }
+    D3DFORMAT depthStencil = D3DFMT_UNKNOWN;
+    if (!mState->IsRedirected() &&
+        SUCCEEDED(mDevice->GetDepthStencilSurface(surface.ReleaseAndGetAddressOf())) && surface &&
+        SUCCEEDED(surface->GetDesc(&surfaceDesc))) {
+        depthStencil = surfaceDesc.Format;
+    }
+    TextureManager manager(mDirect3D, 0, mDevice, mState->windowed, mState->displayMode.Format,
+                           backBuffer, depthStencil, mState->deviceCaps);
+    return manager.CreateTexture(desc, kind, dynamic);
 }
 
 boost::intrusive_ptr<IVertexDecl> Device::Compile(const std::vector<VertexElement>& elements)
@@ -29,52 +57,60 @@ boost::intrusive_ptr<IVertexDecl> Device::Compile(const std::vector<VertexElemen
         Fail(__PRETTY_FUNCTION__, DeviceSource, 913,
              "To many elements in vertex declaration, not enough hardware streams.");
     }
-    // Vertex declarations are not made by this device yet.
-    return nullptr;
+    Direct3D(__PRETTY_FUNCTION__);
+    return new VertexDecl(mDevice, elements);
 }
 
-boost::intrusive_ptr<IProgram> Device::Compile(const std::string& /*source*/,
+boost::intrusive_ptr<IProgram> Device::Compile(const std::string& source,
                                                const std::string& backend,
                                                std::vector<std::string>& errors)
 {
-    // No program back end is built into this device yet.
-    errors.push_back("Shader compilation backend: " + backend + " not supported.");
-    return nullptr;
+    if (!mDevice) {
+        errors.push_back("OrrelD3d9: no program is compiled before the device is initialized.");
+        return nullptr;
+    }
+    // A device initialized again has a new Direct3D device: programs are made for that one.
+    if (!mCompiler || mCompiler->GetDevice() != mDevice.Get()) {
+        mCompiler.reset();
+        mCompiler = std::make_shared<Compiler>(mDevice);
+    }
+    return mCompiler->Compile(source, backend, errors);
 }
 
 boost::intrusive_ptr<IVertexBuffer>
-Device::CreateVertexBuffer(const boost::intrusive_ptr<IVertexDecl>& /*decl*/, int vertexCount)
+Device::CreateVertexBuffer(const boost::intrusive_ptr<IVertexDecl>& decl, int vertexCount)
 {
     if (mCaps.MaxVertexIndex < vertexCount) {
         Fail(__PRETTY_FUNCTION__, DeviceSource, 924, "To many vertices for vertex buffer creation.");
     }
-    // Vertex buffers are not made by this device yet.
-    return nullptr;
+    Direct3D(__PRETTY_FUNCTION__);
+    return new VertexBuffer(mDevice, decl, vertexCount, mState);
 }
 
-boost::intrusive_ptr<IVertexStream> Device::CreateVertexStream(const VertexElement& /*element*/,
+boost::intrusive_ptr<IVertexStream> Device::CreateVertexStream(const VertexElement& element,
                                                                int vertexCount)
 {
     if (mCaps.MaxVertexIndex < vertexCount) {
         Fail(__PRETTY_FUNCTION__, DeviceSource, 935, "To many vertices for vertex stream creation.");
     }
-    // Vertex streams are not made by this device yet.
-    return nullptr;
+    Direct3D(__PRETTY_FUNCTION__);
+    return new VertexStream(mDevice, element, vertexCount);
 }
 
-boost::intrusive_ptr<IPrimitiveBuffer> Device::CreatePrimitiveBuffer(IPrimitiveBuffer::Type /*type*/,
-                                                                     int /*primitiveCount*/,
-                                                                     int /*indexBits*/,
-                                                                     bool /*dynamic*/)
+boost::intrusive_ptr<IPrimitiveBuffer> Device::CreatePrimitiveBuffer(IPrimitiveBuffer::Type type,
+                                                                     int primitiveCount,
+                                                                     int indexBits, bool dynamic)
 {
-    // Primitive buffers are not made by this device yet.
-    return nullptr;
+    Direct3D(__PRETTY_FUNCTION__);
+    if (type == IPrimitiveBuffer::Type::PointList) {
+        return new PointBuffer(mDevice, primitiveCount, mState);
+    }
+    return new PrimitiveBuffer(mDevice, type, primitiveCount, indexBits, dynamic, mState);
 }
 
 boost::intrusive_ptr<IQuery> Device::CreateQuery(int /*type*/)
 {
-    // Occlusion queries are not made by this device yet.
-    return nullptr;
+    return new Query(mDevice);
 }
 
 } // namespace Vl::OrrelD3d9

@@ -16,6 +16,7 @@
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <cstring>
 #include <functional>
 
 using namespace Vl::Orrel::Art;
@@ -136,4 +137,29 @@ TEST(AssetIoTest, AssetLoadsUnloadsAndKeepsItsSetsWhenAReloadFails)
     Vl::Core::Io::WriteTextFile("asset.xvf", "<NotAnAsset/>");
     EXPECT_THROW(asset.Load(), Vl::Core::Debug::Exception);
     EXPECT_EQ(asset.GetAsset().size(), 2u);
+}
+
+TEST(AssetIoTest, UnreadableValuesInADocumentThrowTheEngineException)
+{
+    VariableSetList sets = {MakeSet("A", 1)};
+    ExportAsset(sets, "values.xvf");
+    const std::string saved = Vl::Core::Io::ReadTextFile("values.xvf");
+    struct Case {
+        const char* good;
+        const char* bad;
+    };
+    for (const Case& c : {Case{"Dynamic=\"false\"", "Dynamic=\"maybe\""},
+                          Case{"Shareable=\"true\"", "Shareable=\"\""},
+                          Case{"External=\"false\"", "External=\"no\""},
+                          Case{"Size=\"2\"", "Size=\"two\""}}) {
+        SCOPED_TRACE(c.bad);
+        std::string text = saved;
+        const size_t at = text.find(c.good);
+        ASSERT_NE(at, std::string::npos);
+        text.replace(at, std::strlen(c.good), c.bad);
+        Vl::Core::Io::MemoryStream stream(text);
+        const std::string error = Error([&stream] { ImportAsset(stream, "xvf"); });
+        EXPECT_EQ(error.rfind("Unable to load art asset: variable set 0 holds a value", 0), 0u)
+            << error;
+    }
 }

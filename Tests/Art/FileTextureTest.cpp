@@ -1,6 +1,7 @@
 #include "Orrel/Art/Textures/FileTexture.h"
 
 #include "Orrel/Dag/CurrentDevice.h"
+#include "Orrel/Rendering/RenderingUtility.h"
 #include "Orrel/Rendering/SurfaceDesc.h"
 #include "Support/RecordingDevice.h"
 #include "Support/RecordingTexture.h"
@@ -99,6 +100,19 @@ TEST_F(FileTextureTest, ImagesAreResizedToPowersOfTwoAndReloadKeepsTheTexture)
     texture->Configure(chunk, true);
     EXPECT_EQ(texture->GetTexture(), first);
     EXPECT_EQ(device->CountCalls(DeviceMethod::CreateTexture), 1u);
+}
+
+TEST_F(FileTextureTest, LayersAreHalvedByTheTextureLevelOfDetail)
+{
+    // The universe's level of detail shrinks file textures like every other device texture.
+    Vl::Orrel::Rendering::SetTextureLod(2);
+    boost::intrusive_ptr<FileTexture> texture(new FileTexture());
+    auto chunk = Layers(1, 64, 16);
+    texture->Configure(chunk, false);
+    Vl::Orrel::Rendering::SetTextureLod(0);
+    ASSERT_TRUE(texture->GetTexture());
+    EXPECT_EQ(texture->GetTexture()->GetDesc().width, 16);
+    EXPECT_EQ(texture->GetTexture()->GetDesc().height, 4);
 }
 
 TEST_F(FileTextureTest, FailuresThrowClearMessages)

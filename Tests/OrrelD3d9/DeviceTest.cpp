@@ -366,7 +366,11 @@ TEST_F(DeviceFixture, FactoryLimitsThrowTheirTexts)
     InitializeWindowed();
     using Vl::Orrel::Rendering::VertexElement;
     std::vector<VertexElement> elements(2);
-    EXPECT_NO_THROW(device->Compile(elements));
+    // Real elements now that the device makes declarations: a position and a normal.
+    elements[0].type = elements[1].type = 2;
+    elements[1].usage = 3;
+    boost::intrusive_ptr<Vl::Orrel::Rendering::IVertexDecl> decl;
+    EXPECT_NO_THROW(decl = device->Compile(elements));
     elements.resize(3);
     try {
         device->Compile(elements);
@@ -375,10 +379,10 @@ TEST_F(DeviceFixture, FactoryLimitsThrowTheirTexts)
         EXPECT_STREQ(e.what(), "To many elements in vertex declaration, not enough hardware streams.");
         EXPECT_EQ(e.GetLine(), 913);
     }
-    EXPECT_NO_THROW(device->CreateVertexBuffer(nullptr, 100));
-    EXPECT_THROW(device->CreateVertexBuffer(nullptr, 101), Vl::Core::Debug::Exception);
-    EXPECT_NO_THROW(device->CreateVertexStream(VertexElement(), 100));
-    EXPECT_THROW(device->CreateVertexStream(VertexElement(), 101), Vl::Core::Debug::Exception);
+    EXPECT_NO_THROW(device->CreateVertexBuffer(decl, 100));
+    EXPECT_THROW(device->CreateVertexBuffer(decl, 101), Vl::Core::Debug::Exception);
+    EXPECT_NO_THROW(device->CreateVertexStream(elements[0], 100));
+    EXPECT_THROW(device->CreateVertexStream(elements[0], 101), Vl::Core::Debug::Exception);
 
     std::vector<std::string> errors;
     EXPECT_FALSE(device->Compile("void main() {}", "HLSL", errors));

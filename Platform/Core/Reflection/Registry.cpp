@@ -31,7 +31,7 @@ public:
 
 private:
     const std::string mName = "Null";
-    const std::vector<std::string> mNone;
+    const std::vector<std::string> mNone{};
 };
 
 // Types in registration order, and per name the live types in registration order (the first

@@ -8,6 +8,8 @@
 #include "Core/Io/FileStream.h"
 
 #include <boost/make_shared.hpp>
+#include <exception>
+#include <string>
 
 namespace Vl::Orrel::Art {
 
@@ -42,7 +44,16 @@ VariableSetList XvfImporter::Import(Vl::Core::Io::Stream& stream, const std::str
     for (const Vl::Core::Data::ChunkPtr& child : root->GetChildrenList("VariableSet")) {
         auto set = boost::make_shared<Vl::Orrel::Shader::VariableSet>();
         Vl::Core::Data::ChunkPtr chunk = child;
-        set->Serialize(chunk, false);
+        try {
+            set->Serialize(chunk, false);
+        } catch (const Vl::Core::Debug::Exception&) {
+            throw;
+        } catch (const std::exception& e) {
+            // Value conversions answer a text they cannot read (a "Dynamic" of "maybe", a "Size"
+            // of "many") with a library exception: a corrupt document is reported as such.
+            VL_THROW("Unable to load art asset: variable set " + std::to_string(sets.size()) +
+                     " holds a value that cannot be read (" + e.what() + ").");
+        }
         sets.push_back(set);
     }
     return sets;

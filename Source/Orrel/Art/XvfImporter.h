@@ -23,7 +23,8 @@ public:
     // Opens the file for reading and imports it with the whole file name as the document name.
     VariableSetList Import(const std::string& fileName) override;
     // Decodes the document (its failures pass on unchanged); a root not named "Asset" throws.
-    // Children with other names than "VariableSet" are passed over.
+    // Children with other names than "VariableSet" are passed over. A set holding a value its
+    // variable cannot read throws Vl::Core::Debug::Exception "Unable to load art asset: ...".
     VariableSetList Import(Vl::Core::Io::Stream& stream, const std::string& extension) override;
 
 private:

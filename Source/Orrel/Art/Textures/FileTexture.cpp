@@ -1,7 +1,8 @@
 #include "Orrel/Art/Textures/FileTexture.h"
 
-#include "Orrel/Art/Textures/TextureFromBitmaps.h"
 #include "Orrel/Dag/CurrentDevice.h"
+#include "Orrel/Rendering/IDevice.h"
+#include "Orrel/Rendering/RenderingUtility.h"
 
 #include "Core/Data/ResourceManager.h"
 #include "Core/Data/Resources/BitmapResource.h"
@@ -44,7 +45,7 @@ void FileTexture::Configure(boost::shared_ptr<Vl::Core::Data::Chunk>& chunk, boo
                  "\" configured before any rendering device is current: configure the universe "
                  "first.");
     }
-    mTexture = CreateTexture(bitmaps, *device);
+    mTexture = Vl::Orrel::Rendering::CreateTexture(bitmaps, device);
 }
 
 boost::intrusive_ptr<Vl::Orrel::Rendering::ITexture> FileTexture::GetTexture()

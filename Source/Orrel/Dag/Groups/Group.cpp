@@ -1,0 +1,261 @@
+#include "Orrel/Dag/Groups/Group.h"
+
+#include "Orrel/Dag/BoundsType.h"
+#include "Orrel/Dag/Groups/IsBoxInFrustum.h"
+#include "Orrel/Dag/ISceneVisitor.h"
+#include "Orrel/Dag/IUniverse.h"
+
+#include "Core/Debug/Exception.h"
+#include "Core/Reflection/QueryInterfaceOf.h"
+
+#include <unordered_set>
+
+namespace Vl::Orrel::Dag::Groups {
+
+class Group::GroupType : public Vl::Core::Reflection::ClassType<Group, Vl::Core::Engine::Actor> {
+public:
+    GroupType()
+    {
+        AddProperty("Parent", &Group::mParentId);
+        AddInterface<IGroup>();
+    }
+};
+
+Group::GroupType Group::sGroupType;
+
+const Vl::Core::Reflection::IType& Group::GetType() const
+{
+    return IsScripted() ? Vl::Core::Scripting::ScriptWrapper::GetType() : sGroupType;
+}
+
+Group::Group() = default;
+
+Group::~Group()
+{
+    mParent = nullptr;
+    mChildren.clear();
+}
+
+void Group::Configure(boost::shared_ptr<Vl::Core::Data::Chunk>& chunk, bool reload)
+{
+    Actor::Configure(chunk, reload);
+    if (reload) {
+        return;
+    }
+    Attach();
+}
+
+void Group::Attach()
+{
+    if (mParentId.GetText() == "Null") {
+        return;
+    }
+    const boost::intrusive_ptr<Vl::Core::Engine::Actor> actor =
+        Vl::Core::Engine::FindActor(mParentId);
+    boost::intrusive_ptr<IGroup> parent = Vl::Core::Reflection::QueryInterfaceOf<IGroup>(actor);
+    boost::intrusive_ptr<INode> self = AsNode();
+    if (parent) {
+        if (SubtreeContains(parent.get())) {
+            VL_THROW("Group '" + GetId().GetText() + "': \"Parent\" '" + mParentId.GetText() +
+                     "' is the group itself or lies below it; the scene graph would loop");
+        }
+        SetParent(parent);
+        parent->AddChild(self);
+        return;
+    }
+    const boost::intrusive_ptr<IUniverse> universe =
+        Vl::Core::Reflection::QueryInterfaceOf<IUniverse>(actor);
+    if (universe) {
+        universe->AddRoot(self);
+        boost::intrusive_ptr<IGroup> none;
+        SetParent(none);
+    }
+}
+
+bool Group::SubtreeContains(ISceneGraphObject* object)
+{
+    // Depth first over the groups below; shared groups may appear more than once.
+    std::unordered_set<ISceneGraphObject*> seen;
+    std::vector<IGroup*> open{this};
+    while (!open.empty()) {
+        IGroup* group = open.back();
+        open.pop_back();
+        if (static_cast<ISceneGraphObject*>(group) == object) {
+            return true;
+        }
+        if (!seen.insert(group).second) {
+            continue;
+        }
+        const int count = group->GetChildCount();
+        for (int i = 0; i < count; ++i) {
+            INode* child = group->GetChild(i).get();
+            if (child == nullptr) {
+                continue;
+            }
+            if (static_cast<ISceneGraphObject*>(child) == object) {
+                return true;
+            }
+            if (auto* inner = dynamic_cast<IGroup*>(child)) {
+                open.push_back(inner);
+            }
+        }
+    }
+    return false;
+}
+
+boost::intrusive_ptr<INode> Group::AsNode()
+{
+    return boost::intrusive_ptr<INode>(this);
+}
+
+// -------------------------------------------------------------------------------------------
+// ISceneGraphObject
+
+int Group::Accept(boost::intrusive_ptr<ISceneVisitor>& visitor)
+{
+    // By index, re-reading the size: a visit may change the children.
+    for (std::size_t i = 0; i < mChildren.size(); ++i) {
+        boost::intrusive_ptr<ISceneGraphObject> child = mChildren[i];
+        if (child) {
+            visitor->Visit(child);
+        }
+    }
+    return int(mChildren.size());
+}
+
+bool Group::IsVisible()
+{
+    return mVisible;
+}
+
+void Group::SetVisible(bool visible)
+{
+    mVisible = visible;
+}
+
+const Vl::Core::Math::Box<float>& Group::GetBounds(int boundsType,
+                                                   const Vl::Core::Math::Matrix4x4<float>& world)
+{
+    SetVisible(true);
+    if (boundsType == World || boundsType == WorldCulling) {
+        bool any = false;
+        for (std::size_t i = 0; i < mChildren.size(); ++i) {
+            const boost::intrusive_ptr<INode> child = mChildren[i];
+            if (!child || !child->HasBounds(boundsType)) {
+                continue;
+            }
+            const Vl::Core::Math::Box<float>& box = child->GetBounds(boundsType, world);
+            if (any) {
+                mBounds.Extend(box);
+            } else {
+                mBounds = box;
+                any = true;
+            }
+        }
+        return any ? mBounds : mEmpty;
+    }
+    if (boundsType == LastComputed) {
+        return mBounds;
+    }
+    return mEmpty;
+}
+
+bool Group::HasBounds(int boundsType)
+{
+    if (boundsType == World || boundsType == WorldCulling) {
+        mHasBounds = false;
+        for (const auto& child : mChildren) {
+            if (child && child->HasBounds(boundsType)) {
+                mHasBounds = true;
+                break;
+            }
+        }
+        return mHasBounds;
+    }
+    if (boundsType == LastComputed) {
+        return mHasBounds;
+    }
+    if (boundsType == 0 || boundsType == Local) {
+        mHasBounds = false;
+    }
+    return false;
+}
+
+void Group::Cull(const Vl::Core::Math::Frustum<float>& frustum,
+                 const Vl::Core::Math::Matrix4x4<float>& world)
+{
+    // The stored bounds are already in the walk's coordinates: `world` is not applied to them.
+    if (!IsActive() || !IsBoxInFrustum(mBounds, frustum)) {
+        SetVisible(false);
+        return;
+    }
+    SetVisible(true);
+    for (std::size_t i = 0; i < mChildren.size(); ++i) {
+        const boost::intrusive_ptr<INode> child = mChildren[i];
+        if (child) {
+            child->Cull(frustum, world);
+        }
+    }
+}
+
+// -------------------------------------------------------------------------------------------
+// INode
+
+void Group::SetParent(boost::intrusive_ptr<IGroup>& parent)
+{
+    mParent = parent;
+}
+
+boost::intrusive_ptr<IGroup>& Group::GetParent()
+{
+    return mParent;
+}
+
+// -------------------------------------------------------------------------------------------
+// IGroup
+
+void Group::AddChild(boost::intrusive_ptr<INode>& child)
+{
+    mChildren.push_back(child);
+}
+
+boost::intrusive_ptr<INode>& Group::GetChild(int index)
+{
+    VL_ASSERT(index >= 0 && std::size_t(index) < mChildren.size());
+    return mChildren[std::size_t(index)];
+}
+
+int Group::GetChildCount()
+{
+    return int(mChildren.size());
+}
+
+void Group::RemoveChild(int index)
+{
+    if (index <= 0 || std::size_t(index) >= mChildren.size()) {
+        return;
+    }
+    mChildren.erase(mChildren.begin() + index);
+}
+
+void Group::SetChild(boost::intrusive_ptr<INode>& child, int index)
+{
+    if (index <= 0 || std::size_t(index) >= mChildren.size()) {
+        return;
+    }
+    mChildren[std::size_t(index)] = child;
+}
+
+void Group::RemoveAllChildren()
+{
+    // Swapped out first: releasing a child may reach back into this group.
+    std::vector<boost::intrusive_ptr<INode>> released;
+    released.swap(mChildren);
+}
+
+void Group::SetEnabled(bool enabled)
+{
+    Activate(enabled);
+}
+
+} // namespace Vl::Orrel::Dag::Groups

@@ -1,0 +1,130 @@
+#pragma once
+// The viewpoint of a scene: eye, direction, up, look-at point and distance, from which each
+// update derives the view matrix, the projections and the frustum planes.
+
+#include "Orrel/Dag/ICamera.h"
+#include "Orrel/Dag/Leafs/CameraMode.h"
+#include "Orrel/Dag/Leafs/Leaf.h"
+
+namespace Vl::Orrel::Dag {
+class ICameraController;
+}
+
+namespace Vl::Orrel::Dag::Leafs {
+
+// Configuration keys, in order: "Distance" 1, "Universe" (joins that universe's camera list;
+// "Null" none), "Position" (0, 0, 0), "Direction" (0, 0, 1), "Up" (0, 1, 0), "Mode" (a mode
+// name; "Null" keeps Free), "Controller" (actor asked for ICameraController in mode Physics),
+// "FarPlane" 10000, "NearPlane" 1, "TargetOffset" (0, 0, 0). The Leaf's "Parent" names the
+// drawable the camera follows; a camera never hangs under a group.
+//
+// Messages: "SetDirection" (Vector3), "RotateY", "RotateX", "SetDistance", "AddDistance" (float;
+// radians for the rotations), "SetTargetOffset" (Vector3), "SetMode" (std::string). They change
+// the stored values only; the next Update shows them.
+//
+// Until the universe passes a viewport size the camera uses the current device's back-buffer
+// size, or 640 x 480 without a device. Before its first Update the projections are the identity
+// and the frustum planes accept everything. The vertical field of view is 0.8 radians.
+class VL_DAG_API Camera : public virtual ICamera, public Leaf {
+public:
+    VL_TYPE_DECLARATION(Camera)
+
+    Camera();
+    ~Camera() override;
+
+    const Vl::Core::Reflection::IType& GetType() const override;
+
+    // The actor's Configure (not the Leaf's: a camera is not attached under a group), then
+    // (reload false): the target from "Parent" (an actor without IDrawable throws "Can not set
+    // target for camera!"; no such actor logs "Warning: No valid target set for camera!"), the
+    // universe (no actor or no IUniverse throws "Can not attach camera to universe!"), the mode
+    // (an unknown name throws "Cannot set mode for camera!").
+    void Configure(boost::shared_ptr<Vl::Core::Data::Chunk>& chunk, bool reload) override;
+    void InitializeMessageMap() override;
+
+    // --- IDrawable
+    const Vl::Core::Math::Vector3<float>& GetPosition() override;
+    const Vl::Core::Math::Quaternion<float>& GetRotation() override;
+    const Vl::Core::Math::Vector3<float>& GetDirection() override;
+    // The view matrix (world to view).
+    const Vl::Core::Math::Matrix4x4<float>& GetTransform() override;
+    // Each setter stores its value, then updates.
+    void SetPosition(const Vl::Core::Math::Vector3<float>& position) override;
+    void SetRotation(const Vl::Core::Math::Quaternion<float>& rotation) override;
+    void SetDirection(const Vl::Core::Math::Vector3<float>& direction) override;
+    // Rotation, direction (third row) and position (fourth row) from the matrix.
+    void SetTransform(const Vl::Core::Math::Matrix4x4<float>& transform) override;
+    const std::vector<Vl::Core::Math::Vector3<float>>& GetTriangleVertices() override;
+    const std::vector<Vl::Core::Math::Vector3<float>>& GetVertices() override;
+    bool IsAuxiliary() override;
+    // A camera never enters the sorter and draws nothing.
+    void Render(boost::intrusive_ptr<ICamera>& camera, boost::intrusive_ptr<Sorter>& sorter,
+                boost::intrusive_ptr<Bucket>& bucket,
+                const Vl::Core::Math::Matrix4x4<float>& world) override;
+    void AddToSorter(boost::intrusive_ptr<ICamera>& camera, boost::intrusive_ptr<Sorter>& sorter,
+                     const Vl::Core::Math::Matrix4x4<float>& world) override;
+    bool Pick(int x, int y) override;
+
+    // --- ICamera
+    const Vl::Core::Math::Frustum<float>& GetFrustumPlanes() override;
+    const Vl::Core::Math::Matrix4x4<float>& GetProjection() override;
+    const Vl::Core::Math::Matrix4x4<float>& GetProjectionInfinite() override;
+    // A width or height of 0 or less is ignored (the last valid size stays); then updates.
+    void SetViewportSize(int width, int height) override;
+    void Update() override;
+    void SetDistance(float distance) override;
+    float GetDistance() override;
+    const Vl::Core::Math::Vector3<float>& GetLookAt() override;
+    boost::intrusive_ptr<IDrawable>& GetTarget() override;
+    void OnRotateY(const Vl::Core::Engine::Identifier& sender, boost::any& value) override;
+    void OnRotateX(const Vl::Core::Engine::Identifier& sender, boost::any& value) override;
+    void OnSetDistance(const Vl::Core::Engine::Identifier& sender, boost::any& value) override;
+    void OnAddDistance(const Vl::Core::Engine::Identifier& sender, boost::any& value) override;
+    // Handler of "SetMode": an unknown name logs "Cannot set mode for camera: <name>" and keeps
+    // the mode.
+    void OnSetMode(const Vl::Core::Engine::Identifier& sender, boost::any& value);
+
+    // --- State for callers and tests.
+    int GetMode() const { return mMode; }
+    void SetTarget(const boost::intrusive_ptr<IDrawable>& target) { mTarget = target; }
+    const Vl::Core::Math::Vector3<float>& GetUp() const { return mUp; }
+    const Vl::Core::Math::Vector3<float>& GetTargetOffset() const { return mTargetOffset; }
+    const boost::intrusive_ptr<ICameraController>& GetController() const { return mController; }
+    // The size the projection uses: the last valid SetViewportSize, else the current device's
+    // back-buffer size, else 640 x 480.
+    std::pair<int, int> GetViewportSize() const;
+
+private:
+    void UpdateFollowFixedPosition();
+    void UpdateFollowFixedDirection();
+    void UpdateFree();
+    // False while no controller is reachable: the view stays frozen.
+    bool UpdatePhysics();
+    void UpdateView();
+    Vl::Core::Math::Vector3<float> TargetCentre();
+
+    boost::intrusive_ptr<IDrawable> mTarget;
+    Vl::Core::Math::Matrix4x4<float> mView;
+    Vl::Core::Math::Frustum<float> mFrustum;
+    int mMode = Free;
+    float mDistance = 1.0f;
+    Vl::Core::Math::Vector3<float> mDirection{0.0f, 0.0f, 1.0f};
+    Vl::Core::Math::Vector3<float> mUp{0.0f, 1.0f, 0.0f};
+    Vl::Core::Math::Quaternion<float> mRotation;
+    Vl::Core::Math::Vector3<float> mPosition;
+    Vl::Core::Math::Vector3<float> mLookAt{0.0f, 0.0f, 1.0f};
+    float mNearPlane = 1.0f;
+    float mFarPlane = 10000.0f;
+    float mFieldOfView = 0.8f;
+    int mViewportWidth = 0;  // 0: not given yet
+    int mViewportHeight = 0;
+    std::vector<Vl::Core::Math::Vector3<float>> mVertices;
+    Vl::Core::Engine::Identifier mUniverseId;
+    Vl::Core::Engine::Identifier mModeName;
+    boost::intrusive_ptr<ICameraController> mController;
+    bool mControllerLookedUp = false;
+    Vl::Core::Engine::Identifier mControllerId;
+    Vl::Core::Math::Vector3<float> mTargetOffset;
+};
+
+} // namespace Vl::Orrel::Dag::Leafs

@@ -1,0 +1,89 @@
+#include "Orrel/Shader/Programs/FileProgram.h"
+
+#include "Orrel/Rendering/IDevice.h"
+#include "Orrel/Rendering/IProgram.h"
+#include "Orrel/Shader/ProgramUtility.h"
+#include "Orrel/Shader/Shaders/RequireCurrentDevice.h"
+
+#include "Core/Data/Chunk.h"
+#include "Core/Debug/Log.h"
+#include "Core/Io/Files.h"
+#include "Core/Io/Url.h"
+
+#include <boost/any.hpp>
+
+namespace Vl::Orrel::Shader::Programs {
+
+namespace {
+
+// The engine's fixed report of a file program without a program names this source and line.
+const char* const ReportFile = "Orrel\\Shader\\Programs\\FileProgram";
+constexpr int ReportLine = 141;
+
+} // namespace
+
+FileProgram::FileProgramType FileProgram::sFileProgramType;
+
+const Vl::Core::Reflection::IType& FileProgram::GetType() const
+{
+    return IsScripted() ? ScriptWrapper::GetType() : sFileProgramType;
+}
+
+void FileProgram::Configure(boost::shared_ptr<Vl::Core::Data::Chunk>& chunk, bool reload)
+{
+    Actor::Configure(chunk, reload);
+    if (reload || mBackend == "Null") {
+        return;
+    }
+    boost::intrusive_ptr<Vl::Orrel::Rendering::IDevice> device =
+        Vl::Orrel::Shader::Shaders::RequireCurrentDevice("File program", GetId());
+
+    if (chunk) {
+        for (const Vl::Core::Data::ChunkPtr& uri : chunk->GetChildren("Uri")) {
+            const Vl::Core::Io::Url url(uri->GetValue());
+            if (url.IsNull()) {
+                continue;
+            }
+            // A missing file is one more candidate that does not compile: the next one may.
+            if (!Vl::Core::Io::FileExists(url.GetText())) {
+                VL_LOG(1, "Warning: file program \"" + GetId().GetText() + "\": program file \"" +
+                              url.GetText() + "\" not found; trying the next source.");
+                continue;
+            }
+            mProgram = CompileProgram(Vl::Core::Io::ReadTextFile(url), mBackend, device);
+            if (mProgram) {
+                break;
+            }
+        }
+    }
+    if (!mProgram) {
+        mProgram = CompileProgram(mCode, mBackend, device);
+    }
+    if (!mProgram) {
+        Vl::Core::Debug::LogSend(
+            1, __PRETTY_FUNCTION__, ReportFile, ReportLine,
+            "No compatible shader program found in FileProgram Actor: " + GetId().GetText() +
+                "This can be due to errors in the specified/provided shader program source code, "
+                "or incompatible(old) hardware.");
+    }
+}
+
+void FileProgram::Update(float seconds)
+{
+    mTime += seconds;
+    if (!mProgram) {
+        return;
+    }
+    float delta = seconds;
+    boost::any deltaValue(&delta);
+    mProgram->SetParameter("DeltaTime", deltaValue);
+    boost::any timeValue(&mTime);
+    mProgram->SetParameter("Time", timeValue);
+}
+
+boost::intrusive_ptr<Vl::Orrel::Rendering::IProgram> FileProgram::GetProgram()
+{
+    return mProgram;
+}
+
+} // namespace Vl::Orrel::Shader::Programs

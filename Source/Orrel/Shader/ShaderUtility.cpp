@@ -1,0 +1,236 @@
+#include "Orrel/Shader/ShaderUtility.h"
+
+#include "Orrel/Dag/ICamera.h"
+#include "Orrel/Dag/IDrawable.h"
+#include "Orrel/Dag/Leafs/Light.h"
+#include "Orrel/Shader/SetVariableValue.h"
+#include "Orrel/Shader/StandardNames.h"
+#include "Orrel/Shader/Variable.h"
+#include "Orrel/Shader/VariableSet.h"
+
+#include "Core/Math/Frustum.h"
+#include "Core/Math/Vector4.h"
+#include "Core/Time/Clock.h"
+#include "Core/Time/Random.h"
+
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace Vl::Orrel::Shader {
+
+namespace {
+
+using Matrix = Vl::Core::Math::Matrix4x4<float>;
+using Vector3 = Vl::Core::Math::Vector3<float>;
+using Vector4 = Vl::Core::Math::Vector4<float>;
+
+// The light's view volume: a square view with a quarter-turn field of view.
+constexpr float LightFieldOfView = 3.14159265f / 2.0f;
+constexpr float LightNearPlane = 0.1f;
+constexpr float LightFarPlane = 100000.0f;
+
+Matrix Transposed(const Matrix& m)
+{
+    Matrix t;
+    for (int r = 0; r < 4; ++r) {
+        for (int c = 0; c < 4; ++c) {
+            t(r, c) = m(c, r);
+        }
+    }
+    return t;
+}
+
+Matrix InverseAffine(Matrix m)
+{
+    m.Inverse(true);
+    return m;
+}
+
+Vector4 Point(const Vector3& v)
+{
+    return {v.x, v.y, v.z, 1.0f};
+}
+
+// The direction carried into object space as a normal is: the row vector (v, 1) times W
+// transposed. Not normalised.
+Vector3 ObjectSpaceDirection(const Vector3& v, const Matrix& w)
+{
+    return {w(0, 0) * v.x + w(0, 1) * v.y + w(0, 2) * v.z + w(0, 3),
+            w(1, 0) * v.x + w(1, 1) * v.y + w(1, 2) * v.z + w(1, 3),
+            w(2, 0) * v.x + w(2, 1) * v.y + w(2, 2) * v.z + w(2, 3)};
+}
+
+// Element 0 of the set's first "WorldMatrix"; the identity when the set has none (callers run
+// GenerateMatrices first, so this only guards against misuse).
+Matrix WorldMatrixOf(VariableSet& set)
+{
+    static const std::string name = WorldMatrixDesc().Name;
+    for (const auto& variable : set.GetVariables()) {
+        if (variable->GetDescription().Name != name) {
+            continue;
+        }
+        const auto* typed = dynamic_cast<const Variable<Matrix>*>(variable.get());
+        if (typed != nullptr && typed->GetSize() > 0) {
+            return typed->GetElements()[0];
+        }
+        return Matrix();
+    }
+    return Matrix();
+}
+
+// The descriptions of one indexed light name, made once per index so that refilling a set
+// allocates nothing.
+struct LightDescs {
+    VariableDesc position, direction, directionI, positionObj, directionObj, directionIObj,
+        matrix, colour;
+};
+
+const LightDescs& LightDescsOf(int index)
+{
+    static std::vector<std::unique_ptr<LightDescs>> cache;
+    while (cache.size() <= std::size_t(index)) {
+        const int i = int(cache.size());
+        cache.push_back(std::make_unique<LightDescs>(LightDescs{
+            LightPositionDesc(i), LightDirectionDesc(i), LightDirectionIDesc(i),
+            LightPositionObjSpaceDesc(i), LightDirectionObjSpaceDesc(i),
+            LightDirectionIObjSpaceDesc(i), LightMatrixDesc(i), LightColorDesc(i)}));
+    }
+    return *cache[std::size_t(index)];
+}
+
+Matrix LightProjection()
+{
+    Vl::Core::Math::Frustum<float> frustum;
+    frustum.SetPerspective(LightNearPlane, LightFarPlane, LightFieldOfView, Matrix(), 1, 1);
+    return frustum.projection;
+}
+
+// Clip space (-1..1 in x and y) to half that range; no translation.
+Matrix LightBias()
+{
+    Matrix bias;
+    bias(0, 0) = 0.5f;
+    bias(1, 1) = 0.5f;
+    bias(2, 2) = 0.5f;
+    return bias;
+}
+
+} // namespace
+
+void GenerateMatrices(const Matrix& world, const Matrix& view, const Matrix& projection,
+                      const Matrix& infiniteProjection, boost::shared_ptr<VariableSet>& set)
+{
+    static const VariableDesc worldScaleI = WorldScaleMatrixIDesc();
+    static const VariableDesc worldD = WorldMatrixDesc();
+    static const VariableDesc viewD = ViewMatrixDesc();
+    static const VariableDesc projectionD = ProjectionMatrixDesc();
+    static const VariableDesc worldViewD = WorldViewMatrixDesc();
+    static const VariableDesc viewProjectionD = ViewProjectionMatrixDesc();
+    static const VariableDesc worldViewProjectionD = WorldViewProjectionMatrixDesc();
+    static const VariableDesc worldViewProjectionInfD = WorldViewProjectionInfMatrixDesc();
+    static const VariableDesc worldITD = WorldMatrixITDesc();
+    static const VariableDesc viewTD = ViewMatrixTDesc();
+    static const VariableDesc worldViewITD = WorldViewMatrixITDesc();
+    static const VariableDesc timeD = SystemTimeDesc();
+    static const VariableDesc time01D = SystemTime01Desc();
+    static const VariableDesc randomD = RandomValueDesc();
+
+    const Vector3 scale = world.GetScale();
+    Matrix scaleI;
+    scaleI(0, 0) = 1.0f / scale.x;
+    scaleI(1, 1) = 1.0f / scale.y;
+    scaleI(2, 2) = 1.0f / scale.z;
+    SetVariableValue(worldScaleI, scaleI, set);
+    SetVariableValue(worldD, world, set);
+    SetVariableValue(viewD, view, set);
+    SetVariableValue(projectionD, projection, set);
+    const Matrix worldView = world * view;
+    SetVariableValue(worldViewD, worldView, set);
+    const Matrix viewProjection = view * projection;
+    SetVariableValue(viewProjectionD, viewProjection, set);
+    SetVariableValue(worldViewProjectionD, world * viewProjection, set);
+    SetVariableValue(worldViewProjectionInfD, worldView * infiniteProjection, set);
+    SetVariableValue(worldITD, Transposed(InverseAffine(world)), set);
+    SetVariableValue(viewTD, Transposed(view), set);
+    SetVariableValue(worldViewITD, Transposed(InverseAffine(worldView)), set);
+
+    const std::uint32_t ticks = Vl::Core::Time::GetTickCount();
+    const float seconds = float(ticks) * 0.001f;
+    SetVariableValue(timeD, seconds, set);
+    SetVariableValue(time01D, seconds - std::floor(seconds), set);
+
+    // Seeded again on every call, so all objects of one second share the value.
+    Vl::Core::Time::SeedRandom(static_cast<unsigned int>(Vl::Core::Time::GetCalendarTime()));
+    const float random =
+        float(Vl::Core::Time::Random()) * (1.0f / float(Vl::Core::Time::RandomMax));
+    SetVariableValue(randomD, random, set);
+}
+
+void GenerateCamera(const boost::intrusive_ptr<Vl::Orrel::Dag::ICamera>& camera,
+                    const boost::intrusive_ptr<Vl::Orrel::Dag::IDrawable>& /*drawable*/,
+                    boost::shared_ptr<VariableSet>& set)
+{
+    static const VariableDesc positionD = CameraPositionDesc();
+    static const VariableDesc directionD = CameraDirectionDesc();
+    static const VariableDesc directionID = CameraDirectionIDesc();
+    static const VariableDesc positionObjD = CameraPositionObjSpaceDesc();
+    static const VariableDesc directionObjD = CameraDirectionObjSpaceDesc();
+    static const VariableDesc directionIObjD = CameraDirectionIObjSpaceDesc();
+
+    if (!camera) {
+        return;
+    }
+    const Vector3 p = camera->GetPosition();
+    const Vector3 d = camera->GetDirection();
+    const Matrix w = WorldMatrixOf(*set);
+
+    SetVariableValue(positionD, Point(p), set);
+    SetVariableValue(directionD, Point(d), set);
+    SetVariableValue(directionID, Point(-d), set);
+    SetVariableValue(positionObjD, Point(Vl::Core::Math::TransformPoint(p, InverseAffine(w))), set);
+    SetVariableValue(directionObjD, Point(ObjectSpaceDirection(d, w)), set);
+    SetVariableValue(directionIObjD, Point(ObjectSpaceDirection(-d, w)), set);
+}
+
+void GenerateLights(const std::vector<boost::intrusive_ptr<Vl::Orrel::Dag::IDrawable>>& lights,
+                    const boost::intrusive_ptr<Vl::Orrel::Dag::IDrawable>& drawable,
+                    const boost::intrusive_ptr<Vl::Orrel::Dag::ICamera>& /*camera*/,
+                    boost::shared_ptr<VariableSet>& set)
+{
+    static const Matrix projection = LightProjection();
+    static const Matrix bias = LightBias();
+
+    for (std::size_t i = 0; i < lights.size(); ++i) {
+        Vl::Orrel::Dag::IDrawable* light = lights[i].get();
+        if (light == nullptr) {
+            continue;
+        }
+        const LightDescs& descs = LightDescsOf(int(i));
+        const Vector3 p = light->GetPosition();
+        const Vector3 d = light->GetDirection();
+        const Matrix w = WorldMatrixOf(*set);
+
+        SetVariableValue(descs.position, Point(p), set);
+        SetVariableValue(descs.direction, Point(d), set);
+        SetVariableValue(descs.directionI, Point(-d), set);
+        SetVariableValue(descs.positionObj,
+                         Point(Vl::Core::Math::TransformPoint(p, InverseAffine(w))), set);
+        SetVariableValue(descs.directionObj, Point(ObjectSpaceDirection(d, w)), set);
+        SetVariableValue(descs.directionIObj, Point(ObjectSpaceDirection(-d, w)), set);
+
+        // Object space -> world (the drawable's own transform) -> light view -> light clip space
+        // -> texture range.
+        const Matrix objectToWorld = drawable ? drawable->GetTransform() : Matrix();
+        const Matrix lightMatrix =
+            objectToWorld * InverseAffine(light->GetTransform()) * projection * bias;
+        SetVariableValue(descs.matrix, lightMatrix, set);
+
+        if (auto* leaf = dynamic_cast<Vl::Orrel::Dag::Leafs::Light*>(light)) {
+            SetVariableValue(descs.colour, leaf->GetColor(), set);
+        }
+    }
+}
+
+} // namespace Vl::Orrel::Shader

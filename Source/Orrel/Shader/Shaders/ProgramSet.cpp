@@ -1,0 +1,46 @@
+#include "Orrel/Shader/Shaders/ProgramSet.h"
+
+#include "Orrel/Rendering/IDevice.h"
+#include "Orrel/Rendering/IProgram.h"
+#include "Orrel/Shader/ProgramUtility.h"
+
+#include "Core/Debug/Exception.h"
+
+namespace Vl::Orrel::Shader::Shaders {
+
+void ProgramSet::Seed()
+{
+    if (fragment) {
+        SetProgramParameters(fragment, parameters);
+    }
+    if (vertex) {
+        SetProgramParameters(vertex, parameters);
+    }
+}
+
+void ProgramSet::Apply(boost::shared_ptr<VariableSet>& perInstance)
+{
+    SetProgramParameters(perInstance, fragment);
+    SetProgramParameters(perInstance, vertex);
+    if (fragment) {
+        SetProgramParameters(fragment, parameters);
+    }
+}
+
+void ProgramSet::DrawPasses(Vl::Orrel::Rendering::IDevice& device, int primitiveCount)
+{
+    VL_ASSERT(fragment && vertex);
+    const int vertexPasses = vertex->GetPassCount();
+    const int fragmentPasses = fragment->GetPassCount();
+    for (int i = 0; i < vertexPasses; ++i) {
+        vertex->Begin(i);
+        for (int j = 0; j < fragmentPasses; ++j) {
+            fragment->Begin(j);
+            device.Draw(0, primitiveCount);
+            fragment->End();
+        }
+        vertex->End();
+    }
+}
+
+} // namespace Vl::Orrel::Shader::Shaders

@@ -1,0 +1,106 @@
+#include "Orrel/Shader/Shaders/ShaderActor.h"
+
+#include "Orrel/Rendering/IProgram.h"
+#include "Orrel/Shader/ITechnique.h"
+#include "Orrel/Shader/ProgramUtility.h"
+#include "Orrel/Shader/IProgramProvider.h"
+#include "Orrel/Shader/ShaderParameters.h"
+#include "Orrel/Shader/Shaders/ClassUniverse.h"
+#include "Orrel/Shader/StandardNames.h"
+
+#include "Core/Reflection/QueryInterfaceOf.h"
+
+#include <utility>
+
+namespace Vl::Orrel::Shader::Shaders {
+
+ShaderActor::ShaderActor(std::string description) : mDescription(std::move(description)) {}
+
+ShaderActor::~ShaderActor() = default;
+
+void ShaderActor::Configure(boost::shared_ptr<Vl::Core::Data::Chunk>& chunk, bool reload)
+{
+    Actor::Configure(chunk, reload);
+    if (reload) {
+        return;
+    }
+    mPrograms.fragment = LookUpProgram(mFragmentProgramId);
+    mPrograms.vertex = LookUpProgram(mVertexProgramId);
+    AddRequirements(mRequirements);
+    ReadParameters(chunk);
+    CreateTechniques();
+    if (ClassUniverse* universe = GetClassUniverse()) {
+        universe->Bind(mUniverseId);
+    }
+}
+
+const std::string& ShaderActor::GetDescription() const
+{
+    return mDescription;
+}
+
+const std::vector<VariableDesc>& ShaderActor::GetRequirements() const
+{
+    return mRequirements;
+}
+
+const std::vector<boost::intrusive_ptr<ITechnique>>& ShaderActor::GetTechniques() const
+{
+    return mTechniques;
+}
+
+const boost::intrusive_ptr<Vl::Orrel::Rendering::IProgram>& ShaderActor::GetFragmentProgram() const
+{
+    return mPrograms.fragment;
+}
+
+const boost::intrusive_ptr<Vl::Orrel::Rendering::IProgram>& ShaderActor::GetVertexProgram() const
+{
+    return mPrograms.vertex;
+}
+
+boost::intrusive_ptr<Vl::Orrel::Rendering::IProgram>
+ShaderActor::LookUpProgram(const Vl::Core::Engine::Identifier& reference)
+{
+    boost::intrusive_ptr<IProgramProvider> provider =
+        Vl::Core::Reflection::QueryInterfaceOf<IProgramProvider>(
+            Vl::Core::Engine::FindActor(reference));
+    return provider ? provider->GetProgram() : nullptr;
+}
+
+void ShaderActor::AddRequirements(std::vector<VariableDesc>& requirements)
+{
+    requirements.push_back(TriangleListDesc());
+    InsertProgramInputs(requirements);
+}
+
+void ShaderActor::InsertProgramInputs(std::vector<VariableDesc>& requirements) const
+{
+    if (mPrograms.vertex) {
+        const std::vector<VariableDesc> inputs = GetProgramParameters(mPrograms.vertex);
+        requirements.insert(requirements.begin(), inputs.begin(), inputs.end());
+    }
+    if (mPrograms.fragment) {
+        const std::vector<VariableDesc> inputs = GetProgramParameters(mPrograms.fragment);
+        requirements.insert(requirements.begin(), inputs.begin(), inputs.end());
+    }
+}
+
+void ShaderActor::ReadParameters(boost::shared_ptr<Vl::Core::Data::Chunk>& chunk)
+{
+    if (chunk) {
+        ReadShaderParameters(chunk, mPrograms.parameters);
+    }
+}
+
+ClassUniverse* ShaderActor::GetClassUniverse()
+{
+    return nullptr;
+}
+
+ProgramSet ShaderActor::MakeProgramSet() const
+{
+    return mPrograms;
+}
+
+} // namespace Vl::Orrel::Shader::Shaders
