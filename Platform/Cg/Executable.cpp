@@ -1,5 +1,7 @@
 #include "Cg/Executable.h"
 
+#include "Cg/Executor.h"
+
 #include <cstddef>
 
 namespace Cg {
@@ -26,6 +28,11 @@ int Executable::FindInput(int usage, int usageIndex) const
 int Executable::FindOutput(int usage, int usageIndex) const
 {
     return Find(outputs, usage, usageIndex);
+}
+
+std::unique_ptr<D3d9::ShaderRunner> Executable::CreateRunner() const
+{
+    return std::make_unique<BlockExecutor>(*this);
 }
 
 } // namespace Cg

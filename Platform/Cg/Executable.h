@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace Cg {
@@ -70,6 +71,9 @@ public:
     // Index of the input or output binding for a semantic, -1 when the program has none.
     int FindInput(int usage, int usageIndex) const;
     int FindOutput(int usage, int usageIndex) const;
+
+    // A BlockExecutor of this program (see Executor.h).
+    std::unique_ptr<D3d9::ShaderRunner> CreateRunner() const override;
 };
 
 } // namespace Cg

@@ -147,3 +147,241 @@ bool Executor::Run()
 }
 
 } // namespace Cg
+
+namespace Cg {
+
+namespace {
+
+constexpr int L = D3d9::ShaderRunner::Lanes;
+
+D3d9::TextureKind KindOf(SamplerKind kind)
+{
+    switch (kind) {
+    case SamplerKind::Tex1D: return D3d9::TextureKind::Tex1D;
+    case SamplerKind::Tex3D: return D3d9::TextureKind::Tex3D;
+    case SamplerKind::Cube: return D3d9::TextureKind::Cube;
+    case SamplerKind::Rect: return D3d9::TextureKind::Rect;
+    default: return D3d9::TextureKind::Tex2D;
+    }
+}
+
+} // namespace
+
+BlockExecutor::BlockExecutor(const Executable& program)
+    : mProgram(program), mSlots(program.initialSlots.size() * L)
+{
+    for (size_t slot = 0; slot < program.initialSlots.size(); ++slot) {
+        std::fill_n(mSlots.begin() + std::ptrdiff_t(slot * L), L, program.initialSlots[slot]);
+    }
+}
+
+D3d9::ShaderSemantic BlockExecutor::Input(int binding) const
+{
+    const IoBinding& b = mProgram.inputs.at(size_t(binding));
+    return {b.usage, b.usageIndex};
+}
+
+D3d9::ShaderSemantic BlockExecutor::Output(int binding) const
+{
+    const IoBinding& b = mProgram.outputs.at(size_t(binding));
+    return {b.usage, b.usageIndex};
+}
+
+void BlockExecutor::SetConstants(const float* registers, int count)
+{
+    const int n = std::max(std::min(count, mProgram.constantRegisters) * 4, 0);
+    for (int slot = 0; slot < n; ++slot) {
+        std::fill_n(mSlots.begin() + std::ptrdiff_t(slot) * L, L, registers[slot]);
+    }
+}
+
+void BlockExecutor::SetInput(int lane, int binding, const float* values, int count)
+{
+    if (binding < 0 || size_t(binding) >= mProgram.inputs.size() || lane < 0 || lane >= L) {
+        return;
+    }
+    const IoBinding& b = mProgram.inputs[size_t(binding)];
+    static const float Defaults[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    for (int i = 0; i < b.count; ++i) {
+        mSlots[size_t((b.slot + i) * L + lane)] = i < count ? values[i] : Defaults[i];
+    }
+}
+
+void BlockExecutor::GetOutput(int lane, int binding, float out[4]) const
+{
+    out[0] = out[1] = out[2] = 0.0f;
+    out[3] = 1.0f;
+    if (binding < 0 || size_t(binding) >= mProgram.outputs.size() || lane < 0 || lane >= L) {
+        return;
+    }
+    const IoBinding& b = mProgram.outputs[size_t(binding)];
+    for (int i = 0; i < b.count; ++i) {
+        out[i] = mSlots[size_t((b.slot + i) * L + lane)];
+    }
+}
+
+unsigned BlockExecutor::Run(bool block)
+{
+    mBlock = block;
+    for (const IoBinding& b : mProgram.outputs) {
+        std::fill_n(mSlots.begin() + std::ptrdiff_t(b.slot) * L, b.count * L, 0.0f);
+    }
+    int backward = 0;
+    const int result = Execute(0, 0, L, backward);
+    if (result == Finished) {
+        return (1u << L) - 1;
+    }
+    if (result == Stopped) {
+        return 0;
+    }
+    unsigned mask = 0;
+    for (int lane = 0; lane < L; ++lane) {
+        int laneBackward = backward;
+        if (Execute(result, lane, 1, laneBackward) == Finished) {
+            mask |= 1u << lane;
+        }
+    }
+    return mask;
+}
+
+void BlockExecutor::Sample(const Instruction& i, int first, int count)
+{
+    float* s = mSlots.data();
+    float coords[L][4];
+    int n = i.c;
+    for (int lane = 0; lane < L; ++lane) {
+        const int from = lane >= first && lane < first + count ? lane : first;
+        float* c = coords[lane];
+        for (int k = 0; k < 4; ++k) {
+            c[k] = k < i.c ? s[(i.a + k) * L + from] : (k == 3 ? 1.0f : 0.0f);
+        }
+        if (i.e == 1) {
+            const float w = c[3] != 0.0f ? c[3] : 1.0f;
+            c[0] /= w;
+            c[1] /= w;
+            c[2] /= w;
+            n = 2;
+        }
+    }
+    float rgba[L][4];
+    if (mFetch && size_t(i.b) < mProgram.samplers.size()) {
+        const SamplerBinding& sampler = mProgram.samplers[size_t(i.b)];
+        mFetch->Fetch(sampler.unit, KindOf(sampler.kind), coords, n, mBlock && count == L, rgba);
+    } else {
+        for (auto& texel : rgba) {
+            texel[0] = texel[1] = texel[2] = 0.0f;
+            texel[3] = 1.0f;
+        }
+    }
+    for (int lane = first; lane < first + count; ++lane) {
+        for (int k = 0; k < 4; ++k) {
+            s[(i.d + k) * L + lane] = rgba[lane][k];
+        }
+    }
+}
+
+int BlockExecutor::Execute(int pc, int first, int count, int& backward)
+{
+    float* s = mSlots.data();
+    const int slotCount = int(mSlots.size()) / L;
+    const Instruction* code = mProgram.code.data();
+    const int size = int(mProgram.code.size());
+    const int end = first + count;
+#define VL_LANES(expression)                 \
+    for (int l = first; l < end; ++l) {      \
+        expression;                          \
+    }                                        \
+    break
+#define D s[i.d * L + l]
+#define A s[i.a * L + l]
+#define B s[i.b * L + l]
+#define C s[i.c * L + l]
+    for (; pc < size; ++pc) {
+        const Instruction& i = code[pc];
+        switch (i.op) {
+        case Op::Mov: VL_LANES(D = A);
+        case Op::Add: VL_LANES(D = A + B);
+        case Op::Sub: VL_LANES(D = A - B);
+        case Op::Mul: VL_LANES(D = A * B);
+        case Op::Div: VL_LANES(D = A / B);
+        case Op::Mad: VL_LANES(D = A * B + C);
+        case Op::Neg: VL_LANES(D = -A);
+        case Op::Min: VL_LANES(D = std::min(A, B));
+        case Op::Max: VL_LANES(D = std::max(A, B));
+        case Op::Lt: VL_LANES(D = A < B ? 1.0f : 0.0f);
+        case Op::Le: VL_LANES(D = A <= B ? 1.0f : 0.0f);
+        case Op::Gt: VL_LANES(D = A > B ? 1.0f : 0.0f);
+        case Op::Ge: VL_LANES(D = A >= B ? 1.0f : 0.0f);
+        case Op::Eq: VL_LANES(D = A == B ? 1.0f : 0.0f);
+        case Op::Ne: VL_LANES(D = A != B ? 1.0f : 0.0f);
+        case Op::And: VL_LANES(D = (A != 0.0f && B != 0.0f) ? 1.0f : 0.0f);
+        case Op::Or: VL_LANES(D = (A != 0.0f || B != 0.0f) ? 1.0f : 0.0f);
+        case Op::Not: VL_LANES(D = A == 0.0f ? 1.0f : 0.0f);
+        case Op::Select: VL_LANES(D = A != 0.0f ? B : C);
+        case Op::Floor: VL_LANES(D = std::floor(A));
+        case Op::Ceil: VL_LANES(D = std::ceil(A));
+        case Op::Frac: VL_LANES(D = A - std::floor(A));
+        case Op::Abs: VL_LANES(D = std::fabs(A));
+        case Op::Sqrt: VL_LANES(D = std::sqrt(A));
+        case Op::Rsqrt: VL_LANES(D = 1.0f / std::sqrt(A));
+        case Op::Exp: VL_LANES(D = std::exp(A));
+        case Op::Exp2: VL_LANES(D = std::exp2(A));
+        case Op::Log: VL_LANES(D = std::log(A));
+        case Op::Log2: VL_LANES(D = std::log2(A));
+        case Op::Pow: VL_LANES(D = std::pow(A, B));
+        case Op::Sin: VL_LANES(D = std::sin(A));
+        case Op::Cos: VL_LANES(D = std::cos(A));
+        case Op::Tan: VL_LANES(D = std::tan(A));
+        case Op::Sat: VL_LANES(D = std::min(std::max(A, 0.0f), 1.0f));
+        case Op::Sign: VL_LANES(D = float((A > 0.0f) - (A < 0.0f)));
+        case Op::Trunc: VL_LANES(D = std::trunc(A));
+        case Op::Fmod: VL_LANES(D = std::fmod(A, B));
+        case Op::LoadIdx:
+        case Op::StoreIdx:
+            for (int l = first; l < end; ++l) {
+                const float raw = i.op == Op::LoadIdx ? B : A;
+                // NaN and out-of-range offsets are clamped: a bad index never leaves the array.
+                int offset = raw >= 0.0f ? int(std::min(raw, float(i.e))) : 0;
+                offset = std::min(offset, i.e);
+                if (i.op == Op::LoadIdx) {
+                    const int at = i.a + offset;
+                    D = at < slotCount ? s[at * L + l] : 0.0f;
+                } else {
+                    const int at = i.d + offset;
+                    if (at < slotCount) {
+                        s[at * L + l] = B;
+                    }
+                }
+            }
+            break;
+        case Op::Tex: Sample(i, first, count); break;
+        case Op::Jump:
+            if (i.d <= pc && ++backward > Executor::MaxBackwardJumps) {
+                return Stopped;
+            }
+            pc = i.d - 1;
+            break;
+        case Op::JumpIfZero: {
+            int zeros = 0;
+            for (int l = first; l < end; ++l) {
+                zeros += A == 0.0f ? 1 : 0;
+            }
+            if (zeros == count) {
+                pc = i.d - 1;
+            } else if (zeros != 0) {
+                return pc;
+            }
+            break;
+        }
+        case Op::Discard: return Stopped;
+        }
+    }
+#undef VL_LANES
+#undef D
+#undef A
+#undef B
+#undef C
+    return Finished;
+}
+
+} // namespace Cg

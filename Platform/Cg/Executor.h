@@ -49,4 +49,39 @@ private:
     TextureSampler* mSampler = nullptr;
 };
 
+// Runs an Executable for four lanes at once (four vertices, or a 2 x 2 pixel block) as the
+// device's ShaderRunner. The lanes run in step while they take the same branches; from the first
+// branch they disagree on, each lane finishes on its own (its texture fetches then use the most
+// detailed level, having no neighbours to difference). Slots are kept lane by lane (slot * 4 +
+// lane) so one instruction is decoded once for the four lanes.
+class BlockExecutor final : public D3d9::ShaderRunner {
+public:
+    // The program must outlive the executor.
+    explicit BlockExecutor(const Executable& program);
+
+    int InputCount() const override { return int(mProgram.inputs.size()); }
+    D3d9::ShaderSemantic Input(int binding) const override;
+    int OutputCount() const override { return int(mProgram.outputs.size()); }
+    D3d9::ShaderSemantic Output(int binding) const override;
+    void SetConstants(const float* registers, int count) override;
+    void SetFetch(D3d9::TextureFetch* fetch) override { mFetch = fetch; }
+    void SetInput(int lane, int binding, const float* values, int count) override;
+    void GetOutput(int lane, int binding, float out[4]) const override;
+    unsigned Run(bool block) override;
+
+private:
+    static constexpr int Finished = -1;
+    static constexpr int Stopped = -2;
+
+    // Runs lanes [first, first + count) from pc along one path. Answers Finished, Stopped
+    // (discarded or cut off), or the pc of a branch the lanes disagree on.
+    int Execute(int pc, int first, int count, int& backward);
+    void Sample(const Instruction& i, int first, int count);
+
+    const Executable& mProgram;
+    std::vector<float> mSlots;
+    D3d9::TextureFetch* mFetch = nullptr;
+    bool mBlock = false;
+};
+
 } // namespace Cg

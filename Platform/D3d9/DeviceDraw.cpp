@@ -1,12 +1,14 @@
 // The device's frame calls: scenes, clearing, drawing and presenting. Draws are checked against
-// the bound declaration, streams and indices and recorded; the rasteriser draws them from the
-// device state.
+// the bound declaration, streams and indices, recorded, and drawn at once by the rasteriser
+// (Raster/Renderer.h) from the device state; the pixels they make visible go to the counting
+// occlusion queries.
 
 #include "D3d9/Device.h"
 
 #include "D3d9/DeviceLog.h"
 #include "D3d9/Formats.h"
 #include "D3d9/IndexBuffer.h"
+#include "D3d9/Raster/Renderer.h"
 #include "D3d9/VertexBuffer.h"
 #include "D3d9/VertexDeclaration.h"
 
@@ -159,6 +161,7 @@ HRESULT Device::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT prim
         if (FAILED(check))
             return check;
         mDraws.push_back({type, false, 0, 0, vertices, startVertex, primitiveCount});
+        AddVisiblePixels(Raster::Renderer::Draw(mState, mDraws.back()));
         return D3D_OK;
     });
 }
@@ -180,6 +183,7 @@ HRESULT Device::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT baseVertexIndex,
             return check;
         mDraws.push_back(
             {type, true, baseVertexIndex, minVertexIndex, numVertices, startIndex, primitiveCount});
+        AddVisiblePixels(Raster::Renderer::Draw(mState, mDraws.back()));
         return D3D_OK;
     });
 }

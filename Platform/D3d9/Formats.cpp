@@ -23,9 +23,12 @@ T Load(const BYTE* pixel)
     return value;
 }
 
+// In double: a float cannot hold 0xFFFFFF + 0.5, and 1.0 would round up to 2^24 and wrap to 0.
 DWORD Scale(float z, DWORD maximum)
 {
-    return static_cast<DWORD>(std::clamp(z, 0.0f, 1.0f) * static_cast<float>(maximum) + 0.5f);
+    return static_cast<DWORD>(static_cast<double>(std::clamp(z, 0.0f, 1.0f)) *
+                                  static_cast<double>(maximum) +
+                              0.5);
 }
 
 } // namespace

@@ -4,12 +4,66 @@
 // keeps it alive for as long as the shader object lives and runs it when drawing. Uniform values
 // reach it through the device's constant registers and textures through its sampler stages, as on
 // the real platform.
+//
+// The device runs code through a ShaderRunner: four lanes at a time (four vertices, or the 2 x 2
+// pixels of a block, lane = x + 2 * y), inputs and outputs addressed by binding index, semantics
+// by Direct3D declaration usage and usage index.
+
+#include <memory>
 
 namespace D3d9 {
+
+enum class TextureKind { Tex1D, Tex2D, Tex3D, Cube, Rect };
+
+// A semantic: declaration usage (D3DDECLUSAGE_*) and usage index.
+struct ShaderSemantic {
+    int Usage = 0;
+    int UsageIndex = 0;
+};
+
+// Texture fetches of a running program, provided by the device.
+class TextureFetch {
+public:
+    virtual ~TextureFetch() = default;
+    // Samples the sampler stage unit for the four lanes: coords[lane] holds count coordinates
+    // (1 to 3). block true: the lanes are a 2 x 2 pixel block and the level of detail comes from
+    // their differences; false: the most detailed level. Writes rgba[lane].
+    virtual void Fetch(int unit, TextureKind kind, const float coords[4][4], int count, bool block,
+                       float rgba[4][4]) = 0;
+};
+
+// One thread's instance of a program. Bindings are 0..InputCount()-1 and 0..OutputCount()-1.
+class ShaderRunner {
+public:
+    static constexpr int Lanes = 4;
+
+    virtual ~ShaderRunner() = default;
+
+    virtual int InputCount() const = 0;
+    virtual ShaderSemantic Input(int binding) const = 0;
+    virtual int OutputCount() const = 0;
+    virtual ShaderSemantic Output(int binding) const = 0;
+
+    // Float4 constant registers [0, count); registers the program does not use are ignored.
+    virtual void SetConstants(const float* registers, int count) = 0;
+    // Texture fetches (null: every fetch gives (0, 0, 0, 1)); not owned.
+    virtual void SetFetch(TextureFetch* fetch) = 0;
+    // Writes an input of one lane; components beyond count take (0, 0, 0, 1).
+    virtual void SetInput(int lane, int binding, const float* values, int count) = 0;
+    // Reads an output of one lane into four floats; missing components read (0, 0, 0, 1).
+    virtual void GetOutput(int lane, int binding, float out[4]) const = 0;
+    // Runs the four lanes; block: they are a 2 x 2 pixel block (texture level of detail from
+    // their differences). Answers the mask of lanes that finished (bit = lane); a discarded lane
+    // or one cut off in an endless loop has its bit clear.
+    virtual unsigned Run(bool block) = 0;
+};
 
 class ShaderCode {
 public:
     virtual ~ShaderCode() = default;
+    // A new runner of this code; it refers to the code, which must outlive it. Null for code the
+    // device cannot run (then the device draws nothing with it).
+    virtual std::unique_ptr<ShaderRunner> CreateRunner() const { return nullptr; }
 };
 
 } // namespace D3d9

@@ -1,3 +1,5 @@
+#include "Support/TempFiles.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -53,8 +55,7 @@ class HostTest : public ::testing::Test {
 protected:
     std::string WriteScene(const std::string& text)
     {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string fileName = ::testing::TempDir() + "HostTest_" + info->name() + ".xml";
+        std::string fileName = Vl::Tests::TempPath("scene.xml");
         std::ofstream(fileName) << text;
         return fileName;
     }

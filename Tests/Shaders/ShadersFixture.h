@@ -14,6 +14,8 @@
 #include "Support/RecordingDevice.h"
 #include "Support/RecordingProgram.h"
 
+#include "Support/TempFiles.h"
+
 #include <gtest/gtest.h>
 
 #include <boost/any.hpp>
@@ -79,9 +81,7 @@ struct ShadersFixture : ::testing::Test {
     // A path in the temporary folder private to the running test (tests run in parallel).
     static std::string TempPath(const std::string& name)
     {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        return ::testing::TempDir() + "Shaders_" + info->test_suite_name() + "_" + info->name() +
-               "_" + name;
+        return Vl::Tests::TempPath("Shaders_" + name);
     }
 
     // Writes a program file at TempPath(name) and answers its path.

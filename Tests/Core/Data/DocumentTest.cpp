@@ -4,7 +4,7 @@
 #include "Core/Debug/Exception.h"
 #include "Core/Io/Files.h"
 #include "Core/Io/MemoryStream.h"
-#include "TempFiles.h"
+#include "Support/TempFiles.h"
 
 #include <gtest/gtest.h>
 

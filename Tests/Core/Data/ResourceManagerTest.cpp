@@ -3,7 +3,7 @@
 #include "Core/Data/Resources/BitmapResource.h"
 #include "Core/Debug/LogCapture.h"
 #include "Drawing/DrawingFixture.h"
-#include "TempFiles.h"
+#include "Support/TempFiles.h"
 
 #include <gtest/gtest.h>
 

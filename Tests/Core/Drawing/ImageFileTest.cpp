@@ -3,7 +3,7 @@
 #include "Core/Debug/Exception.h"
 #include "Core/Io/Files.h"
 #include "Drawing/DrawingFixture.h"
-#include "TempFiles.h"
+#include "Support/TempFiles.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "Core/Io/Url.h"
 #include "Core/Reflection/Convert.h"
 #include "Core/Reflection/TypeOf.h"
-#include "TempFiles.h"
+#include "Support/TempFiles.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,11 @@
 #pragma once
-// Paths for files a test writes: in the test temporary folder, named after the running test so
-// that tests running in parallel never share a file.
+// Paths for files a test writes: in the test temporary folder, named after the running test and
+// the process, so that tests running in parallel (also from other build trees) never share a file.
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <unistd.h>
 
 namespace Vl::Tests {
 
@@ -17,7 +18,7 @@ inline std::string TempPath(const std::string& fileName)
             c = '_';
         }
     }
-    return ::testing::TempDir() + prefix + fileName;
+    return ::testing::TempDir() + std::to_string(getpid()) + "_" + prefix + fileName;
 }
 
 } // namespace Vl::Tests

@@ -1,0 +1,270 @@
+#include "D3d9/Raster/PixelPipeline.h"
+
+#include "D3d9/Formats.h"
+#include "D3d9/Raster/Texel.h"
+#include "D3d9/Surface.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace D3d9::Raster {
+namespace {
+
+template <class T>
+T Load(const BYTE* p)
+{
+    T value;
+    std::memcpy(&value, p, sizeof(T));
+    return value;
+}
+
+// Depth as the format stores it, and the stencil bits; the same rounding as the clear uses.
+std::uint32_t Quantise(float z, D3DFORMAT format)
+{
+    z = std::isnan(z) ? 0.0f : std::clamp(z, 0.0f, 1.0f);
+    switch (format) {
+    case D3DFMT_D16:
+    case D3DFMT_D16_LOCKABLE: return std::uint32_t(double(z) * 65535.0 + 0.5);
+    case D3DFMT_D15S1: return std::uint32_t(double(z) * 32767.0 + 0.5);
+    case D3DFMT_D32: return std::uint32_t(double(z) * 4294967295.0);
+    case D3DFMT_D32F_LOCKABLE: {
+        std::uint32_t bits;
+        std::memcpy(&bits, &z, 4); // positive floats order like their bits
+        return bits;
+    }
+    default: return std::uint32_t(double(z) * 16777215.0 + 0.5);
+    }
+}
+
+void ReadDepth(const BYTE* p, D3DFORMAT format, std::uint32_t& depth, std::uint32_t& stencil)
+{
+    stencil = 0;
+    switch (format) {
+    case D3DFMT_D16:
+    case D3DFMT_D16_LOCKABLE: depth = Load<WORD>(p); break;
+    case D3DFMT_D15S1:
+        depth = Load<WORD>(p) >> 1;
+        stencil = Load<WORD>(p) & 1;
+        break;
+    case D3DFMT_D32:
+    case D3DFMT_D32F_LOCKABLE: depth = Load<std::uint32_t>(p); break;
+    default: {
+        const std::uint32_t v = Load<std::uint32_t>(p);
+        depth = v >> 8;
+        stencil = v & (format == D3DFMT_D24X4S4 ? 0x0F : 0xFF);
+        break;
+    }
+    }
+}
+
+float Channel(DWORD color, int shift) { return float((color >> shift) & 0xFF) / 255.0f; }
+
+} // namespace
+
+PixelPipeline::PixelPipeline(const DeviceState& state)
+{
+    const auto& rs = state.RenderStates;
+    if (auto* target = static_cast<Surface*>(state.RenderTargets[0].Get())) {
+        const D3DSURFACE_DESC& desc = target->Desc();
+        if (Texel::CanWrite(desc.Format) && Texel::CanRead(desc.Format)) {
+            mTarget = target->Bits();
+            mPitch = target->Pitch();
+            mFormat = desc.Format;
+            mBytes = Texel::Bytes(desc.Format);
+            mWidth = int(desc.Width);
+            mHeight = int(desc.Height);
+            mFloatTarget = desc.Format == D3DFMT_R16F || desc.Format == D3DFMT_G16R16F ||
+                           desc.Format == D3DFMT_A16B16G16R16F || desc.Format == D3DFMT_R32F ||
+                           desc.Format == D3DFMT_G32R32F || desc.Format == D3DFMT_A32B32G32R32F;
+        }
+    }
+    auto* depth = static_cast<Surface*>(state.DepthStencil.Get());
+    // A depth-stencil surface smaller than the target is not used at all (the device refuses
+    // such draws with depth testing on; with only stencil on, it would be read out of bounds).
+    if (depth && (int(depth->Desc().Width) < mWidth || int(depth->Desc().Height) < mHeight))
+        depth = nullptr;
+    if (depth && Formats::IsDepth(depth->Desc().Format) && rs[D3DRS_ZENABLE] != D3DZB_FALSE) {
+        mDepth = depth->Bits();
+        mDepthPitch = depth->Pitch();
+        mDepthFormat = depth->Desc().Format;
+        mDepthBytes = Formats::Layout(mDepthFormat).BitsPerPixel / 8;
+        const UINT stencilBits = Formats::Layout(mDepthFormat).StencilBits;
+        mStencilMax = stencilBits ? (1u << stencilBits) - 1 : 0;
+        mDepthTest = true;
+        mDepthWrite = rs[D3DRS_ZWRITEENABLE] != FALSE;
+        mDepthFunc = rs[D3DRS_ZFUNC];
+        mStencil = rs[D3DRS_STENCILENABLE] != FALSE && stencilBits > 0;
+    } else if (depth && Formats::IsDepth(depth->Desc().Format) &&
+               rs[D3DRS_STENCILENABLE] != FALSE &&
+               Formats::Layout(depth->Desc().Format).StencilBits > 0) {
+        // Stencil without depth testing still needs the surface.
+        mDepth = depth->Bits();
+        mDepthPitch = depth->Pitch();
+        mDepthFormat = depth->Desc().Format;
+        mDepthBytes = Formats::Layout(mDepthFormat).BitsPerPixel / 8;
+        mStencilMax = (1u << Formats::Layout(mDepthFormat).StencilBits) - 1;
+        mStencil = true;
+    }
+    mTwoSided = rs[D3DRS_TWOSIDEDSTENCILMODE] != FALSE;
+    mFront = {rs[D3DRS_STENCILFUNC], rs[D3DRS_STENCILFAIL], rs[D3DRS_STENCILZFAIL],
+              rs[D3DRS_STENCILPASS]};
+    mBack = {rs[D3DRS_CCW_STENCILFUNC], rs[D3DRS_CCW_STENCILFAIL], rs[D3DRS_CCW_STENCILZFAIL],
+             rs[D3DRS_CCW_STENCILPASS]};
+    mStencilRef = rs[D3DRS_STENCILREF] & mStencilMax;
+    mStencilMask = rs[D3DRS_STENCILMASK] & mStencilMax;
+    mStencilWriteMask = rs[D3DRS_STENCILWRITEMASK] & mStencilMax;
+    mAlphaTest = rs[D3DRS_ALPHATESTENABLE] != FALSE;
+    mAlphaFunc = rs[D3DRS_ALPHAFUNC];
+    mAlphaRef = rs[D3DRS_ALPHAREF] & 0xFF;
+    mBlend = rs[D3DRS_ALPHABLENDENABLE] != FALSE;
+    mSeparateAlpha = rs[D3DRS_SEPARATEALPHABLENDENABLE] != FALSE;
+    mSrc = rs[D3DRS_SRCBLEND];
+    mDest = rs[D3DRS_DESTBLEND];
+    mOp = rs[D3DRS_BLENDOP];
+    mSrcAlpha = mSeparateAlpha ? rs[D3DRS_SRCBLENDALPHA] : mSrc;
+    mDestAlpha = mSeparateAlpha ? rs[D3DRS_DESTBLENDALPHA] : mDest;
+    mOpAlpha = mSeparateAlpha ? rs[D3DRS_BLENDOPALPHA] : mOp;
+    const DWORD factor = rs[D3DRS_BLENDFACTOR];
+    mBlendFactor[0] = Channel(factor, 16);
+    mBlendFactor[1] = Channel(factor, 8);
+    mBlendFactor[2] = Channel(factor, 0);
+    mBlendFactor[3] = Channel(factor, 24);
+    mWriteMask = rs[D3DRS_COLORWRITEENABLE] & 0xF;
+}
+
+bool PixelPipeline::Compare(DWORD func, std::uint32_t value, std::uint32_t reference)
+{
+    switch (func) {
+    case D3DCMP_NEVER: return false;
+    case D3DCMP_LESS: return value < reference;
+    case D3DCMP_EQUAL: return value == reference;
+    case D3DCMP_LESSEQUAL: return value <= reference;
+    case D3DCMP_GREATER: return value > reference;
+    case D3DCMP_NOTEQUAL: return value != reference;
+    case D3DCMP_GREATEREQUAL: return value >= reference;
+    default: return true;
+    }
+}
+
+bool PixelPipeline::AlphaPasses(float alpha) const
+{
+    const auto value = std::uint32_t(std::clamp(std::isnan(alpha) ? 0.0f : alpha, 0.0f, 1.0f) *
+                                         255.0f +
+                                     0.5f);
+    return Compare(mAlphaFunc, value, mAlphaRef);
+}
+
+std::uint32_t PixelPipeline::StencilOp(DWORD op, std::uint32_t value) const
+{
+    switch (op) {
+    case D3DSTENCILOP_ZERO: return 0;
+    case D3DSTENCILOP_REPLACE: return mStencilRef;
+    case D3DSTENCILOP_INCRSAT: return std::min(value + 1, mStencilMax);
+    case D3DSTENCILOP_DECRSAT: return value > 0 ? value - 1 : 0;
+    case D3DSTENCILOP_INVERT: return ~value & mStencilMax;
+    case D3DSTENCILOP_INCR: return (value + 1) & mStencilMax;
+    case D3DSTENCILOP_DECR: return (value - 1) & mStencilMax;
+    default: return value;
+    }
+}
+
+bool PixelPipeline::Write(int x, int y, float z, bool front, const float color[4]) const
+{
+    if (mAlphaTest && !AlphaPasses(color[3]))
+        return false;
+    bool passed = true;
+    if (mDepth) {
+        BYTE* d = mDepth + std::size_t(y) * mDepthPitch + std::size_t(x) * mDepthBytes;
+        std::uint32_t depth, stencil;
+        ReadDepth(d, mDepthFormat, depth, stencil);
+        const StencilSide& side = (mTwoSided && !front) ? mBack : mFront;
+        bool stencilPass = true;
+        if (mStencil)
+            stencilPass = Compare(side.Func, mStencilRef & mStencilMask, stencil & mStencilMask);
+        const std::uint32_t incoming = Quantise(z, mDepthFormat);
+        const bool depthPass = !mDepthTest || !stencilPass || Compare(mDepthFunc, incoming, depth);
+        if (mStencil) {
+            const DWORD op = !stencilPass ? side.Fail : !depthPass ? side.DepthFail : side.Pass;
+            const std::uint32_t updated = StencilOp(op, stencil);
+            if (updated != stencil) {
+                const std::uint32_t written =
+                    (stencil & ~mStencilWriteMask) | (updated & mStencilWriteMask);
+                Formats::WriteDepthStencil(d, mDepthFormat, false, 0.0f, true, written);
+            }
+        }
+        passed = stencilPass && depthPass;
+        if (passed && mDepthTest && mDepthWrite)
+            Formats::WriteDepthStencil(d, mDepthFormat, true, std::clamp(z, 0.0f, 1.0f), false,
+                                       0);
+    }
+    if (!passed)
+        return false;
+    if (mWriteMask == 0)
+        return true;
+    BYTE* p = mTarget + std::size_t(y) * mPitch + std::size_t(x) * mBytes;
+    float source[4];
+    for (int k = 0; k < 4; ++k)
+        source[k] = mFloatTarget ? color[k]
+                                 : std::clamp(std::isnan(color[k]) ? 0.0f : color[k], 0.0f, 1.0f);
+    float dest[4];
+    const bool needDest = mBlend || mWriteMask != 0xF;
+    if (needDest)
+        Texel::Read(p, 0, mFormat, 0, 0, dest);
+    float out[4];
+    if (mBlend)
+        Blend(source, dest, out);
+    else
+        std::copy(source, source + 4, out);
+    if (mWriteMask != 0xF)
+        for (int k = 0; k < 4; ++k)
+            if (!(mWriteMask & (1u << k)))
+                out[k] = dest[k];
+    Texel::Write(p, mFormat, out);
+    return true;
+}
+
+void PixelPipeline::Blend(const float s[4], const float d[4], float out[4]) const
+{
+    auto factor = [&](DWORD blend, int k, bool alpha) -> float {
+        switch (blend) {
+        case D3DBLEND_ZERO: return 0.0f;
+        case D3DBLEND_ONE: return 1.0f;
+        case D3DBLEND_SRCCOLOR: return s[k];
+        case D3DBLEND_INVSRCCOLOR: return 1.0f - s[k];
+        case D3DBLEND_SRCALPHA:
+        case D3DBLEND_BOTHSRCALPHA: return s[3];
+        case D3DBLEND_INVSRCALPHA:
+        case D3DBLEND_BOTHINVSRCALPHA: return 1.0f - s[3];
+        case D3DBLEND_DESTALPHA: return d[3];
+        case D3DBLEND_INVDESTALPHA: return 1.0f - d[3];
+        case D3DBLEND_DESTCOLOR: return d[k];
+        case D3DBLEND_INVDESTCOLOR: return 1.0f - d[k];
+        case D3DBLEND_SRCALPHASAT: return alpha ? 1.0f : std::min(s[3], 1.0f - d[3]);
+        case D3DBLEND_BLENDFACTOR: return mBlendFactor[k];
+        case D3DBLEND_INVBLENDFACTOR: return 1.0f - mBlendFactor[k];
+        default: return 1.0f;
+        }
+    };
+    for (int k = 0; k < 4; ++k) {
+        const bool alpha = k == 3;
+        DWORD src = alpha ? mSrcAlpha : mSrc;
+        DWORD dst = alpha ? mDestAlpha : mDest;
+        const DWORD op = alpha ? mOpAlpha : mOp;
+        // The "both" factors set the destination factor from the source one.
+        if (src == D3DBLEND_BOTHSRCALPHA)
+            dst = D3DBLEND_INVSRCALPHA;
+        else if (src == D3DBLEND_BOTHINVSRCALPHA)
+            dst = D3DBLEND_SRCALPHA;
+        const float a = s[k] * factor(src, k, alpha), b = d[k] * factor(dst, k, alpha);
+        switch (op) {
+        case D3DBLENDOP_SUBTRACT: out[k] = a - b; break;
+        case D3DBLENDOP_REVSUBTRACT: out[k] = b - a; break;
+        case D3DBLENDOP_MIN: out[k] = std::min(s[k], d[k]); break;
+        case D3DBLENDOP_MAX: out[k] = std::max(s[k], d[k]); break;
+        default: out[k] = a + b; break;
+        }
+    }
+}
+
+} // namespace D3d9::Raster

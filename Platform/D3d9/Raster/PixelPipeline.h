@@ -1,0 +1,65 @@
+#pragma once
+// The fixed steps after the pixel program, in the platform's order: alpha test against the
+// reference, stencil test (two-sided when the state asks), depth test, stencil operation, depth
+// write, blending (every factor and operation, separate alpha when enabled) and the colour write
+// mask. It reads the render states and the surfaces once per draw.
+
+#include "D3d9/DeviceState.h"
+
+#include <cstdint>
+
+namespace D3d9::Raster {
+
+class PixelPipeline {
+public:
+    explicit PixelPipeline(const DeviceState& state);
+
+    // False when the draw cannot write its target (a format the rasteriser does not handle).
+    bool CanDraw() const { return mTarget != nullptr; }
+    int TargetWidth() const { return mWidth; }
+    int TargetHeight() const { return mHeight; }
+
+    // Tests and writes pixel (x, y): z the depth (0..1), front the face for two-sided stencil,
+    // color the program's output. Answers true when the pixel passed the depth and stencil
+    // tests (what occlusion queries count). Pixels of one surface position must come from one
+    // thread at a time.
+    bool Write(int x, int y, float z, bool front, const float color[4]) const;
+
+private:
+    struct StencilSide {
+        DWORD Func, Fail, DepthFail, Pass;
+    };
+
+    bool AlphaPasses(float alpha) const;
+    static bool Compare(DWORD func, std::uint32_t value, std::uint32_t reference);
+    std::uint32_t StencilOp(DWORD op, std::uint32_t value) const;
+    void Blend(const float source[4], const float dest[4], float out[4]) const;
+
+    BYTE* mTarget = nullptr;
+    UINT mPitch = 0;
+    D3DFORMAT mFormat = D3DFMT_UNKNOWN;
+    UINT mBytes = 0;
+    bool mFloatTarget = false;
+    int mWidth = 0, mHeight = 0;
+
+    BYTE* mDepth = nullptr;
+    UINT mDepthPitch = 0;
+    D3DFORMAT mDepthFormat = D3DFMT_UNKNOWN;
+    UINT mDepthBytes = 0;
+    std::uint32_t mStencilMax = 0;
+
+    bool mDepthTest = false, mDepthWrite = false;
+    DWORD mDepthFunc = 0;
+    bool mAlphaTest = false;
+    DWORD mAlphaFunc = 0;
+    DWORD mAlphaRef = 0;
+    bool mStencil = false, mTwoSided = false;
+    StencilSide mFront{}, mBack{};
+    std::uint32_t mStencilRef = 0, mStencilMask = 0, mStencilWriteMask = 0;
+    bool mBlend = false, mSeparateAlpha = false;
+    DWORD mSrc = 0, mDest = 0, mOp = 0, mSrcAlpha = 0, mDestAlpha = 0, mOpAlpha = 0;
+    float mBlendFactor[4] = {};
+    DWORD mWriteMask = 0xF;
+};
+
+} // namespace D3d9::Raster

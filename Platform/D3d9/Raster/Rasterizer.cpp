@@ -1,0 +1,235 @@
+#include "D3d9/Raster/Rasterizer.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace D3d9::Raster {
+namespace {
+
+constexpr int Lanes = ShaderRunner::Lanes;
+
+int LaneX(int lane) { return lane & 1; }
+int LaneY(int lane) { return lane >> 1; }
+
+} // namespace
+
+Rasterizer::Rasterizer(const Setup& setup, const PixelPipeline& pipeline,
+                       const PixelProgram& program, std::vector<std::array<float, 4>> planes)
+    : mSetup(setup), mPipeline(pipeline), mProgram(program), mPlanes(std::move(planes))
+{
+}
+
+DWORD Rasterizer::DrawTile(int x0, int y0, int x1, int y1, int worker) const
+{
+    ShaderRunner& runner = *(*mProgram.Runners)[size_t(worker)];
+    DWORD passed = 0;
+    for (const ScreenPrimitive& p : mSetup.Primitives()) {
+        if (p.MaxX < x0 || p.MinX >= x1 || p.MaxY < y0 || p.MinY >= y1)
+            continue;
+        switch (p.Type) {
+        case ScreenPrimitive::Kind::Triangle: Triangle(p, x0, y0, x1, y1, runner, passed); break;
+        case ScreenPrimitive::Kind::Line: Line(p, x0, y0, x1, y1, runner, passed); break;
+        case ScreenPrimitive::Kind::Point: Point(p, x0, y0, x1, y1, runner, passed); break;
+        }
+    }
+    return passed;
+}
+
+void Rasterizer::Triangle(const ScreenPrimitive& t, int x0, int y0, int x1, int y1,
+                          ShaderRunner& runner, DWORD& passed) const
+{
+    const auto& vertices = mSetup.Vertices();
+    const ScreenVertex* v[3] = {&vertices[size_t(t.V[0])], &vertices[size_t(t.V[1])],
+                                &vertices[size_t(t.V[2])]};
+    const int minX = std::max(t.MinX, x0), maxX = std::min(t.MaxX, x1 - 1);
+    const int minY = std::max(t.MinY, y0), maxY = std::min(t.MaxY, y1 - 1);
+    const double inverseArea = 1.0 / double(t.Area);
+    Block block;
+    block.VertexCount = 3;
+    block.Front = t.Front;
+    std::copy(t.V, t.V + 3, block.Vertices);
+    for (int by = minY & ~1; by <= maxY; by += 2) {
+        for (int bx = minX & ~1; bx <= maxX; bx += 2) {
+            unsigned coverage = 0;
+            double w[Lanes][3];
+            for (int lane = 0; lane < Lanes; ++lane) {
+                const int px = bx + LaneX(lane), py = by + LaneY(lane);
+                const std::int64_t fx = std::int64_t(px) << Setup::SubPixelBits;
+                const std::int64_t fy = std::int64_t(py) << Setup::SubPixelBits;
+                std::int64_t e[3];
+                bool inside = px >= minX && px <= maxX && py >= minY && py <= maxY;
+                for (int i = 0; i < 3; ++i) {
+                    const int j = (i + 1) % 3;
+                    e[i] = (t.FX[j] - t.FX[i]) * (fy - t.FY[i]) - (t.FY[j] - t.FY[i]) * (fx - t.FX[i]);
+                    inside = inside && (e[i] > 0 || (e[i] == 0 && t.TopLeft[i]));
+                }
+                if (inside)
+                    coverage |= 1u << lane;
+                // The weight of a vertex is the edge function of the opposite edge.
+                w[lane][0] = double(e[1]) * inverseArea;
+                w[lane][1] = double(e[2]) * inverseArea;
+                w[lane][2] = double(e[0]) * inverseArea;
+            }
+            if (!coverage)
+                continue;
+            block.X = bx;
+            block.Y = by;
+            block.Coverage = coverage;
+            for (int lane = 0; lane < Lanes; ++lane) {
+                double q[3], sum = 0.0;
+                for (int k = 0; k < 3; ++k) {
+                    q[k] = w[lane][k] * double(v[k]->InvW);
+                    sum += q[k];
+                }
+                for (int k = 0; k < 3; ++k)
+                    block.Weights[lane][k] = sum != 0.0 ? float(q[k] / sum) : 0.0f;
+                block.Z[lane] = float(w[lane][0] * v[0]->Z + w[lane][1] * v[1]->Z +
+                                      w[lane][2] * v[2]->Z);
+            }
+            Shade(block, runner, passed);
+        }
+    }
+}
+
+void Rasterizer::Line(const ScreenPrimitive& l, int x0, int y0, int x1, int y1,
+                      ShaderRunner& runner, DWORD& passed) const
+{
+    const auto& vertices = mSetup.Vertices();
+    const ScreenVertex& a = vertices[size_t(l.V[0])];
+    const ScreenVertex& b = vertices[size_t(l.V[1])];
+    const float dx = b.X - a.X, dy = b.Y - a.Y;
+    const float length2 = dx * dx + dy * dy;
+    const bool xMajor = std::fabs(dx) >= std::fabs(dy);
+    // Steps along the major axis, one pixel per column (or row), centres at integers.
+    const float from = xMajor ? std::min(a.X, b.X) : std::min(a.Y, b.Y);
+    const float to = xMajor ? std::max(a.X, b.X) : std::max(a.Y, b.Y);
+    const int first = int(std::lround(from)), last = int(std::lround(to));
+    Block block;
+    block.VertexCount = 2;
+    block.Front = l.Front;
+    block.Vertices[0] = l.V[0];
+    block.Vertices[1] = l.V[1];
+    block.Vertices[2] = l.V[1];
+    for (int major = first; major <= last; ++major) {
+        float t;
+        if (xMajor)
+            t = dx != 0.0f ? (float(major) - a.X) / dx : 0.0f;
+        else
+            t = dy != 0.0f ? (float(major) - a.Y) / dy : 0.0f;
+        t = std::clamp(t, 0.0f, 1.0f);
+        const int minor = int(std::lround(xMajor ? a.Y + t * dy : a.X + t * dx));
+        const int px = xMajor ? major : minor, py = xMajor ? minor : major;
+        if (px < x0 || px >= x1 || py < y0 || py >= y1 || px < l.MinX || px > l.MaxX ||
+            py < l.MinY || py > l.MaxY)
+            continue;
+        block.X = px & ~1;
+        block.Y = py & ~1;
+        block.Coverage = 1u << ((px & 1) + 2 * (py & 1));
+        for (int lane = 0; lane < Lanes; ++lane) {
+            const float lx = float(block.X + LaneX(lane)), ly = float(block.Y + LaneY(lane));
+            const float s =
+                length2 > 0.0f ? ((lx - a.X) * dx + (ly - a.Y) * dy) / length2 : 0.0f;
+            const float q0 = (1.0f - s) * a.InvW, q1 = s * b.InvW, sum = q0 + q1;
+            block.Weights[lane][0] = sum != 0.0f ? q0 / sum : 1.0f;
+            block.Weights[lane][1] = sum != 0.0f ? q1 / sum : 0.0f;
+            block.Weights[lane][2] = 0.0f;
+            const float st = std::clamp(s, 0.0f, 1.0f);
+            block.Z[lane] = a.Z + (b.Z - a.Z) * st;
+        }
+        Shade(block, runner, passed);
+    }
+}
+
+void Rasterizer::Point(const ScreenPrimitive& p, int x0, int y0, int x1, int y1,
+                       ShaderRunner& runner, DWORD& passed) const
+{
+    const ScreenVertex& v = mSetup.Vertices()[size_t(p.V[0])];
+    const int minX = std::max(p.MinX, x0), maxX = std::min(p.MaxX, x1 - 1);
+    const int minY = std::max(p.MinY, y0), maxY = std::min(p.MaxY, y1 - 1);
+    Block block;
+    block.VertexCount = 1;
+    block.Front = p.Front;
+    block.Vertices[0] = block.Vertices[1] = block.Vertices[2] = p.V[0];
+    for (int lane = 0; lane < Lanes; ++lane) {
+        block.Weights[lane][0] = 1.0f;
+        block.Weights[lane][1] = block.Weights[lane][2] = 0.0f;
+        block.Z[lane] = v.Z;
+    }
+    for (int by = minY & ~1; by <= maxY; by += 2) {
+        for (int bx = minX & ~1; bx <= maxX; bx += 2) {
+            unsigned coverage = 0;
+            for (int lane = 0; lane < Lanes; ++lane) {
+                const int px = bx + LaneX(lane), py = by + LaneY(lane);
+                if (px >= minX && px <= maxX && py >= minY && py <= maxY)
+                    coverage |= 1u << lane;
+            }
+            if (!coverage)
+                continue;
+            block.X = bx;
+            block.Y = by;
+            block.Coverage = coverage;
+            Shade(block, runner, passed);
+        }
+    }
+}
+
+void Rasterizer::Shade(Block& block, ShaderRunner& runner, DWORD& passed) const
+{
+    const auto& vertices = mSetup.Vertices();
+    const float* data[3];
+    for (int k = 0; k < 3; ++k)
+        data[k] = vertices[size_t(block.Vertices[k])].Clip->Data;
+    const int n = block.VertexCount;
+    auto interpolate = [&](int lane, int offset, float out[4]) {
+        const float* w = block.Weights[lane];
+        for (int c = 0; c < 4; ++c) {
+            float value = 0.0f;
+            for (int k = 0; k < n; ++k)
+                value += w[k] * data[k][offset + c];
+            out[c] = value;
+        }
+    };
+    if (!mPlanes.empty()) {
+        for (int lane = 0; lane < Lanes; ++lane) {
+            if (!(block.Coverage & (1u << lane)))
+                continue;
+            float position[4];
+            interpolate(lane, 0, position);
+            for (const auto& plane : mPlanes) {
+                const float d = plane[0] * position[0] + plane[1] * position[1] +
+                                plane[2] * position[2] + plane[3] * position[3];
+                if (d < 0.0f)
+                    block.Coverage &= ~(1u << lane);
+            }
+        }
+        if (!block.Coverage)
+            return;
+    }
+    const std::vector<int>& offsets = mProgram.InputOffsets;
+    for (int lane = 0; lane < Lanes; ++lane) {
+        for (size_t input = 0; input < offsets.size(); ++input) {
+            if (offsets[input] < 0)
+                continue;
+            float values[4];
+            interpolate(lane, offsets[input], values);
+            runner.SetInput(lane, int(input), values, 4);
+        }
+    }
+    const unsigned alive = runner.Run(true) & block.Coverage;
+    for (int lane = 0; lane < Lanes; ++lane) {
+        if (!(alive & (1u << lane)))
+            continue;
+        float color[4];
+        runner.GetOutput(lane, mProgram.ColorOutput, color);
+        float z = block.Z[lane];
+        if (mProgram.DepthOutput >= 0) {
+            float depth[4];
+            runner.GetOutput(lane, mProgram.DepthOutput, depth);
+            z = depth[0];
+        }
+        if (mPipeline.Write(block.X + LaneX(lane), block.Y + LaneY(lane), z, block.Front, color))
+            ++passed;
+    }
+}
+
+} // namespace D3d9::Raster

@@ -1,0 +1,61 @@
+#pragma once
+// Turns the screen primitives of a draw into pixels, one tile of the target at a time: walks
+// each primitive's 2 x 2 pixel blocks inside the tile, interpolates the varyings with
+// perspective correction, applies the user clip planes, runs the pixel program for the block and
+// hands each covered pixel that survives to the PixelPipeline. Primitives are drawn in order
+// within a tile and every value of a pixel depends on the primitive and the pixel alone, so the
+// image does not depend on how the frame was split between threads.
+
+#include "D3d9/Raster/PixelPipeline.h"
+#include "D3d9/Raster/Setup.h"
+
+#include <array>
+#include <memory>
+#include <vector>
+
+namespace D3d9::Raster {
+
+struct PixelProgram {
+    std::vector<std::unique_ptr<ShaderRunner>>* Runners = nullptr; // one per worker
+    std::vector<int> InputOffsets; // per program input: offset in ClipVertex::Data, or -1
+    int ColorOutput = -1;
+    int DepthOutput = -1;
+};
+
+class Rasterizer {
+public:
+    // planes: the enabled user clip planes, in clip space (a pixel with dot(plane, position) < 0
+    // is dropped).
+    Rasterizer(const Setup& setup, const PixelPipeline& pipeline, const PixelProgram& program,
+               std::vector<std::array<float, 4>> planes);
+
+    // Draws into the pixels [x0, x1) x [y0, y1) (x0 and y0 even). Answers the pixels that passed
+    // the depth and stencil tests.
+    DWORD DrawTile(int x0, int y0, int x1, int y1, int worker) const;
+
+private:
+    struct Block {
+        int X, Y;            // top-left pixel, even
+        unsigned Coverage;   // lanes to write
+        int Vertices[3];     // screen vertices (a line uses two, a point one)
+        int VertexCount;
+        float Weights[4][3]; // perspective-correct weights per lane
+        float Z[4];
+        bool Front;
+    };
+
+    void Triangle(const ScreenPrimitive& t, int x0, int y0, int x1, int y1, ShaderRunner& runner,
+                  DWORD& passed) const;
+    void Line(const ScreenPrimitive& l, int x0, int y0, int x1, int y1, ShaderRunner& runner,
+              DWORD& passed) const;
+    void Point(const ScreenPrimitive& p, int x0, int y0, int x1, int y1, ShaderRunner& runner,
+               DWORD& passed) const;
+    void Shade(Block& block, ShaderRunner& runner, DWORD& passed) const;
+
+    const Setup& mSetup;
+    const PixelPipeline& mPipeline;
+    const PixelProgram& mProgram;
+    std::vector<std::array<float, 4>> mPlanes;
+};
+
+} // namespace D3d9::Raster

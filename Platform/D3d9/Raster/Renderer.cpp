@@ -1,0 +1,180 @@
+#include "D3d9/Raster/Renderer.h"
+
+#include "D3d9/Device.h"
+#include "D3d9/IndexBuffer.h"
+#include "D3d9/Raster/FixedFunction.h"
+#include "D3d9/Raster/PixelPipeline.h"
+#include "D3d9/Raster/Rasterizer.h"
+#include "D3d9/Raster/Sampler.h"
+#include "D3d9/Raster/Setup.h"
+#include "D3d9/Raster/TileScheduler.h"
+#include "D3d9/Raster/VertexProcessor.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+
+namespace D3d9::Raster {
+namespace {
+
+using Runners = std::vector<std::unique_ptr<ShaderRunner>>;
+
+// One runner per worker of the bound shader's code, or of the fallback; empty when the bound
+// shader cannot run.
+template <class Shader>
+Runners MakeRunners(Shader* shader, bool vertex, int workers)
+{
+    Runners runners;
+    std::shared_ptr<const ShaderCode> code;
+    if (shader) {
+        code = shader->GetCode();
+        if (!code)
+            return runners;
+    }
+    for (int i = 0; i < workers; ++i) {
+        std::unique_ptr<ShaderRunner> runner =
+            code ? code->CreateRunner()
+                 : (vertex ? FixedFunction::CreateVertexRunner() : FixedFunction::CreatePixelRunner());
+        if (!runner)
+            return {};
+        runners.push_back(std::move(runner));
+    }
+    return runners;
+}
+
+bool Same(const ShaderSemantic& s, int usage, int index)
+{
+    return s.Usage == usage && s.UsageIndex == index;
+}
+
+float FloatOf(DWORD bits)
+{
+    float value;
+    std::memcpy(&value, &bits, sizeof(value));
+    return value;
+}
+
+} // namespace
+
+DWORD Renderer::Draw(const DeviceState& state, const DrawCall& call)
+{
+    PixelPipeline pipeline(state);
+    if (!pipeline.CanDraw())
+        return 0;
+    TileScheduler& scheduler = TileScheduler::Shared();
+    const int workers = scheduler.Workers();
+    Runners vertexRunners = MakeRunners(state.VertexShader.Get(), true, workers);
+    Runners pixelRunners = MakeRunners(state.PixelShader.Get(), false, workers);
+    if (vertexRunners.empty() || pixelRunners.empty())
+        return 0;
+
+    Sampler vertexTextures(state, 16);
+    Sampler pixelTextures(state, 0);
+    auto registers = [](const std::vector<std::array<float, 4>>& constants) {
+        return constants.empty() ? nullptr : constants.front().data();
+    };
+    for (auto& runner : vertexRunners) {
+        runner->SetConstants(registers(state.VertexConstants), int(state.VertexConstants.size()));
+        runner->SetFetch(&vertexTextures);
+    }
+    for (auto& runner : pixelRunners) {
+        runner->SetConstants(registers(state.PixelConstants), int(state.PixelConstants.size()));
+        runner->SetFetch(&pixelTextures);
+    }
+
+    // Varyings: every vertex output but the position and the point size.
+    const ShaderRunner& vs = *vertexRunners.front();
+    VaryingLayout layout;
+    for (int i = 0; i < vs.OutputCount() && int(layout.size()) < MaxVaryings; ++i) {
+        const ShaderSemantic s = vs.Output(i);
+        if (!Same(s, D3DDECLUSAGE_POSITION, 0) && !Same(s, D3DDECLUSAGE_POSITIONT, 0) &&
+            !Same(s, D3DDECLUSAGE_PSIZE, 0))
+            layout.push_back(s);
+    }
+    PixelProgram program;
+    program.Runners = &pixelRunners;
+    const ShaderRunner& ps = *pixelRunners.front();
+    for (int i = 0; i < ps.InputCount(); ++i) {
+        const ShaderSemantic s = ps.Input(i);
+        int offset = -1;
+        for (size_t k = 0; k < layout.size(); ++k)
+            if (Same(s, layout[k].Usage, layout[k].UsageIndex))
+                offset = int(4 * (k + 1));
+        if (offset < 0 && Same(s, D3DDECLUSAGE_POSITION, 0))
+            offset = 0;
+        program.InputOffsets.push_back(offset);
+        if (offset < 0)
+            for (auto& runner : pixelRunners)
+                for (int lane = 0; lane < ShaderRunner::Lanes; ++lane)
+                    runner->SetInput(lane, i, nullptr, 0);
+    }
+    for (int i = 0; i < ps.OutputCount(); ++i) {
+        if (Same(ps.Output(i), D3DDECLUSAGE_COLOR, 0))
+            program.ColorOutput = i;
+        if (Same(ps.Output(i), D3DDECLUSAGE_DEPTH, 0))
+            program.DepthOutput = i;
+    }
+
+    // The vertices the draw reads, and the position of each of its vertices among them.
+    const UINT used = VertexCountOf(call.Type, call.PrimitiveCount);
+    const UINT first = call.Indexed ? UINT(std::int64_t(call.BaseVertexIndex) + call.MinVertexIndex)
+                                    : call.Start;
+    const UINT count = call.Indexed ? call.NumVertices : used;
+    const float pointSize = FloatOf(state.RenderStates[D3DRS_POINTSIZE]);
+    VertexProcessor processor(state, vertexRunners, layout, pointSize);
+    const std::vector<ClipVertex> vertices = processor.Process(first, count, scheduler);
+    auto* indices = static_cast<IndexBuffer*>(state.Indices.Get());
+    const int last = int(vertices.size()) - 1;
+    auto vertex = [&](UINT i) {
+        const UINT at = call.Indexed ? indices->Index(call.Start + i) - call.MinVertexIndex : i;
+        return std::min(int(at), last);
+    };
+
+    Setup setup(vertices, state.Viewport, state.RenderStates[D3DRS_CULLMODE],
+                state.RenderStates[D3DRS_FILLMODE], int(4 * (1 + layout.size())),
+                pipeline.TargetWidth(), pipeline.TargetHeight());
+    for (UINT p = 0; p < call.PrimitiveCount; ++p) {
+        switch (call.Type) {
+        case D3DPT_POINTLIST: setup.AddPoint(vertex(p)); break;
+        case D3DPT_LINELIST: setup.AddLine(vertex(2 * p), vertex(2 * p + 1)); break;
+        case D3DPT_LINESTRIP: setup.AddLine(vertex(p), vertex(p + 1)); break;
+        case D3DPT_TRIANGLELIST:
+            setup.AddTriangle(vertex(3 * p), vertex(3 * p + 1), vertex(3 * p + 2));
+            break;
+        case D3DPT_TRIANGLESTRIP:
+            // Every other triangle of a strip is listed in reverse to keep one winding.
+            if (p % 2 == 0)
+                setup.AddTriangle(vertex(p), vertex(p + 1), vertex(p + 2));
+            else
+                setup.AddTriangle(vertex(p + 1), vertex(p), vertex(p + 2));
+            break;
+        case D3DPT_TRIANGLEFAN: setup.AddTriangle(vertex(0), vertex(p + 1), vertex(p + 2)); break;
+        default: break;
+        }
+    }
+    if (setup.Primitives().empty())
+        return 0;
+
+    std::vector<std::array<float, 4>> planes;
+    const DWORD enabled = state.RenderStates[D3DRS_CLIPPLANEENABLE];
+    for (size_t i = 0; i < state.ClipPlanes.size() && i < 32; ++i)
+        if (enabled & (1u << i))
+            planes.push_back(state.ClipPlanes[i]);
+    Rasterizer rasterizer(setup, pipeline, program, std::move(planes));
+
+    const int columns = (pipeline.TargetWidth() + TileSize - 1) / TileSize;
+    const int rows = (pipeline.TargetHeight() + TileSize - 1) / TileSize;
+    std::vector<DWORD> passed(size_t(columns * rows), 0);
+    scheduler.Run(columns * rows, [&](int tile, int worker) {
+        const int x = (tile % columns) * TileSize, y = (tile / columns) * TileSize;
+        passed[size_t(tile)] =
+            rasterizer.DrawTile(x, y, std::min(x + TileSize, pipeline.TargetWidth()),
+                                std::min(y + TileSize, pipeline.TargetHeight()), worker);
+    });
+    DWORD total = 0;
+    for (DWORD n : passed)
+        total += n;
+    return total;
+}
+
+} // namespace D3d9::Raster

@@ -1,0 +1,251 @@
+#include "D3d9/Raster/Sampler.h"
+
+#include "D3d9/CubeTexture.h"
+#include "D3d9/Raster/Texel.h"
+#include "D3d9/Texture.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace D3d9::Raster {
+namespace {
+
+// Major axis of a cube direction: the face and the face coordinates in 0..1, as the platform
+// lays cube faces out (+X, -X, +Y, -Y, +Z, -Z).
+int CubeFace(const float* d, float& u, float& v)
+{
+    const float ax = std::fabs(d[0]), ay = std::fabs(d[1]), az = std::fabs(d[2]);
+    int face;
+    float sc, tc, ma;
+    if (ax >= ay && ax >= az) {
+        face = d[0] >= 0 ? 0 : 1;
+        ma = ax;
+        sc = d[0] >= 0 ? -d[2] : d[2];
+        tc = -d[1];
+    } else if (ay >= az) {
+        face = d[1] >= 0 ? 2 : 3;
+        ma = ay;
+        sc = d[0];
+        tc = d[1] >= 0 ? d[2] : -d[2];
+    } else {
+        face = d[2] >= 0 ? 4 : 5;
+        ma = az;
+        sc = d[2] >= 0 ? d[0] : -d[0];
+        tc = -d[1];
+    }
+    if (ma == 0.0f)
+        ma = 1.0f;
+    u = 0.5f * (sc / ma + 1.0f);
+    v = 0.5f * (tc / ma + 1.0f);
+    return face;
+}
+
+int Address(DWORD mode, int i, int size)
+{
+    switch (mode) {
+    case D3DTADDRESS_MIRROR: {
+        const int period = 2 * size;
+        int m = ((i % period) + period) % period;
+        return m < size ? m : period - 1 - m;
+    }
+    case D3DTADDRESS_CLAMP: return std::clamp(i, 0, size - 1);
+    case D3DTADDRESS_BORDER: return (i < 0 || i >= size) ? -1 : i;
+    case D3DTADDRESS_MIRRORONCE: {
+        const int m = i < 0 ? -1 - i : i;
+        return std::min(m, size - 1);
+    }
+    default: return ((i % size) + size) % size;
+    }
+}
+
+float Bits(DWORD value)
+{
+    float f;
+    std::memcpy(&f, &value, sizeof(f));
+    return f;
+}
+
+} // namespace
+
+Sampler::Sampler(const DeviceState& state, int stageBase)
+{
+    for (int unit = 0; unit < int(mStages.size()); ++unit) {
+        const int slot = stageBase + unit;
+        if (slot >= int(SamplerCount))
+            break;
+        Stage& stage = mStages[size_t(unit)];
+        IDirect3DBaseTexture9* texture = state.Textures[size_t(slot)].Get();
+        auto add = [&](std::vector<Level>& levels, Surface& surface) {
+            const D3DSURFACE_DESC& desc = surface.Desc();
+            if (!Texel::CanRead(desc.Format))
+                return;
+            levels.push_back({surface.Bits(), surface.Pitch(), int(desc.Width), int(desc.Height),
+                              desc.Format});
+        };
+        if (auto* flat = dynamic_cast<Texture*>(texture)) {
+            for (UINT level = 0; level < flat->StoredLevels(); ++level)
+                add(stage.Faces[0], flat->Level(level));
+        } else if (auto* cube = dynamic_cast<CubeTexture*>(texture)) {
+            stage.Cube = true;
+            for (int face = 0; face < 6; ++face)
+                for (UINT level = 0; level < cube->StoredLevels(); ++level)
+                    add(stage.Faces[size_t(face)], cube->Level(D3DCUBEMAP_FACES(face), level));
+        }
+        const auto& s = state.SamplerStates[size_t(slot)];
+        stage.Address[0] = s[D3DSAMP_ADDRESSU];
+        stage.Address[1] = s[D3DSAMP_ADDRESSV];
+        stage.Mag = s[D3DSAMP_MAGFILTER];
+        stage.Min = s[D3DSAMP_MINFILTER];
+        stage.Mip = s[D3DSAMP_MIPFILTER];
+        const DWORD border = s[D3DSAMP_BORDERCOLOR];
+        stage.Border[0] = float((border >> 16) & 0xFF) / 255.0f;
+        stage.Border[1] = float((border >> 8) & 0xFF) / 255.0f;
+        stage.Border[2] = float(border & 0xFF) / 255.0f;
+        stage.Border[3] = float(border >> 24) / 255.0f;
+        stage.Bias = Bits(s[D3DSAMP_MIPMAPLODBIAS]);
+        if (!std::isfinite(stage.Bias))
+            stage.Bias = 0.0f;
+        stage.BaseLevel = int(std::min<DWORD>(s[D3DSAMP_MAXMIPLEVEL], 15));
+    }
+}
+
+void Sampler::Fetch(int unit, TextureKind kind, const float coords[4][4], int count, bool block,
+                    float rgba[4][4])
+{
+    const Stage* stage = unit >= 0 && unit < int(mStages.size()) ? &mStages[size_t(unit)] : nullptr;
+    const bool cube = kind == TextureKind::Cube;
+    if (!stage || stage->Faces[0].empty() || stage->Cube != cube || kind == TextureKind::Tex3D) {
+        for (int lane = 0; lane < 4; ++lane) {
+            rgba[lane][0] = rgba[lane][1] = rgba[lane][2] = 0.0f;
+            rgba[lane][3] = 1.0f;
+        }
+        return;
+    }
+    float uv[4][2];
+    int faces[4] = {0, 0, 0, 0};
+    for (int lane = 0; lane < 4; ++lane) {
+        if (cube) {
+            faces[lane] = CubeFace(coords[lane], uv[lane][0], uv[lane][1]);
+        } else {
+            uv[lane][0] = coords[lane][0];
+            uv[lane][1] = count > 1 ? coords[lane][1] : 0.5f;
+        }
+    }
+    float lod = -1.0f;
+    if (block) {
+        if (cube) {
+            // Differences on the face of the first lane: project every lane onto it.
+            float projected[4][2];
+            for (int lane = 0; lane < 4; ++lane) {
+                float d[3] = {coords[lane][0], coords[lane][1], coords[lane][2]};
+                const int axis = faces[0] / 2;
+                const float major = std::fabs(coords[0][axis]);
+                const float own = std::fabs(d[axis]);
+                if (own > 0.0f)
+                    for (float& c : d)
+                        c *= major / own;
+                d[axis] = coords[0][axis];
+                CubeFace(d, projected[lane][0], projected[lane][1]);
+            }
+            lod = LevelOfDetail(*stage, stage->Faces[size_t(faces[0])][0], projected);
+        } else {
+            lod = LevelOfDetail(*stage, stage->Faces[0][0], uv);
+        }
+    }
+    for (int lane = 0; lane < 4; ++lane)
+        SampleFace(*stage, faces[lane], uv[lane][0], uv[lane][1], lod, rgba[lane]);
+}
+
+float Sampler::LevelOfDetail(const Stage& stage, const Level& top, const float uv[4][2]) const
+{
+    const float w = float(top.Width), h = float(top.Height);
+    const float dudx = (uv[1][0] - uv[0][0]) * w, dvdx = (uv[1][1] - uv[0][1]) * h;
+    const float dudy = (uv[2][0] - uv[0][0]) * w, dvdy = (uv[2][1] - uv[0][1]) * h;
+    const float rho = std::max(std::sqrt(dudx * dudx + dvdx * dvdx),
+                               std::sqrt(dudy * dudy + dvdy * dvdy));
+    if (!(rho > 0.0f) || !std::isfinite(rho))
+        return rho > 0.0f ? 1000.0f : -1000.0f;
+    return std::log2(rho) + stage.Bias;
+}
+
+void Sampler::SampleFace(const Stage& stage, int face, float u, float v, float lod,
+                         float rgba[4]) const
+{
+    const std::vector<Level>& levels = stage.Faces[size_t(face)];
+    if (levels.empty()) {
+        rgba[0] = rgba[1] = rgba[2] = 0.0f;
+        rgba[3] = 1.0f;
+        return;
+    }
+    const int last = int(levels.size()) - 1;
+    const int base = std::min(stage.BaseLevel, last);
+    const bool magnify = lod <= 0.0f;
+    const bool linear = (magnify ? stage.Mag : stage.Min) >= D3DTEXF_LINEAR;
+    if (magnify || stage.Mip == D3DTEXF_NONE) {
+        Filter(stage, levels[size_t(base)], u, v, linear, rgba);
+        return;
+    }
+    // The most detailed level allowed clamps the level of detail; it does not offset it.
+    const float level = std::clamp(lod, float(base), float(last));
+    if (stage.Mip == D3DTEXF_POINT) {
+        Filter(stage, levels[size_t(std::clamp(int(std::floor(level + 0.5f)), base, last))], u, v,
+               linear, rgba);
+        return;
+    }
+    const int lower = std::clamp(int(std::floor(level)), base, last);
+    const int upper = std::min(lower + 1, last);
+    const float t = std::clamp(level - float(lower), 0.0f, 1.0f);
+    float a[4], b[4];
+    Filter(stage, levels[size_t(lower)], u, v, linear, a);
+    if (upper == lower || t == 0.0f) {
+        std::copy(a, a + 4, rgba);
+        return;
+    }
+    Filter(stage, levels[size_t(upper)], u, v, linear, b);
+    for (int k = 0; k < 4; ++k)
+        rgba[k] = a[k] + (b[k] - a[k]) * t;
+}
+
+void Sampler::Filter(const Stage& stage, const Level& level, float u, float v, bool linear,
+                     float rgba[4]) const
+{
+    if (!std::isfinite(u))
+        u = 0.0f;
+    if (!std::isfinite(v))
+        v = 0.0f;
+    // Keep coordinates in a range where the float-to-int conversion is defined.
+    u = std::clamp(u, -1.0e6f, 1.0e6f);
+    v = std::clamp(v, -1.0e6f, 1.0e6f);
+    const float x = u * float(level.Width), y = v * float(level.Height);
+    if (!linear) {
+        Texel(stage, level, int(std::floor(x)), int(std::floor(y)), rgba);
+        return;
+    }
+    const float fx = x - 0.5f, fy = y - 0.5f;
+    const int x0 = int(std::floor(fx)), y0 = int(std::floor(fy));
+    const float tx = fx - float(x0), ty = fy - float(y0);
+    float t00[4], t10[4], t01[4], t11[4];
+    Texel(stage, level, x0, y0, t00);
+    Texel(stage, level, x0 + 1, y0, t10);
+    Texel(stage, level, x0, y0 + 1, t01);
+    Texel(stage, level, x0 + 1, y0 + 1, t11);
+    for (int k = 0; k < 4; ++k) {
+        const float top = t00[k] + (t10[k] - t00[k]) * tx;
+        const float bottom = t01[k] + (t11[k] - t01[k]) * tx;
+        rgba[k] = top + (bottom - top) * ty;
+    }
+}
+
+void Sampler::Texel(const Stage& stage, const Level& level, int x, int y, float rgba[4]) const
+{
+    x = Address(stage.Address[0], x, level.Width);
+    y = Address(stage.Address[1], y, level.Height);
+    if (x < 0 || y < 0) {
+        std::copy(stage.Border, stage.Border + 4, rgba);
+        return;
+    }
+    Raster::Texel::Read(level.Bits, level.Pitch, level.Format, x, y, rgba);
+}
+
+} // namespace D3d9::Raster

@@ -1,0 +1,52 @@
+#pragma once
+// Texture fetches of one draw: 2D and cube textures bound to the device's sampler stages,
+// wrap / mirror / clamp / border addressing, point and bilinear filtering, point and linear mip
+// selection (anisotropic filtering runs as trilinear), level of detail from the coordinate
+// differences across a 2 x 2 pixel block. The textures are resolved when the draw starts and
+// only read afterwards, so one Sampler serves every worker thread at once.
+
+#include "D3d9/DeviceState.h"
+#include "D3d9/ShaderCode.h"
+
+#include <array>
+#include <vector>
+
+namespace D3d9::Raster {
+
+class Sampler final : public TextureFetch {
+public:
+    // stageBase: 0 for pixel programs, 16 for vertex programs (the vertex texture samplers).
+    Sampler(const DeviceState& state, int stageBase);
+
+    void Fetch(int unit, TextureKind kind, const float coords[4][4], int count, bool block,
+               float rgba[4][4]) override;
+
+private:
+    struct Level {
+        const BYTE* Bits = nullptr;
+        UINT Pitch = 0;
+        int Width = 0;
+        int Height = 0;
+        D3DFORMAT Format = D3DFMT_UNKNOWN;
+    };
+    struct Stage {
+        bool Cube = false;
+        std::array<std::vector<Level>, 6> Faces; // only Faces[0] for a 2D texture
+        DWORD Address[2] = {};
+        DWORD Mag = 0, Min = 0, Mip = 0;
+        float Border[4] = {};
+        float Bias = 0.0f;
+        int BaseLevel = 0;
+    };
+
+    float LevelOfDetail(const Stage& stage, const Level& top, const float uv[4][2]) const;
+    void SampleFace(const Stage& stage, int face, float u, float v, float lod,
+                    float rgba[4]) const;
+    void Filter(const Stage& stage, const Level& level, float u, float v, bool linear,
+                float rgba[4]) const;
+    void Texel(const Stage& stage, const Level& level, int x, int y, float rgba[4]) const;
+
+    std::array<Stage, 16> mStages;
+};
+
+} // namespace D3d9::Raster

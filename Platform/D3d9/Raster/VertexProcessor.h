@@ -1,0 +1,50 @@
+#pragma once
+// The vertex stage of a draw: reads each vertex the draw uses from the streams as the
+// declaration describes it, runs the vertex program four vertices at a time and keeps the
+// clip-space position, the point size and the varyings. Declaration elements reach program
+// inputs by usage and usage index; shorter elements are expanded with (0, 0, 0, 1).
+
+#include "D3d9/DeviceState.h"
+#include "D3d9/Raster/ClipVertex.h"
+
+#include <memory>
+#include <vector>
+
+namespace D3d9::Raster {
+
+class TileScheduler;
+
+class VertexProcessor {
+public:
+    // runners: one per worker of the scheduler, constants and fetch already set. layout: the
+    // varyings to keep (semantics of program outputs). pointSize: used when the program writes
+    // no PSIZE.
+    VertexProcessor(const DeviceState& state, std::vector<std::unique_ptr<ShaderRunner>>& runners,
+                    const VaryingLayout& layout, float pointSize);
+
+    // Processes vertices [first, first + count) of the streams; vertex first + i lands at i.
+    std::vector<ClipVertex> Process(UINT first, UINT count, TileScheduler& scheduler);
+
+    // The four components of one declaration element of type at data (unknown types: 0, 0, 0,
+    // 1); answers the number of components the type has.
+    static int Decode(BYTE type, const BYTE* data, float out[4]);
+
+private:
+    struct Input {
+        const BYTE* Base;  // the stream's memory at its offset and the element's
+        UINT Stride;
+        BYTE Type;
+        int Binding;
+    };
+
+    void RunBatch(ShaderRunner& runner, UINT first, UINT index, int count, ClipVertex* out) const;
+
+    std::vector<std::unique_ptr<ShaderRunner>>& mRunners;
+    std::vector<Input> mInputs;
+    std::vector<int> mVaryingOutput; // runner output of each varying, -1 for none
+    int mPositionOutput = -1;
+    int mPointSizeOutput = -1;
+    float mPointSize;
+};
+
+} // namespace D3d9::Raster

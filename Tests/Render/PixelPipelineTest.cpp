@@ -1,0 +1,234 @@
+// The steps after the pixel program: depth compare functions, stencil operations and masks,
+// blend factors and operations, the colour write mask.
+
+#include "RenderFixture.h"
+
+using RenderTest::Vertex;
+
+namespace {
+
+const float White[4] = {1, 1, 1, 1};
+
+} // namespace
+
+class PixelPipelineTest : public RenderFixture {
+protected:
+    void SetUp() override
+    {
+        RenderFixture::SetUp();
+        BindPrograms();
+    }
+
+    void Fill(float z, const float color[4] = White)
+    {
+        Draw(D3DPT_TRIANGLELIST, Quad(-1, -1, 1, 1, z, color), 2);
+    }
+
+    void SetState(D3DRENDERSTATETYPE state, DWORD value)
+    {
+        ASSERT_EQ(D3D_OK, device->SetRenderState(state, value));
+    }
+
+    // Clears colour to black, depth to 0.5 and stencil to the value.
+    void ClearAll(DWORD stencil)
+    {
+        ASSERT_EQ(D3D_OK, device->Clear(0, nullptr,
+                                        D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL,
+                                        0xFF000000, 0.5f, stencil));
+    }
+
+    bool Drawn() { return Pixel(20, 20)[0] == 255; }
+};
+
+struct DepthCase {
+    DWORD func;
+    bool nearer, equal, farther;
+};
+
+TEST_F(PixelPipelineTest, DepthCompareFunctionsAgainstTheStoredDepth)
+{
+    const DepthCase cases[] = {
+        {D3DCMP_NEVER, false, false, false},     {D3DCMP_LESS, true, false, false},
+        {D3DCMP_EQUAL, false, true, false},      {D3DCMP_LESSEQUAL, true, true, false},
+        {D3DCMP_GREATER, false, false, true},    {D3DCMP_NOTEQUAL, true, false, true},
+        {D3DCMP_GREATEREQUAL, false, true, true}, {D3DCMP_ALWAYS, true, true, true}};
+    SetState(D3DRS_ZWRITEENABLE, FALSE);
+    for (const DepthCase& c : cases) {
+        SetState(D3DRS_ZFUNC, c.func);
+        const bool expected[3] = {c.nearer, c.equal, c.farther};
+        const float z[3] = {0.25f, 0.5f, 0.75f};
+        for (int i = 0; i < 3; ++i) {
+            ClearAll(0);
+            ASSERT_EQ(D3D_OK, device->BeginScene());
+            Fill(z[i]);
+            End();
+            EXPECT_EQ(expected[i], Drawn()) << "function " << c.func << ", z " << z[i];
+        }
+    }
+}
+
+TEST_F(PixelPipelineTest, DepthWriteKeepsTheNearestSurface)
+{
+    const float red[4] = {1, 0, 0, 1}, green[4] = {0, 1, 0, 1};
+    ClearAll(0);
+    ASSERT_EQ(D3D_OK, device->BeginScene());
+    Fill(0.3f, red);
+    Fill(0.4f, green); // behind what was written: hidden
+    End();
+    EXPECT_EQ((std::array<int, 3>{255, 0, 0}), Pixel(20, 20));
+    SetState(D3DRS_ZWRITEENABLE, FALSE);
+    ClearAll(0);
+    ASSERT_EQ(D3D_OK, device->BeginScene());
+    Fill(0.3f, red);
+    Fill(0.4f, green); // nothing was written: drawn
+    End();
+    EXPECT_EQ((std::array<int, 3>{0, 255, 0}), Pixel(20, 20));
+}
+
+struct StencilCase {
+    DWORD op;
+    DWORD before;
+    DWORD after;
+};
+
+TEST_F(PixelPipelineTest, StencilOperationsChangeTheStoredValue)
+{
+    const StencilCase cases[] = {
+        {D3DSTENCILOP_KEEP, 5, 5},        {D3DSTENCILOP_ZERO, 5, 0},
+        {D3DSTENCILOP_REPLACE, 5, 9},     {D3DSTENCILOP_INCRSAT, 5, 6},
+        {D3DSTENCILOP_INCRSAT, 255, 255}, {D3DSTENCILOP_DECRSAT, 5, 4},
+        {D3DSTENCILOP_DECRSAT, 0, 0},     {D3DSTENCILOP_INVERT, 5, 250},
+        {D3DSTENCILOP_INCR, 255, 0},      {D3DSTENCILOP_DECR, 0, 255},
+        {D3DSTENCILOP_INCR, 7, 8},        {D3DSTENCILOP_DECR, 7, 6}};
+    SetState(D3DRS_STENCILENABLE, TRUE);
+    SetState(D3DRS_ZFUNC, D3DCMP_ALWAYS);
+    for (const StencilCase& c : cases) {
+        ClearAll(c.before);
+        ASSERT_EQ(D3D_OK, device->BeginScene());
+        SetState(D3DRS_STENCILFUNC, D3DCMP_ALWAYS);
+        SetState(D3DRS_STENCILPASS, c.op);
+        SetState(D3DRS_STENCILREF, 9);
+        SetState(D3DRS_COLORWRITEENABLE, 0);
+        Fill(0.5f);
+        // Only pixels whose stencil now equals the expected value get drawn.
+        SetState(D3DRS_STENCILPASS, D3DSTENCILOP_KEEP);
+        SetState(D3DRS_STENCILFUNC, D3DCMP_EQUAL);
+        SetState(D3DRS_STENCILREF, c.after);
+        SetState(D3DRS_COLORWRITEENABLE, 0xF);
+        Fill(0.5f);
+        End();
+        EXPECT_TRUE(Drawn()) << "op " << c.op << " from " << c.before;
+    }
+}
+
+TEST_F(PixelPipelineTest, StencilMasksLimitWhatIsComparedAndWritten)
+{
+    SetState(D3DRS_STENCILENABLE, TRUE);
+    ClearAll(0x35);
+    ASSERT_EQ(D3D_OK, device->BeginScene());
+    // Compares only the low bits (0x5 == 0x5) and writes only them.
+    SetState(D3DRS_STENCILFUNC, D3DCMP_EQUAL);
+    SetState(D3DRS_STENCILMASK, 0x0F);
+    SetState(D3DRS_STENCILREF, 0xA5);
+    SetState(D3DRS_STENCILPASS, D3DSTENCILOP_REPLACE);
+    SetState(D3DRS_STENCILWRITEMASK, 0x0C);
+    SetState(D3DRS_COLORWRITEENABLE, 0);
+    Fill(0.5f);
+    // 0x35 with bits 0x0C taken from 0xA5: 0x35.
+    SetState(D3DRS_STENCILMASK, 0xFF);
+    SetState(D3DRS_STENCILWRITEMASK, 0xFF);
+    SetState(D3DRS_STENCILPASS, D3DSTENCILOP_KEEP);
+    SetState(D3DRS_STENCILREF, 0x35);
+    SetState(D3DRS_COLORWRITEENABLE, 0xF);
+    Fill(0.5f);
+    End();
+    EXPECT_TRUE(Drawn());
+
+    ClearAll(0x35);
+    ASSERT_EQ(D3D_OK, device->BeginScene());
+    SetState(D3DRS_STENCILFUNC, D3DCMP_EQUAL);
+    SetState(D3DRS_STENCILREF, 0x36);
+    Fill(0.5f); // 0x36 != 0x35 with every bit compared
+    End();
+    EXPECT_FALSE(Drawn());
+}
+
+struct BlendCase {
+    DWORD src, dest, op;
+    float red; // expected red for source 0.8 (alpha 0.25) over destination 0.2 (alpha 0.5)
+};
+
+TEST_F(PixelPipelineTest, BlendFactorsAndOperationsCombineSourceAndDestination)
+{
+    const float da = 128.0f / 255.0f;
+    const BlendCase cases[] = {
+        {D3DBLEND_ONE, D3DBLEND_ZERO, D3DBLENDOP_ADD, 0.8f},
+        {D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, D3DBLENDOP_ADD, 0.35f},
+        {D3DBLEND_DESTCOLOR, D3DBLEND_ZERO, D3DBLENDOP_ADD, 0.16f},
+        {D3DBLEND_ZERO, D3DBLEND_SRCCOLOR, D3DBLENDOP_ADD, 0.16f},
+        {D3DBLEND_INVSRCCOLOR, D3DBLEND_INVDESTCOLOR, D3DBLENDOP_ADD, 0.32f},
+        {D3DBLEND_INVDESTALPHA, D3DBLEND_DESTALPHA, D3DBLENDOP_ADD, 0.8f * (1 - da) + 0.2f * da},
+        {D3DBLEND_SRCALPHASAT, D3DBLEND_ONE, D3DBLENDOP_ADD, 0.4f},
+        {D3DBLEND_BOTHSRCALPHA, D3DBLEND_ONE, D3DBLENDOP_ADD, 0.35f},
+        {D3DBLEND_BOTHINVSRCALPHA, D3DBLEND_ONE, D3DBLENDOP_ADD, 0.8f * 0.75f + 0.2f * 0.25f},
+        {D3DBLEND_BLENDFACTOR, D3DBLEND_INVBLENDFACTOR, D3DBLENDOP_ADD,
+         0.8f * 0.25f + 0.2f * 0.75f},
+        {D3DBLEND_ONE, D3DBLEND_ONE, D3DBLENDOP_SUBTRACT, 0.6f},
+        {D3DBLEND_ONE, D3DBLEND_ONE, D3DBLENDOP_REVSUBTRACT, 0.0f},
+        {D3DBLEND_ZERO, D3DBLEND_ZERO, D3DBLENDOP_MIN, 0.2f},
+        {D3DBLEND_ZERO, D3DBLEND_ZERO, D3DBLENDOP_MAX, 0.8f}};
+    // A target with alpha, so the destination alpha is kept.
+    Win32::ComPtr<IDirect3DSurface9> target;
+    ASSERT_EQ(D3D_OK, device->CreateRenderTarget(8, 8, D3DFMT_A8R8G8B8, D3DMULTISAMPLE_NONE, 0,
+                                                 TRUE, target.ReleaseAndGetAddressOf(), nullptr));
+    ASSERT_EQ(D3D_OK, device->SetRenderTarget(0, target.Get()));
+    SetState(D3DRS_ZENABLE, D3DZB_FALSE);
+    SetState(D3DRS_ALPHABLENDENABLE, TRUE);
+    SetState(D3DRS_BLENDFACTOR, 0x40404040);
+    const float source[4] = {0.8f, 0.6f, 0.4f, 0.25f};
+    for (const BlendCase& c : cases) {
+        ASSERT_EQ(D3D_OK, device->Clear(0, nullptr, D3DCLEAR_TARGET, 0x80336699, 1.0f, 0));
+        SetState(D3DRS_SRCBLEND, c.src);
+        SetState(D3DRS_DESTBLEND, c.dest);
+        SetState(D3DRS_BLENDOP, c.op);
+        ASSERT_EQ(D3D_OK, device->BeginScene());
+        Fill(0.5f, source);
+        ASSERT_EQ(D3D_OK, device->EndScene());
+        D3DLOCKED_RECT locked;
+        ASSERT_EQ(D3D_OK, target->LockRect(&locked, nullptr, D3DLOCK_READONLY));
+        const BYTE red = static_cast<const BYTE*>(locked.pBits)[2];
+        ASSERT_EQ(D3D_OK, target->UnlockRect());
+        EXPECT_NEAR(c.red * 255.0f, float(red), 1.0f)
+            << "src " << c.src << " dest " << c.dest << " op " << c.op;
+    }
+}
+
+TEST_F(PixelPipelineTest, SeparateAlphaBlendAndWriteMaskKeepDestinationChannels)
+{
+    Win32::ComPtr<IDirect3DSurface9> target;
+    ASSERT_EQ(D3D_OK, device->CreateRenderTarget(8, 8, D3DFMT_A8R8G8B8, D3DMULTISAMPLE_NONE, 0,
+                                                 TRUE, target.ReleaseAndGetAddressOf(), nullptr));
+    ASSERT_EQ(D3D_OK, device->SetRenderTarget(0, target.Get()));
+    SetState(D3DRS_ZENABLE, D3DZB_FALSE);
+    auto draw = [&]() -> DWORD {
+        EXPECT_EQ(D3D_OK, device->Clear(0, nullptr, D3DCLEAR_TARGET, 0x80336699, 1.0f, 0));
+        EXPECT_EQ(D3D_OK, device->BeginScene());
+        const float source[4] = {1, 1, 1, 1};
+        Fill(0.5f, source);
+        EXPECT_EQ(D3D_OK, device->EndScene());
+        D3DLOCKED_RECT locked;
+        EXPECT_EQ(D3D_OK, target->LockRect(&locked, nullptr, D3DLOCK_READONLY));
+        DWORD pixel;
+        std::memcpy(&pixel, locked.pBits, 4);
+        EXPECT_EQ(D3D_OK, target->UnlockRect());
+        return pixel;
+    };
+    SetState(D3DRS_ALPHABLENDENABLE, TRUE);
+    SetState(D3DRS_SEPARATEALPHABLENDENABLE, TRUE);
+    SetState(D3DRS_SRCBLENDALPHA, D3DBLEND_ZERO);
+    SetState(D3DRS_DESTBLENDALPHA, D3DBLEND_ONE);
+    EXPECT_EQ(0x80FFFFFFu, draw());
+    SetState(D3DRS_ALPHABLENDENABLE, FALSE);
+    SetState(D3DRS_COLORWRITEENABLE, 0x1 | 0x8); // red and alpha
+    EXPECT_EQ(0xFFFF6699u, draw());
+}

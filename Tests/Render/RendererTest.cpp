@@ -1,0 +1,417 @@
+// Whole draws through the device and bound Cg programs, compared with expected images or with
+// values worked out by hand.
+
+#include "GoldenImage.h"
+#include "RenderFixture.h"
+
+#include <cmath>
+
+using RenderTest::MatchesGolden;
+using RenderTest::Vertex;
+
+namespace {
+
+const float Red[4] = {1, 0, 0, 1};
+const float Green[4] = {0, 1, 0, 1};
+const float Blue[4] = {0, 0, 1, 1};
+const float White[4] = {1, 1, 1, 1};
+
+Vertex At(float x, float y, float z, const float c[4], float w = 1.0f)
+{
+    return {x, y, z, w, c[0], c[1], c[2], c[3], 0, 0};
+}
+
+} // namespace
+
+class RendererTest : public RenderFixture {};
+
+struct CullCase {
+    DWORD mode;
+    const char* image;
+    bool clockwiseDrawn;
+    bool counterClockwiseDrawn;
+};
+
+void PrintTo(const CullCase& c, std::ostream* os) { *os << c.image; }
+
+class RendererCullTest : public RenderFixture, public ::testing::WithParamInterface<CullCase> {};
+
+TEST_P(RendererCullTest, CullModeDropsTrianglesOfOneScreenWinding)
+{
+    const CullCase c = GetParam();
+    BindPrograms();
+    Begin();
+    ASSERT_EQ(D3D_OK, device->SetRenderState(D3DRS_CULLMODE, c.mode));
+    // Left: clockwise on screen (y down); right: counter-clockwise.
+    Draw(D3DPT_TRIANGLELIST,
+         {At(-0.9f, 0.8f, 0.5f, Red), At(-0.1f, 0.8f, 0.5f, Red), At(-0.9f, -0.8f, 0.5f, Red),
+          At(0.1f, 0.8f, 0.5f, Green), At(0.1f, -0.8f, 0.5f, Green), At(0.9f, 0.8f, 0.5f, Green)},
+         2);
+    End();
+    EXPECT_EQ(c.clockwiseDrawn ? 255 : 0, Pixel(12, 12)[0]);
+    EXPECT_EQ(c.counterClockwiseDrawn ? 255 : 0, Pixel(40, 12)[1]);
+    EXPECT_TRUE(MatchesGolden(Device().LastPresented(), c.image));
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, RendererCullTest,
+                         ::testing::Values(CullCase{D3DCULL_NONE, "CullNone", true, true},
+                                           CullCase{D3DCULL_CW, "CullClockwise", false, true},
+                                           CullCase{D3DCULL_CCW, "CullCounterClockwise", true,
+                                                    false}),
+                         [](const ::testing::TestParamInfo<CullCase>& info) {
+                             return std::string(info.param.image);
+                         });
+
+TEST_F(RendererTest, NearerSurfacesHideFartherOnesInAnyDrawOrder)
+{
+    BindPrograms();
+    Begin();
+    auto quads = Quad(-0.8f, -0.6f, 0.2f, 0.6f, 0.5f, Red);
+    auto green = Quad(-0.4f, -0.8f, 0.5f, 0.3f, 0.2f, Green);
+    auto blue = Quad(-0.1f, -0.3f, 0.9f, 0.9f, 0.8f, Blue);
+    quads.insert(quads.end(), green.begin(), green.end());
+    quads.insert(quads.end(), blue.begin(), blue.end());
+    Draw(D3DPT_TRIANGLELIST, quads, 6);
+    End();
+    EXPECT_EQ((std::array<int, 3>{0, 255, 0}), Pixel(30, 26)); // green over red and blue
+    EXPECT_EQ((std::array<int, 3>{255, 0, 0}), Pixel(10, 24)); // red alone
+    EXPECT_EQ((std::array<int, 3>{0, 0, 255}), Pixel(58, 4));  // blue alone
+    EXPECT_TRUE(MatchesGolden(Device().LastPresented(), "DepthOrder"));
+}
+
+TEST_F(RendererTest, DepthFailStencilCountsOverlappingVolumes)
+{
+    BindPrograms();
+    Begin();
+    // The floor at depth 0.5 fills the depth buffer.
+    const float grey[4] = {0.5f, 0.5f, 0.5f, 1};
+    Draw(D3DPT_TRIANGLELIST, Quad(-1, -1, 1, 1, 0.5f, grey), 2);
+    // Two volumes that cross the floor: front caps at 0.3 (clockwise), back caps at 0.7
+    // (counter-clockwise). Back faces behind the floor fail the depth test and count up.
+    ASSERT_EQ(D3D_OK, device->SetRenderState(D3DRS_ZWRITEENABLE, FALSE));
+    ASSERT_EQ(D3D_OK, device->SetRenderState(D3DRS_COLORWRITEENABLE, 0));
+    ASSERT_EQ(D3D_OK, device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE));
+    ASSERT_EQ(D3D_OK, device->SetRenderState(D3DRS_STENCILENABLE, TRUE));
+    ASSERT_EQ(D3D_OK, device->SetRenderState(D3DRS_TWOSIDEDSTENCILMODE, TRUE));
+    ASSERT_EQ(D3D_OK, device->SetRenderState(D3DRS_STENCILZFAIL, D3DSTENCILOP_DECR));
+    ASSERT_EQ(D3D_OK, device->SetRenderState(D3DRS_CCW_STENCILZFAIL, D3DSTENCILOP_INCR));
+    auto volume = [&](float x0, float y0, float x1, float y1) {
+        std::vector<Vertex> v = Quad(x0, y0, x1, y1, 0.3f, White);
+        std::vector<Vertex> back = Quad(x0, y0, x1, y1, 0.7f, White);
+        for (size_t i = 0; i < back.size(); i += 3)
+            std::swap(back[i + 1], back[i + 2]); // seen from the eye: counter-clockwise
+        v.insert(v.end(), back.begin(), back.end());
+        return v;
+    };
+    Draw(D3DPT_TRIANGLELIST, volume(-0.8f, -0.6f, 0.3f, 0.6f), 4);
+    Draw(D3DPT_TRIANGLELIST, volume(-0.2f, -0.9f, 0.8f, 0.2f), 4);
+    // Show the counts: 1 dark red, 2 bright red.
+    ASSERT_EQ(D3D_OK, device->SetRenderState(D3DRS_COLORWRITEENABLE, 0xF));
+    ASSERT_EQ(D3D_OK, device->SetRenderState(D3DRS_TWOSIDEDSTENCILMODE, FALSE));
+    ASSERT_EQ(D3D_OK, device->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE));
+    ASSERT_EQ(D3D_OK, device->SetRenderState(D3DRS_STENCILZFAIL, D3DSTENCILOP_KEEP));
+    ASSERT_EQ(D3D_OK, device->SetRenderState(D3DRS_STENCILFUNC, D3DCMP_EQUAL));
+    const float dark[4] = {0.5f, 0, 0, 1};
+    for (DWORD count : {1u, 2u}) {
+        ASSERT_EQ(D3D_OK, device->SetRenderState(D3DRS_STENCILREF, count));
+        Draw(D3DPT_TRIANGLELIST, Quad(-1, -1, 1, 1, 0.0f, count == 1 ? dark : Red), 2);
+    }
+    End();
+    EXPECT_EQ(128, Pixel(8, 20)[0]);  // first volume only
+    EXPECT_EQ(255, Pixel(32, 26)[0]); // both
+    EXPECT_EQ(128, Pixel(50, 40)[0]); // second only
+    EXPECT_EQ(128, Pixel(60, 4)[1]);  // neither: the floor
+    EXPECT_TRUE(MatchesGolden(Device().LastPresented(), "StencilVolumes"));
+}
+
+TEST_F(RendererTest, AlphaBlendAtThirtyPercentOverWhiteLeavesSeventyPercent)
+{
+    BindPrograms();
+    Begin(0xFFFFFFFF);
+    ASSERT_EQ(D3D_OK, device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE));
+    ASSERT_EQ(D3D_OK, device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA));
+    ASSERT_EQ(D3D_OK, device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA));
+    const float black[4] = {0, 0, 0, 0.3f};
+    Draw(D3DPT_TRIANGLELIST, Quad(-1, -1, 1, 1, 0.5f, black), 2);
+    End();
+    for (int channel : Pixel(20, 20))
+        EXPECT_NEAR(0.7 * 255, channel, 0.6);
+}
+
+TEST_F(RendererTest, AlphaTestDropsPixelsOnTheFailingSideOfTheReference)
+{
+    BindPrograms();
+    Begin();
+    ASSERT_EQ(D3D_OK, device->SetRenderState(D3DRS_ALPHATESTENABLE, TRUE));
+    ASSERT_EQ(D3D_OK, device->SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATEREQUAL));
+    ASSERT_EQ(D3D_OK, device->SetRenderState(D3DRS_ALPHAREF, 128));
+    // Alpha runs from 0 on the left to 1 on the right.
+    const float clear[4] = {1, 1, 1, 0}, opaque[4] = {1, 1, 1, 1};
+    Draw(D3DPT_TRIANGLELIST,
+         {At(-1, 1, 0.5f, clear), At(1, 1, 0.5f, opaque), At(-1, -1, 0.5f, clear),
+          At(-1, -1, 0.5f, clear), At(1, 1, 0.5f, opaque), At(1, -1, 0.5f, opaque)},
+         2);
+    End();
+    EXPECT_EQ(0, Pixel(28, 10)[0]);
+    EXPECT_EQ(255, Pixel(36, 10)[0]);
+    EXPECT_TRUE(MatchesGolden(Device().LastPresented(), "AlphaTest"));
+}
+
+TEST_F(RendererTest, RenderTargetCanBeSampledAsATexture)
+{
+    Win32::ComPtr<IDirect3DTexture9> target;
+    ASSERT_EQ(D3D_OK, device->CreateTexture(16, 16, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8,
+                                            D3DPOOL_DEFAULT, target.ReleaseAndGetAddressOf(),
+                                            nullptr));
+    Win32::ComPtr<IDirect3DSurface9> surface, back;
+    ASSERT_EQ(D3D_OK, target->GetSurfaceLevel(0, surface.ReleaseAndGetAddressOf()));
+    ASSERT_EQ(D3D_OK, device->GetRenderTarget(0, back.ReleaseAndGetAddressOf()));
+    BindPrograms();
+    // A red triangle on blue into the 16 x 16 target, without depth.
+    ASSERT_EQ(D3D_OK, device->SetRenderTarget(0, surface.Get()));
+    ASSERT_EQ(D3D_OK, device->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE));
+    ASSERT_EQ(D3D_OK, device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF0000FF, 1.0f, 0));
+    ASSERT_EQ(D3D_OK, device->BeginScene());
+    Draw(D3DPT_TRIANGLELIST, {At(-1, 1, 0.5f, Red), At(1, 1, 0.5f, Red), At(-1, -1, 0.5f, Red)},
+         1);
+    ASSERT_EQ(D3D_OK, device->EndScene());
+    // Then the target, stretched over the back buffer with point sampling.
+    ASSERT_EQ(D3D_OK, device->SetRenderTarget(0, back.Get()));
+    BindPrograms(RenderTest::PassVertex, RenderTest::TextureFragment);
+    ASSERT_EQ(D3D_OK, cgD3D9SetTexture(cgGetNamedParameter(fragmentProgram, "tex"), target.Get()));
+    Begin();
+    Draw(D3DPT_TRIANGLELIST, Quad(-1, -1, 1, 1, 0.5f, White), 2);
+    End();
+    EXPECT_EQ((std::array<int, 3>{255, 0, 0}), Pixel(4, 4));
+    EXPECT_EQ((std::array<int, 3>{0, 0, 255}), Pixel(60, 44));
+    EXPECT_TRUE(MatchesGolden(Device().LastPresented(), "RenderToTexture"));
+    ASSERT_EQ(D3D_OK, cgD3D9SetTexture(cgGetNamedParameter(fragmentProgram, "tex"), nullptr));
+    ASSERT_EQ(D3D_OK, device->SetTexture(0, nullptr));
+}
+
+TEST_F(RendererTest, TriangleCrossingTheEyePlaneIsClippedNotWrapped)
+{
+    BindPrograms(RenderTest::MatrixVertex, RenderTest::ColorFragment);
+    // A left-handed perspective projection (near 1, far 100, 90 degrees), row-vector form.
+    const float n = 1.0f, f = 100.0f, q = f / (f - n);
+    const D3DMATRIX projection = {{{0.75f, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, q, 1}, {0, 0, -n * q, 0}}};
+    ASSERT_EQ(D3D_OK, cgD3D9SetUniformMatrix(
+                          cgGetNamedParameter(vertexProgram, "WorldViewProjectionMatrix"),
+                          &projection));
+    ASSERT_EQ(D3D_OK, device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE));
+    Begin();
+    // A floor below the eye reaching from in front of it to behind it (w from 10 to -5).
+    const float c1[4] = {1, 0.5f, 0, 1}, c2[4] = {0, 0.5f, 1, 1};
+    Draw(D3DPT_TRIANGLELIST,
+         {At(-4, -1, 10, c1), At(4, -1, 10, c1), At(0, -1, -5, c2)}, 1);
+    End();
+    EXPECT_EQ((std::array<int, 3>{0, 0, 0}), Pixel(32, 4)); // nothing wraps above the horizon
+    EXPECT_NE(0, Pixel(32, 46)[2]);                          // the near part reaches the bottom
+    EXPECT_TRUE(MatchesGolden(Device().LastPresented(), "EyePlaneClip"));
+}
+
+TEST_F(RendererTest, OcclusionQueryCountsPixelsThatPassDepthAndStencil)
+{
+    BindPrograms();
+    Win32::ComPtr<IDirect3DQuery9> query;
+    ASSERT_EQ(D3D_OK, device->CreateQuery(D3DQUERYTYPE_OCCLUSION, query.ReleaseAndGetAddressOf()));
+    auto count = [&](const std::vector<Vertex>& quad) {
+        EXPECT_EQ(D3D_OK, query->Issue(D3DISSUE_BEGIN));
+        Draw(D3DPT_TRIANGLELIST, quad, 2);
+        EXPECT_EQ(D3D_OK, query->Issue(D3DISSUE_END));
+        DWORD pixels = 0;
+        EXPECT_EQ(S_OK, query->GetData(&pixels, sizeof(pixels), D3DGETDATA_FLUSH));
+        return pixels;
+    };
+    Begin();
+    // 32 x 24 pixels: x from -0.5 to 0.5 covers columns 16..47, y rows 12..35.
+    EXPECT_EQ(32u * 24u, count(Quad(-0.5f, -0.5f, 0.5f, 0.5f, 0.5f, Red)));
+    EXPECT_EQ(0u, count(Quad(-0.5f, -0.5f, 0.5f, 0.5f, 0.9f, Green)));     // behind
+    EXPECT_EQ(16u * 24u, count(Quad(0.0f, -0.5f, 1.0f, 0.5f, 0.7f, Blue))); // half behind
+    EXPECT_EQ(64u * 48u - 32u * 24u - 16u * 24u, count(Quad(-1, -1, 1, 1, 0.8f, White)));
+    End();
+}
+
+TEST_F(RendererTest, ScreenQuadMatchesTexelsToPixelsUnderTheHalfTexelOffset)
+{
+    // A texture the size of the target with a different colour in every texel.
+    Win32::ComPtr<IDirect3DTexture9> texture;
+    ASSERT_EQ(D3D_OK, device->CreateTexture(Width, Height, 1, 0, D3DFMT_A8R8G8B8,
+                                            D3DPOOL_MANAGED, texture.ReleaseAndGetAddressOf(),
+                                            nullptr));
+    D3DLOCKED_RECT locked;
+    ASSERT_EQ(D3D_OK, texture->LockRect(0, &locked, nullptr, 0));
+    auto texel = [](UINT x, UINT y) {
+        return DWORD(0xFF000000u | (x * 4) << 16 | (y * 5) << 8 | ((x * 7 + y * 3) & 0xFF));
+    };
+    for (UINT y = 0; y < Height; ++y)
+        for (UINT x = 0; x < Width; ++x) {
+            const DWORD value = texel(x, y);
+            std::memcpy(static_cast<BYTE*>(locked.pBits) + y * UINT(locked.Pitch) + 4 * x,
+                        &value, 4);
+        }
+    ASSERT_EQ(D3D_OK, texture->UnlockRect(0));
+    BindPrograms(RenderTest::PassVertex, RenderTest::TextureFragment);
+    CGparameter sampler = cgGetNamedParameter(fragmentProgram, "tex");
+    ASSERT_EQ(D3D_OK, cgD3D9SetTexture(sampler, texture.Get()));
+    for (D3DSAMPLERSTATETYPE s : {D3DSAMP_MINFILTER, D3DSAMP_MAGFILTER})
+        ASSERT_EQ(D3D_OK, cgD3D9SetSamplerState(sampler, s, D3DTEXF_LINEAR));
+    Begin();
+    // Corners moved half a pixel up and left, as the platform's pixel centres ask.
+    const float dx = 1.0f / Width, dy = 1.0f / Height;
+    Draw(D3DPT_TRIANGLELIST, Quad(-1 - dx, -1 + dy, 1 - dx, 1 + dy, 0.5f, White), 2);
+    const D3d9::PresentedFrame& frame = End();
+    int mismatches = 0;
+    for (UINT y = 0; y < Height; ++y)
+        for (UINT x = 0; x < Width; ++x) {
+            DWORD pixel;
+            std::memcpy(&pixel, frame.Pixels.data() + y * frame.Pitch + 4 * x, 4);
+            mismatches += (pixel & 0xFFFFFF) != (texel(x, y) & 0xFFFFFF) ? 1 : 0;
+        }
+    EXPECT_EQ(0, mismatches);
+    ASSERT_EQ(D3D_OK, cgD3D9SetTexture(sampler, nullptr));
+    ASSERT_EQ(D3D_OK, device->SetTexture(0, nullptr));
+}
+
+TEST_F(RendererTest, SharedEdgesAreFilledExactlyOnce)
+{
+    BindPrograms();
+    Begin();
+    ASSERT_EQ(D3D_OK, device->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE));
+    ASSERT_EQ(D3D_OK, device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE));
+    ASSERT_EQ(D3D_OK, device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_ONE));
+    ASSERT_EQ(D3D_OK, device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE));
+    ASSERT_EQ(D3D_OK, device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE));
+    // A fan around an off-centre point whose edges cross pixel centres at many slopes, plus a
+    // grid of quads whose edges lie exactly on pixel centres.
+    const float quarter[4] = {0.25f, 0.25f, 0.25f, 1};
+    std::vector<Vertex> fan{At(0.13f, -0.07f, 0.5f, quarter)};
+    for (int i = 0; i <= 12; ++i) {
+        const float a = float(i) * 3.14159265f / 6.0f;
+        fan.push_back(At(2.0f * std::cos(a), 2.0f * std::sin(a), 0.5f, quarter));
+    }
+    Draw(D3DPT_TRIANGLEFAN, fan, 12);
+    for (int i = 0; i < 4; ++i) {
+        const float x0 = -1.0f + 0.5f * float(i);
+        Draw(D3DPT_TRIANGLELIST, Quad(x0, -1, x0 + 0.5f, 1, 0.5f, quarter), 2);
+    }
+    End();
+    for (UINT y = 0; y < Height; ++y)
+        for (UINT x = 0; x < Width; ++x)
+            ASSERT_EQ(128, Pixel(int(x), int(y))[0]) << "pixel " << x << ", " << y;
+}
+
+TEST_F(RendererTest, BranchingProgramShadesEachPixelOfABlockOnItsOwnPath)
+{
+    // Chooses per pixel (the 2 x 2 blocks disagree along the diagonal) and loops a
+    // per-pixel number of times.
+    BindPrograms(RenderTest::PassVertex, R"(
+float4 main(float2 uv : TEXCOORD0) : COLOR
+{
+    float4 c = float4(0, 0, 0, 1);
+    if (uv.x > uv.y) {
+        c.r = 1;
+    } else {
+        for (int i = 0; i < 4; i++) {
+            if (i < uv.x * 8) c.g += 0.25;
+        }
+    }
+    if (uv.y > 0.9) discard;
+    return c;
+})");
+    Begin();
+    Draw(D3DPT_TRIANGLELIST, Quad(-1, -1, 1, 1, 0.5f, White), 2);
+    End();
+    EXPECT_EQ((std::array<int, 3>{255, 0, 0}), Pixel(40, 10));
+    EXPECT_EQ((std::array<int, 3>{0, 0, 0}), Pixel(10, 47)); // discarded
+    EXPECT_TRUE(MatchesGolden(Device().LastPresented(), "BranchingProgram"));
+}
+
+TEST_F(RendererTest, LinesPointsAndWireframe)
+{
+    BindPrograms(R"(
+struct Out { float4 pos : POSITION; float4 col : COLOR0; float size : PSIZE; };
+Out main(float4 p : POSITION, float4 c : COLOR0, float2 uv : TEXCOORD0)
+{
+    Out o;
+    o.pos = p;
+    o.col = c;
+    o.size = uv.x;
+    return o;
+})",
+                 RenderTest::ColorFragment);
+    Begin();
+    Draw(D3DPT_LINELIST,
+         {At(-0.9f, 0.9f, 0.5f, Red), At(0.9f, 0.2f, 0.5f, Red), At(-0.8f, -0.9f, 0.5f, Green),
+          At(-0.6f, 0.8f, 0.5f, Green)},
+         2);
+    std::vector<Vertex> points{At(0.2f, -0.5f, 0.5f, White), At(0.6f, -0.5f, 0.5f, Blue)};
+    points[0].u = 1.0f; // one pixel
+    points[1].u = 6.0f; // six by six
+    Draw(D3DPT_POINTLIST, points, 2);
+    ASSERT_EQ(D3D_OK, device->SetRenderState(D3DRS_FILLMODE, D3DFILL_WIREFRAME));
+    Draw(D3DPT_TRIANGLELIST,
+         {At(-0.4f, 0.6f, 0.5f, White), At(0.6f, 0.6f, 0.5f, White), At(-0.4f, -0.2f, 0.5f, White)},
+         1);
+    End();
+    EXPECT_TRUE(MatchesGolden(Device().LastPresented(), "LinesPointsWireframe"));
+}
+
+TEST_F(RendererTest, WithoutProgramsTheFallbackDrawsPositionsAndDiffuseColour)
+{
+    Begin();
+    Draw(D3DPT_TRIANGLELIST, Quad(-0.5f, -0.5f, 0.5f, 0.5f, 0.5f, Green), 2);
+    End();
+    EXPECT_EQ((std::array<int, 3>{0, 255, 0}), Pixel(32, 24));
+    EXPECT_EQ((std::array<int, 3>{0, 0, 0}), Pixel(4, 4));
+}
+
+TEST_F(RendererTest, ImageIsIdenticalWhateverTheNumberOfThreads)
+{
+    auto drawScene = [&](int threads) {
+        D3d9::Raster::TileScheduler::SetThreads(threads);
+        BindPrograms();
+        Begin();
+        ASSERT_EQ(D3D_OK, device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE));
+        ASSERT_EQ(D3D_OK, device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA));
+        ASSERT_EQ(D3D_OK, device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA));
+        ASSERT_EQ(D3D_OK, device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE));
+        std::vector<Vertex> v;
+        unsigned seed = 12345;
+        auto next = [&] {
+            seed = seed * 1103515245u + 12345u;
+            return float((seed >> 8) & 0xFFFF) / 65535.0f;
+        };
+        for (int i = 0; i < 300; ++i) {
+            const float c[4] = {next(), next(), next(), 0.2f + 0.6f * next()};
+            v.push_back(At(next() * 2.4f - 1.2f, next() * 2.4f - 1.2f, next(), c));
+        }
+        Draw(D3DPT_TRIANGLELIST, v, 100);
+        ASSERT_EQ(D3D_OK, device->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE));
+        End();
+    };
+    drawScene(1);
+    const std::vector<BYTE> single = Device().LastPresented().Pixels;
+    drawScene(7);
+    EXPECT_TRUE(single == Device().LastPresented().Pixels);
+}
+
+TEST_F(RendererTest, UserClipPlanesDropPixelsOnTheirNegativeSide)
+{
+    BindPrograms();
+    const float keepRight[4] = {1, 0, 0, 0};     // x >= 0
+    const float keepBelow[4] = {0, -1, 0, 0.5f}; // y <= 0.5
+    ASSERT_EQ(D3D_OK, device->SetClipPlane(0, keepRight));
+    ASSERT_EQ(D3D_OK, device->SetClipPlane(1, keepBelow));
+    Begin();
+    ASSERT_EQ(D3D_OK, device->SetRenderState(D3DRS_CLIPPLANEENABLE, 0x1));
+    Draw(D3DPT_TRIANGLELIST, Quad(-1, -1, 1, 1, 0.5f, Red), 2);
+    ASSERT_EQ(D3D_OK, device->SetRenderState(D3DRS_CLIPPLANEENABLE, 0x3));
+    Draw(D3DPT_TRIANGLELIST, Quad(-1, -1, 1, 1, 0.4f, Green), 2);
+    End();
+    EXPECT_EQ((std::array<int, 3>{0, 0, 0}), Pixel(31, 30));   // left of x = 0
+    EXPECT_EQ((std::array<int, 3>{255, 0, 0}), Pixel(32, 4));  // right, above y = 0.5: red
+    EXPECT_EQ((std::array<int, 3>{0, 255, 0}), Pixel(32, 30)); // right, below: green
+    EXPECT_EQ((std::array<int, 3>{255, 0, 0}), Pixel(63, 11)); // y = 0.5 is row 12
+    EXPECT_EQ((std::array<int, 3>{0, 255, 0}), Pixel(63, 12));
+}
