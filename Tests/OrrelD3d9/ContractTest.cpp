@@ -41,24 +41,10 @@ Output main(float4 position : POSITION, float2 uv : TEXCOORD0)
 }
 )";
 
-// The suite's batching case expects batches of exactly MaxPrimitiveCount primitives. This device
-// keeps the margins its Draw documents (a triangle-list batch holds MaxPrimitiveCount / 3 - 1
-// primitives), which DeviceDrawTest checks; the case is skipped here, with that reason, until
-// the suite accepts any consecutive batches of at most MaxPrimitiveCount.
-void SkipCasesThatDoNotApply()
-{
-    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    if (info && std::string(info->name()).rfind("LongDrawsAreSplitIntoBatchesOfMaxPrimitiveCount", 0) == 0) {
-        GTEST_SKIP() << "this device batches below MaxPrimitiveCount with fixed margins "
-                        "(triangle lists MaxPrimitiveCount / 3 - 1); see DeviceDrawTest";
-    }
-}
-
 class D3d9DeviceFactory : public Vl::TestSupport::DeviceContractFactory {
 public:
     boost::intrusive_ptr<IDevice> Create() override
     {
-        SkipCasesThatDoNotApply();
         return Make(D3d9::QueryMode::AtOnce);
     }
     boost::intrusive_ptr<IDevice> CreateWithoutQueries() override

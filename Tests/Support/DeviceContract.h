@@ -339,22 +339,17 @@ TEST_P(DeviceContractTest, IndicesRoundTripThroughEveryTypeAndWidth)
     }
 }
 
-TEST_P(DeviceContractTest, LongDrawsAreSplitIntoBatchesOfMaxPrimitiveCount)
+TEST_P(DeviceContractTest, LongDrawsAreSplitIntoConsecutiveBatchesWithinMaxPrimitiveCount)
 {
+    // The contract fixes only that a long draw becomes consecutive batches, none larger than
+    // MaxPrimitiveCount, that together cover the draw; a device may keep a margin below it.
     using Batch = Vl::TestSupport::DrawBatch;
     const int max = Caps().MaxPrimitiveCount;
     struct Case {
         int first;
         int count;
-        std::vector<Batch> batches;
     };
-    const std::vector<Case> cases = {
-        {0, 0, {}},
-        {0, 1, {{0, 1}}},
-        {0, max, {{0, max}}},
-        {0, max + 1, {{0, max}, {max, 1}}},
-        {2, 2 * max + 3, {{2, max}, {2 + max, max}, {2 + 2 * max, 3}}},
-    };
+    const std::vector<Case> cases = {{0, 0}, {0, 1}, {0, max}, {0, max + 1}, {2, 2 * max + 3}};
     PrepareTriangles(Vl::Orrel::Rendering::IPrimitiveBuffer::Type::TriangleList, 2 * max + 5);
     Device().Begin();
     for (const Case& c : cases) {
@@ -363,10 +358,16 @@ TEST_P(DeviceContractTest, LongDrawsAreSplitIntoBatchesOfMaxPrimitiveCount)
         Device().Draw(c.first, c.count);
         const std::vector<Batch> all = GetParam()->GetBatches(Device());
         const std::vector<Batch> issued(all.begin() + std::ptrdiff_t(before), all.end());
-        EXPECT_EQ(issued.size(), c.batches.size());
-        for (std::size_t i = 0; i < std::min(issued.size(), c.batches.size()); ++i) {
-            EXPECT_EQ(issued[i].first, c.batches[i].first) << "batch " << i;
-            EXPECT_EQ(issued[i].count, c.batches[i].count) << "batch " << i;
+        int next = c.first;
+        for (std::size_t i = 0; i < issued.size(); ++i) {
+            EXPECT_EQ(issued[i].first, next) << "batch " << i << " is not consecutive";
+            EXPECT_GE(issued[i].count, 1) << "batch " << i;
+            EXPECT_LE(issued[i].count, max) << "batch " << i;
+            next = issued[i].first + issued[i].count;
+        }
+        EXPECT_EQ(next, c.first + c.count) << "the batches do not cover the draw";
+        if (c.count <= 1) {
+            EXPECT_EQ(issued.size(), std::size_t(c.count));
         }
     }
     Device().End();
