@@ -232,6 +232,26 @@ TEST_F(DefaultCompiledTest, SubmitAddsItselfWithTheNearestLight)
     EXPECT_FALSE(instance->GetVariable("LightPosition1"));
 }
 
+// With no light in reach the light colour is black, so that a light that went away stops lighting
+// the object even though its program keeps the last uniform values.
+TEST_F(DefaultCompiledTest, SubmitWithoutALightMakesTheLightColourBlack)
+{
+    auto compiled = CompileAsset();
+    boost::intrusive_ptr<Vl::Orrel::Dag::Bucket> bucket(new Vl::Orrel::Dag::Bucket(deviceRef));
+    boost::intrusive_ptr<Vl::Orrel::Dag::Sorter> sorter(new Vl::Orrel::Dag::Sorter(DagTest::IsTestLight));
+    boost::intrusive_ptr<Vl::Orrel::Dag::IDrawable> mesh(new DagTest::TestDrawable("mesh"));
+    sorter->Add(mesh, {});
+    boost::intrusive_ptr<Vl::Orrel::Dag::ICamera> camera(new DagTest::TestCamera());
+    auto instance = boost::make_shared<VariableSet>();
+
+    compiled->Submit(bucket, mesh, camera, sorter, instance);
+
+    auto color = CompileTesting::ValuesOf<Vl::Core::Math::Vector4<float>>(*instance, "LightColor0");
+    ASSERT_EQ(color.size(), 1u);
+    EXPECT_EQ(color[0], Vl::Core::Math::Vector4<float>(0.0f, 0.0f, 0.0f, 0.0f));
+    EXPECT_FALSE(instance->GetVariable("LightPosition0"));
+}
+
 // A shader class without a universe cannot tell the pass: its objects submit and the
 // universe's pass filter decides.
 TEST_F(DefaultCompiledTest, SubmitWithoutAClassUniverseStillAddsItself)

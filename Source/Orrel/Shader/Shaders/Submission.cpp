@@ -5,7 +5,11 @@
 #include "Orrel/Dag/IDrawable.h"
 #include "Orrel/Dag/Sorter.h"
 #include "Orrel/Shader/ICompiled.h"
+#include "Orrel/Shader/SetVariableValue.h"
 #include "Orrel/Shader/ShaderUtility.h"
+#include "Orrel/Shader/StandardNames.h"
+
+#include "Core/Math/Vector4.h"
 
 #include <vector>
 
@@ -21,6 +25,12 @@ void SubmitWithNearestLight(Vl::Orrel::Shader::ICompiled& compiled,
     const std::vector<boost::intrusive_ptr<Vl::Orrel::Dag::IDrawable>> lights =
         sorter->GetNearestLights(drawable, 1);
     GenerateLights(lights, drawable, camera, perInstance);
+    if (lights.empty()) {
+        // Programs keep their last uniform values between objects, so a light that is gone
+        // would go on lighting through them: with no light in reach the light is black.
+        SetVariableValue(LightColorDesc(0), Vl::Core::Math::Vector4<float>(0.0f, 0.0f, 0.0f, 0.0f),
+                         perInstance);
+    }
     boost::intrusive_ptr<Vl::Orrel::Shader::ICompiled> self(&compiled);
     bucket->Add(self, perInstance);
 }

@@ -20,7 +20,7 @@ namespace Vl::Orrel::Shader::Shaders {
 
 // Takes the one light nearest to the drawable from the sorter, writes its values into the
 // per-instance set (GenerateLights, so the light values carry the index 0) and adds the
-// compiled object with the set to the bucket.
+// compiled object with the set to the bucket. With no light in reach, "LightColor0" is black.
 void SubmitWithNearestLight(Vl::Orrel::Shader::ICompiled& compiled,
                             boost::intrusive_ptr<Vl::Orrel::Dag::Bucket>& bucket,
                             boost::intrusive_ptr<Vl::Orrel::Dag::IDrawable>& drawable,
