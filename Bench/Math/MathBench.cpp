@@ -5,38 +5,13 @@
 #include "Core/Math/Frustum.h"
 #include "Core/Math/Matrix4x4.h"
 
+#include "Support/AllocationCount.h"
+
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
 namespace {
 
-std::atomic<long> gAllocations{0};
-
-} // namespace
-
-void* operator new(std::size_t size)
-{
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-
-void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
-
-namespace {
+using Vl::Bench::AllocationCount;
 
 using namespace Vl::Core::Math;
 using Mat = Matrix4x4<float>;
@@ -54,11 +29,11 @@ Mat SampleMatrix()
 template <typename Body>
 void Measure(benchmark::State& state, Body body)
 {
-    const long before = gAllocations.load();
+    const long before = AllocationCount().load();
     for (auto _ : state) {
         body();
     }
-    state.counters["Allocations"] = static_cast<double>(gAllocations.load() - before);
+    state.counters["Allocations"] = static_cast<double>(AllocationCount().load() - before);
 }
 
 void MatrixProduct(benchmark::State& state)

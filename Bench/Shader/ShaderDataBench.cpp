@@ -1,6 +1,6 @@
 // Saving and loading a variable set of 100k vertices, and setting the per-object values of one
 // drawn object (run for every object every frame). "allocs" counts heap allocations per
-// iteration, through the replaced global operator new below.
+// iteration, through the replaced global operator new of Support/AllocationCount.h.
 
 #include "Orrel/Shader/SetVariableValue.h"
 #include "Orrel/Shader/StandardNames.h"
@@ -9,40 +9,16 @@
 
 #include "Core/Data/Chunk.h"
 
+#include "Support/AllocationCount.h"
+
 #include <benchmark/benchmark.h>
 
 #include <boost/make_shared.hpp>
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <vector>
 
 namespace {
 
-std::atomic<long> sAllocations{0};
-
-} // namespace
-
-void* operator new(std::size_t size)
-{
-    sAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size)) {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-
-void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
-
-namespace {
+using Vl::Bench::AllocationCount;
 
 using Vl::Core::Data::Chunk;
 using Vl::Core::Math::Matrix4x4;
@@ -152,11 +128,11 @@ void SetPerObjectValues(benchmark::State& state)
     auto set = boost::make_shared<VariableSet>();
     values.Set(set, 0.0f); // first frame adds the variables
     float t = 0.0f;
-    const long before = sAllocations.load();
+    const long before = AllocationCount().load();
     for (auto _ : state) {
         values.Set(set, t += 0.01f);
     }
-    state.counters["allocs"] = benchmark::Counter(double(sAllocations.load() - before),
+    state.counters["allocs"] = benchmark::Counter(double(AllocationCount().load() - before),
                                                   benchmark::Counter::kAvgIterations);
     state.counters["values"] = double(values.Count());
     state.SetItemsProcessed(state.iterations() * values.Count());
@@ -169,12 +145,12 @@ void SetPerObjectValuesWithFreshDescriptions(benchmark::State& state)
     auto set = boost::make_shared<VariableSet>();
     PerObjectValues().Set(set, 0.0f);
     float t = 0.0f;
-    const long before = sAllocations.load();
+    const long before = AllocationCount().load();
     for (auto _ : state) {
         const PerObjectValues values;
         values.Set(set, t += 0.01f);
     }
-    state.counters["allocs"] = benchmark::Counter(double(sAllocations.load() - before),
+    state.counters["allocs"] = benchmark::Counter(double(AllocationCount().load() - before),
                                                   benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(SetPerObjectValuesWithFreshDescriptions);

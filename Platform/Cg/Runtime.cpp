@@ -22,10 +22,12 @@ struct State {
     std::function<void(Program*)> programDestroyed;
 };
 
+// Never destroyed: contexts and programs held by other libraries' statics (the engine's current
+// device) are destroyed at process exit, after the statics of this library made on first use.
 State& GetState()
 {
-    static State state;
-    return state;
+    static State* state = new State;
+    return *state;
 }
 
 void AddParameter(Parameter* p, void*)
@@ -162,6 +164,17 @@ const struct { CGerror error; const char* text; } Errors[] = {
     {CG_NULL_POINTER_ERROR, "A null pointer was passed."},
     {CG_INVALID_POINTER_ERROR, "An invalid pointer was passed."}};
 
+// The answer of the cgIs... queries: whether lookup finds a live object. The lookup's error for
+// a handle that is not live is dropped, so the error state stays as it was.
+template <class Lookup>
+CGbool IsLive(Lookup lookup)
+{
+    const CGerror saved = Runtime::TakeError();
+    const bool live = lookup() != nullptr;
+    Runtime::SetError(saved);
+    return live ? CG_TRUE : CG_FALSE;
+}
+
 } // namespace
 
 extern "C" {
@@ -188,10 +201,7 @@ void cgDestroyContext(CGcontext handle)
 
 CGbool cgIsContext(CGcontext handle)
 {
-    const CGerror saved = Runtime::TakeError();
-    const bool live = Runtime::ContextOf(handle) != nullptr;
-    Runtime::SetError(saved);
-    return live ? CG_TRUE : CG_FALSE;
+    return IsLive([handle] { return Runtime::ContextOf(handle); });
 }
 
 const char* cgGetLastListing(CGcontext handle)
@@ -252,10 +262,7 @@ void cgDestroyProgram(CGprogram handle)
 
 CGbool cgIsProgram(CGprogram handle)
 {
-    const CGerror saved = Runtime::TakeError();
-    const bool live = Runtime::ProgramOf(handle) != nullptr;
-    Runtime::SetError(saved);
-    return live ? CG_TRUE : CG_FALSE;
+    return IsLive([handle] { return Runtime::ProgramOf(handle); });
 }
 
 CGcontext cgGetProgramContext(CGprogram handle)
@@ -315,10 +322,7 @@ CGparameter cgGetFirstStructParameter(CGparameter handle)
 
 CGbool cgIsParameter(CGparameter handle)
 {
-    const CGerror saved = Runtime::TakeError();
-    const bool live = Runtime::ParameterOf(handle) != nullptr;
-    Runtime::SetError(saved);
-    return live ? CG_TRUE : CG_FALSE;
+    return IsLive([handle] { return Runtime::ParameterOf(handle); });
 }
 
 CGbool cgIsParameterReferenced(CGparameter handle)

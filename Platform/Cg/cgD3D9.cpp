@@ -149,6 +149,19 @@ HRESULT WriteMatrices(const Target& target, DWORD first, DWORD count, const D3DM
     return Write(target, first, count, &matrices->m[0][0], 16, 4);
 }
 
+// The numeric setters: resolves the parameter, then write(target) when it resolved; the layer
+// records the result either way.
+template <class Write>
+HRESULT SetNumeric(CGparameter parameter, const void* values, Write write)
+{
+    Target target;
+    HRESULT result = ResolveNumeric(parameter, values, target);
+    if (SUCCEEDED(result)) {
+        result = write(target);
+    }
+    return Layer().Record(result);
+}
+
 } // namespace
 
 extern "C" {
@@ -223,45 +236,33 @@ HRESULT cgD3D9BindProgram(CGprogram handle)
 
 HRESULT cgD3D9SetUniform(CGparameter parameter, const void* values)
 {
-    Target target;
-    HRESULT result = ResolveNumeric(parameter, values, target);
-    if (SUCCEEDED(result)) {
-        result = WritePacked(target, 0, DWORD(target.parameter->type.ElementCount()), values);
-    }
-    return Layer().Record(result);
+    return SetNumeric(parameter, values, [values](const Target& target) {
+        return WritePacked(target, 0, DWORD(target.parameter->type.ElementCount()), values);
+    });
 }
 
 HRESULT cgD3D9SetUniformArray(CGparameter parameter, DWORD offset, DWORD count,
                               const void* values)
 {
-    Target target;
-    HRESULT result = ResolveNumeric(parameter, values, target);
-    if (SUCCEEDED(result)) {
-        result = WritePacked(target, offset, count, values);
-    }
-    return Layer().Record(result);
+    return SetNumeric(parameter, values, [&](const Target& target) {
+        return WritePacked(target, offset, count, values);
+    });
 }
 
 HRESULT cgD3D9SetUniformMatrix(CGparameter parameter, const D3DMATRIX* matrix)
 {
     // An array takes the matrix as its first element.
-    Target target;
-    HRESULT result = ResolveNumeric(parameter, matrix, target);
-    if (SUCCEEDED(result)) {
-        result = WriteMatrices(target, 0, 1, matrix);
-    }
-    return Layer().Record(result);
+    return SetNumeric(parameter, matrix, [matrix](const Target& target) {
+        return WriteMatrices(target, 0, 1, matrix);
+    });
 }
 
 HRESULT cgD3D9SetUniformMatrixArray(CGparameter parameter, DWORD offset, DWORD count,
                                     const D3DMATRIX* matrices)
 {
-    Target target;
-    HRESULT result = ResolveNumeric(parameter, matrices, target);
-    if (SUCCEEDED(result)) {
-        result = WriteMatrices(target, offset, count, matrices);
-    }
-    return Layer().Record(result);
+    return SetNumeric(parameter, matrices, [&](const Target& target) {
+        return WriteMatrices(target, offset, count, matrices);
+    });
 }
 
 HRESULT cgD3D9SetTexture(CGparameter parameter, IDirect3DBaseTexture9* texture)

@@ -5,6 +5,7 @@
 // gets OnFinalRelease, where it lets go of what it holds for the caller (its device reference).
 
 #include "D3d9/LiveObjects.h"
+#include "Win32/ComQuery.h"
 #include "Win32/objbase.h"
 
 namespace D3d9 {
@@ -25,15 +26,8 @@ class ComObject : public Interface, public Counted {
 public:
     HRESULT QueryInterface(REFIID iid, void** object) override
     {
-        if (!object)
-            return E_POINTER;
-        if (iid == IID_IUnknown || Offers(iid)) {
-            *object = static_cast<Interface*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *object = nullptr;
-        return E_NOINTERFACE;
+        return Win32::AnswerQueryInterface(static_cast<Interface*>(this), iid, object,
+                                           [this](REFIID offered) { return Offers(offered); });
     }
     ULONG AddRef() override { return ++mPublic; }
     ULONG Release() override

@@ -1,5 +1,7 @@
 #include "Win32/DxDiag.h"
 
+#include "Win32/ComQuery.h"
+
 #include <cwchar>
 #include <map>
 #include <memory>
@@ -83,15 +85,8 @@ public:
 
     HRESULT QueryInterface(REFIID iid, void** object) override
     {
-        if (!object)
-            return E_POINTER;
-        if (iid == IID_IUnknown || Offers(iid)) {
-            *object = static_cast<Interface*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *object = nullptr;
-        return E_NOINTERFACE;
+        return Win32::AnswerQueryInterface(static_cast<Interface*>(this), iid, object,
+                                           [this](REFIID offered) { return Offers(offered); });
     }
     ULONG AddRef() override { return ++mCount; }
     ULONG Release() override

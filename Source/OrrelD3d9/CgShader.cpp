@@ -51,6 +51,27 @@ int ExportedType(CGtype type, bool arrayElement)
     }
 }
 
+// The lines the checks of SetUniforms report, for the single and the array form.
+struct CheckLines {
+    int single;
+    int array;
+};
+
+// Sets the values of a float or float4 parameter. A single value goes as a whole only to a
+// single parameter (the whole of an array would be read from the caller); an array takes count
+// elements from its first.
+void SetUniforms(const char* function, CGparameter parameter, bool single, int count,
+                 const void* values, CheckLines lines)
+{
+    if (single) {
+        cgD3D9SetUniform(parameter, values);
+        CheckCg(function, lines.single, true);
+    } else {
+        cgD3D9SetUniformArray(parameter, 0, DWORD(count), values);
+        CheckCg(function, lines.array, true);
+    }
+}
+
 // Direct3D 9 texture filter types.
 constexpr DWORD FilterNone = 0;
 constexpr DWORD FilterPoint = 1;
@@ -186,15 +207,7 @@ void CgShader::SetParameter(const ParameterDesc& desc, boost::any& value)
         if (!values || count < 1) {
             return;
         }
-        // A single value goes as a whole only to a single parameter: the whole of an array
-        // would be read from the caller.
-        if (handle->count == 1) {
-            cgD3D9SetUniform(handle->parameter, values);
-            CheckCg(function, 93, true);
-        } else {
-            cgD3D9SetUniformArray(handle->parameter, 0, DWORD(count), values);
-            CheckCg(function, 97, true);
-        }
+        SetUniforms(function, handle->parameter, handle->count == 1, count, values, {93, 97});
         return;
     }
     case ParameterType::Float4: {
@@ -204,13 +217,7 @@ void CgShader::SetParameter(const ParameterDesc& desc, boost::any& value)
         if (!values || count < 1) {
             return;
         }
-        if (handle->count == 1) {
-            cgD3D9SetUniform(handle->parameter, values);
-            CheckCg(function, 111, true);
-        } else {
-            cgD3D9SetUniformArray(handle->parameter, 0, DWORD(count), values);
-            CheckCg(function, 115, true);
-        }
+        SetUniforms(function, handle->parameter, handle->count == 1, count, values, {111, 115});
         return;
     }
     case ParameterType::Float4x4: {

@@ -2,6 +2,7 @@
 
 #include "Orrel/Dag/visitors/SceneVisitor.h"
 
+#include "Dag/RenderWalk.h"
 #include "Dag/SceneNodes.h"
 
 #include "Core/Debug/Exception.h"
@@ -16,36 +17,8 @@ using Vl::Orrel::Dag::Visitors::SceneVisitor;
 
 namespace {
 
-struct WalkFixture : ::testing::Test {
-    boost::intrusive_ptr<IChainLink> link{new ChainLink()};
-    boost::intrusive_ptr<ISceneVisitor> visitor{new SceneVisitor()};
-    boost::intrusive_ptr<Sorter> sorter{new Sorter(&IsTestLight)};
-    boost::intrusive_ptr<TestCamera> testCamera{new TestCamera()};
-    boost::intrusive_ptr<ICamera> camera{testCamera};
+struct WalkFixture : ::testing::Test, RenderWalk {
     std::vector<std::string> visited;
-
-    WalkFixture()
-    {
-        visitor->SetChainLink(link);
-        link->SetSorter(sorter);
-        link->SetCamera(camera);
-    }
-
-    void AddRenderFunctions()
-    {
-        visitor->AddFunction(link, [](boost::intrusive_ptr<IChainLink> l,
-                                      boost::intrusive_ptr<ISceneGraphObject> o) { return l->DoEnter(o); });
-        visitor->AddFunction(link, [](boost::intrusive_ptr<IChainLink> l,
-                                      boost::intrusive_ptr<ISceneGraphObject> o) { return l->DoRender(o); });
-    }
-
-    // Walks one root as the universe does: reset, then visit.
-    void Walk(const boost::intrusive_ptr<INode>& root)
-    {
-        link->Reset();
-        boost::intrusive_ptr<ISceneGraphObject> object = root;
-        visitor->Visit(object);
-    }
 
     std::size_t StackDepth() { return link->GetTransformStack()->GetDepth(); }
 };

@@ -2,6 +2,7 @@
 
 #include "D3d9/Formats.h"
 #include "D3d9/Raster/Texel.h"
+#include "D3d9/Raster/Unaligned.h"
 #include "D3d9/Surface.h"
 
 #include <algorithm>
@@ -10,14 +11,6 @@
 
 namespace D3d9::Raster {
 namespace {
-
-template <class T>
-T Load(const BYTE* p)
-{
-    T value;
-    std::memcpy(&value, p, sizeof(T));
-    return value;
-}
 
 // Depth as the format stores it, and the stencil bits; the same rounding as the clear uses.
 std::uint32_t Quantise(float z, D3DFORMAT format)

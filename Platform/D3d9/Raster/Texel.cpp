@@ -1,6 +1,7 @@
 #include "D3d9/Raster/Texel.h"
 
 #include "D3d9/Formats.h"
+#include "D3d9/Raster/Unaligned.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,20 +9,6 @@
 
 namespace D3d9::Raster {
 namespace {
-
-template <class T>
-T Load(const BYTE* p)
-{
-    T value;
-    std::memcpy(&value, p, sizeof(T));
-    return value;
-}
-
-template <class T>
-void Store(BYTE* p, T value)
-{
-    std::memcpy(p, &value, sizeof(T));
-}
 
 float Unorm(DWORD value, DWORD maximum) { return float(value) / float(maximum); }
 

@@ -1,6 +1,7 @@
 #include "D3d9/Raster/VertexProcessor.h"
 
 #include "D3d9/Raster/TileScheduler.h"
+#include "D3d9/Raster/Unaligned.h"
 #include "D3d9/VertexBuffer.h"
 #include "D3d9/VertexDeclaration.h"
 
@@ -13,14 +14,6 @@ namespace {
 
 // Vertices per job: a multiple of the runner's lanes, large enough to amortise the job.
 constexpr UINT ChunkVertices = 256;
-
-template <class T>
-T Load(const BYTE* p)
-{
-    T value;
-    std::memcpy(&value, p, sizeof(T));
-    return value;
-}
 
 float Half(WORD h)
 {

@@ -41,10 +41,10 @@ public:
     virtual V Interpolate(T time) = 0;
 
     // Appends the shared key (not copied); keys must arrive in ascending order of time.
-    // A null key throws.
+    // A null key, or one that is not of the kind's key class, throws.
     virtual void AddKey(const KeyPtr& key)
     {
-        RequireKey<Key>(key, "Interpolator");
+        CheckKey(key);
         Keys.push_back(key);
     }
 
@@ -52,7 +52,7 @@ public:
     // every key is later or there is none).
     virtual void InsertKey(const KeyPtr& key)
     {
-        RequireKey<Key>(key, "Interpolator");
+        CheckKey(key);
         auto place = std::upper_bound(Keys.begin(), Keys.end(), key->Time,
                                       [](T time, const KeyPtr& k) { return time < k->Time; });
         Keys.insert(place, key);
@@ -106,6 +106,33 @@ protected:
         const T span = Keys[s + 1]->Time - Keys[s]->Time;
         const T fraction = span > T(0) ? (time - Keys[s]->Time) / span : T(1);
         return {s, time, fraction};
+    }
+
+    // Throws for a null key or one the kind cannot read. Kinds with their own key class
+    // override it with RequireKey of that class and their name.
+    virtual void CheckKey(const KeyPtr& key) const { RequireKey<Key>(key, "Interpolator"); }
+
+    // The shape every kind's Interpolate shares: V() for no key, the only key's value for one,
+    // otherwise blend(segment) for the segment of the clamped time.
+    template <typename Blend>
+    V InterpolateWith(T time, Blend blend)
+    {
+        if (Keys.empty()) {
+            return V();
+        }
+        if (Keys.size() == 1) {
+            return Keys.front()->GetValue();
+        }
+        return blend(Locate(time));
+    }
+
+    // Interpolate of rotations, the same for every kind: Slerp between the segment's two keys.
+    V SlerpBetweenKeys(T time)
+    {
+        return InterpolateWith(time, [this](const Segment& segment) {
+            return Slerp(Keys[segment.index]->GetValue(), Keys[segment.index + 1]->GetValue(),
+                         segment.fraction);
+        });
     }
 
     // Throws unless key is a K: a kind reads its own key fields, so a key of another class

@@ -21,30 +21,17 @@ public:
         Key(T time, const Quaternion<T>& value) : Base::Key(time, value) {}
     };
 
-    // Throws for a null key or one that is not an InterpolatorBezier rotation key.
-    void AddKey(const KeyPtr& key) override
-    {
-        Base::template RequireKey<Key>(key, "InterpolatorBezier");
-        Base::AddKey(key);
-    }
-    void InsertKey(const KeyPtr& key) override
-    {
-        Base::template RequireKey<Key>(key, "InterpolatorBezier");
-        Base::InsertKey(key);
-    }
-
     // Slerp between the two keys of the segment.
     Quaternion<T> Interpolate(T time) override
     {
-        if (this->Keys.empty()) {
-            return Quaternion<T>();
-        }
-        if (this->Keys.size() == 1) {
-            return this->Keys.front()->GetValue();
-        }
-        const typename Base::Segment segment = this->Locate(time);
-        return Slerp(this->Keys[segment.index]->GetValue(),
-                     this->Keys[segment.index + 1]->GetValue(), segment.fraction);
+        return this->SlerpBetweenKeys(time);
+    }
+
+protected:
+    // Throws for a null key or one that is not an InterpolatorBezier rotation key.
+    void CheckKey(const KeyPtr& key) const override
+    {
+        Base::template RequireKey<Key>(key, "InterpolatorBezier");
     }
 };
 
@@ -67,33 +54,23 @@ public:
         Vector3<T> OutControl; // control point of the segment starting at this key
     };
 
-    // Throws for a null key or one that is not an InterpolatorBezier translation key.
-    void AddKey(const KeyPtr& key) override
-    {
-        Base::template RequireKey<Key>(key, "InterpolatorBezier");
-        Base::AddKey(key);
-    }
-    void InsertKey(const KeyPtr& key) override
-    {
-        Base::template RequireKey<Key>(key, "InterpolatorBezier");
-        Base::InsertKey(key);
-    }
-
     Vector3<T> Interpolate(T time) override
     {
-        if (this->Keys.empty()) {
-            return Vector3<T>();
-        }
-        if (this->Keys.size() == 1) {
-            return this->Keys.front()->GetValue();
-        }
-        const typename Base::Segment segment = this->Locate(time);
-        Key& from = this->template KeyAt<Key>(segment.index);
-        Key& to = this->template KeyAt<Key>(segment.index + 1);
-        const T u = segment.fraction;
-        const T v = T(1) - u;
-        return from.GetValue() * (v * v * v) + from.OutControl * (T(3) * u * v * v) +
-               to.InControl * (T(3) * u * u * v) + to.GetValue() * (u * u * u);
+        return this->InterpolateWith(time, [this](const typename Base::Segment& segment) {
+            Key& from = this->template KeyAt<Key>(segment.index);
+            Key& to = this->template KeyAt<Key>(segment.index + 1);
+            const T u = segment.fraction;
+            const T v = T(1) - u;
+            return from.GetValue() * (v * v * v) + from.OutControl * (T(3) * u * v * v) +
+                   to.InControl * (T(3) * u * u * v) + to.GetValue() * (u * u * u);
+        });
+    }
+
+protected:
+    // Throws for a null key or one that is not an InterpolatorBezier translation key.
+    void CheckKey(const KeyPtr& key) const override
+    {
+        Base::template RequireKey<Key>(key, "InterpolatorBezier");
     }
 };
 

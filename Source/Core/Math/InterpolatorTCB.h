@@ -37,29 +37,16 @@ public:
         T EaseTo = T(0);
     };
 
-    // Throws for a null key or one that is not an InterpolatorTCB rotation key.
-    void AddKey(const KeyPtr& key) override
-    {
-        Base::template RequireKey<Key>(key, "InterpolatorTCB");
-        Base::AddKey(key);
-    }
-    void InsertKey(const KeyPtr& key) override
-    {
-        Base::template RequireKey<Key>(key, "InterpolatorTCB");
-        Base::InsertKey(key);
-    }
-
     Quaternion<T> Interpolate(T time) override
     {
-        if (this->Keys.empty()) {
-            return Quaternion<T>();
-        }
-        if (this->Keys.size() == 1) {
-            return this->Keys.front()->GetValue();
-        }
-        const typename Base::Segment segment = this->Locate(time);
-        return Slerp(this->Keys[segment.index]->GetValue(),
-                     this->Keys[segment.index + 1]->GetValue(), segment.fraction);
+        return this->SlerpBetweenKeys(time);
+    }
+
+protected:
+    // Throws for a null key or one that is not an InterpolatorTCB rotation key.
+    void CheckKey(const KeyPtr& key) const override
+    {
+        Base::template RequireKey<Key>(key, "InterpolatorTCB");
     }
 };
 
@@ -95,10 +82,9 @@ public:
     // Appends the key and updates the tangents it affects: with two keys both ends of the one
     // segment; from three keys on, the previous last key (inner rule) and the new last key (end
     // rule), and key 0 (start rule) when the third key arrives. Throws for a null key or one
-    // that is not an InterpolatorTCB translation key.
+    // that is not an InterpolatorTCB translation key (CheckKey).
     void AddKey(const KeyPtr& key) override
     {
-        Base::template RequireKey<Key>(key, "InterpolatorTCB");
         Base::AddKey(key);
         UpdateTangents(static_cast<int>(this->Keys.size()));
     }
@@ -107,7 +93,6 @@ public:
     // in their new order.
     void InsertKey(const KeyPtr& key) override
     {
-        Base::template RequireKey<Key>(key, "InterpolatorTCB");
         Base::InsertKey(key);
         for (int n = 2; n <= static_cast<int>(this->Keys.size()); ++n) {
             UpdateTangents(n);
@@ -116,24 +101,19 @@ public:
 
     Vector3<T> Interpolate(T time) override
     {
-        if (this->Keys.empty()) {
-            return Vector3<T>();
-        }
-        if (this->Keys.size() == 1) {
-            return this->Keys.front()->GetValue();
-        }
-        const typename Base::Segment segment = this->Locate(time);
-        Key& from = At(segment.index);
-        Key& to = At(segment.index + 1);
-        const T u = Ease(segment.fraction, from.EaseFrom, to.EaseTo);
-        const T u2 = u * u;
-        const T u3 = u2 * u;
-        const T h1 = T(2) * u3 - T(3) * u2 + T(1);
-        const T h2 = T(3) * u2 - T(2) * u3;
-        const T h3 = u3 - T(2) * u2 + u;
-        const T h4 = u3 - u2;
-        return from.GetValue() * h1 + to.GetValue() * h2 + from.OutTangent * h3 +
-               to.InTangent * h4;
+        return this->InterpolateWith(time, [this](const typename Base::Segment& segment) {
+            Key& from = At(segment.index);
+            Key& to = At(segment.index + 1);
+            const T u = Ease(segment.fraction, from.EaseFrom, to.EaseTo);
+            const T u2 = u * u;
+            const T u3 = u2 * u;
+            const T h1 = T(2) * u3 - T(3) * u2 + T(1);
+            const T h2 = T(3) * u2 - T(2) * u3;
+            const T h3 = u3 - T(2) * u2 + u;
+            const T h4 = u3 - u2;
+            return from.GetValue() * h1 + to.GetValue() * h2 + from.OutTangent * h3 +
+                   to.InTangent * h4;
+        });
     }
 
     // Maps the fraction u (0 .. 1) with ease-from a and ease-to b: 0 to 0 and 1 to 1, the
@@ -160,6 +140,13 @@ public:
         }
         const T rest = T(1) - u;
         return T(1) - (k / b) * rest * rest;
+    }
+
+protected:
+    // Throws for a null key or one that is not an InterpolatorTCB translation key.
+    void CheckKey(const KeyPtr& key) const override
+    {
+        Base::template RequireKey<Key>(key, "InterpolatorTCB");
     }
 
 private:

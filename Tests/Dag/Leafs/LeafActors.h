@@ -2,6 +2,7 @@
 // Actors for the leaf tests: a group actor, a drawable target actor (a transform group with a
 // box), a camera controller actor, and creating a leaf the way the host does.
 
+#include "Dag/ActorHelpers.h"
 #include "Dag/SceneNodes.h"
 
 #include "Core/Data/Chunk.h"
@@ -9,12 +10,7 @@
 #include "Core/Reflection/ClassType.h"
 #include "Orrel/Dag/ICameraController.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
-#include <string>
-#include <utility>
-#include <vector>
 
 namespace LeafTest {
 
@@ -80,46 +76,11 @@ public:
     ControllerActorType() { AddInterface<ICameraController>(); }
 };
 
-using Properties = std::vector<std::pair<std::string, boost::any>>;
-
-// Sets the properties through the object's type, as the host does from a document.
-template <class T>
-void SetProperties(T& object, const Properties& properties)
-{
-    const boost::any self(static_cast<Vl::Core::Reflection::IObject*>(&object));
-    for (const auto& property : properties) {
-        object.GetType().SetProperty(self, property.first, property.second);
-    }
-}
-
-// Creates a T, sets its properties and configures it (reload false).
+// Creates a T, sets its properties and configures it (reload false) with a "Leaf" chunk.
 template <class T>
 boost::intrusive_ptr<T> Make(const Properties& properties)
 {
-    boost::intrusive_ptr<T> object(new T());
-    SetProperties(*object, properties);
-    boost::shared_ptr<Vl::Core::Data::Chunk> chunk = Vl::Core::Data::Chunk::Create("Leaf");
-    object->Configure(chunk, false);
-    return object;
-}
-
-inline boost::any Id(const char* text)
-{
-    return boost::any(Vl::Core::Engine::Identifier(text));
-}
-
-// Component-wise comparison within a tolerance, with the components in the failure message.
-inline ::testing::AssertionResult VectorNear(const Vector3<float>& actual,
-                                             const Vector3<float>& expected, float tolerance)
-{
-    if (std::fabs(actual.x - expected.x) <= tolerance &&
-        std::fabs(actual.y - expected.y) <= tolerance &&
-        std::fabs(actual.z - expected.z) <= tolerance) {
-        return ::testing::AssertionSuccess();
-    }
-    return ::testing::AssertionFailure() << "(" << actual.x << ", " << actual.y << ", " << actual.z
-                                         << "), expected (" << expected.x << ", " << expected.y
-                                         << ", " << expected.z << ")";
+    return MakeConfigured<T>(properties, Vl::Core::Data::Chunk::Create("Leaf"));
 }
 
 inline bool AllFinite(const Matrix4x4<float>& m)

@@ -3,10 +3,9 @@
 #include "Orrel/Dag/Leafs/Light.h"
 
 #include "Dag/Leafs/LeafActors.h"
+#include "Dag/RenderWalk.h"
 
 #include "Orrel/Dag/Leafs/PoseMath.h"
-#include "Orrel/Dag/visitors/ChainLink.h"
-#include "Orrel/Dag/visitors/SceneVisitor.h"
 
 #include <gtest/gtest.h>
 
@@ -43,22 +42,11 @@ TEST(LightTest, TakesThePoseItIsCulledWithAndKeepsItsOwnAsARoot)
     // A root light is not culled (it has no bounds), so the walk leaves its pose alone and enters
     // it into the sorter.
     boost::intrusive_ptr<Light> root = LightAt({1.0f, 2.0f, 3.0f});
-    boost::intrusive_ptr<IChainLink> chain(new Vl::Orrel::Dag::Visitors::ChainLink());
-    boost::intrusive_ptr<ISceneVisitor> visitor(new Vl::Orrel::Dag::Visitors::SceneVisitor());
-    boost::intrusive_ptr<Sorter> sorter(new Sorter());
-    boost::intrusive_ptr<ICamera> camera(new TestCamera());
-    visitor->SetChainLink(chain);
-    chain->SetSorter(sorter);
-    chain->SetCamera(camera);
-    visitor->AddFunction(chain, [](boost::intrusive_ptr<IChainLink> l,
-                                   boost::intrusive_ptr<ISceneGraphObject> o) { return l->DoEnter(o); });
-    visitor->AddFunction(chain, [](boost::intrusive_ptr<IChainLink> l,
-                                   boost::intrusive_ptr<ISceneGraphObject> o) { return l->DoRender(o); });
-    chain->Reset();
-    boost::intrusive_ptr<ISceneGraphObject> start(root);
-    visitor->Visit(start);
+    RenderWalk walk(new Sorter());
+    walk.AddRenderFunctions();
+    walk.Walk(root);
     EXPECT_EQ(root->GetPosition(), Vector3<float>(1.0f, 2.0f, 3.0f));
-    EXPECT_EQ(sorter->GetEntries().size(), 1u);
+    EXPECT_EQ(walk.sorter->GetEntries().size(), 1u);
 }
 
 TEST(LightTest, NearestActiveLightIsFoundAndADeactivatedOneNever)

@@ -3,6 +3,7 @@
 #include "Orrel/Dag/Leafs/Link.h"
 
 #include "Dag/Leafs/LeafActors.h"
+#include "Dag/RenderWalk.h"
 
 #include "Orrel/Dag/Context/TransformStack.h"
 #include "Orrel/Dag/visitors/ChainLink.h"
@@ -46,26 +47,15 @@ TEST(LinkTest, SharedGroupIsVisitedOncePerLinkWithEachLinksTransform)
     left->Add(LinkTo(shared).get());
     right->Add(LinkTo(shared).get());
 
-    boost::intrusive_ptr<IChainLink> chain(new Vl::Orrel::Dag::Visitors::ChainLink());
-    boost::intrusive_ptr<ISceneVisitor> visitor(new Vl::Orrel::Dag::Visitors::SceneVisitor());
-    boost::intrusive_ptr<Sorter> sorter(new Sorter(&IsTestLight));
-    boost::intrusive_ptr<ICamera> camera(new TestCamera());
-    visitor->SetChainLink(chain);
-    chain->SetSorter(sorter);
-    chain->SetCamera(camera);
-    visitor->AddFunction(chain, [](boost::intrusive_ptr<IChainLink> l,
-                                   boost::intrusive_ptr<ISceneGraphObject> o) { return l->DoEnter(o); });
-    visitor->AddFunction(chain, [](boost::intrusive_ptr<IChainLink> l,
-                                   boost::intrusive_ptr<ISceneGraphObject> o) { return l->DoRender(o); });
-    chain->Reset();
-    boost::intrusive_ptr<ISceneGraphObject> start(root);
-    visitor->Visit(start);
+    RenderWalk walk(new Sorter(&IsTestLight));
+    walk.AddRenderFunctions();
+    walk.Walk(root);
 
     ASSERT_EQ(mesh->entered.size(), 2u);
     EXPECT_EQ(TranslationOf(mesh->entered[0]), Vector3<float>(0.0f, 0.0f, 0.0f));
     EXPECT_EQ(TranslationOf(mesh->entered[1]), Vector3<float>(10.0f, 0.0f, 0.0f));
-    EXPECT_EQ(sorter->GetEntries().size(), 2u);
-    EXPECT_EQ(chain->GetTransformStack()->GetDepth(), 1u) << "every push was popped";
+    EXPECT_EQ(walk.sorter->GetEntries().size(), 2u);
+    EXPECT_EQ(walk.link->GetTransformStack()->GetDepth(), 1u) << "every push was popped";
 }
 
 TEST(LinkTest, ReportsTheTargetsWorldBoxAndCullsItAsAWhole)

@@ -2,6 +2,9 @@
 // Shared helpers of the transform controller tests: a drawable actor that records the pose calls
 // it receives, creating an actor the way the host does, and holding keys.
 
+#include "Dag/ActorHelpers.h"
+#include "Dag/SceneNodes.h"
+
 #include "Orrel/Dag/IDrawable.h"
 
 #include "Core/Data/Chunk.h"
@@ -14,8 +17,6 @@
 
 #include <cmath>
 #include <initializer_list>
-#include <string>
-#include <utility>
 #include <vector>
 
 namespace ControllerTest {
@@ -27,9 +28,9 @@ using Vl::Core::Math::Quaternion;
 using Vl::Core::Math::Vector3;
 using namespace Vl::Orrel::Dag;
 
-// A drawable actor standing in for a mesh: its pose is what it was last given, and every pose
-// call is recorded in order.
-class DrawableActor : public Vl::Core::Engine::Actor, public virtual IDrawable {
+// A drawable actor standing in for a mesh: its pose is what it was last given (DrawablePose), and
+// every pose call is recorded in order.
+class DrawableActor : public Vl::Core::Engine::Actor, public DagTest::DrawablePose {
 public:
     VL_TYPE_DECLARATION(DrawableActor)
     const Vl::Core::Reflection::IType& GetType() const override;
@@ -41,41 +42,28 @@ public:
     bool HasBounds(int) override { return false; }
     void Cull(const Frustum<float>&, const Matrix4x4<float>&) override {}
 
-    const Vector3<float>& GetPosition() override { return position; }
-    const Quaternion<float>& GetRotation() override { return rotation; }
-    const Vector3<float>& GetDirection() override { return direction; }
-    const Matrix4x4<float>& GetTransform() override { return transform; }
     void SetPosition(const Vector3<float>& p) override
     {
-        position = p;
+        DrawablePose::SetPosition(p);
         positions.push_back(p);
     }
-    void SetRotation(const Quaternion<float>& q) override { rotation = q; }
     void SetDirection(const Vector3<float>& d) override
     {
-        direction = d;
+        DrawablePose::SetDirection(d);
         directions.push_back(d);
     }
     void SetTransform(const Matrix4x4<float>& m) override
     {
-        transform = m;
+        DrawablePose::SetTransform(m);
         transforms.push_back(m);
     }
-    const std::vector<Vector3<float>>& GetTriangleVertices() override { return none; }
-    const std::vector<Vector3<float>>& GetVertices() override { return none; }
     bool IsAuxiliary() override { return false; }
     void Render(boost::intrusive_ptr<ICamera>&, boost::intrusive_ptr<Sorter>&,
                 boost::intrusive_ptr<Bucket>&, const Matrix4x4<float>&) override {}
     void AddToSorter(boost::intrusive_ptr<ICamera>&, boost::intrusive_ptr<Sorter>&,
                      const Matrix4x4<float>&) override {}
-    bool Pick(int, int) override { return false; }
 
-    Vector3<float> position;
-    Quaternion<float> rotation;
-    Vector3<float> direction{0.0f, 0.0f, 1.0f};
-    Matrix4x4<float> transform;
     Box<float> box;
-    std::vector<Vector3<float>> none;
     std::vector<Vector3<float>> positions;
     std::vector<Vector3<float>> directions;
     std::vector<Matrix4x4<float>> transforms;
@@ -87,7 +75,10 @@ public:
     DrawableActorType() { AddInterface<IDrawable>(); }
 };
 
-using Properties = std::vector<std::pair<std::string, boost::any>>;
+using DagTest::Id;
+using DagTest::Properties;
+using DagTest::TranslationOf;
+using DagTest::VectorNear;
 
 // Creates a T, sets its properties through its type as the host does from a document, and
 // configures it (reload false) with the chunk (an empty one when none is given).
@@ -95,26 +86,10 @@ template <class T>
 boost::intrusive_ptr<T> Make(const Properties& properties,
                              boost::shared_ptr<Vl::Core::Data::Chunk> chunk = nullptr)
 {
-    boost::intrusive_ptr<T> object(new T());
-    const boost::any self(static_cast<Vl::Core::Reflection::IObject*>(object.get()));
-    for (const auto& property : properties) {
-        object->GetType().SetProperty(self, property.first, property.second);
-    }
     if (!chunk) {
         chunk = Vl::Core::Data::Chunk::Create("Controller");
     }
-    object->Configure(chunk, false);
-    return object;
-}
-
-inline boost::any Id(const char* text)
-{
-    return boost::any(Vl::Core::Engine::Identifier(text));
-}
-
-inline Vector3<float> TranslationOf(const Matrix4x4<float>& m)
-{
-    return {m.Data()[12], m.Data()[13], m.Data()[14]};
+    return DagTest::MakeConfigured<T>(properties, chunk);
 }
 
 // Holds the keys for its lifetime.
@@ -133,20 +108,6 @@ public:
 private:
     std::vector<int> mCodes;
 };
-
-inline ::testing::AssertionResult VectorNear(const Vector3<float>& actual,
-                                             const Vector3<float>& expected,
-                                             float tolerance = 1e-5f)
-{
-    if (std::fabs(actual.x - expected.x) <= tolerance &&
-        std::fabs(actual.y - expected.y) <= tolerance &&
-        std::fabs(actual.z - expected.z) <= tolerance) {
-        return ::testing::AssertionSuccess();
-    }
-    return ::testing::AssertionFailure() << "(" << actual.x << ", " << actual.y << ", " << actual.z
-                                         << "), expected (" << expected.x << ", " << expected.y
-                                         << ", " << expected.z << ")";
-}
 
 inline ::testing::AssertionResult MatrixNear(const Matrix4x4<float>& actual,
                                              const Matrix4x4<float>& expected,

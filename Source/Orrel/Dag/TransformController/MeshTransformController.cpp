@@ -1,13 +1,13 @@
 #include "Orrel/Dag/TransformController/MeshTransformController.h"
 
 #include "Orrel/Dag/IDrawable.h"
+#include "Orrel/Dag/TransformController/PlacementText.h"
 
 #include "Core/Debug/Log.h"
 #include "Core/Gui/Clipboard.h"
 #include "Core/Io/Keyboard.h"
 #include "Core/Reflection/QueryInterfaceOf.h"
 
-#include <boost/format.hpp>
 #include <iterator>
 
 namespace Vl::Orrel::Dag::TransformControllers {
@@ -144,12 +144,8 @@ void MeshTransformController::PlaceTarget()
 
 void MeshTransformController::CopyToClipboard() const
 {
-    const Vector3 scale = mKept.GetScale();
-    const std::string text =
-        (boost::format("<Position>%1%;%2%;%3%</Position>") % mPosition.x % mPosition.y %
-         mPosition.z).str() +
-        "\n" + (boost::format("<Scale>%1%;%2%;%3%</Scale>") % scale.x % scale.y % scale.z).str();
-    Vl::Core::Gui::CopyToClipboard(text);
+    Vl::Core::Gui::CopyToClipboard(VectorElement("Position", mPosition) + "\n" +
+                                   VectorElement("Scale", mKept.GetScale()));
 }
 
 } // namespace Vl::Orrel::Dag::TransformControllers

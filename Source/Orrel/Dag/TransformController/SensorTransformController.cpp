@@ -1,6 +1,7 @@
 #include "Orrel/Dag/TransformController/SensorTransformController.h"
 
 #include "Orrel/Dag/IDrawable.h"
+#include "Orrel/Dag/TransformController/PlacementText.h"
 
 #include "Core/Debug/Log.h"
 #include "Core/Gui/Clipboard.h"
@@ -8,7 +9,6 @@
 #include "Core/Math/Box.h"
 #include "Core/Reflection/QueryInterfaceOf.h"
 
-#include <boost/format.hpp>
 #include <iterator>
 
 namespace Vl::Orrel::Dag::TransformControllers {
@@ -110,13 +110,8 @@ void SensorTransformController::Update(float seconds)
         }
     }
     if (sKeyboard.IsDown(KeyCopy)) {
-        const std::string text =
-            (boost::format("<Min>%1%;%2%;%3%</Min>") % mMinimum.x % mMinimum.y % mMinimum.z)
-                .str() +
-            "\n" +
-            (boost::format("<Max>%1%;%2%;%3%</Max>") % mMaximum.x % mMaximum.y % mMaximum.z)
-                .str();
-        Vl::Core::Gui::CopyToClipboard(text);
+        Vl::Core::Gui::CopyToClipboard(VectorElement("Min", mMinimum) + "\n" +
+                                       VectorElement("Max", mMaximum));
     }
 }
 

@@ -2,7 +2,7 @@
 
 #include "Orrel/Shader/Compilers/FaceNormalCompiler.h"
 #include "Orrel/Shader/StandardNames.h"
-#include "Orrel/Shader/ValidateIndices.h"
+#include "Orrel/Shader/TriangleMesh.h"
 #include "Orrel/Shader/Variable.h"
 #include "Orrel/Shader/VariableSet.h"
 
@@ -225,20 +225,15 @@ boost::shared_ptr<VariableSet> EdgeCompiler::Process(boost::shared_ptr<VariableS
     if (!set) {
         return set;
     }
-    const auto positions =
-        S::FindVariableOf<Vector3<float>>(*set, S::VertexPositionDesc().Name);
-    const auto triangles = S::FindVariableOf<unsigned int>(*set, S::TriangleListDesc().Name);
-    if (!positions || !triangles) {
+    S::TriangleMesh mesh;
+    if (!S::FindTriangleMesh(*set, mesh)) {
         return set;
     }
-    const std::size_t vertexCount = std::size_t(std::max(positions->GetSize(), 0));
-    S::ValidateTriangleList(*triangles, vertexCount);
+    const Vector3<float>* p = mesh.positions->GetElements();
+    const unsigned int* index = mesh.triangles->GetElements();
+    const unsigned int triangleCount = unsigned(mesh.triangleCount);
 
-    const Vector3<float>* p = positions->GetElements();
-    const unsigned int* index = triangles->GetElements();
-    const unsigned int triangleCount = unsigned(std::max(triangles->GetSize(), 0)) / 3;
-
-    EdgeTable table(p, vertexCount);
+    EdgeTable table(p, mesh.vertexCount);
     for (unsigned int k = 0; k < triangleCount; ++k) {
         const unsigned int i[3] = {index[3 * k], index[3 * k + 1], index[3 * k + 2]};
         const Vector3<float> normal = FaceNormalCompiler::FaceNormal(p[i[0]], p[i[1]], p[i[2]]);

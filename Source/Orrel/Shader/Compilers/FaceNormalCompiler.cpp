@@ -1,7 +1,7 @@
 #include "Orrel/Shader/Compilers/FaceNormalCompiler.h"
 
 #include "Orrel/Shader/StandardNames.h"
-#include "Orrel/Shader/ValidateIndices.h"
+#include "Orrel/Shader/TriangleMesh.h"
 #include "Orrel/Shader/Variable.h"
 #include "Orrel/Shader/VariableSet.h"
 
@@ -48,17 +48,13 @@ boost::shared_ptr<VariableSet> FaceNormalCompiler::Process(boost::shared_ptr<Var
     if (!set) {
         return set;
     }
-    const auto positions =
-        S::FindVariableOf<Vector3<float>>(*set, S::VertexPositionDesc().Name);
-    const auto triangles = S::FindVariableOf<unsigned int>(*set, S::TriangleListDesc().Name);
-    if (!positions || !triangles) {
+    S::TriangleMesh mesh;
+    if (!S::FindTriangleMesh(*set, mesh)) {
         return set;
     }
-    S::ValidateTriangleList(*triangles, std::size_t(std::max(positions->GetSize(), 0)));
-
-    const int triangleCount = std::max(triangles->GetSize(), 0) / 3;
-    const Vector3<float>* p = positions->GetElements();
-    const unsigned int* index = triangles->GetElements();
+    const int triangleCount = int(mesh.triangleCount);
+    const Vector3<float>* p = mesh.positions->GetElements();
+    const unsigned int* index = mesh.triangles->GetElements();
 
     VariableDesc desc = S::FaceNormalListDesc();
     desc.Size = triangleCount;
