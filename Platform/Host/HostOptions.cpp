@@ -10,6 +10,7 @@ namespace {
 // Frames and sizes above these are surely typing mistakes.
 constexpr int MaxFrames = 1000000000;
 constexpr int MaxWindowSide = 16384;
+constexpr int MaxThreads = 256;
 
 const std::string& NextValue(const std::vector<std::string>& arguments, size_t& index)
 {
@@ -19,11 +20,21 @@ const std::string& NextValue(const std::vector<std::string>& arguments, size_t& 
     return arguments[++index];
 }
 
+const std::string& NonEmptyValue(const std::vector<std::string>& arguments, size_t& index)
+{
+    const std::string& value = NextValue(arguments, index);
+    if (value.empty()) {
+        VL_THROW("Host: option " + arguments[index - 1] + " needs a path, not an empty text");
+    }
+    return value;
+}
+
 } // namespace
 
 const char* HostOptions::Usage()
 {
-    return "usage: vlhost SCENE.xml [--frames N] [--dt SECONDS] [--size WxH] [--plugin PATH]...";
+    return "usage: vlhost SCENE.xml [--frames N] [--dt SECONDS] [--size WxH] [--plugin PATH]...\n"
+           "              [--screenshot FILE.png] [--save-frames FOLDER] [--threads N]";
 }
 
 HostOptions HostOptions::Parse(const std::vector<std::string>& arguments)
@@ -59,6 +70,18 @@ HostOptions HostOptions::Parse(const std::vector<std::string>& arguments)
             options.height = *height;
         } else if (argument == "--plugin") {
             options.plugins.push_back(NextValue(arguments, i));
+        } else if (argument == "--screenshot") {
+            options.screenshot = NonEmptyValue(arguments, i);
+        } else if (argument == "--save-frames") {
+            options.framesFolder = NonEmptyValue(arguments, i);
+        } else if (argument == "--threads") {
+            const std::string& text = NextValue(arguments, i);
+            auto threads = ParseInt(text);
+            if (!threads || *threads < 0 || *threads > MaxThreads) {
+                VL_THROW("Host: --threads takes a whole number from 0 (one per core) to "
+                         + std::to_string(MaxThreads) + ", not '" + text + "'");
+            }
+            options.threads = *threads;
         } else if (!argument.empty() && argument[0] == '-') {
             VL_THROW("Host: unknown option '" + argument + "'");
         } else if (options.scene.empty()) {

@@ -8,6 +8,9 @@
 #include "Core/Reflection/IType.h"
 #include "Core/Reflection/Registry.h"
 #include "Core/Reflection/TypeName.h"
+#include "Core/Reflection/QueryInterfaceOf.h"
+#include "Orrel/Dag/IGroup.h"
+#include "Orrel/Dag/IUniverse.h"
 
 #include <boost/any.hpp>
 #include <set>
@@ -148,8 +151,23 @@ void Scene::Update(float seconds, int frame)
     }
 }
 
+void Scene::CutSceneGraphLinks()
+{
+    for (Entry& entry : mActors) {
+        if (auto group = Core::Reflection::QueryInterfaceOf<Orrel::Dag::IGroup>(entry.actor)) {
+            group->RemoveAllChildren();
+        }
+        if (auto universe = Core::Reflection::QueryInterfaceOf<Orrel::Dag::IUniverse>(entry.actor)) {
+            for (int i = universe->GetRootCount(); i > 0; --i) {
+                universe->RemoveRoot(i - 1);
+            }
+        }
+    }
+}
+
 void Scene::Release()
 {
+    CutSceneGraphLinks();
     while (!mActors.empty()) {
         mActors.pop_back();
     }

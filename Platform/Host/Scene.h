@@ -30,7 +30,8 @@ public:
     // One frame: every actor's Update(seconds) in document order. An exception of an actor is
     // thrown again naming the actor.
     void Update(float seconds, int frame);
-    // Releases every actor, the last one first.
+    // Releases every actor, the last one first, after cutting the links of the scene graph
+    // (groups and their children, universes and their roots hold each other).
     void Release();
 
     size_t GetActorCount() const { return mActors.size(); }
@@ -45,6 +46,7 @@ private:
     void Create(const Core::Data::ChunkPtr& chunk);
     void SetProperties(Entry& entry);
     std::string Where(const Core::Data::Chunk& chunk) const;
+    void CutSceneGraphLinks();
 
     std::string mFileName;
     std::vector<Entry> mActors;

@@ -1,8 +1,10 @@
 // vlhost: runs a configured scene. Loads the engine libraries found next to the program, creates
 // and configures the actors of the scene document and updates them every frame until the
-// application stops or the frame count is reached. Exit status: 0 done, 1 scene or run failure,
-// 2 bad command line.
+// application stops or the frame count is reached; saves presented frames when asked and ends
+// with a summary line (frames, seconds, frames per second). Exit status: 0 done, 1 scene or run
+// failure, 2 bad command line.
 
+#include "Host/FrameCapture.h"
 #include "Host/HostOptions.h"
 #include "Host/LibraryLoader.h"
 #include "Host/Scene.h"
@@ -14,9 +16,12 @@
 #include "Core/Gui/Application.h"
 #include "Core/Gui/Window.h"
 #include "Core/Io/Files.h"
+#include "D3d9/Raster/TileScheduler.h"
+#include "Win32/WindowRegistry.h"
 
 #include <chrono>
 #include <climits>
+#include <cstdio>
 #include <exception>
 #include <string>
 #include <unistd.h>
@@ -34,6 +39,21 @@ std::string ProgramFolder(const char* argv0)
     return folder.empty() ? "." : folder;
 }
 
+// The main window's native handle, as the devices receive it.
+HWND MainWindowHandle()
+{
+    return static_cast<HWND>(Vl::Core::Engine::GetFramework().GetMainWindow().GetHandle().hwnd);
+}
+
+// "Host: ran N frames in S seconds (F frames per second)".
+std::string Summary(int frames, double seconds)
+{
+    char text[160];
+    std::snprintf(text, sizeof text, "Host: ran %d frames in %.3f seconds (%.1f frames per second)",
+                  frames, seconds, seconds > 0 ? frames / seconds : 0.0);
+    return text;
+}
+
 int Run(const Vl::Host::HostOptions& options, const std::string& folder)
 {
     using Clock = std::chrono::steady_clock;
@@ -45,13 +65,20 @@ int Run(const Vl::Host::HostOptions& options, const std::string& folder)
         for (const std::string& plugin : options.plugins) {
             libraries.Load(plugin);
         }
+        if (options.threads >= 0) {
+            D3d9::Raster::TileScheduler::SetThreads(options.threads);
+        }
+        // The devices ask the window shim for the client size of the window they are given.
         Vl::Core::Engine::GetFramework().GetMainWindow().SetSize(options.width, options.height);
+        Win32::WindowRegistry::Register(MainWindowHandle(), options.width, options.height);
         Vl::Core::Gui::ResetApplicationStop();
+        Vl::Host::FrameCapture capture(options.framesFolder);
         scene.Load(options.scene);
         VL_LOG(1, "Host: " + std::to_string(scene.GetActorCount()) + " actors configured from "
                       + options.scene);
 
-        Clock::time_point last = Clock::now();
+        const Clock::time_point start = Clock::now();
+        Clock::time_point last = start;
         int frame = 0;
         while ((options.frames < 0 || frame < options.frames)
                && !Vl::Core::Gui::IsApplicationStopped()) {
@@ -60,9 +87,14 @@ int Run(const Vl::Host::HostOptions& options, const std::string& folder)
                                        : std::chrono::duration<float>(now - last).count();
             last = now;
             scene.Update(dt, frame);
+            capture.AfterFrame(frame);
             ++frame;
         }
-        VL_LOG(1, "Host: ran " + std::to_string(frame) + " frames");
+        VL_LOG(1, Summary(frame, std::chrono::duration<double>(Clock::now() - start).count()));
+        if (!options.screenshot.empty()) {
+            capture.SaveLast(options.screenshot);
+            VL_LOG(1, "Host: wrote the last frame to " + options.screenshot);
+        }
     } catch (const std::exception& e) {
         VL_LOG(2, e.what());
         status = 1;
@@ -79,6 +111,7 @@ int Run(const Vl::Host::HostOptions& options, const std::string& folder)
         status = 1;
     }
     libraries.UnloadAll();
+    Win32::WindowRegistry::Destroy(MainWindowHandle());
     return status;
 }
 

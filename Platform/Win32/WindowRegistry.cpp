@@ -35,6 +35,12 @@ HWND WindowRegistry::Create(int clientWidth, int clientHeight)
     return window;
 }
 
+void WindowRegistry::Register(HWND window, int clientWidth, int clientHeight)
+{
+    if (window)
+        State().windows[window] = {std::max(clientWidth, 0), std::max(clientHeight, 0)};
+}
+
 void WindowRegistry::SetClientSize(HWND window, int clientWidth, int clientHeight)
 {
     auto it = State().windows.find(window);

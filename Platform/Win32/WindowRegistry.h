@@ -10,6 +10,10 @@ class WindowRegistry {
 public:
     // A new window with the given client size in pixels (negative sizes count as 0).
     static HWND Create(int clientWidth, int clientHeight);
+    // Registers a handle made elsewhere (the core library's main window, which the host hands to
+    // the devices) with a client size; a handle already registered takes the new size. A null
+    // handle is ignored.
+    static void Register(HWND window, int clientWidth, int clientHeight);
     // Changes the client size of a registered window; unknown handles are ignored.
     static void SetClientSize(HWND window, int clientWidth, int clientHeight);
     // Forgets the window: GetClientRect fails for it from then on.

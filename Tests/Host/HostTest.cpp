@@ -110,7 +110,8 @@ TEST_F(HostTest, TwoBoundActorsUpdateAndExchangeMessagesForThreeFrames)
         }
     }
     EXPECT_EQ(Find(out, "frame 3"), std::string::npos) << out;
-    EXPECT_NE(Find(out, "Host: ran 3 frames"), std::string::npos) << out;
+    EXPECT_NE(Find(out, "Host: ran 3 frames in "), std::string::npos) << out;
+    EXPECT_NE(Find(out, " frames per second)"), std::string::npos) << out;
 }
 
 TEST_F(HostTest, ApplicationStopEndsTheLoopWithRealElapsedTime)
@@ -180,6 +181,11 @@ TEST_F(HostTest, BadCommandLineIsRefusedWithUsage)
         {"scene.xml", "--dt", "fast"},
         {"scene.xml", "--size", "640by480"},
         {"scene.xml", "--unknown"},
+        {"scene.xml", "--threads", "many"},
+        {"scene.xml", "--threads", "-1"},
+        {"scene.xml", "--threads", "100000"},
+        {"scene.xml", "--screenshot", ""},
+        {"scene.xml", "--save-frames"},
         {"a.xml", "b.xml"},
     };
     for (const auto& arguments : cases) {

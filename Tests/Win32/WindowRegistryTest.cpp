@@ -21,6 +21,26 @@ TEST(WindowRegistryTest, ClientRectangleFollowsTheRegisteredSize)
     EXPECT_FALSE(GetClientRect(window, &rect));
 }
 
+TEST(WindowRegistryTest, HandleMadeElsewhereGetsAClientRectangleOnceRegistered)
+{
+    int owner = 0; // stands for an object whose address is the handle, as the core's windows
+    HWND window = reinterpret_cast<HWND>(&owner);
+    RECT rect{};
+    EXPECT_FALSE(GetClientRect(window, &rect));
+    Win32::WindowRegistry::Register(window, 96, 72);
+    ASSERT_TRUE(GetClientRect(window, &rect));
+    EXPECT_EQ(96, rect.right);
+    EXPECT_EQ(72, rect.bottom);
+    Win32::WindowRegistry::Register(window, -5, 40);
+    ASSERT_TRUE(GetClientRect(window, &rect));
+    EXPECT_EQ(0, rect.right);
+    EXPECT_EQ(40, rect.bottom);
+    Win32::WindowRegistry::Register(nullptr, 10, 10);
+    EXPECT_FALSE(GetClientRect(nullptr, &rect));
+    Win32::WindowRegistry::Destroy(window);
+    EXPECT_FALSE(GetClientRect(window, &rect));
+}
+
 TEST(WindowRegistryTest, UnknownWindowNullRectangleAndInjectedFailureFail)
 {
     HWND window = Win32::WindowRegistry::Create(10, 10);
