@@ -7,7 +7,7 @@
 #include "Core/Data/Chunk.h"
 #include "Core/Engine/Actor.h"
 #include "Core/Reflection/ClassType.h"
-#include "Orrel/Dag/Universes/IDevice2d.h"
+#include "Orrel/Gui/IDevice2d.h"
 #include "Orrel/Dag/Universes/Universe.h"
 #include "Support/RecordingDevice.h"
 
@@ -27,6 +27,21 @@ public:
     {
         renders.push_back(device ? device->GetCalls().size() : 0);
     }
+    // The rest of the overlay interface is not used by the universe.
+    void AddItem(const boost::intrusive_ptr<Vl::Orrel::Gui::IDrawItem2d>&) override {}
+    void QueueQuad(const Vl::Core::Math::Vector2<float>&, const Vl::Core::Math::Vector2<float>&,
+                   float, const Vl::Core::Math::Vector4<float>&,
+                   const Vl::Core::Math::Vector2<float>&, const Vl::Core::Math::Vector2<float>&,
+                   int, const boost::intrusive_ptr<Vl::Orrel::Rendering::ITexture>&) override
+    {
+    }
+    void SetAlphaTestDefaults(unsigned char, bool) override {}
+    void SetBlendDefaults(Vl::Orrel::Rendering::IDevice::BlendMode,
+                          Vl::Orrel::Rendering::IDevice::BlendMode,
+                          Vl::Orrel::Rendering::IDevice::BlendOp, bool) override
+    {
+    }
+    boost::intrusive_ptr<Vl::Orrel::Rendering::IDevice> GetDevice() override { return device; }
 
     boost::intrusive_ptr<RecordingDevice> device;
     std::vector<std::size_t> renders;

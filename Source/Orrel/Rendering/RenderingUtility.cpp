@@ -3,7 +3,9 @@
 #include "Orrel/Rendering/IDevice.h"
 #include "Orrel/Rendering/ITexture.h"
 #include "Orrel/Rendering/SurfaceDesc.h"
+#include "Orrel/Gui/ScreenQuad.h"
 #include "Orrel/Shader/BoxDrawing.h"
+#include "Orrel/Shader/Shaders/ShadowMapShader.h"
 
 #include "Core/Debug/Exception.h"
 #include "Core/Debug/Log.h"
@@ -127,6 +129,8 @@ boost::intrusive_ptr<ITexture> CreateTexture(const std::vector<Bitmap*>& images,
 void ReleaseBuiltInResources()
 {
     Vl::Orrel::Shader::ReleaseBoxResources();
+    Vl::Orrel::Gui::ReleaseScreenQuadResources();
+    Vl::Orrel::Shader::Shaders::ShadowMapShader::ResetSharedState();
 }
 
 } // namespace Vl::Orrel::Rendering

@@ -36,8 +36,9 @@ boost::intrusive_ptr<ITexture> CreateTexture(const std::vector<Vl::Core::Drawing
                                              boost::intrusive_ptr<IDevice>& device);
 
 // Releases every device resource the engine library keeps for the whole process (the built-in
-// box buffers and programs). The owner of the rendering device calls it before the device goes
-// away; the resources are built again on demand afterwards.
+// box buffers and programs, the overlay's screen quad and programs, the shadow map). The owner of
+// the rendering device calls it before the device goes away; the resources are built again on
+// demand afterwards.
 void ReleaseBuiltInResources();
 
 } // namespace Vl::Orrel::Rendering

@@ -8,7 +8,7 @@
 #include "Orrel/Dag/ICamera.h"
 #include "Orrel/Dag/Ray.h"
 #include "Orrel/Dag/Sorter.h"
-#include "Orrel/Dag/Universes/IDevice2d.h"
+#include "Orrel/Gui/IDevice2d.h"
 #include "Orrel/Dag/visitors/ChainLink.h"
 #include "Orrel/Dag/visitors/SceneVisitor.h"
 #include "Orrel/Rendering/IDevice.h"

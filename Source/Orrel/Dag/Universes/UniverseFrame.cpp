@@ -7,7 +7,7 @@
 #include "Orrel/Dag/ICamera.h"
 #include "Orrel/Dag/IChainLink.h"
 #include "Orrel/Dag/Sorter.h"
-#include "Orrel/Dag/Universes/IDevice2d.h"
+#include "Orrel/Gui/IDevice2d.h"
 #include "Orrel/Rendering/IDevice.h"
 
 #include "Core/Math/Vector4.h"

@@ -1,0 +1,11 @@
+#pragma once
+// Rendering the loopback output into memory: for tests and offline mixing.
+
+#include "Fsound/Fsound.h"
+
+// Mixes the next `frames` frames of the loopback output into `buffer` as interleaved 16-bit
+// stereo at the mixing rate of FSOUND_Init (2 * frames values). Without a loopback output the
+// call fails with FMOD_ERR_UNINITIALIZED and leaves the buffer untouched.
+FSOUND_API signed char FSOUND_Loopback_Render(short* buffer, int frames);
+// True when a channel is playing (after FSOUND_Update has reaped finished ones).
+FSOUND_API signed char FSOUND_IsPlaying(int channel);

@@ -1,0 +1,404 @@
+#include "Fsound/System.h"
+
+#include "Core/Debug/Log.h"
+#include "Fsound/Decoder.h"
+#include "Fsound/Fsound.h"
+
+#define AL_ALEXT_PROTOTYPES
+#include <AL/alext.h>
+
+namespace Vl::Fsound {
+
+namespace {
+
+constexpr int MaxChannels = 256;
+constexpr float SpeedOfSound = 343.3f;
+
+// Engine coordinates are left-handed, OpenAL's right-handed: z changes sign on the way.
+void SetVector(ALuint source, ALenum parameter, const float* v)
+{
+    if (v != nullptr) {
+        alSource3f(source, parameter, v[0], v[1], -v[2]);
+    }
+}
+
+} // namespace
+
+System& System::Instance()
+{
+    static System system;
+    return system;
+}
+
+System::~System()
+{
+    Close();
+}
+
+bool System::Require()
+{
+    if (mContext == nullptr) {
+        Fail(FMOD_ERR_UNINITIALIZED);
+        return false;
+    }
+    return true;
+}
+
+bool System::Known(const Sound* sound, bool stream)
+{
+    auto found = mSounds.find(sound);
+    if (sound == nullptr || found == mSounds.end() || found->second->stream != stream) {
+        Fail(FMOD_ERR_INVALID_PARAM);
+        return false;
+    }
+    return true;
+}
+
+bool System::SetOutput(int output)
+{
+    mError = FMOD_ERR_NONE;
+    if (mContext != nullptr) {
+        Fail(FMOD_ERR_BUSY);
+        return false;
+    }
+    if (output < FSOUND_OUTPUT_NOSOUND || output > FSOUND_OUTPUT_LOOPBACK) {
+        Fail(FMOD_ERR_INVALID_PARAM);
+        return false;
+    }
+    mOutput = output;
+    return true;
+}
+
+bool System::Init(int mixrate, int channels)
+{
+    mError = FMOD_ERR_NONE;
+    if (mContext != nullptr) {
+        Fail(FMOD_ERR_BUSY);
+        return false;
+    }
+    if (mixrate < 4000 || mixrate > 192000 || channels < 1 || channels > MaxChannels) {
+        Fail(FMOD_ERR_INVALID_PARAM);
+        return false;
+    }
+    if (mOutput == FSOUND_OUTPUT_DEFAULT) {
+        mDevice = alcOpenDevice(nullptr);
+        if (mDevice == nullptr) {
+            VL_LOG(2, "Fsound: no audio output device could be opened; sound plays to a silent "
+                      "output");
+        } else {
+            const ALCint attributes[] = {ALC_MONO_SOURCES, channels, ALC_FREQUENCY, mixrate, 0};
+            mContext = alcCreateContext(mDevice, attributes);
+            if (mContext == nullptr) {
+                alcCloseDevice(mDevice);
+                mDevice = nullptr;
+                VL_LOG(2, "Fsound: the audio output device refused a context; sound plays to a "
+                          "silent output");
+            }
+        }
+    }
+    if (mContext == nullptr) {
+        mLoopback = true;
+        mDevice = alcLoopbackOpenDeviceSOFT(nullptr);
+        const ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT,
+                                     ALC_FORMAT_TYPE_SOFT,     ALC_SHORT_SOFT,
+                                     ALC_FREQUENCY,            mixrate,
+                                     ALC_MONO_SOURCES,         channels,
+                                     ALC_HRTF_SOFT,            ALC_FALSE,
+                                     0};
+        mContext = mDevice != nullptr ? alcCreateContext(mDevice, attributes) : nullptr;
+        if (mContext == nullptr) {
+            if (mDevice != nullptr) {
+                alcCloseDevice(mDevice);
+            }
+            mDevice = nullptr;
+            mLoopback = false;
+            Fail(FMOD_ERR_INIT);
+            return false;
+        }
+    }
+    alcMakeContextCurrent(mContext);
+    alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);
+    mRolloff = 1.0f;
+    mSources.assign(static_cast<size_t>(channels), 0);
+    alGenSources(channels, mSources.data());
+    mPlaying.assign(static_cast<size_t>(channels), nullptr);
+    if (alGetError() != AL_NO_ERROR) {
+        Close();
+        Fail(FMOD_ERR_INIT);
+        return false;
+    }
+    return true;
+}
+
+void System::Update()
+{
+    mError = FMOD_ERR_NONE;
+    if (!Require()) {
+        return;
+    }
+    for (size_t channel = 0; channel < mSources.size(); ++channel) {
+        if (mPlaying[channel] != nullptr && !ChannelBusy(channel)) {
+            Release(channel);
+        }
+    }
+}
+
+void System::Close()
+{
+    mError = FMOD_ERR_NONE;
+    if (mContext == nullptr) {
+        return;
+    }
+    for (size_t channel = 0; channel < mSources.size(); ++channel) {
+        Release(channel);
+    }
+    alDeleteSources(static_cast<ALsizei>(mSources.size()), mSources.data());
+    for (auto& entry : mSounds) {
+        alDeleteBuffers(1, &entry.second->buffer);
+    }
+    mSounds.clear();
+    mSources.clear();
+    mPlaying.clear();
+    alcMakeContextCurrent(nullptr);
+    alcDestroyContext(mContext);
+    alcCloseDevice(mDevice);
+    mContext = nullptr;
+    mDevice = nullptr;
+    mLoopback = false;
+}
+
+Sound* System::Load(const char* name, unsigned int mode, int memlength, bool stream)
+{
+    mError = FMOD_ERR_NONE;
+    if (!Require()) {
+        return nullptr;
+    }
+    if (name == nullptr || memlength != 0) {
+        Fail(FMOD_ERR_INVALID_PARAM);
+        return nullptr;
+    }
+    Pcm pcm;
+    const int error = Decoder::Decode(name, !stream && (mode & FSOUND_HW3D) != 0, pcm);
+    if (error != FMOD_ERR_NONE) {
+        Fail(error);
+        return nullptr;
+    }
+    auto sound = std::make_unique<Sound>();
+    sound->mode = mode;
+    sound->stream = stream;
+    alGenBuffers(1, &sound->buffer);
+    alBufferData(sound->buffer, pcm.channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16,
+                 pcm.samples.data(), static_cast<ALsizei>(pcm.samples.size() * sizeof(short)),
+                 pcm.rate);
+    if (alGetError() != AL_NO_ERROR) {
+        alDeleteBuffers(1, &sound->buffer);
+        Fail(FMOD_ERR_CREATEBUFFER);
+        return nullptr;
+    }
+    Sound* handle = sound.get();
+    mSounds[handle] = std::move(sound);
+    return handle;
+}
+
+void System::Free(Sound* sound, bool stream)
+{
+    mError = FMOD_ERR_NONE;
+    if (!Require() || !Known(sound, stream)) {
+        return;
+    }
+    for (size_t channel = 0; channel < mSources.size(); ++channel) {
+        if (mPlaying[channel] == sound) {
+            Release(channel);
+        }
+    }
+    alDeleteBuffers(1, &sound->buffer);
+    mSounds.erase(sound);
+}
+
+bool System::ChannelBusy(size_t channel)
+{
+    ALint state = AL_STOPPED;
+    alGetSourcei(mSources[channel], AL_SOURCE_STATE, &state);
+    return state == AL_PLAYING || state == AL_PAUSED;
+}
+
+void System::Release(size_t channel)
+{
+    const ALuint source = mSources[channel];
+    alSourceStop(source);
+    alSourcei(source, AL_BUFFER, 0);
+    if (mPlaying[channel] != nullptr && mPlaying[channel]->channel == static_cast<int>(channel)) {
+        mPlaying[channel]->channel = -1;
+    }
+    mPlaying[channel] = nullptr;
+}
+
+int System::Play(int channel, Sound* sound, bool stream)
+{
+    mError = FMOD_ERR_NONE;
+    if (!Require() || !Known(sound, stream)) {
+        return -1;
+    }
+    if (stream && sound->channel >= 0) {
+        // A stream plays once at a time: playing it again keeps its channel going.
+        alSourcePlay(mSources[static_cast<size_t>(sound->channel)]);
+        return sound->channel;
+    }
+    int chosen = -1;
+    if (channel >= 0) {
+        if (channel >= static_cast<int>(mSources.size())) {
+            Fail(FMOD_ERR_INVALID_PARAM);
+            return -1;
+        }
+        chosen = channel;
+    } else {
+        for (size_t c = 0; c < mSources.size() && chosen < 0; ++c) {
+            if (mPlaying[c] == nullptr || !ChannelBusy(c)) {
+                chosen = static_cast<int>(c);
+            }
+        }
+        if (chosen < 0) {
+            Fail(FMOD_ERR_CHANNEL_ALLOC);
+            return -1;
+        }
+    }
+    const size_t c = static_cast<size_t>(chosen);
+    Release(c);
+    const ALuint source = mSources[c];
+    const bool placed = !stream && (sound->mode & FSOUND_HW3D) != 0;
+    alSourcei(source, AL_BUFFER, static_cast<ALint>(sound->buffer));
+    alSourcei(source, AL_LOOPING, (sound->mode & FSOUND_LOOP_NORMAL) != 0 ? AL_TRUE : AL_FALSE);
+    alSourcei(source, AL_SOURCE_RELATIVE, placed ? AL_FALSE : AL_TRUE);
+    alSourcef(source, AL_ROLLOFF_FACTOR, placed ? mRolloff : 0.0f);
+    alSource3f(source, AL_POSITION, 0.0f, 0.0f, 0.0f);
+    alSource3f(source, AL_VELOCITY, 0.0f, 0.0f, 0.0f);
+    alSourcePlay(source);
+    if (alGetError() != AL_NO_ERROR) {
+        Release(c);
+        Fail(FMOD_ERR_PLAY);
+        return -1;
+    }
+    mPlaying[c] = sound;
+    if (stream) {
+        sound->channel = chosen;
+    }
+    return chosen;
+}
+
+bool System::StopStream(Sound* stream)
+{
+    mError = FMOD_ERR_NONE;
+    if (!Require() || !Known(stream, true)) {
+        return false;
+    }
+    if (stream->channel >= 0) {
+        Release(static_cast<size_t>(stream->channel));
+    }
+    return true;
+}
+
+bool System::SetChannel3D(int channel, const float* position, const float* velocity)
+{
+    mError = FMOD_ERR_NONE;
+    if (!Require()) {
+        return false;
+    }
+    if (channel < 0 || channel >= static_cast<int>(mSources.size()) ||
+        mPlaying[static_cast<size_t>(channel)] == nullptr) {
+        Fail(FMOD_ERR_INVALID_PARAM);
+        return false;
+    }
+    const ALuint source = mSources[static_cast<size_t>(channel)];
+    SetVector(source, AL_POSITION, position);
+    SetVector(source, AL_VELOCITY, velocity);
+    return true;
+}
+
+void System::SetListener(const float* position, const float* velocity, const float forward[3],
+                         const float top[3])
+{
+    mError = FMOD_ERR_NONE;
+    if (!Require()) {
+        return;
+    }
+    if (position != nullptr) {
+        alListener3f(AL_POSITION, position[0], position[1], -position[2]);
+    }
+    if (velocity != nullptr) {
+        alListener3f(AL_VELOCITY, velocity[0], velocity[1], -velocity[2]);
+    }
+    const ALfloat orientation[] = {forward[0], forward[1], -forward[2],
+                                   top[0],     top[1],     -top[2]};
+    alListenerfv(AL_ORIENTATION, orientation);
+}
+
+void System::SetDopplerFactor(float scale)
+{
+    mError = FMOD_ERR_NONE;
+    if (Require()) {
+        alDopplerFactor(scale < 0.0f ? 0.0f : scale);
+    }
+}
+
+void System::SetDistanceFactor(float scale)
+{
+    mError = FMOD_ERR_NONE;
+    if (!Require()) {
+        return;
+    }
+    if (!(scale > 0.0f)) {
+        Fail(FMOD_ERR_INVALID_PARAM);
+        return;
+    }
+    alSpeedOfSound(SpeedOfSound * scale);
+}
+
+void System::SetRolloffFactor(float scale)
+{
+    mError = FMOD_ERR_NONE;
+    if (!Require()) {
+        return;
+    }
+    if (!(scale >= 0.0f)) {
+        Fail(FMOD_ERR_INVALID_PARAM);
+        return;
+    }
+    mRolloff = scale;
+    for (size_t channel = 0; channel < mSources.size(); ++channel) {
+        const Sound* sound = mPlaying[channel];
+        if (sound != nullptr && !sound->stream && (sound->mode & FSOUND_HW3D) != 0) {
+            alSourcef(mSources[channel], AL_ROLLOFF_FACTOR, scale);
+        }
+    }
+}
+
+bool System::RenderLoopback(short* buffer, int frames)
+{
+    mError = FMOD_ERR_NONE;
+    if (!mLoopback || mContext == nullptr || mOutput != FSOUND_OUTPUT_LOOPBACK) {
+        Fail(FMOD_ERR_UNINITIALIZED);
+        return false;
+    }
+    if (buffer == nullptr || frames < 0) {
+        Fail(FMOD_ERR_INVALID_PARAM);
+        return false;
+    }
+    alcRenderSamplesSOFT(mDevice, buffer, frames);
+    return true;
+}
+
+bool System::IsPlaying(int channel)
+{
+    mError = FMOD_ERR_NONE;
+    if (!Require()) {
+        return false;
+    }
+    if (channel < 0 || channel >= static_cast<int>(mSources.size())) {
+        Fail(FMOD_ERR_INVALID_PARAM);
+        return false;
+    }
+    return mPlaying[static_cast<size_t>(channel)] != nullptr &&
+           ChannelBusy(static_cast<size_t>(channel));
+}
+
+} // namespace Vl::Fsound

@@ -1,0 +1,77 @@
+#pragma once
+// The one sound system behind the FSOUND calls: an OpenAL context on the system's audio device
+// (or a loopback device for the silent and the in-memory outputs), one OpenAL source per
+// channel, and the samples and streams that the calls hand out as handles.
+
+#include <AL/al.h>
+#include <AL/alc.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Vl::Fsound {
+
+// A decoded sound in an OpenAL buffer: a sample, or the data of a stream.
+struct Sound {
+    ALuint buffer = 0;
+    unsigned int mode = 0;
+    bool stream = false;
+    int channel = -1; // a stream's channel while it plays
+};
+
+class System {
+public:
+    static System& Instance();
+
+    // The outcome of the last call, an FMOD_ERRORS code.
+    int GetError() const { return mError; }
+
+    bool SetOutput(int output);
+    bool Init(int mixrate, int channels);
+    void Update();
+    void Close();
+    bool IsInitialized() const { return mContext != nullptr; }
+
+    // Sounds from files; null on failure. Stream true keeps the file's channels (no placing).
+    Sound* Load(const char* name, unsigned int mode, int memlength, bool stream);
+    void Free(Sound* sound, bool stream);
+    int Play(int channel, Sound* sound, bool stream);
+    bool StopStream(Sound* stream);
+    bool SetChannel3D(int channel, const float* position, const float* velocity);
+    void SetListener(const float* position, const float* velocity, const float forward[3],
+                     const float top[3]);
+    void SetDopplerFactor(float scale);
+    void SetDistanceFactor(float scale);
+    void SetRolloffFactor(float scale);
+
+    bool RenderLoopback(short* buffer, int frames);
+    bool IsPlaying(int channel);
+
+private:
+    System() = default;
+    ~System();
+
+    // Sets the error to UNINITIALIZED and answers false when the system is not started.
+    bool Require();
+    // Sets the error to INVALID_PARAM and answers false for a handle the system did not give out
+    // or has freed since.
+    bool Known(const Sound* sound, bool stream);
+    bool ChannelBusy(size_t channel);
+    // Stops the channel and detaches the sound it played.
+    void Release(size_t channel);
+    void Fail(int error) { mError = error; }
+
+    int mError = 0;
+    int mOutput = 1;
+    bool mLoopback = false;
+    ALCdevice* mDevice = nullptr;
+    ALCcontext* mContext = nullptr;
+    float mRolloff = 1.0f;
+    std::vector<ALuint> mSources;
+    std::vector<Sound*> mPlaying; // the sound of each channel, null for none
+    std::map<const Sound*, std::unique_ptr<Sound>> mSounds;
+};
+
+} // namespace Vl::Fsound

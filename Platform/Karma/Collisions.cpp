@@ -1,0 +1,104 @@
+#include "Karma/KitState.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr int MaxContactsPerPair = 8;
+
+// The ODE surface of a contact from the kit parameters of its material pair.
+dSurfaceParameters SurfaceOf(const MdtContactParams& p)
+{
+    dSurfaceParameters s{};
+    s.mode = 0;
+    if (p.type == MdtContactTypeFrictionZero) {
+        s.mu = 0.0;
+    } else {
+        if (p.primaryModel == MdtFrictionModelBox) {
+            s.mu = p.primaryFriction;
+        } else {
+            s.mode |= dContactApprox1_1;
+            s.mu = p.primaryCoefficient;
+        }
+        if (p.type != MdtContactTypeFriction1D) {
+            s.mode |= dContactMu2;
+            if (p.secondaryModel == MdtFrictionModelBox) {
+                s.mu2 = p.secondaryFriction;
+            } else {
+                s.mode |= dContactApprox1_2;
+                s.mu2 = p.secondaryCoefficient;
+            }
+        }
+        if (p.primarySlip > 0.0f) {
+            s.mode |= dContactSlip1;
+            s.slip1 = p.primarySlip;
+        }
+        if (p.secondarySlip > 0.0f) {
+            s.mode |= dContactSlip2;
+            s.slip2 = p.secondarySlip;
+        }
+    }
+    if (s.mu < 0.0 || !(s.mu == s.mu)) {
+        s.mu = 0.0;
+    }
+    if (s.mu2 < 0.0 || !(s.mu2 == s.mu2)) {
+        s.mu2 = 0.0;
+    }
+    if (p.restitution > 0.0f) {
+        s.mode |= dContactBounce;
+        s.bounce = std::min(p.restitution, 1.0f);
+        s.bounce_vel = std::max(p.restitutionThreshold, 0.0f);
+    }
+    if (p.softness > 0.0f) {
+        s.mode |= dContactSoftCFM;
+        s.soft_cfm = p.softness;
+    }
+    return s;
+}
+
+} // namespace
+
+void MstHandleCollisions(McdModelPairContainer* pairs, McdSpaceID space, MdtWorldID world,
+                         MstBridgeID bridge)
+{
+    for (int i = 0; i < pairs->count; ++i) {
+        McdModelPairID pair = pairs->pairs[i];
+        pair->responseData = nullptr;
+        MdtBodyID b1 = pair->model1->body;
+        MdtBodyID b2 = pair->model2->body;
+        if (b1 == nullptr && b2 == nullptr) {
+            // Two fixed models never interact.
+            continue;
+        }
+        space->groups.emplace_back();
+        MdtContactGroupID group = &space->groups.back();
+        pair->responseData = group;
+        dContactGeom found[MaxContactsPerPair];
+        const int count =
+            dCollide(pair->model1->geom, pair->model2->geom, MaxContactsPerPair, found,
+                     sizeof(dContactGeom));
+        group->contacts.assign(found, found + std::max(count, 0));
+
+        const int m1 = pair->model1->material;
+        const int m2 = pair->model2->material;
+        McdIntersectResult result;
+        result.pair = pair;
+        result.contactCount = static_cast<int>(group->contacts.size());
+        if (MstPerPairCBPtr callback = MstBridgeGetPerPairCB(bridge, m1, m2)) {
+            if (callback(&result, group) == 0) {
+                group->contacts.clear();
+            }
+        }
+        MdtContactParamsID params = MstBridgeGetContactParams(bridge, m1, m2);
+        const MdtContactParams defaults;
+        const dSurfaceParameters surface = SurfaceOf(params != nullptr ? *params : defaults);
+        for (const dContactGeom& geom : group->contacts) {
+            dContact contact{};
+            contact.surface = surface;
+            contact.geom = geom;
+            dJointID joint = dJointCreateContact(world->id, world->contacts, &contact);
+            dJointAttach(joint, b1 != nullptr ? b1->id : nullptr,
+                         b2 != nullptr ? b2->id : nullptr);
+        }
+    }
+}

@@ -1,0 +1,252 @@
+#include "Karma/KitState.h"
+
+#include <algorithm>
+#include <cfloat>
+
+namespace {
+
+// The shortest step the world takes, however small the safe times.
+constexpr MeReal MinimumStep = 1e-4f;
+
+void CopyOut(const dReal* v, MeVector3 out)
+{
+    out[0] = static_cast<MeReal>(v[0]);
+    out[1] = static_cast<MeReal>(v[1]);
+    out[2] = static_cast<MeReal>(v[2]);
+}
+
+} // namespace
+
+void MdtBody::RefreshPose()
+{
+    const dReal* p = dBodyGetPosition(id);
+    const dReal* r = dBodyGetRotation(id);
+    // ODE rotates column vectors; the pose rotates row vectors, so it holds the transpose.
+    for (int row = 0; row < 3; ++row) {
+        for (int column = 0; column < 3; ++column) {
+            pose[4 * row + column] = static_cast<MeReal>(r[4 * column + row]);
+        }
+        pose[4 * row + 3] = 0.0f;
+    }
+    pose[12] = static_cast<MeReal>(p[0]);
+    pose[13] = static_cast<MeReal>(p[1]);
+    pose[14] = static_cast<MeReal>(p[2]);
+    pose[15] = 1.0f;
+}
+
+void MdtWorldSetGravity(MdtWorldID world, MeReal x, MeReal y, MeReal z)
+{
+    dWorldSetGravity(world->id, x, y, z);
+}
+
+void MdtWorldGetGravity(MdtWorldID world, MeVector3 gravity)
+{
+    dVector3 g;
+    dWorldGetGravity(world->id, g);
+    CopyOut(g, gravity);
+}
+
+void MdtWorldSetAutoDisable(MdtWorldID world, MeBool on)
+{
+    dWorldSetAutoDisableFlag(world->id, on ? 1 : 0);
+}
+
+MeBool MdtWorldGetAutoDisable(MdtWorldID world)
+{
+    return dWorldGetAutoDisableFlag(world->id);
+}
+
+void MdtWorldStep(MdtWorldID world, MeReal step)
+{
+    // Not a number, negative or zero: nothing moves.
+    if (!(step > 0.0f)) {
+        dJointGroupEmpty(world->contacts);
+        return;
+    }
+    MeReal taken = step;
+    for (auto& body : world->bodies) {
+        taken = std::min(taken, body->safeTime);
+    }
+    taken = std::max(taken, std::min(step, MinimumStep));
+    dWorldStep(world->id, taken);
+    dJointGroupEmpty(world->contacts);
+    world->time += taken;
+    for (auto& body : world->bodies) {
+        body->RefreshPose();
+        body->safeTime = FLT_MAX;
+    }
+}
+
+int MdtWorldGetBodyCount(MdtWorldID world)
+{
+    return static_cast<int>(world->bodies.size());
+}
+
+MeReal MdtWorldGetTime(MdtWorldID world)
+{
+    return world->time;
+}
+
+MdtBodyID MdtBodyCreate(MdtWorldID world)
+{
+    if (world == nullptr || static_cast<int>(world->bodies.size()) >= world->maxBodies) {
+        return nullptr;
+    }
+    auto body = std::make_unique<MdtBody>();
+    body->id = dBodyCreate(world->id);
+    body->world = world;
+    body->safeTime = FLT_MAX;
+    body->RefreshPose();
+    world->bodies.push_back(std::move(body));
+    return world->bodies.back().get();
+}
+
+void MdtBodyEnable(MdtBodyID body)
+{
+    dBodyEnable(body->id);
+}
+
+void MdtBodyDisable(MdtBodyID body)
+{
+    dBodyDisable(body->id);
+}
+
+MeBool MdtBodyIsEnabled(MdtBodyID body)
+{
+    return dBodyIsEnabled(body->id);
+}
+
+void MdtBodySetPosition(MdtBodyID body, MeReal x, MeReal y, MeReal z)
+{
+    dBodySetPosition(body->id, x, y, z);
+    body->RefreshPose();
+}
+
+void MdtBodyGetPosition(MdtBodyID body, MeVector3 position)
+{
+    CopyOut(dBodyGetPosition(body->id), position);
+}
+
+void MdtBodySetQuaternion(MdtBodyID body, MeReal w, MeReal x, MeReal y, MeReal z)
+{
+    dQuaternion q = {w, x, y, z};
+    const dReal length = dSqrt(q[0] * q[0] + q[1] * q[1] + q[2] * q[2] + q[3] * q[3]);
+    if (!(length > 0.0)) {
+        // No orientation in it: the identity.
+        q[0] = 1.0;
+        q[1] = q[2] = q[3] = 0.0;
+    }
+    dBodySetQuaternion(body->id, q);
+    body->RefreshPose();
+}
+
+MeReal* MdtBodyGetTransformPtr(MdtBodyID body)
+{
+    return body->pose;
+}
+
+void MdtBodySetMass(MdtBodyID body, MeReal mass)
+{
+    if (!(mass > 0.0f)) {
+        return;
+    }
+    dMass m;
+    dBodyGetMass(body->id, &m);
+    dMassAdjust(&m, mass);
+    dBodySetMass(body->id, &m);
+}
+
+MeReal MdtBodyGetMass(MdtBodyID body)
+{
+    dMass m;
+    dBodyGetMass(body->id, &m);
+    return static_cast<MeReal>(m.mass);
+}
+
+void MdtBodySetCenterOfMassRelativePosition(MdtBodyID body, const MeVector3 offset)
+{
+    body->centerOfMass[0] = offset[0];
+    body->centerOfMass[1] = offset[1];
+    body->centerOfMass[2] = offset[2];
+}
+
+void MdtBodyGetCenterOfMassRelativePosition(MdtBodyID body, MeVector3 offset)
+{
+    offset[0] = body->centerOfMass[0];
+    offset[1] = body->centerOfMass[1];
+    offset[2] = body->centerOfMass[2];
+}
+
+void MdtBodyAddForce(MdtBodyID body, MeReal x, MeReal y, MeReal z)
+{
+    dBodyAddForce(body->id, x, y, z);
+}
+
+void MdtBodyAddTorque(MdtBodyID body, MeReal x, MeReal y, MeReal z)
+{
+    dBodyAddTorque(body->id, x, y, z);
+}
+
+void MdtBodyGetForce(MdtBodyID body, MeVector3 force)
+{
+    CopyOut(dBodyGetForce(body->id), force);
+}
+
+void MdtBodyGetTorque(MdtBodyID body, MeVector3 torque)
+{
+    CopyOut(dBodyGetTorque(body->id), torque);
+}
+
+void MdtBodyResetForces(MdtBodyID body)
+{
+    dBodySetForce(body->id, 0, 0, 0);
+    dBodySetTorque(body->id, 0, 0, 0);
+}
+
+void MdtBodyGetLinearVelocity(MdtBodyID body, MeVector3 velocity)
+{
+    CopyOut(dBodyGetLinearVel(body->id), velocity);
+}
+
+void MdtBodySetLinearVelocity(MdtBodyID body, MeReal x, MeReal y, MeReal z)
+{
+    dBodySetLinearVel(body->id, x, y, z);
+}
+
+void MdtBodyGetAngularVelocity(MdtBodyID body, MeVector3 velocity)
+{
+    CopyOut(dBodyGetAngularVel(body->id), velocity);
+}
+
+void MdtBodySetAngularVelocity(MdtBodyID body, MeReal x, MeReal y, MeReal z)
+{
+    dBodySetAngularVel(body->id, x, y, z);
+}
+
+MeReal MdtBodyGetSafeTime(MdtBodyID body)
+{
+    return body->safeTime;
+}
+
+void MdtBodySetSafeTime(MdtBodyID body, MeReal time)
+{
+    body->safeTime = time;
+}
+
+int MdtContactGroupGetCount(MdtContactGroupID group)
+{
+    return group == nullptr ? 0 : static_cast<int>(group->contacts.size());
+}
+
+void MdtBodyDestroy(MdtBodyID body)
+{
+    if (body == nullptr) {
+        return;
+    }
+    MdtWorld* world = body->world;
+    dBodyDestroy(body->id);
+    auto& bodies = world->bodies;
+    bodies.erase(std::remove_if(bodies.begin(), bodies.end(),
+                                [body](const auto& held) { return held.get() == body; }),
+                 bodies.end());
+}

@@ -1,0 +1,110 @@
+#pragma once
+// Dynamics of the physics kit: the world, bodies, contact groups and contact parameters.
+
+#include "Karma/MeTypes.h"
+
+struct MdtWorld;
+struct MdtBody;
+struct MdtContactGroup;
+struct MdtContactParams;
+using MdtWorldID = MdtWorld*;
+using MdtBodyID = MdtBody*;
+using MdtContactGroupID = MdtContactGroup*;
+using MdtContactParamsID = MdtContactParams*;
+
+// Contact types and friction models of the contact parameters.
+enum MdtContactType { MdtContactTypeFrictionZero = 0, MdtContactTypeFriction1D = 1,
+                      MdtContactTypeFriction2D = 2, MdtContactTypeFrictionBend = 3 };
+enum MdtFrictionModel { MdtFrictionModelBox = 0, MdtFrictionModelNormalForce = 1,
+                        MdtFrictionModelBendNormal = 2 };
+
+// --- World
+KARMA_API void MdtWorldSetGravity(MdtWorldID world, MeReal x, MeReal y, MeReal z);
+KARMA_API void MdtWorldGetGravity(MdtWorldID world, MeVector3 gravity);
+// Resting bodies are switched off automatically while this is on (on for a new world).
+KARMA_API void MdtWorldSetAutoDisable(MdtWorldID world, MeBool on);
+KARMA_API MeBool MdtWorldGetAutoDisable(MdtWorldID world);
+// Advances every enabled body by the step; afterwards every safe time is unlimited again.
+KARMA_API void MdtWorldStep(MdtWorldID world, MeReal step);
+KARMA_API int MdtWorldGetBodyCount(MdtWorldID world);
+// Total time the world was stepped by.
+KARMA_API MeReal MdtWorldGetTime(MdtWorldID world);
+
+// --- Bodies (null when the world holds its largest number of bodies)
+KARMA_API MdtBodyID MdtBodyCreate(MdtWorldID world);
+KARMA_API void MdtBodyEnable(MdtBodyID body);
+KARMA_API void MdtBodyDisable(MdtBodyID body);
+KARMA_API MeBool MdtBodyIsEnabled(MdtBodyID body);
+KARMA_API void MdtBodySetPosition(MdtBodyID body, MeReal x, MeReal y, MeReal z);
+KARMA_API void MdtBodyGetPosition(MdtBodyID body, MeVector3 position);
+KARMA_API void MdtBodySetQuaternion(MdtBodyID body, MeReal w, MeReal x, MeReal y, MeReal z);
+// The body's pose as 16 floats; the pointer stays valid for the body's life and is refreshed by
+// every world step and every pose setter.
+KARMA_API MeReal* MdtBodyGetTransformPtr(MdtBodyID body);
+KARMA_API void MdtBodySetMass(MdtBodyID body, MeReal mass);
+KARMA_API MeReal MdtBodyGetMass(MdtBodyID body);
+KARMA_API void MdtBodySetCenterOfMassRelativePosition(MdtBodyID body, const MeVector3 offset);
+KARMA_API void MdtBodyGetCenterOfMassRelativePosition(MdtBodyID body, MeVector3 offset);
+// Forces and torques accumulate until the next world step.
+KARMA_API void MdtBodyAddForce(MdtBodyID body, MeReal x, MeReal y, MeReal z);
+KARMA_API void MdtBodyAddTorque(MdtBodyID body, MeReal x, MeReal y, MeReal z);
+KARMA_API void MdtBodyGetForce(MdtBodyID body, MeVector3 force);
+KARMA_API void MdtBodyGetTorque(MdtBodyID body, MeVector3 torque);
+KARMA_API void MdtBodyResetForces(MdtBodyID body);
+KARMA_API void MdtBodyGetLinearVelocity(MdtBodyID body, MeVector3 velocity);
+KARMA_API void MdtBodySetLinearVelocity(MdtBodyID body, MeReal x, MeReal y, MeReal z);
+KARMA_API void MdtBodyGetAngularVelocity(MdtBodyID body, MeVector3 velocity);
+KARMA_API void MdtBodySetAngularVelocity(MdtBodyID body, MeReal x, MeReal y, MeReal z);
+// The time into the coming step the body may move (the step itself when unlimited).
+KARMA_API MeReal MdtBodyGetSafeTime(MdtBodyID body);
+KARMA_API void MdtBodySetSafeTime(MdtBodyID body, MeReal time);
+
+// --- Contact groups (the contacts of one model pair in one step)
+KARMA_API int MdtContactGroupGetCount(MdtContactGroupID group);
+
+// --- Contact parameters (of a pair of materials)
+KARMA_API void MdtContactParamsReset(MdtContactParamsID p);
+KARMA_API void MdtContactParamsSetType(MdtContactParamsID p, MdtContactType type);
+KARMA_API void MdtContactParamsSetPrimaryFrictionModel(MdtContactParamsID p, MdtFrictionModel m);
+KARMA_API void MdtContactParamsSetSecondaryFrictionModel(MdtContactParamsID p,
+                                                         MdtFrictionModel m);
+KARMA_API void MdtContactParamsSetFrictionModel(MdtContactParamsID p, MdtFrictionModel m);
+KARMA_API void MdtContactParamsSetRestitution(MdtContactParamsID p, MeReal v);
+KARMA_API void MdtContactParamsSetRestitutionThreshold(MdtContactParamsID p, MeReal v);
+KARMA_API void MdtContactParamsSetBend(MdtContactParamsID p, MeReal v);
+KARMA_API void MdtContactParamsSetSoftness(MdtContactParamsID p, MeReal v);
+KARMA_API void MdtContactParamsSetMaxAdhesiveForce(MdtContactParamsID p, MeReal v);
+KARMA_API void MdtContactParamsSetPrimaryFriction(MdtContactParamsID p, MeReal v);
+KARMA_API void MdtContactParamsSetPrimaryFrictionCoeffecient(MdtContactParamsID p, MeReal v);
+KARMA_API void MdtContactParamsSetPrimarySlip(MdtContactParamsID p, MeReal v);
+KARMA_API void MdtContactParamsSetPrimarySlide(MdtContactParamsID p, MeReal v);
+KARMA_API void MdtContactParamsSetSecondaryFriction(MdtContactParamsID p, MeReal v);
+KARMA_API void MdtContactParamsSetSecondaryFrictionCoeffecient(MdtContactParamsID p, MeReal v);
+KARMA_API void MdtContactParamsSetSecondarySlip(MdtContactParamsID p, MeReal v);
+KARMA_API void MdtContactParamsSetSecondarySlide(MdtContactParamsID p, MeReal v);
+KARMA_API void MdtContactParamsSetFriction(MdtContactParamsID p, MeReal v);
+KARMA_API void MdtContactParamsSetFrictionCoeffecient(MdtContactParamsID p, MeReal v);
+KARMA_API void MdtContactParamsSetSlip(MdtContactParamsID p, MeReal v);
+
+// The values of a parameter set, readable for checks.
+struct MdtContactParams {
+    MdtContactType type = MdtContactTypeFriction2D;
+    MdtFrictionModel primaryModel = MdtFrictionModelBox;
+    MdtFrictionModel secondaryModel = MdtFrictionModelBox;
+    MeReal restitution = 0.0f;
+    MeReal restitutionThreshold = 0.0f;
+    MeReal bend = 0.0f;
+    MeReal softness = 0.0f;
+    MeReal maxAdhesiveForce = 0.0f;
+    MeReal primaryFriction = 2.0f;
+    MeReal primaryCoefficient = 0.5f;
+    MeReal primarySlip = 0.0f;
+    MeReal primarySlide = 0.0f;
+    MeReal secondaryFriction = 2.0f;
+    MeReal secondaryCoefficient = 0.5f;
+    MeReal secondarySlip = 0.0f;
+    MeReal secondarySlide = 0.0f;
+};
+
+// Removes the body from its world (its models keep no body).
+KARMA_API void MdtBodyDestroy(MdtBodyID body);

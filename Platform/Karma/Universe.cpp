@@ -1,0 +1,210 @@
+#include "Karma/KitState.h"
+
+#include <cstdarg>
+#include <cstddef>
+#include <cstdlib>
+#include <mutex>
+
+const MstUniverseSizes MstUniverseDefaultSizes = {100, 500, 10, 100, 100, 100, 10, 1.0f, 1.0f};
+
+namespace KarmaKit {
+
+// ODE's solver notes (a pivot it could not use in a crowded pile) are not failures: the step
+// goes on with the contacts it could solve, so they are not printed.
+void QuietMessage(int, const char*, va_list) {}
+
+void InitOde()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        dInitODE2(0);
+        dSetMessageHandler(&QuietMessage);
+    });
+}
+
+MstUniverse* UniverseOf(McdFramework* framework)
+{
+    return framework->universe;
+}
+
+MstUniverse* UniverseOf(McdSpace* space)
+{
+    return space->universe;
+}
+
+} // namespace KarmaKit
+
+void* MeMemoryCreateAligned(std::size_t size, std::size_t alignment)
+{
+    if (alignment < sizeof(void*)) {
+        alignment = sizeof(void*);
+    }
+    const std::size_t rounded = (size + alignment - 1) / alignment * alignment;
+    return std::aligned_alloc(alignment, rounded == 0 ? alignment : rounded);
+}
+
+void MeMemoryDestroyAligned(void* block)
+{
+    std::free(block);
+}
+
+MstUniverseID MstUniverseCreate(const MstUniverseSizes* sizes)
+{
+    if (sizes == nullptr || sizes->dynamicsBodiesMaxCount <= 0 ||
+        sizes->dynamicsConstraintsMaxCount <= 0 || sizes->collisionModelsMaxCount <= 0 ||
+        sizes->collisionPairsMaxCount <= 0 || sizes->collisionGeometryInstancesMaxCount <= 0 ||
+        sizes->materialsMaxCount < 0) {
+        return nullptr;
+    }
+    KarmaKit::InitOde();
+    auto* universe = new MstUniverse();
+    universe->world.id = dWorldCreate();
+    universe->world.contacts = dJointGroupCreate(0);
+    universe->world.maxBodies = sizes->dynamicsBodiesMaxCount;
+    dWorldSetAutoDisableFlag(universe->world.id, 1);
+    dWorldSetCFM(universe->world.id, 1e-5);
+    dWorldSetERP(universe->world.id, 0.4);
+    universe->space.id = dHashSpaceCreate(nullptr);
+    universe->space.universe = universe;
+    universe->framework.universe = universe;
+    universe->space.maxPairs = sizes->collisionPairsMaxCount;
+    universe->framework.maxModels = sizes->collisionModelsMaxCount;
+    universe->framework.maxGeometries = sizes->collisionGeometryInstancesMaxCount;
+    universe->bridge.maxMaterials = sizes->materialsMaxCount;
+    return universe;
+}
+
+void MstUniverseDestroy(MstUniverseID universe)
+{
+    if (universe == nullptr) {
+        return;
+    }
+    for (auto& model : universe->models) {
+        KarmaKit::ReleaseModel(*model);
+    }
+    dJointGroupDestroy(universe->world.contacts);
+    dSpaceDestroy(universe->space.id);
+    dWorldDestroy(universe->world.id);
+    delete universe;
+}
+
+MdtWorldID MstUniverseGetWorld(MstUniverseID universe)
+{
+    return &universe->world;
+}
+
+McdSpaceID MstUniverseGetSpace(MstUniverseID universe)
+{
+    return &universe->space;
+}
+
+MstBridgeID MstUniverseGetBridge(MstUniverseID universe)
+{
+    return &universe->bridge;
+}
+
+McdFrameworkID MstUniverseGetFramework(MstUniverseID universe)
+{
+    return &universe->framework;
+}
+
+McdModelID MstFixedModelCreate(MstUniverseID universe, McdGeometryID g, MeMatrix4Ptr pose)
+{
+    if (universe == nullptr || pose == nullptr) {
+        return nullptr;
+    }
+    McdModelID model = McdModelCreate(g);
+    if (model == nullptr) {
+        return nullptr;
+    }
+    model->fixedPose = pose;
+    McdSpaceInsertModel(&universe->space, model);
+    McdModelUpdate(model);
+    return model;
+}
+
+void MstAutoSetMassProperties(McdModelID m, MeReal density)
+{
+    if (m == nullptr || m->body == nullptr) {
+        return;
+    }
+    // A density that is not positive would make a body the solver cannot move; such bodies get
+    // the mass of density 1 instead. Flat shapes get a minimum thickness for the same reason.
+    const dReal d = (density > 0.0f && density < 1e30f) ? density : 1.0;
+    const auto at_least = [](dReal v) { return v > 0.01 ? v : 0.01; };
+    const MeReal* dims = m->geometry->dimensions;
+    dMass mass;
+    switch (m->geometry->type) {
+    case McdTypeSphere:
+        dMassSetSphere(&mass, d, at_least(dims[0]));
+        break;
+    case McdTypeCylinder:
+        dMassSetCylinder(&mass, d, 2, at_least(dims[0]), at_least(dims[1]));
+        break;
+    case McdTypeConvexMesh: {
+        dReal lo[3] = {1e30, 1e30, 1e30};
+        dReal hi[3] = {-1e30, -1e30, -1e30};
+        const std::vector<dReal>& p = m->geometry->points;
+        for (std::size_t i = 0; i + 2 < p.size(); i += 3) {
+            for (int a = 0; a < 3; ++a) {
+                lo[a] = p[i + a] < lo[a] ? p[i + a] : lo[a];
+                hi[a] = p[i + a] > hi[a] ? p[i + a] : hi[a];
+            }
+        }
+        dMassSetBox(&mass, d, at_least(hi[0] - lo[0]), at_least(hi[1] - lo[1]),
+                    at_least(hi[2] - lo[2]));
+        break;
+    }
+    default:
+        dMassSetBox(&mass, d, at_least(dims[0]), at_least(dims[1]), at_least(dims[2]));
+        break;
+    }
+    dBodySetMass(m->body->id, &mass);
+}
+
+int MstBridgeGetNewMaterial(MstBridgeID bridge)
+{
+    if (bridge->lastMaterial >= bridge->maxMaterials) {
+        return -1;
+    }
+    return ++bridge->lastMaterial;
+}
+
+int MstBridgeGetMaterialCount(MstBridgeID bridge)
+{
+    return bridge->lastMaterial;
+}
+
+namespace {
+
+bool InTable(MstBridgeID bridge, int a, int b)
+{
+    return bridge != nullptr && a >= 0 && b >= 0 && a <= bridge->maxMaterials &&
+           b <= bridge->maxMaterials;
+}
+
+} // namespace
+
+void MstBridgeSetPerPairCB(MstBridgeID bridge, int a, int b, MstPerPairCBPtr cb)
+{
+    if (InTable(bridge, a, b)) {
+        bridge->callbacks[KarmaKit::PairKey(a, b)] = cb;
+    }
+}
+
+MstPerPairCBPtr MstBridgeGetPerPairCB(MstBridgeID bridge, int a, int b)
+{
+    if (!InTable(bridge, a, b)) {
+        return nullptr;
+    }
+    auto found = bridge->callbacks.find(KarmaKit::PairKey(a, b));
+    return found == bridge->callbacks.end() ? nullptr : found->second;
+}
+
+MdtContactParamsID MstBridgeGetContactParams(MstBridgeID bridge, int a, int b)
+{
+    if (!InTable(bridge, a, b)) {
+        return nullptr;
+    }
+    return &bridge->params[KarmaKit::PairKey(a, b)];
+}

@@ -1,0 +1,292 @@
+#include "Orrel/Gui/Font.h"
+
+#include "Orrel/Gui/ScreenQuad.h"
+#include "Orrel/Rendering/RenderingUtility.h"
+
+#include "Core/Debug/Exception.h"
+#include "Core/Drawing/Bitmap.h"
+
+#include <boost/make_shared.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+namespace Vl::Orrel::Gui {
+
+using Vl::Core::Math::Vector2;
+using Vl::Orrel::Rendering::IDevice;
+
+namespace {
+
+// FreeType's error for a file in no format it knows.
+constexpr FT_Error UnknownFileFormat = 2;
+
+// Library and face released on every way out of Prepare.
+struct FreeTypeFace {
+    FT_Library library = nullptr;
+    FT_Face face = nullptr;
+    ~FreeTypeFace()
+    {
+        if (face) {
+            FT_Done_Face(face);
+        }
+        if (library) {
+            FT_Done_FreeType(library);
+        }
+    }
+};
+
+// The smallest power of two strictly greater than value; 0 for 0.
+int NextPowerOfTwoAbove(long long value)
+{
+    if (value <= 0) {
+        return 0;
+    }
+    long long side = 1;
+    while (side <= value) {
+        side *= 2;
+    }
+    return static_cast<int>(side);
+}
+
+struct Placement {
+    int x = 0;
+    int y = 0;
+};
+
+// Rows of glyphs left to right, a new row when the next one would reach the right edge. False when
+// some glyph would reach past the side.
+bool Pack(const std::array<Font::Glyph, Font::CharCount>& glyphs, int side,
+          std::array<Placement, Font::CharCount>& placements)
+{
+    int x = 0;
+    int y = 0;
+    int rowBottom = 0;
+    bool fits = true;
+    for (int i = 0; i < Font::CharCount; ++i) {
+        const Font::Glyph& glyph = glyphs[i];
+        if (x + glyph.width >= side) {
+            x = 0;
+            y = rowBottom;
+        }
+        rowBottom = std::max(rowBottom, y + glyph.rows);
+        if (x + glyph.width > side || y + glyph.rows > side) {
+            fits = false;
+        }
+        placements[i] = Placement{x, y};
+        x += glyph.width;
+    }
+    return fits;
+}
+
+} // namespace
+
+Font::FontType Font::sFontType;
+
+const Vl::Core::Reflection::IType& Font::GetType() const
+{
+    return IsScripted() ? ScriptWrapper::GetType() : sFontType;
+}
+
+Font::Font() = default;
+Font::~Font() = default;
+
+void Font::Configure(boost::shared_ptr<Vl::Core::Data::Chunk>& chunk, bool reload)
+{
+    OverlayItem::Configure(chunk, reload);
+    if (!reload) {
+        Prepare();
+    }
+}
+
+void Font::Prepare()
+{
+    FreeTypeFace ft;
+    if (FT_Init_FreeType(&ft.library) != 0) {
+        ft.library = nullptr;
+        VL_THROW("Font error");
+    }
+    const FT_Error opened = FT_New_Face(ft.library, mFontFile.c_str(), 0, &ft.face);
+    if (opened != 0) {
+        ft.face = nullptr;
+        if (opened == UnknownFileFormat) {
+            VL_THROW("It appears that the font format is unsupported. font: '" + mFontFile + "'");
+        }
+        VL_THROW("Font '" + mFontFile + "' could not be opened or read or is simply broken.");
+    }
+    if (FT_Set_Char_Size(ft.face, 0, static_cast<FT_F26Dot6>(mHeight) * 64, 72, 72) != 0) {
+        VL_THROW("Font '" + mFontFile + "' could not be opened or read or is simply broken.");
+    }
+
+    // Metrics pass.
+    std::array<Glyph, CharCount> glyphs{};
+    int largestWidth = 0;
+    int largestRows = 0;
+    for (int i = 0; i < CharCount; ++i) {
+        if (FT_Load_Char(ft.face, static_cast<FT_ULong>(FirstChar + i), FT_LOAD_RENDER) != 0) {
+            VL_THROW("BLAAAR");
+        }
+        const FT_GlyphSlot slot = ft.face->glyph;
+        Glyph& glyph = glyphs[i];
+        glyph.bearingX = slot->bitmap_left;
+        glyph.bearingY = -slot->bitmap_top;
+        glyph.advance = static_cast<int>(slot->metrics.horiAdvance >> 6);
+        glyph.width = static_cast<int>(slot->bitmap.width);
+        glyph.rows = static_cast<int>(slot->bitmap.rows);
+        largestWidth = std::max(largestWidth, glyph.width);
+        largestRows = std::max(largestRows, glyph.rows);
+    }
+
+    // The side is an estimate from the largest glyph; it doubles until every glyph fits.
+    const double area = static_cast<double>(largestRows) * largestWidth * CharCount;
+    int side = NextPowerOfTwoAbove(static_cast<long long>(std::floor(std::sqrt(area))));
+    std::array<Placement, CharCount> placements{};
+    while (side > 0 && !Pack(glyphs, side, placements)) {
+        side *= 2;
+    }
+
+    const Vl::Core::Drawing::PixelFormat argb(32, 0xff0000, 0xff00, 0xff, 0xff000000,
+                                              Vl::Core::Drawing::PixelFormat::IntegerFlag);
+    auto atlas = boost::make_shared<Vl::Core::Drawing::Bitmap>(side, side, argb);
+    for (int y = 0; y < side; ++y) {
+        std::fill_n(reinterpret_cast<std::uint32_t*>(atlas->GetRow(y)), side, 0u);
+    }
+
+    // Packing pass: every glyph rendered again and copied to its place. The coverage becomes the
+    // alpha of white texels.
+    for (int i = 0; i < CharCount; ++i) {
+        if (FT_Load_Char(ft.face, static_cast<FT_ULong>(FirstChar + i), FT_LOAD_RENDER) != 0) {
+            VL_THROW("Unable to load font character.");
+        }
+        const FT_Bitmap& bitmap = ft.face->glyph->bitmap;
+        Glyph& glyph = glyphs[i];
+        const Placement place = placements[i];
+        const int width = std::min(glyph.width, static_cast<int>(bitmap.width));
+        const int rows = std::min(glyph.rows, static_cast<int>(bitmap.rows));
+        if (bitmap.buffer && bitmap.pixel_mode == FT_PIXEL_MODE_GRAY) {
+            for (int row = 0; row < rows; ++row) {
+                const unsigned char* source = bitmap.pitch >= 0
+                    ? bitmap.buffer + static_cast<std::ptrdiff_t>(row) * bitmap.pitch
+                    : bitmap.buffer + static_cast<std::ptrdiff_t>(rows - 1 - row) * -bitmap.pitch;
+                auto* target = reinterpret_cast<std::uint32_t*>(atlas->GetRow(place.y + row)) + place.x;
+                for (int column = 0; column < width; ++column) {
+                    const std::uint32_t coverage = source[column];
+                    target[column] = coverage == 0 ? 0u : (coverage << 24) | 0x00ffffffu;
+                }
+            }
+        }
+        const float size = side > 0 ? static_cast<float>(side) : 1.0f;
+        glyph.uvMin = Vector2<float>(static_cast<float>(place.x) / size,
+                                     static_cast<float>(place.y) / size);
+        glyph.uvMax = Vector2<float>(static_cast<float>(place.x + glyph.width) / size,
+                                     static_cast<float>(place.y + glyph.rows) / size);
+    }
+
+    mGlyphs = glyphs;
+    mSide = side;
+    mAtlas = atlas;
+    boost::intrusive_ptr<IDevice> device = GetRenderingDevice();
+    if (device && side > 0) {
+        std::vector<Vl::Core::Drawing::Bitmap*> images{mAtlas.get()};
+        SetTexture(Vl::Orrel::Rendering::CreateTexture(images, device));
+    }
+}
+
+void Font::Draw(IDevice2d* /*device*/)
+{
+    boost::intrusive_ptr<IDevice> device = GetRenderingDevice();
+    const Vl::Orrel::Rendering::DeviceCaps caps = GetDeviceCaps();
+    if (!device || caps.Width <= 0 || caps.Height <= 0) {
+        return;
+    }
+    const float W = static_cast<float>(caps.Width);
+    const float H = static_cast<float>(caps.Height);
+
+    // Measure.
+    int totalWidth = 0;
+    int tallestHeight = 0;
+    const Glyph* tallest = &mGlyphs[0];
+    int top = 0;
+    for (char c : mText) {
+        const int code = static_cast<unsigned char>(c);
+        if (code < FirstChar || code >= FirstChar + CharCount) {
+            continue;
+        }
+        const Glyph& glyph = mGlyphs[code - FirstChar];
+        totalWidth += glyph.width + glyph.bearingX;
+        if (glyph.rows > tallestHeight) {
+            tallestHeight = glyph.rows;
+            tallest = &glyph;
+        }
+        top = std::min(top, glyph.bearingY);
+    }
+
+    if (mScaleX == 0.0f || mPreserveDimension) {
+        if (mScaling) {
+            // A text without extent (empty, blanks only) keeps the factors it had.
+            const int textHeight = tallest->bearingY + tallestHeight - top;
+            if (totalWidth > 0 && textHeight > 0) {
+                mScaleX = W * mTextWidth / static_cast<float>(totalWidth);
+                mScaleY = H * mTextHeight / static_cast<float>(textHeight);
+            }
+        } else {
+            mScaleX = 1.0f;
+            mScaleY = 1.0f;
+            mPreserveDimension = false;
+        }
+    }
+
+    const float baseline = mPosition.y + static_cast<float>(-top) / H * mScaleY;
+    float pen = mPosition.x;
+    AlphaBlend(IDevice::BlendMode::SrcAlpha, IDevice::BlendMode::InvSrcAlpha, IDevice::BlendOp::Add,
+               true, device);
+    for (char c : mText) {
+        const int code = static_cast<unsigned char>(c);
+        if (code < FirstChar || code >= FirstChar + CharCount) {
+            continue;
+        }
+        const Glyph& glyph = mGlyphs[code - FirstChar];
+        const Vector2<float> size(static_cast<float>(glyph.width) / W * mScaleX,
+                                  static_cast<float>(glyph.rows) / H * mScaleY);
+        const Vector2<float> position(pen + static_cast<float>(glyph.bearingX) / W * mScaleX,
+                                      baseline + static_cast<float>(glyph.bearingY) / H * mScaleY);
+        DrawQuad(position, size, 0.0f, mColor, glyph.uvMin, glyph.uvMax, GetTexture(), device, true,
+                 true);
+        pen += static_cast<float>(glyph.advance) / W * mScaleX;
+    }
+}
+
+void Font::SetText(const std::string& text)
+{
+    mText = text;
+}
+
+void Font::SetPosition(const Vector2<float>& position)
+{
+    mPosition = position;
+}
+
+int Font::GetHeight()
+{
+    return mHeight;
+}
+
+float Font::GetTextHeight()
+{
+    return mTextHeight;
+}
+
+void Font::DrawOnOwnDevice()
+{
+    boost::intrusive_ptr<IDevice2d> device2d = GetDevice2d();
+    if (device2d) {
+        Draw(device2d.get());
+    }
+}
+
+} // namespace Vl::Orrel::Gui

@@ -1,0 +1,79 @@
+#pragma once
+// The shadow-map shader: once per frame, at the first submission of a mesh drawn with it, the
+// scene is rendered from the light nearest to that mesh into one process-wide 512 x 512 render
+// target, in which the shadow-map meshes appear as black silhouettes. Every shadow-map mesh is
+// then drawn with its own programs, which receive that picture as the texture "ShadowMap".
+
+#include "Orrel/Shader/Shaders/ShaderActor.h"
+#include "Orrel/Shader/Shaders/ShaderType.h"
+
+#include "Core/Reflection/ClassType.h"
+
+namespace Vl::Orrel::Dag {
+class IUniverse;
+}
+
+namespace Vl::Orrel::Rendering {
+class IDevice;
+class ITexture;
+}
+
+namespace Vl::Orrel::Shader::Shaders {
+
+class ShadowMapShader : public ShaderActor {
+    VL_TYPE_DECLARATION(ShadowMapShader)
+public:
+    // Progress of the shadow map in the current frame.
+    enum FrameState { NotRendered = 0, Rendering = 1, Ready = 2 };
+
+    // The state that every shadow-map shader and compiled object of the process shares.
+    struct SharedState {
+        boost::intrusive_ptr<Vl::Orrel::Rendering::ITexture> shadowMap;
+        int frameState = NotRendered;
+    };
+
+    // The shadow map's size in pixels, whatever the back buffer's.
+    static constexpr int kShadowMapSize = 512;
+
+    // Description "Implements full scene shadowing based on shadow maps.".
+    ShadowMapShader();
+    ~ShadowMapShader() override;
+
+    const Vl::Core::Reflection::IType& GetType() const override;
+
+    // Configure of the frame; then, unless reload is true and while the process has no shadow
+    // map, creates it on the current device (a 32-bit ARGB render target with a 24-bit depth,
+    // 8-bit stencil surface). Without a current device, or when the device makes no texture,
+    // the next shadow-map shader configured tries again.
+    void Configure(boost::shared_ptr<Vl::Core::Data::Chunk>& chunk, bool reload) override;
+    // A new frame: the shadow map is rendered again at the next submission.
+    void Update(float seconds) override;
+
+    // The universe found at the last configuration, or null.
+    const boost::intrusive_ptr<Vl::Orrel::Dag::IUniverse>& GetUniverse() const { return mUniverse; }
+
+    static SharedState& GetSharedState();
+    // Drops the shadow map and restarts the frame state (for a host that shuts its device down
+    // before the process ends).
+    static void ResetSharedState();
+
+protected:
+    // Finds the universe, then appends one ShadowMapTechnique.
+    void CreateTechniques() override;
+
+private:
+    boost::intrusive_ptr<Vl::Orrel::Dag::IUniverse> mUniverse;
+    boost::intrusive_ptr<Vl::Orrel::Rendering::IDevice> mDevice; // the device of the shadow map
+};
+
+// Properties "FragmentProgram", "VertexProgram", "Universe"; interface IShader.
+class ShadowMapShader::ShadowMapShaderType : public ShaderType<ShadowMapShader> {
+public:
+    ShadowMapShaderType()
+    {
+        AddProgramProperties();
+        AddUniverseProperty();
+    }
+};
+
+} // namespace Vl::Orrel::Shader::Shaders

@@ -1,0 +1,64 @@
+#include "Orrel/Shader/Shaders/ShadowVolumeShader.h"
+
+#include "Orrel/Dag/IUniverse.h"
+#include "Orrel/Shader/Shaders/ShadowVolumeTechnique.h"
+#include "Orrel/Shader/StandardNames.h"
+
+#include "Core/Reflection/QueryInterfaceOf.h"
+
+namespace Vl::Orrel::Shader::Shaders {
+
+ShadowVolumeShader::ShadowVolumeShaderType ShadowVolumeShader::sShadowVolumeShaderType;
+
+ShadowVolumeShader::ShadowVolumeShader()
+    : ShaderActor("Implements full scene shadowing based on shadow volumes.")
+{
+}
+
+ShadowVolumeShader::~ShadowVolumeShader() = default;
+
+const Vl::Core::Reflection::IType& ShadowVolumeShader::GetType() const
+{
+    return IsScripted() ? ScriptWrapper::GetType() : sShadowVolumeShaderType;
+}
+
+ShadowVolumeShader::SharedState& ShadowVolumeShader::GetSharedState()
+{
+    static SharedState state;
+    return state;
+}
+
+void ShadowVolumeShader::Configure(boost::shared_ptr<Vl::Core::Data::Chunk>& chunk, bool reload)
+{
+    ShaderActor::Configure(chunk, reload);
+    if (reload) {
+        return;
+    }
+    SharedState& shared = GetSharedState();
+    shared.color = mShadowColor;
+    if (mShadowMode == "Point") {
+        shared.mode = PointMode;
+    } else if (mShadowMode == "Directional") {
+        shared.mode = DirectionalMode;
+    }
+}
+
+void ShadowVolumeShader::Update(float /*seconds*/) {}
+
+void ShadowVolumeShader::AddRequirements(std::vector<VariableDesc>& requirements)
+{
+    requirements.push_back(TriangleListDesc());
+    requirements.push_back(EdgeListDesc());
+    requirements.push_back(FaceNormalListDesc());
+    requirements.push_back(EdgeTriangleListDesc());
+    InsertProgramInputs(requirements);
+}
+
+void ShadowVolumeShader::CreateTechniques()
+{
+    mUniverse = Vl::Core::Reflection::QueryInterfaceOf<Vl::Orrel::Dag::IUniverse>(
+        Vl::Core::Engine::FindActor(mUniverseId));
+    mTechniques.push_back(new ShadowVolumeTechnique(mRequirements, MakeProgramSet(), mUniverse));
+}
+
+} // namespace Vl::Orrel::Shader::Shaders

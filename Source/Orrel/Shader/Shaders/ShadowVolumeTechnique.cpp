@@ -1,0 +1,30 @@
+#include "Orrel/Shader/Shaders/ShadowVolumeTechnique.h"
+
+#include "Orrel/Dag/IUniverse.h"
+#include "Orrel/Rendering/IProgram.h"
+#include "Orrel/Shader/ProgramUtility.h"
+#include "Orrel/Shader/Shaders/ShadowPrograms.h"
+#include "Orrel/Shader/Shaders/ShadowVolumeCompiled.h"
+
+using namespace Vl::Orrel::Shader::Shaders;
+
+ShadowVolumeTechnique::ShadowVolumeTechnique(
+    const std::vector<Vl::Orrel::Shader::VariableDesc>& requirements, const ProgramSet& programs,
+    const boost::intrusive_ptr<Vl::Orrel::Dag::IUniverse>& universe)
+    : ProgramTechnique(requirements, programs), mUniverse(universe)
+{
+}
+
+ShadowVolumeTechnique::~ShadowVolumeTechnique() = default;
+
+boost::intrusive_ptr<Vl::Orrel::Shader::ICompiled>
+ShadowVolumeTechnique::Bind(boost::shared_ptr<Vl::Orrel::Shader::VariableSet>& set,
+                            boost::intrusive_ptr<Vl::Orrel::Rendering::IDevice>& device)
+{
+    ShadowVolumeCompiled::BuiltIns builtIns;
+    using Vl::Orrel::Shader::CompileProgram;
+    builtIns.directional = CompileProgram(kDirectionalExtrusionProgram, "CGVERTEX", device);
+    builtIns.point = CompileProgram(kPointExtrusionProgram, "CGVERTEX", device);
+    builtIns.volume = CompileProgram(kVolumeFragmentProgram, "CGFRAGMENT", device);
+    return new ShadowVolumeCompiled(device, set, mPrograms, builtIns, mUniverse);
+}

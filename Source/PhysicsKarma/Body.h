@@ -1,0 +1,129 @@
+#pragma once
+// A physics body: puts one scene object into a physics universe as a kit collision model (and,
+// unless static, a dynamics body) and copies the simulated pose to its target every frame.
+
+#include "PhysicsKarma/Constraint.h"
+#include "PhysicsKarma/IUniverse.h"
+
+#include "Orrel/Dag/IDrawable.h"
+#include "Orrel/Dag/ITransformController.h"
+
+#include "Core/Engine/Actor.h"
+#include "Core/Math/Box.h"
+#include "Core/Math/Matrix4x4.h"
+#include "Core/Math/Vector3.h"
+#include "Core/Reflection/ClassType.h"
+
+#include <boost/shared_ptr.hpp>
+
+#include <array>
+#include <string>
+#include <vector>
+
+namespace Vl::PhysicsKarma {
+
+// Configuration keys: "Universe", "Material", "Model" (shape source), "Target" (pose source at
+// set-up and pose destination every frame), "Constraint" (optional), "Static" false, "Density" 1,
+// "MassCenter" (0, 0, 0), "GeometryType" "Null" ("Box", "Sphere", "Cylinder", "ConvexMesh",
+// "TriangleList" for static bodies only; "Null" becomes "TriangleList" when static, else "Box").
+//
+// The kit works in the engine's axes with z negated: positions, forces and points cross by
+// negating z. Messages: "ApplyForce", "ApplyTorque" (a Vector3<float>), "InsertModel" (Enable),
+// "RemoveModel" (Disable).
+class VL_PHYSICS_API Body : public Vl::Core::Engine::Actor,
+                            public Vl::Orrel::Dag::ITransformController {
+public:
+    VL_TYPE_DECLARATION(Body)
+
+    using PointArray = boost::shared_ptr<std::array<float, 3>[]>;
+
+    Body();
+    ~Body() override;
+    Body(const Body&) = delete;
+    Body& operator=(const Body&) = delete;
+
+    const Vl::Core::Reflection::IType& GetType() const override;
+
+    void Configure(boost::shared_ptr<Vl::Core::Data::Chunk>& chunk, bool reload) override;
+    // Copies the simulated pose (through the constraint, when bound) to the target.
+    void Update(float dt) override;
+    void InitializeMessageMap() override;
+
+    // The set-up: finds the actors, builds the geometry and the kit objects.
+    virtual void ConvertGeometry();
+    // The kit geometry from the model drawable's shape; throws when none can be made.
+    virtual _McdGeometry* CreateGeometry(boost::intrusive_ptr<Vl::Orrel::Dag::IDrawable>& model,
+                                         boost::intrusive_ptr<IUniverse>& universe);
+    virtual PointArray& GetTriangleVertexArray() { return mTriangleVertices; }
+    virtual PointArray& GetTriangleNormalArray() { return mTriangleNormals; }
+    virtual int& GetTriangleVertexCount() { return mTriangleVertexCount; }
+    virtual int& GetTriangleNormalCount() { return mTriangleNormalCount; }
+
+    // --- ITransformController
+    void SetTarget(boost::intrusive_ptr<Vl::Orrel::Dag::IDrawable>& target) override;
+    boost::intrusive_ptr<Vl::Orrel::Dag::IDrawable>& GetTarget() override;
+    void ApplyForce(const Vl::Core::Math::Vector3<float>& force) override;
+    void ApplyTorque(const Vl::Core::Math::Vector3<float>& torque) override;
+    void Disable() override;
+    void Enable() override;
+    // Clears forces, keeps only the vertical motion and stops the spin.
+    void Stop() override;
+    void SyncFromTarget() override;
+
+    // The kit objects (null until set up) and state, for the plug-in's own use and checks.
+    _McdModel* GetModel() const { return mModel; }
+    MdtBodyID GetKitBody() const { return mBody; }
+    _McdGeometry* GetGeometry() const { return mGeometry; }
+    const float* GetFixedMatrix() const { return mFixedMatrix; }
+    const PointArray& GetConvexPoints() const { return mConvexPoints; }
+    int GetConvexPointCount() const { return mConvexPointCount; }
+    bool IsEnabled() const { return mEnabled; }
+
+private:
+    _McdGeometry* CreateTriangleList(Vl::Orrel::Dag::IDrawable& model, McdFrameworkID framework,
+                                     const float lowest[3], const float highest[3]);
+    _McdGeometry* CreateConvexMesh(Vl::Orrel::Dag::IDrawable& model, McdFrameworkID framework);
+    // Sets the kit body's orientation and position from a pose; mirror true converts an engine
+    // pose (z negated), false takes a pose already in the kit frame.
+    void SetKitPose(const Vl::Core::Math::Matrix4x4<float>& pose, bool mirror);
+    void SetUpStatic(IUniverse& universe);
+    bool SetUpDynamic(IUniverse& universe);
+
+    Vl::Core::Engine::Identifier mUniverseId;
+    Vl::Core::Engine::Identifier mMaterialId;
+    Vl::Core::Engine::Identifier mModelId;
+    Vl::Core::Engine::Identifier mTargetId;
+    Vl::Core::Engine::Identifier mConstraintId;
+    bool mStatic = false;
+    float mDensity = 1.0f;
+    Vl::Core::Math::Vector3<float> mMassCenter;
+    std::string mGeometryType = "Null";
+    Vl::Core::Math::Box<float> mBounds;
+
+    // Kept so that the kit objects below outlive nothing they live in.
+    boost::intrusive_ptr<IUniverse> mUniverse;
+    _McdGeometry* mGeometry = nullptr;
+    _McdModel* mModel = nullptr;
+    MdtBodyID mBody = nullptr;
+    McdSpaceID mSpace = nullptr;
+    const float* mBodyTransform = nullptr;
+    float* mFixedMatrix = nullptr;
+    boost::intrusive_ptr<Vl::Orrel::Dag::IDrawable> mTarget;
+    boost::intrusive_ptr<Constraint> mConstraint;
+    bool mEnabled = true;
+
+    std::vector<Vl::Core::Math::Vector3<float>> mWorkingPoints;
+    std::vector<Vl::Core::Math::Vector3<float>> mWorkingNormals;
+    PointArray mTriangleVertices;
+    int mTriangleVertexCount = 0;
+    PointArray mTriangleNormals;
+    int mTriangleNormalCount = 0;
+    PointArray mConvexPoints;
+    int mConvexPointCount = 0;
+};
+
+} // namespace Vl::PhysicsKarma
+
+// Hands the kit every triangle of the triangle-list body that owns the pair's second model.
+VL_PHYSICS_API int TriangleCallback(_McdModelPair* pair, _McdUserTriangle* triangles,
+                                    float position[3], float radius, int maximum);

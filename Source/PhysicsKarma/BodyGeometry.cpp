@@ -1,0 +1,181 @@
+// The shape side of the physics body: the kit geometry built from the model drawable.
+
+#include "PhysicsKarma/Body.h"
+
+#include "Orrel/Dag/BoundsType.h"
+
+#include "Core/Debug/Exception.h"
+#include "Core/Debug/Log.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+namespace Vl::PhysicsKarma {
+
+namespace {
+
+using Vector3 = Vl::Core::Math::Vector3<float>;
+const char* const ReportFile = "PhysicsKarma\\Body";
+
+Body::PointArray ArrayOf(const std::vector<Vector3>& points)
+{
+    Body::PointArray array(new std::array<float, 3>[points.size()]);
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        array[i] = {points[i].x, points[i].y, points[i].z};
+    }
+    return array;
+}
+
+[[noreturn]] void ThrowAt(const std::string& message, const char* function, int line)
+{
+    throw Vl::Core::Debug::Exception(message, function, ReportFile, line);
+}
+
+} // namespace
+
+_McdGeometry* Body::CreateGeometry(boost::intrusive_ptr<Vl::Orrel::Dag::IDrawable>& model,
+                                   boost::intrusive_ptr<IUniverse>& universe)
+{
+    mBounds = model->GetBounds(Vl::Orrel::Dag::Local, Vl::Core::Math::Matrix4x4<float>());
+    const Vector3& m = mBounds.min;
+    const Vector3& M = mBounds.max;
+    float lowest[3] = {m.x, m.y, -m.z};
+    float highest[3] = {M.x, M.y, -M.z};
+    for (int a = 0; a < 3; ++a) {
+        if (lowest[a] > highest[a]) {
+            std::swap(lowest[a], highest[a]);
+        }
+    }
+    if (mGeometryType == "Null") {
+        mGeometryType = mStatic ? "TriangleList" : "Box";
+    }
+    McdFrameworkID framework = universe->GetCollisionFramework();
+    const float dx = M.x - m.x;
+    const float dy = M.y - m.y;
+    const float dz = M.z - m.z;
+    _McdGeometry* geometry = nullptr;
+    if (mGeometryType == "TriangleList") {
+        geometry = CreateTriangleList(*model, framework, lowest, highest);
+    } else if (mGeometryType == "Box") {
+        geometry = McdBoxCreate(framework, dx, dy, dz);
+    } else if (mGeometryType == "Cylinder") {
+        geometry = McdCylinderCreate(framework, std::max(dx, dz) / 2.0f, dy);
+    } else if (mGeometryType == "Sphere") {
+        geometry = McdSphereCreate(framework, std::max({dx, dy, dz}) / 2.0f);
+    } else if (mGeometryType == "ConvexMesh") {
+        geometry = CreateConvexMesh(*model, framework);
+    }
+    if (geometry == nullptr) {
+        ThrowAt("Not able to create geometry for physics-model!", __PRETTY_FUNCTION__, 646);
+    }
+    return geometry;
+}
+
+_McdGeometry* Body::CreateTriangleList(Vl::Orrel::Dag::IDrawable& model, McdFrameworkID framework,
+                                       const float lowest[3], const float highest[3])
+{
+    if (!mStatic) {
+        ThrowAt("Not allowed to use Trianglelists for non static geometry in physics",
+                __PRETTY_FUNCTION__, 501);
+    }
+    mWorkingPoints = model.GetTriangleVertices();
+    if (mWorkingPoints.size() % 3 != 0) {
+        mWorkingPoints.clear();
+        ThrowAt("Returned geometry is not aligned to 3", __PRETTY_FUNCTION__, 507);
+    }
+    mWorkingNormals.clear();
+    for (std::size_t i = 0; i < mWorkingPoints.size(); i += 3) {
+        for (std::size_t k = i; k < i + 3; ++k) {
+            mWorkingPoints[k].z = -mWorkingPoints[k].z;
+        }
+        std::swap(mWorkingPoints[i + 1], mWorkingPoints[i + 2]);
+        const Vector3& a = mWorkingPoints[i];
+        const Vector3& b = mWorkingPoints[i + 1];
+        const Vector3& c = mWorkingPoints[i + 2];
+        const Vector3 u(b.x - a.x, b.y - a.y, b.z - a.z);
+        const Vector3 v(c.x - b.x, c.y - b.y, c.z - b.z);
+        Vector3 n(u.y * v.z - u.z * v.y, u.z * v.x - u.x * v.z, u.x * v.y - u.y * v.x);
+        const float squared = n.x * n.x + n.y * n.y + n.z * n.z;
+        if (squared != 0.0f) {
+            const float length = std::sqrt(squared);
+            n = Vector3(n.x / length, n.y / length, n.z / length);
+        }
+        mWorkingNormals.push_back(n);
+    }
+    mTriangleVertices = ArrayOf(mWorkingPoints);
+    mTriangleVertexCount = static_cast<int>(mWorkingPoints.size());
+    mTriangleNormals = ArrayOf(mWorkingNormals);
+    mTriangleNormalCount = static_cast<int>(mWorkingNormals.size());
+    mWorkingPoints.clear();
+    mWorkingNormals.clear();
+    const int triangles = mTriangleVertexCount / 3;
+    _McdGeometry* geometry =
+        McdTriangleListCreate(framework, lowest, highest, triangles, &TriangleCallback);
+    if (geometry != nullptr) {
+        McdTriangleListSetTriangleMaxCount(geometry, triangles);
+        McdGeometrySetUserData(geometry, this);
+    }
+    return geometry;
+}
+
+_McdGeometry* Body::CreateConvexMesh(Vl::Orrel::Dag::IDrawable& model, McdFrameworkID framework)
+{
+    mWorkingPoints = model.GetVertices();
+    for (Vector3& p : mWorkingPoints) {
+        p.z = -p.z;
+    }
+    mConvexPoints = ArrayOf(mWorkingPoints);
+    mConvexPointCount = static_cast<int>(mWorkingPoints.size());
+    mWorkingPoints.clear();
+    return McdConvexMeshCreateHull(
+        framework, reinterpret_cast<const float (*)[3]>(mConvexPoints.get()), mConvexPointCount,
+        1.0f);
+}
+
+} // namespace Vl::PhysicsKarma
+
+int TriangleCallback(_McdModelPair* pair, _McdUserTriangle* triangles, float*, float, int maximum)
+{
+    using Vl::PhysicsKarma::Body;
+    Body* body = nullptr;
+    if (pair != nullptr && pair->model2 != nullptr) {
+        body = static_cast<Body*>(McdGeometryGetUserData(McdModelGetGeometry(pair->model2)));
+    }
+    if (body == nullptr) {
+        Vl::Core::Debug::LogSend(1, __PRETTY_FUNCTION__, "PhysicsKarma\\Body", 370,
+                                 "Body in TriListCB not assigned!");
+        return 0;
+    }
+    const Body::PointArray vertices = body->GetTriangleVertexArray();
+    const Body::PointArray normals = body->GetTriangleNormalArray();
+    const int count = body->GetTriangleVertexCount();
+    if (count < 3) {
+        Vl::Core::Debug::LogSend(1, __PRETTY_FUNCTION__, "PhysicsKarma\\Body", 244,
+                                 "Warning: Geometry in TriListCB containing less then 3 "
+                                 "vertices!");
+    } else if (count % 3 != 0) {
+        Vl::Core::Debug::LogSend(1, __PRETTY_FUNCTION__, "PhysicsKarma\\Body", 246,
+                                 "Warning: Geometry in TriListCB not aligned to 3!");
+    }
+    const int available = std::min(count / 3, body->GetTriangleNormalCount());
+    int filled = 0;
+    for (int i = 0; i < count / 3; ++i) {
+        if (i >= maximum) {
+            throw Vl::Core::Debug::Exception("To many triangles for callback function.",
+                                             __PRETTY_FUNCTION__, "PhysicsKarma\\Body", 364);
+        }
+        if (i >= available) {
+            // No normal for this triangle: the arrays disagree, so hand out no more.
+            break;
+        }
+        _McdUserTriangle& t = triangles[i];
+        t.vertices[0] = vertices[3 * i].data();
+        t.vertices[1] = vertices[3 * i + 1].data();
+        t.vertices[2] = vertices[3 * i + 2].data();
+        t.normal = normals[i].data();
+        t.flags = 31;
+        ++filled;
+    }
+    return filled;
+}

@@ -1,0 +1,45 @@
+#pragma once
+// Keeps a following camera from looking through walls: answers the camera's own view direction
+// when nothing but its target stands between eye and look-at point, else the last one accepted.
+
+#include "PhysicsKarma/IUniverse.h"
+
+#include "Orrel/Dag/ICamera.h"
+#include "Orrel/Dag/ICameraController.h"
+#include "Orrel/Dag/IUniverse.h"
+
+#include "Core/Engine/Actor.h"
+#include "Core/Math/Vector3.h"
+#include "Core/Reflection/ClassType.h"
+
+namespace Vl::PhysicsKarma {
+
+// Configuration keys: "UniversePhysics" (the physics universe), "Universe3D" (the scene universe).
+class VL_PHYSICS_API CameraControl : public Vl::Core::Engine::Actor,
+                                     public Vl::Orrel::Dag::ICameraController {
+public:
+    VL_TYPE_DECLARATION(CameraControl)
+
+    CameraControl();
+    ~CameraControl() override;
+
+    const Vl::Core::Reflection::IType& GetType() const override;
+
+    void Configure(boost::shared_ptr<Vl::Core::Data::Chunk>& chunk, bool reload) override;
+
+    // The view direction allowed (unchanged, (0, 0, 0) at first, while a camera or a universe is
+    // missing).
+    const Vl::Core::Math::Vector3<float>& GetPosition() override;
+    void SetCamera(boost::intrusive_ptr<Vl::Orrel::Dag::ICamera>& camera) override;
+
+private:
+    Vl::Core::Engine::Identifier mPhysicsUniverseId;
+    Vl::Core::Engine::Identifier mSceneUniverseId;
+    boost::intrusive_ptr<Vl::Orrel::Dag::ICamera> mCamera;
+    boost::intrusive_ptr<IUniverse> mPhysicsUniverse;
+    boost::intrusive_ptr<Vl::Orrel::Dag::IUniverse> mSceneUniverse;
+    Vl::Core::Math::Vector3<float> mResult;
+    Vl::Core::Math::Vector3<float> mLastAccepted{0.0f, 0.0f, 1.0f};
+};
+
+} // namespace Vl::PhysicsKarma

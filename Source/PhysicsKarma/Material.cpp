@@ -1,0 +1,122 @@
+#include "PhysicsKarma/Material.h"
+
+#include "PhysicsKarma/ModelMap.h"
+
+#include "Core/Reflection/QueryInterfaceOf.h"
+
+#include <map>
+
+namespace Vl::PhysicsKarma {
+
+class Material::MaterialType
+    : public Vl::Core::Reflection::ClassType<Material, Vl::Core::Engine::Actor> {
+public:
+    MaterialType()
+    {
+        AddProperty("Universe", &Material::mUniverseId);
+        AddProperty("Event", &Material::mEvent);
+        AddInterface<IMaterial>();
+    }
+};
+
+Material::MaterialType Material::sMaterialType;
+
+const Vl::Core::Reflection::IType& Material::GetType() const
+{
+    return IsScripted() ? Vl::Core::Scripting::ScriptWrapper::GetType() : sMaterialType;
+}
+
+Material::Material() = default;
+
+Material::~Material() = default;
+
+namespace {
+
+struct BridgeLists {
+    std::vector<int> ids;
+    std::set<std::pair<int, int>> pairs;
+};
+
+std::map<MstBridgeID, BridgeLists>& Lists()
+{
+    static std::map<MstBridgeID, BridgeLists> lists;
+    return lists;
+}
+
+} // namespace
+
+std::vector<int>& Material::GetMaterialIds(MstBridgeID bridge)
+{
+    return Lists()[bridge].ids;
+}
+
+std::set<std::pair<int, int>>& Material::GetRegisteredPairs(MstBridgeID bridge)
+{
+    return Lists()[bridge].pairs;
+}
+
+void Material::ForgetBridge(MstBridgeID bridge)
+{
+    Lists().erase(bridge);
+}
+
+void Material::Configure(boost::shared_ptr<Vl::Core::Data::Chunk>& chunk, bool reload)
+{
+    Actor::Configure(chunk, reload);
+    if (reload) {
+        return;
+    }
+    mUniverse = Vl::Core::Reflection::QueryInterfaceOf<IUniverse>(
+        Vl::Core::Engine::FindActor(mUniverseId));
+    if (!mUniverse || mUniverse->GetBridge() == nullptr) {
+        return;
+    }
+    const int id = MstBridgeGetNewMaterial(mUniverse->GetBridge());
+    if (id < 0) {
+        // The bridge's table is full: the material stays the default one.
+        return;
+    }
+    mMaterialId = id;
+    GetMaterialIds(mUniverse->GetBridge()).push_back(mMaterialId);
+    RegisterMaterialPairs(mUniverse->GetBridge());
+}
+
+MstBridgeID Material::GetBridge()
+{
+    return mUniverse ? mUniverse->GetBridge() : nullptr;
+}
+
+void Material::RegisterMaterialPairs(MstBridgeID bridge)
+{
+    const std::vector<int>& ids = GetMaterialIds(bridge);
+    std::set<std::pair<int, int>>& registered = GetRegisteredPairs(bridge);
+    for (int a : ids) {
+        for (int b : ids) {
+            if (registered.insert(std::make_pair(a, b)).second) {
+                MstBridgeSetPerPairCB(bridge, a, b, &CollisionCallback);
+            }
+        }
+    }
+}
+
+} // namespace Vl::PhysicsKarma
+
+int CollisionCallback(McdIntersectResult* result, MdtContactGroupID)
+{
+    using Vl::Core::Engine::Identifier;
+    if (result == nullptr || result->pair == nullptr) {
+        return 1;
+    }
+    auto& models = Vl::PhysicsKarma::GetModelMap();
+    const Identifier first = models[result->pair->model1];
+    const Identifier second = models[result->pair->model2];
+    if (auto actor = Vl::Core::Engine::FindActor(first)) {
+        boost::any value(second);
+        actor->SendMsg(second, "Collision", value);
+    }
+    if (auto actor = Vl::Core::Engine::FindActor(second)) {
+        boost::any value(first);
+        actor->SendMsg(first, "Collision", value);
+    }
+    return 1;
+}

@@ -1,0 +1,120 @@
+#include "PhysicsKarma/Universe.h"
+
+#include "PhysicsKarma/Material.h"
+
+#include "Core/Debug/Exception.h"
+
+namespace Vl::PhysicsKarma {
+
+namespace {
+
+const char* const ReportFile = "PhysicsKarma\\Universe";
+
+} // namespace
+
+class Universe::UniverseType
+    : public Vl::Core::Reflection::ClassType<Universe, Vl::Core::Engine::Actor> {
+public:
+    UniverseType()
+    {
+        AddProperty("Gravity", &Universe::mGravity);
+        AddProperty("Treshold", &Universe::mTreshold);
+        AddInterface<IUniverse>();
+    }
+};
+
+Universe::UniverseType Universe::sUniverseType;
+
+const Vl::Core::Reflection::IType& Universe::GetType() const
+{
+    return IsScripted() ? Vl::Core::Scripting::ScriptWrapper::GetType() : sUniverseType;
+}
+
+Universe::Universe() = default;
+
+Universe::~Universe()
+{
+    mRegistry.clear();
+    if (mKitUniverse != nullptr) {
+        Material::ForgetBridge(mBridge);
+        MstUniverseDestroy(mKitUniverse);
+    }
+}
+
+void Universe::Configure(boost::shared_ptr<Vl::Core::Data::Chunk>& chunk, bool reload)
+{
+    Actor::Configure(chunk, reload);
+    if (reload) {
+        return;
+    }
+    MstUniverseSizes sizes = MstUniverseDefaultSizes;
+    sizes.dynamicsBodiesMaxCount = 50;
+    sizes.dynamicsConstraintsMaxCount = 200;
+    sizes.collisionUserGeometryTypesMaxCount = 100;
+    sizes.collisionModelsMaxCount = 100;
+    sizes.collisionPairsMaxCount = 150;
+    sizes.collisionGeometryInstancesMaxCount = 100;
+    sizes.materialsMaxCount = 100;
+    // Configured a second time: the bodies made in the first simulation still live in it, so it
+    // is kept rather than replaced.
+    MstUniverseID created = mKitUniverse != nullptr ? mKitUniverse : MstUniverseCreate(&sizes);
+    if (created == nullptr) {
+        throw Vl::Core::Debug::Exception("Unable to create physics universe", __PRETTY_FUNCTION__,
+                                         ReportFile, 124);
+    }
+    mKitUniverse = created;
+    mWorld = MstUniverseGetWorld(mKitUniverse);
+    mSpace = MstUniverseGetSpace(mKitUniverse);
+    mBridge = MstUniverseGetBridge(mKitUniverse);
+    mFramework = MstUniverseGetFramework(mKitUniverse);
+    McdConvexMeshRegisterType(mFramework);
+    McdConvexMeshPrimitivesRegisterInteractions(mFramework);
+    MdtWorldSetGravity(mWorld, mGravity.x, mGravity.y, mGravity.z);
+    MdtWorldSetAutoDisable(mWorld, 0);
+}
+
+void Universe::Update(float dt)
+{
+    if (mKitUniverse == nullptr) {
+        return;
+    }
+    const float step = dt > mTreshold ? mTreshold : dt;
+    McdSpacePathUpdate(mSpace, step);
+    McdSpacePairIterator iterator;
+    McdSpacePairIteratorBegin(mSpace, &iterator);
+    McdModelPairContainer pairs;
+    bool more = true;
+    while (more) {
+        McdModelPairContainerReset(&pairs);
+        more = McdSpaceGetPairs(mSpace, &iterator, &pairs) != 0;
+        MstHandleCollisions(&pairs, mSpace, mWorld, mBridge);
+        for (int i = 0; i < pairs.count; ++i) {
+            _McdModelPair* pair = pairs.pairs[i];
+            if (pair->responseData == nullptr || MdtContactGroupGetCount(pair->responseData) != 0) {
+                continue;
+            }
+            const MeReal safe = McdPairSafeTime(pair, step);
+            for (_McdModel* model : {pair->model1, pair->model2}) {
+                MdtBodyID body = McdModelGetBody(model);
+                if (body != nullptr && MdtBodyGetSafeTime(body) > safe) {
+                    MdtBodySetSafeTime(body, safe);
+                }
+            }
+        }
+    }
+    MdtWorldStep(mWorld, step);
+}
+
+void Universe::RegisterModel(_McdModel* model,
+                             boost::intrusive_ptr<Vl::Orrel::Dag::IDrawable> drawable)
+{
+    mRegistry[model] = std::move(drawable);
+}
+
+boost::intrusive_ptr<Vl::Orrel::Dag::IDrawable>& Universe::GetDrawable(_McdModel* model)
+{
+    auto found = mRegistry.find(model);
+    return found != mRegistry.end() ? found->second : mNoDrawable;
+}
+
+} // namespace Vl::PhysicsKarma

@@ -1,0 +1,60 @@
+#pragma once
+// The physics universe actor: owns one kit simulation (world, collision space, bridge) and
+// advances it once per frame.
+
+#include "PhysicsKarma/IUniverse.h"
+
+#include "Orrel/Dag/IDrawable.h"
+
+#include "Core/Engine/Actor.h"
+#include "Core/Math/Vector3.h"
+#include "Core/Reflection/ClassType.h"
+
+#include <map>
+
+namespace Vl::PhysicsKarma {
+
+// Configuration keys: "Gravity" (0, -9.81, 0), read by Configure only; "Treshold" 0.05, the
+// longest step in seconds (longer frames are cut to it, the rest dropped).
+class VL_PHYSICS_API Universe : public Vl::Core::Engine::Actor, public IUniverse {
+public:
+    VL_TYPE_DECLARATION(Universe)
+
+    Universe();
+    ~Universe() override;
+    Universe(const Universe&) = delete;
+    Universe& operator=(const Universe&) = delete;
+
+    const Vl::Core::Reflection::IType& GetType() const override;
+
+    // Creates the kit universe (throws "Unable to create physics universe" when the kit makes
+    // none), registers the convex-mesh type, sets gravity, switches automatic disabling off.
+    void Configure(boost::shared_ptr<Vl::Core::Data::Chunk>& chunk, bool reload) override;
+    // One simulation step of min(dt, "Treshold"); does nothing before a successful Configure.
+    void Update(float dt) override;
+
+    MstUniverseID GetKitUniverse() override { return mKitUniverse; }
+    MdtWorldID GetWorld() override { return mWorld; }
+    McdSpaceID GetSpace() override { return mSpace; }
+    McdFrameworkID GetCollisionFramework() override { return mFramework; }
+    MstBridgeID GetBridge() override { return mBridge; }
+    void RegisterModel(_McdModel* model,
+                       boost::intrusive_ptr<Vl::Orrel::Dag::IDrawable> drawable) override;
+    boost::intrusive_ptr<Vl::Orrel::Dag::IDrawable>& GetDrawable(_McdModel* model) override;
+
+    // Number of models in the registry.
+    std::size_t GetRegisteredCount() const { return mRegistry.size(); }
+
+private:
+    Vl::Core::Math::Vector3<float> mGravity{0.0f, -9.81f, 0.0f};
+    float mTreshold = 0.05f;
+    MstUniverseID mKitUniverse = nullptr;
+    MdtWorldID mWorld = nullptr;
+    McdFrameworkID mFramework = nullptr;
+    McdSpaceID mSpace = nullptr;
+    MstBridgeID mBridge = nullptr;
+    std::map<_McdModel*, boost::intrusive_ptr<Vl::Orrel::Dag::IDrawable>> mRegistry;
+    boost::intrusive_ptr<Vl::Orrel::Dag::IDrawable> mNoDrawable;
+};
+
+} // namespace Vl::PhysicsKarma

@@ -1,0 +1,231 @@
+#include "Fsound/Fsound.h"
+#include "Fsound/FsoundLoopback.h"
+#include "Fsound/SoundFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using namespace Vl::Tests::Fsound;
+
+constexpr int Second = 44100;
+
+class FsoundTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(FSOUND_SetOutput(FSOUND_OUTPUT_LOOPBACK));
+        ASSERT_TRUE(FSOUND_Init(44100, 32, 0));
+        ASSERT_EQ(FSOUND_GetError(), FMOD_ERR_NONE);
+    }
+    void TearDown() override { FSOUND_Close(); }
+
+    // Plays a mono 3D sample at the position with the listener at the origin looking along +z;
+    // answers the left and right loudness.
+    std::pair<double, double> LoudnessAt(float x, float y, float z)
+    {
+        const float origin[3] = {0.0f, 0.0f, 0.0f};
+        FSOUND_3D_Listener_SetAttributes(origin, origin, 0.0f, 0.0f, 1.0f, 0.0f, 1.0f, 0.0f);
+        FSOUND_SAMPLE* sample =
+            FSOUND_Sample_Load(-1, WriteSine("placed.wav", 440.0f, 1.0f).c_str(),
+                               FSOUND_LOOP_NORMAL | FSOUND_HW3D, 0);
+        const int channel = FSOUND_PlaySound(-1, sample);
+        const float position[3] = {x, y, z};
+        EXPECT_TRUE(FSOUND_3D_SetAttributes(channel, position, nullptr));
+        const std::vector<short> out = Render(Second / 4);
+        FSOUND_Sample_Free(sample);
+        return {Rms(out, 0), Rms(out, 1)};
+    }
+};
+
+TEST_F(FsoundTest, StreamPlaysItsFrequencyUntilStoppedAndLoops)
+{
+    FSOUND_STREAM* stream =
+        FSOUND_Stream_OpenFile(WriteSine("music.wav", 1000.0f, 0.25f).c_str(),
+                               FSOUND_LOOP_NORMAL, 0);
+    ASSERT_NE(stream, nullptr);
+    EXPECT_LT(Rms(Render(Second / 10), 0), 1e-4) << "silent before Play";
+
+    const int channel = FSOUND_Stream_Play(-1, stream);
+    ASSERT_GE(channel, 0);
+    // A second of a quarter-second file: it repeats from its start.
+    const std::vector<short> out = Render(Second);
+    EXPECT_GT(PowerAt(out, 0, 1000.0), 100.0 * PowerAt(out, 0, 1500.0));
+    EXPECT_GT(Rms(std::vector<short>(out.end() - 2000, out.end()), 0), 0.05);
+    EXPECT_NEAR(Rms(out, 0), Rms(out, 1), 1e-3) << "a stream is not placed";
+
+    ASSERT_TRUE(FSOUND_Stream_Stop(stream));
+    Render(64); // the stop fades out over a few frames
+    EXPECT_LT(Rms(Render(Second / 10), 0), 1e-4);
+    EXPECT_TRUE(FSOUND_Stream_Close(stream));
+    EXPECT_EQ(FSOUND_GetError(), FMOD_ERR_NONE);
+}
+
+TEST_F(FsoundTest, DecodesOggAndStereoFiles)
+{
+    for (const auto& [name, channels, format] :
+         {std::tuple{"a.ogg", 1, "ogg"}, std::tuple{"b.wav", 2, "wav"},
+          std::tuple{"c.ogg", 2, "ogg"}}) {
+        SCOPED_TRACE(name);
+        FSOUND_STREAM* stream =
+            FSOUND_Stream_OpenFile(WriteSine(name, 600.0f, 0.5f, channels, format).c_str(),
+                                   FSOUND_LOOP_OFF, 0);
+        ASSERT_NE(stream, nullptr) << FSOUND_GetError();
+        FSOUND_Stream_Play(-1, stream);
+        const std::vector<short> out = Render(Second / 5);
+        EXPECT_GT(PowerAt(out, 1, 600.0), 100.0 * PowerAt(out, 1, 900.0));
+        FSOUND_Stream_Close(stream);
+    }
+}
+
+TEST_F(FsoundTest, PlacedSoundIsLouderOnItsSideAndQuieterFarAway)
+{
+    const auto [rightLeft, rightRight] = LoudnessAt(5.0f, 0.0f, 0.0f);
+    EXPECT_GT(rightRight, 2.0 * rightLeft);
+    const auto [leftLeft, leftRight] = LoudnessAt(-5.0f, 0.0f, 0.0f);
+    EXPECT_GT(leftLeft, 2.0 * leftRight);
+    const auto [aheadLeft, aheadRight] = LoudnessAt(0.0f, 0.0f, 1.0f);
+    EXPECT_NEAR(aheadLeft, aheadRight, 0.1 * aheadLeft);
+    const auto [farLeft, farRight] = LoudnessAt(0.0f, 0.0f, 40.0f);
+    EXPECT_LT(farLeft, aheadLeft / 5.0);
+
+    FSOUND_3D_SetRolloffFactor(0.0f);
+    const auto [flatLeft, flatRight] = LoudnessAt(0.0f, 0.0f, 40.0f);
+    EXPECT_NEAR(flatLeft, aheadLeft, 0.2 * aheadLeft) << "no roll-off: distance does not fade";
+}
+
+TEST_F(FsoundTest, TurningTheListenerSwapsTheSides)
+{
+    const float origin[3] = {0.0f, 0.0f, 0.0f};
+    FSOUND_SAMPLE* sample = FSOUND_Sample_Load(
+        -1, WriteSine("turn.wav", 440.0f, 1.0f).c_str(), FSOUND_LOOP_NORMAL | FSOUND_HW3D, 0);
+    const int channel = FSOUND_PlaySound(-1, sample);
+    const float east[3] = {5.0f, 0.0f, 0.0f};
+    FSOUND_3D_SetAttributes(channel, east, nullptr);
+    // Looking along -z, +x is on the left.
+    FSOUND_3D_Listener_SetAttributes(origin, origin, 0.0f, 0.0f, -1.0f, 0.0f, 1.0f, 0.0f);
+    const std::vector<short> out = Render(Second / 4);
+    EXPECT_GT(Rms(out, 0), 2.0 * Rms(out, 1));
+    FSOUND_Sample_Free(sample);
+}
+
+TEST_F(FsoundTest, OneShotSampleEndsAndFreesItsChannel)
+{
+    FSOUND_SAMPLE* once = FSOUND_Sample_Load(-1, WriteSine("once.wav", 440.0f, 0.1f).c_str(),
+                                             FSOUND_LOOP_OFF | FSOUND_HW3D, 0);
+    FSOUND_SAMPLE* loop = FSOUND_Sample_Load(-1, WriteSine("loop.wav", 440.0f, 0.1f).c_str(),
+                                             FSOUND_LOOP_NORMAL | FSOUND_HW3D, 0);
+    const int a = FSOUND_PlaySound(-1, once);
+    const int b = FSOUND_PlaySound(-1, loop);
+    ASSERT_NE(a, b);
+    Render(Second / 2);
+    FSOUND_Update();
+    EXPECT_FALSE(FSOUND_IsPlaying(a));
+    EXPECT_TRUE(FSOUND_IsPlaying(b));
+    EXPECT_FALSE(FSOUND_3D_SetAttributes(a, nullptr, nullptr));
+    EXPECT_EQ(FSOUND_GetError(), FMOD_ERR_INVALID_PARAM);
+    // Freeing a sample stops the channels playing it.
+    FSOUND_Sample_Free(loop);
+    EXPECT_FALSE(FSOUND_IsPlaying(b));
+    FSOUND_Sample_Free(once);
+}
+
+TEST_F(FsoundTest, RunsOutOfChannels)
+{
+    FSOUND_Close();
+    ASSERT_TRUE(FSOUND_Init(44100, 2, 0));
+    FSOUND_SAMPLE* sample = FSOUND_Sample_Load(
+        -1, WriteSine("busy.wav", 440.0f, 1.0f).c_str(), FSOUND_LOOP_NORMAL, 0);
+    EXPECT_EQ(FSOUND_PlaySound(-1, sample), 0);
+    EXPECT_EQ(FSOUND_PlaySound(-1, sample), 1);
+    EXPECT_EQ(FSOUND_PlaySound(-1, sample), -1);
+    EXPECT_EQ(FSOUND_GetError(), FMOD_ERR_CHANNEL_ALLOC);
+    FSOUND_Sample_Free(sample);
+}
+
+TEST_F(FsoundTest, FileFailuresGiveTheirCodes)
+{
+    const std::string text = WriteText("notes.wav", "this is not a sound");
+    struct Case {
+        const char* name;
+        int error;
+    } cases[] = {
+        {"/nonexistent/folder/none.wav", FMOD_ERR_FILE_NOTFOUND},
+        {"/tmp", FMOD_ERR_FILE_NOTFOUND},
+        {text.c_str(), FMOD_ERR_FILE_FORMAT},
+        {nullptr, FMOD_ERR_INVALID_PARAM},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name ? c.name : "null");
+        EXPECT_EQ(FSOUND_Stream_OpenFile(c.name, FSOUND_LOOP_NORMAL, 0), nullptr);
+        EXPECT_EQ(FSOUND_GetError(), c.error);
+        EXPECT_EQ(FSOUND_Sample_Load(-1, c.name, FSOUND_HW3D, 0), nullptr);
+        EXPECT_EQ(FSOUND_GetError(), c.error);
+    }
+    // A success clears the code.
+    FSOUND_Update();
+    EXPECT_EQ(FSOUND_GetError(), FMOD_ERR_NONE);
+}
+
+TEST_F(FsoundTest, StaleAndForeignHandlesAreRefused)
+{
+    const std::string path = WriteSine("stale.wav", 440.0f, 0.1f);
+    FSOUND_SAMPLE* sample = FSOUND_Sample_Load(-1, path.c_str(), FSOUND_LOOP_OFF, 0);
+    FSOUND_STREAM* stream = FSOUND_Stream_OpenFile(path.c_str(), FSOUND_LOOP_OFF, 0);
+    // A sample is no stream and the other way round.
+    EXPECT_EQ(FSOUND_Stream_Play(-1, reinterpret_cast<FSOUND_STREAM*>(sample)), -1);
+    EXPECT_EQ(FSOUND_GetError(), FMOD_ERR_INVALID_PARAM);
+    EXPECT_EQ(FSOUND_PlaySound(-1, reinterpret_cast<FSOUND_SAMPLE*>(stream)), -1);
+    EXPECT_EQ(FSOUND_GetError(), FMOD_ERR_INVALID_PARAM);
+
+    FSOUND_Sample_Free(sample);
+    EXPECT_EQ(FSOUND_GetError(), FMOD_ERR_NONE);
+    FSOUND_Sample_Free(sample);
+    EXPECT_EQ(FSOUND_GetError(), FMOD_ERR_INVALID_PARAM);
+    EXPECT_EQ(FSOUND_PlaySound(-1, sample), -1);
+    EXPECT_EQ(FSOUND_PlaySound(-1, nullptr), -1);
+    EXPECT_EQ(FSOUND_GetError(), FMOD_ERR_INVALID_PARAM);
+
+    // Close frees every stream: closing it afterwards is refused, not a use of freed memory.
+    FSOUND_Close();
+    EXPECT_FALSE(FSOUND_Stream_Close(stream));
+    EXPECT_EQ(FSOUND_GetError(), FMOD_ERR_UNINITIALIZED);
+    ASSERT_TRUE(FSOUND_Init(44100, 8, 0));
+    EXPECT_FALSE(FSOUND_Stream_Close(stream));
+    EXPECT_EQ(FSOUND_GetError(), FMOD_ERR_INVALID_PARAM);
+}
+
+TEST_F(FsoundTest, InitialisationRules)
+{
+    EXPECT_FALSE(FSOUND_Init(44100, 32, 0));
+    EXPECT_EQ(FSOUND_GetError(), FMOD_ERR_BUSY);
+    EXPECT_FALSE(FSOUND_SetOutput(FSOUND_OUTPUT_NOSOUND));
+    EXPECT_EQ(FSOUND_GetError(), FMOD_ERR_BUSY);
+
+    FSOUND_Close();
+    FSOUND_Close(); // closing twice is harmless
+    FSOUND_Update();
+    EXPECT_EQ(FSOUND_GetError(), FMOD_ERR_UNINITIALIZED);
+    EXPECT_FALSE(FSOUND_Loopback_Render(nullptr, 0));
+    EXPECT_EQ(FSOUND_GetError(), FMOD_ERR_UNINITIALIZED);
+    for (const auto& [rate, channels] : {std::pair{0, 32}, std::pair{44100, 0},
+                                         std::pair{44100, 100000}, std::pair{-1, -1}}) {
+        EXPECT_FALSE(FSOUND_Init(rate, channels, 0));
+        EXPECT_EQ(FSOUND_GetError(), FMOD_ERR_INVALID_PARAM);
+    }
+    EXPECT_FALSE(FSOUND_SetOutput(7));
+    EXPECT_EQ(FSOUND_GetError(), FMOD_ERR_INVALID_PARAM);
+
+    // The silent output works like any other but renders nothing into memory.
+    ASSERT_TRUE(FSOUND_SetOutput(FSOUND_OUTPUT_NOSOUND));
+    ASSERT_TRUE(FSOUND_Init(22050, 4, 0));
+    FSOUND_SAMPLE* sample = FSOUND_Sample_Load(
+        -1, WriteSine("quiet.wav", 440.0f, 0.1f).c_str(), FSOUND_LOOP_NORMAL, 0);
+    EXPECT_GE(FSOUND_PlaySound(-1, sample), 0);
+    short buffer[4] = {};
+    EXPECT_FALSE(FSOUND_Loopback_Render(buffer, 2));
+}
+
+} // namespace

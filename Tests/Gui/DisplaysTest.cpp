@@ -1,0 +1,108 @@
+#include "Gui/GuiFixture.h"
+
+#include "Orrel/Gui/EnergyDisplay.h"
+#include "Orrel/Gui/FpsDisplay.h"
+#include "Orrel/Gui/HeartEnergyDisplay.h"
+
+using Vl::Orrel::Gui::EnergyDisplay;
+using Vl::Orrel::Gui::FpsDisplay;
+using Vl::Orrel::Gui::HeartEnergyDisplay;
+
+using DisplaysTest = GuiFixture;
+
+namespace {
+
+boost::intrusive_ptr<FpsDisplay> MakeFps(bool shortText)
+{
+    boost::intrusive_ptr<FpsDisplay> fps(new FpsDisplay());
+    fps->GetType().SetProperty(boost::any(static_cast<Vl::Core::Reflection::IObject*>(fps.get())),
+                               "ShortDesc", boost::any(shortText));
+    return fps;
+}
+
+} // namespace
+
+TEST_F(DisplaysTest, FrameRateShowsNothingDuringWarmUpThenTheRecentMean)
+{
+    auto fps = MakeFps(true);
+    for (int i = 0; i < 100; ++i) {
+        fps->Update(1.0f / 60);
+        EXPECT_EQ(fps->GetText(), "");
+    }
+    fps->Update(1.0f / 60);
+    // One of twenty slots filled: 60 / 20.
+    EXPECT_EQ(fps->GetText(), "Fps: 3");
+    // A zero time measures nothing.
+    fps->Update(0.0f);
+    EXPECT_EQ(fps->GetText(), "Fps: 3");
+}
+
+TEST_F(DisplaysTest, FrameRateLongTextSettlesOnASteadyRate)
+{
+    auto fps = MakeFps(false);
+    for (int i = 0; i < 140; ++i) {
+        fps->Update(1.0f / 60);
+    }
+    EXPECT_EQ(fps->GetText(), "Fps: 60 Highest: 60 Lowest: 60 Average: 60 ");
+
+    auto fast = MakeFps(false);
+    for (int i = 0; i < 101; ++i) {
+        fast->Update(1.0f / 20000);
+    }
+    // The lowest rate starts at 10000 and never goes above it.
+    EXPECT_EQ(fast->GetText(), "Fps: 1000 Highest: 20000 Lowest: 10000 Average: 20000 ");
+}
+
+TEST_F(DisplaysTest, EnergyChangesStayWithinZeroAndTheMaximum)
+{
+    boost::intrusive_ptr<EnergyDisplay> energy(new EnergyDisplay());
+    EXPECT_EQ(energy->GetEnergy(), 5);
+    EXPECT_EQ(energy->GetMaxEnergy(), 5);
+    energy->IncreaseEnergy(3);
+    EXPECT_EQ(energy->GetEnergy(), 5);
+    energy->DecreaseEnergy(7);
+    EXPECT_EQ(energy->GetEnergy(), 0);
+    energy->SetMaxEnergy(8);
+    energy->IncreaseEnergy(2);
+    EXPECT_EQ(energy->GetEnergy(), 2);
+    energy->SetEnergy(-4); // stored unchanged
+    EXPECT_EQ(energy->GetEnergy(), -4);
+}
+
+TEST_F(DisplaysTest, HeartsShowFullThenEmptyInARow)
+{
+    auto full = MakeTexture();
+    auto empty = MakeTexture();
+    auto fullProvider = MakeProvider("Full", full);
+    auto emptyProvider = MakeProvider("Empty", empty);
+    auto hearts = Make<HeartEnergyDisplay>("Hearts", {{"Texture", Id("Full")},
+                                                      {"EmptyHeartTexture", Id("Empty")},
+                                                      {"Device2d", Id("Device2d")},
+                                                      {"Position", boost::any(Vector2(0.1f, 0.2f))},
+                                                      {"Size", boost::any(Vector2(0.05f, 0.05f))},
+                                                      {"Energy", boost::any(3)}});
+    EXPECT_TRUE(mLog.GetEntries().empty());
+    mDevice2d->Render(); // builds the screen quad set
+    mDevice->ClearCalls();
+
+    mDevice2d->Render();
+
+    EXPECT_EQ(mDevice->CountCalls(DeviceMethod::Draw), 5u);
+    const auto textures = SentValues("diffuseTexture");
+    ASSERT_EQ(textures.size(), 5u);
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(textures[i].texture, i < 3 ? full : empty) << i;
+    }
+    const auto positions = SentValues("screenPosition");
+    ASSERT_EQ(positions.size(), 5u);
+    EXPECT_NEAR(positions[4].GetVector().x, 0.1f + 4 * 0.05f - 0.5f / 800, 1e-6f);
+}
+
+TEST_F(DisplaysTest, MissingEmptyHeartTextureIsWarnedAbout)
+{
+    auto hearts = Make<HeartEnergyDisplay>("Hearts", {{"EmptyHeartTexture", Id("Nowhere")},
+                                                      {"Device2d", Id("Device2d")}});
+    EXPECT_TRUE(mLog.Contains(1, "Warning: No empty heart texture has been set!"));
+    mDevice2d->Render();
+    EXPECT_EQ(mDevice->CountCalls(DeviceMethod::Draw), 5u);
+}

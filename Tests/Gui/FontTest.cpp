@@ -1,0 +1,133 @@
+#include "Gui/GuiFixture.h"
+
+#include "Orrel/Gui/Font.h"
+#include "Support/TempFiles.h"
+
+#include "Core/Debug/Exception.h"
+#include "Core/Drawing/Bitmap.h"
+
+#include <cstdint>
+#include <fstream>
+
+using Vl::Orrel::Gui::Font;
+
+namespace {
+
+const char* const TestFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+} // namespace
+
+class FontTest : public GuiFixture {
+protected:
+    boost::intrusive_ptr<Font> MakeFont(Properties properties)
+    {
+        properties.emplace_back("Font", boost::any(std::string(TestFont)));
+        properties.emplace_back("Device2d", Id("Device2d"));
+        properties.emplace_back("Height", boost::any(16));
+        return Make<Font>("Font", properties);
+    }
+};
+
+TEST_F(FontTest, AtlasHoldsEveryGlyphAsWhiteCoverageInAlpha)
+{
+    auto font = MakeFont({});
+    const int side = font->GetAtlasSide();
+    ASSERT_GT(side, 0);
+    EXPECT_EQ(side & (side - 1), 0); // a power of two
+    ASSERT_TRUE(font->GetTexture());
+    EXPECT_EQ(font->GetTexture()->GetDesc().width, side);
+
+    const Font::Glyph& space = font->GetGlyph(' ');
+    EXPECT_EQ(space.uvMin, space.uvMax);
+    EXPECT_GT(space.advance, 0);
+
+    // Every glyph lies inside the atlas and no two overlap.
+    for (int a = Font::FirstChar; a < Font::FirstChar + Font::CharCount; ++a) {
+        const Font::Glyph& ga = font->GetGlyph(char(a));
+        EXPECT_GE(ga.uvMin.x, 0.0f);
+        EXPECT_LE(ga.uvMax.x, 1.0f);
+        EXPECT_LE(ga.uvMax.y, 1.0f);
+        for (int b = a + 1; b < Font::FirstChar + Font::CharCount; ++b) {
+            const Font::Glyph& gb = font->GetGlyph(char(b));
+            const bool apart = ga.uvMax.x <= gb.uvMin.x || gb.uvMax.x <= ga.uvMin.x ||
+                               ga.uvMax.y <= gb.uvMin.y || gb.uvMax.y <= ga.uvMin.y;
+            EXPECT_TRUE(apart) << char(a) << " overlaps " << char(b);
+        }
+    }
+
+    // The 'I' glyph: a solid bar, so its middle texel is white and well covered.
+    const Font::Glyph& bar = font->GetGlyph('I');
+    EXPECT_LT(bar.bearingY, 0);
+    const int x = int((bar.uvMin.x + bar.uvMax.x) / 2 * side);
+    const int y = int((bar.uvMin.y + bar.uvMax.y) / 2 * side);
+    const std::uint32_t texel = reinterpret_cast<const std::uint32_t*>(font->GetAtlas()->GetRow(y))[x];
+    EXPECT_EQ(texel & 0xffffffu, 0xffffffu);
+    EXPECT_GT(texel >> 24, 128u);
+    // Outside every glyph the atlas is transparent.
+    EXPECT_EQ(reinterpret_cast<const std::uint32_t*>(font->GetAtlas()->GetRow(side - 1))[side - 1], 0u);
+}
+
+TEST_F(FontTest, BadFontFilesThrowTheirMessages)
+{
+    const std::string notAFont = Vl::Tests::TempPath("notafont.ttf");
+    std::ofstream(notAFont) << "this is not a font";
+    const std::string missing = Vl::Tests::TempPath("missing.ttf");
+    const std::pair<std::string, std::string> cases[] = {
+        {notAFont, "It appears that the font format is unsupported. font: '" + notAFont + "'"},
+        {missing, "Font '" + missing + "' could not be opened or read or is simply broken."}};
+    for (const auto& [file, message] : cases) {
+        try {
+            Make<Font>("Bad", {{"Font", boost::any(file)}, {"Device2d", Id("Device2d")}});
+            ADD_FAILURE() << "no exception for " << file;
+        } catch (const Vl::Core::Debug::Exception& error) {
+            EXPECT_EQ(std::string(error.what()), message);
+        }
+    }
+}
+
+TEST_F(FontTest, TextDrawsOneQuadPerCharacterAtPixelSizeWithoutScaling)
+{
+    auto font = MakeFont({{"Text", boost::any(std::string("Hi ab\x01"))},
+                          {"Scaling", boost::any(false)},
+                          {"Position", boost::any(Vector2(0.5f, 0.25f))}});
+    mDevice2d->Render(); // builds the screen quad set
+    mDevice->ClearCalls();
+    mDevice2d->Render();
+
+    // The control character has no glyph and is skipped; the blank draws a zero-size quad.
+    EXPECT_EQ(mDevice->CountCalls(DeviceMethod::Draw), 5u);
+    EXPECT_FLOAT_EQ(font->GetScaleX(), 1.0f);
+    EXPECT_FALSE(boost::any_cast<bool>(font->GetType().GetProperty(
+        boost::any(static_cast<Vl::Core::Reflection::IObject*>(font.get())), "PreserveDimension")));
+    const Font::Glyph& h = font->GetGlyph('H');
+    const auto sizes = SentValues("screenSize");
+    ASSERT_FALSE(sizes.empty());
+    EXPECT_FLOAT_EQ(sizes[0].GetVector().x, float(h.width) / 800);
+    EXPECT_FLOAT_EQ(sizes[0].GetVector().y, float(h.rows) / 600);
+    EXPECT_EQ(SentValues("diffuseTexture").back().texture, font->GetTexture());
+}
+
+TEST_F(FontTest, ScalingFitsTheTextToTextWidthEveryFrameOnlyWhilePreserving)
+{
+    auto preserved = MakeFont({{"Text", boost::any(std::string("ab"))}});
+    auto fixed = MakeFont({{"Text", boost::any(std::string("ab"))},
+                           {"PreserveDimension", boost::any(false)}});
+    mDevice2d->Render();
+    const float first = preserved->GetScaleX();
+    ASSERT_GT(first, 0.0f);
+    EXPECT_FLOAT_EQ(fixed->GetScaleX(), first);
+    const Font::Glyph& a = preserved->GetGlyph('a');
+    const Font::Glyph& b = preserved->GetGlyph('b');
+    EXPECT_FLOAT_EQ(first, 800.0f / float(a.width + a.bearingX + b.width + b.bearingX));
+
+    preserved->SetText("abab");
+    fixed->SetText("abab");
+    mDevice2d->Render();
+    EXPECT_NEAR(preserved->GetScaleX(), first / 2, 1e-4f);
+    EXPECT_FLOAT_EQ(fixed->GetScaleX(), first);
+
+    // A text without extent keeps the factors rather than dividing by zero.
+    preserved->SetText("  ");
+    mDevice2d->Render();
+    EXPECT_NEAR(preserved->GetScaleX(), first / 2, 1e-4f);
+}

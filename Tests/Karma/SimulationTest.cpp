@@ -1,0 +1,157 @@
+// The kit really simulates: bodies fall, collide with fixed models and come to rest.
+
+#include "Karma/KitFixture.h"
+
+#include <cmath>
+
+#include <ostream>
+
+namespace KarmaTest {
+namespace {
+
+using SimulationTest = KitFixture;
+
+TEST_F(SimulationTest, FreeBodyFallsUnderGravityAndKeepsItsPoseArrayCurrent)
+{
+    McdModelID ball = Dynamic(McdSphereCreate(framework, 0.5f), 0.0f, 10.0f, 0.0f);
+    for (int i = 0; i < 50; ++i) {
+        Step(0.02f);
+    }
+    // One second of free fall: about 4.9 down, falling at about 9.8.
+    EXPECT_NEAR(Height(ball), 10.0f - 4.9f, 0.15f);
+    float velocity[3];
+    MdtBodyGetLinearVelocity(McdModelGetBody(ball), velocity);
+    EXPECT_NEAR(velocity[1], -9.81f, 0.1f);
+    EXPECT_NEAR(MdtWorldGetTime(world), 1.0f, 1e-4f);
+}
+
+struct FallCase {
+    const char* name;
+    McdGeometryType shape;
+    float restingHeight; // of the falling body's centre above the floor top at y = 0
+};
+
+// Cases print as their name.
+void PrintTo(const FallCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class FallOntoFloorTest : public KitFixture, public ::testing::WithParamInterface<FallCase> {};
+
+TEST_P(FallOntoFloorTest, BodyFallsOntoFixedBoxAndRests)
+{
+    Fixed(McdBoxCreate(framework, 20.0f, 1.0f, 20.0f), 0.0f, -0.5f, 0.0f);
+    McdGeometryID shape = nullptr;
+    switch (GetParam().shape) {
+    case McdTypeSphere:
+        shape = McdSphereCreate(framework, 0.5f);
+        break;
+    case McdTypeCylinder:
+        shape = McdCylinderCreate(framework, 0.5f, 2.0f);
+        break;
+    case McdTypeConvexMesh: {
+        const float cube[8][3] = {{-1, -1, -1}, {1, -1, -1}, {-1, 1, -1}, {1, 1, -1},
+                                  {-1, -1, 1},  {1, -1, 1},  {-1, 1, 1},  {1, 1, 1}};
+        shape = McdConvexMeshCreateHull(framework, cube, 8, 1.0f);
+        break;
+    }
+    default:
+        shape = McdBoxCreate(framework, 1.0f, 1.0f, 1.0f);
+        break;
+    }
+    ASSERT_NE(shape, nullptr);
+    McdModelID body = Dynamic(shape, 0.0f, 3.0f, 0.0f);
+    for (int i = 0; i < 200; ++i) {
+        Step(0.02f);
+    }
+    EXPECT_NEAR(Height(body), GetParam().restingHeight, 0.05f);
+    float velocity[3];
+    MdtBodyGetLinearVelocity(McdModelGetBody(body), velocity);
+    EXPECT_NEAR(velocity[1], 0.0f, 0.05f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, FallOntoFloorTest,
+                         ::testing::Values(FallCase{"Box", McdTypeBox, 0.5f},
+                                           FallCase{"Sphere", McdTypeSphere, 0.5f},
+                                           FallCase{"Cylinder", McdTypeCylinder, 1.0f},
+                                           FallCase{"Convex", McdTypeConvexMesh, 1.0f}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Hands out two triangles making the square (-5, 0, -5)..(5, 0, 5), facing up.
+float sFloor[4][3] = {{-5, 0, -5}, {5, 0, -5}, {5, 0, 5}, {-5, 0, 5}};
+float sUp[3] = {0, 1, 0};
+int sGeneratorCalls = 0;
+
+int FloorTriangles(McdModelPairID pair, _McdUserTriangle* t, MeReal*, MeReal, int maximum)
+{
+    ++sGeneratorCalls;
+    EXPECT_NE(pair->model2, nullptr);
+    EXPECT_GE(maximum, 2);
+    const int corners[2][3] = {{0, 2, 1}, {0, 3, 2}};
+    for (int i = 0; i < 2; ++i) {
+        for (int c = 0; c < 3; ++c) {
+            t[i].vertices[c] = sFloor[corners[i][c]];
+        }
+        t[i].normal = sUp;
+        t[i].flags = 31;
+    }
+    return 2;
+}
+
+TEST_F(SimulationTest, TriangleListTakesItsTrianglesFromTheGeneratorAndHoldsABody)
+{
+    const float lowest[3] = {-5, 0, -5};
+    const float highest[3] = {5, 0, 5};
+    sGeneratorCalls = 0;
+    McdGeometryID list = McdTriangleListCreate(framework, lowest, highest, 2, &FloorTriangles);
+    ASSERT_NE(Fixed(list, 0.0f, 0.0f, 0.0f), nullptr);
+    EXPECT_GE(sGeneratorCalls, 1);
+    McdModelID box = Dynamic(McdBoxCreate(framework, 1.0f, 1.0f, 1.0f), 0.0f, 2.0f, 0.0f);
+    for (int i = 0; i < 150; ++i) {
+        Step(0.02f);
+    }
+    EXPECT_NEAR(Height(box), 0.5f, 0.06f);
+}
+
+TEST_F(SimulationTest, DisabledBodyIsNotMovedAndStepsThatAreNotPositiveMoveNothing)
+{
+    McdModelID ball = Dynamic(McdSphereCreate(framework, 0.5f), 0.0f, 10.0f, 0.0f);
+    MdtBodyDisable(McdModelGetBody(ball));
+    Step(0.02f);
+    EXPECT_FLOAT_EQ(Height(ball), 10.0f);
+    MdtBodyEnable(McdModelGetBody(ball));
+    Step(std::nanf(""));
+    Step(-1.0f);
+    EXPECT_FLOAT_EQ(Height(ball), 10.0f);
+    Step(0.02f);
+    EXPECT_LT(Height(ball), 10.0f);
+}
+
+TEST_F(SimulationTest, ForcesAccumulateUntilTheStepAndResetClearsThem)
+{
+    MdtWorldSetGravity(world, 0.0f, 0.0f, 0.0f);
+    McdModelID ball = Dynamic(McdBoxCreate(framework, 1.0f, 1.0f, 1.0f), 0.0f, 0.0f, 0.0f);
+    MdtBodyID body = McdModelGetBody(ball);
+    EXPECT_NEAR(MdtBodyGetMass(body), 1.0f, 1e-5f);
+    MdtBodyAddForce(body, 1.0f, 0.0f, 0.0f);
+    MdtBodyAddForce(body, 1.0f, 0.0f, -4.0f);
+    float force[3];
+    MdtBodyGetForce(body, force);
+    EXPECT_FLOAT_EQ(force[0], 2.0f);
+    EXPECT_FLOAT_EQ(force[2], -4.0f);
+    Step(0.5f);
+    float velocity[3];
+    MdtBodyGetLinearVelocity(body, velocity);
+    EXPECT_NEAR(velocity[0], 1.0f, 1e-4f); // a = 2, for 0.5 s
+    MdtBodyAddTorque(body, 0.0f, 3.0f, 0.0f);
+    MdtBodyResetForces(body);
+    MdtBodyGetForce(body, force);
+    float torque[3];
+    MdtBodyGetTorque(body, torque);
+    EXPECT_FLOAT_EQ(force[0], 0.0f);
+    EXPECT_FLOAT_EQ(torque[1], 0.0f);
+}
+
+} // namespace
+} // namespace KarmaTest

@@ -1,0 +1,263 @@
+// Bodies in a universe: falling and resting, the kit frame's z negation, the controller
+// operations and messages, and set-up failures.
+
+#include "PhysicsKarma/PhysicsFixture.h"
+
+#include "PhysicsKarma/ModelMap.h"
+
+#include <boost/any.hpp>
+
+#include <ostream>
+
+namespace PhysicsTest {
+namespace {
+
+using BodyTest = PhysicsFixture;
+
+const Box<float> UnitCube(-0.5f, -0.5f, -0.5f, 0.5f, 0.5f, 0.5f);
+const Box<float> Ground(-10.0f, -1.0f, -10.0f, 10.0f, 0.0f, 10.0f);
+
+Vector3<float> KitPosition(const Vl::PhysicsKarma::Body& body)
+{
+    float p[3];
+    MdtBodyGetPosition(body.GetKitBody(), p);
+    return Vector3<float>(p[0], p[1], p[2]);
+}
+
+Vector3<float> Translation(const Matrix4x4<float>& m)
+{
+    return Vector3<float>(m.Data()[12], m.Data()[13], m.Data()[14]);
+}
+
+TEST_F(BodyTest, CrateFallsOntoStaticGroundRestsAndBothGetCollision)
+{
+    Drawable("GroundMesh", Ground, 0.0f, 0.0f, 0.0f);
+    auto crateMesh = Drawable("CrateMesh", UnitCube, 1.0f, 3.0f, 4.0f);
+    auto ground = MakeBody("GroundBody", "GroundMesh", {{"Static", true}});
+    auto crate = MakeBody("CrateBody", "CrateMesh", {{"GeometryType", std::string("Box")}});
+    ASSERT_NE(crate->GetKitBody(), nullptr);
+    // Engine z 4 is kit z -4.
+    EXPECT_TRUE(VectorNear(KitPosition(*crate), Vector3<float>(1.0f, 3.0f, -4.0f)));
+
+    Run(150);
+    ASSERT_FALSE(crateMesh->transforms.empty());
+    const Matrix4x4<float>& pose = crateMesh->transforms.back();
+    EXPECT_TRUE(VectorNear(Translation(pose), Vector3<float>(1.0f, 0.5f, 4.0f), 0.05f));
+    // The pose crosses as diag(-1, 1, 1) x kit pose x diag(1, 1, -1).
+    EXPECT_NEAR(pose(0, 0), -1.0f, 1e-3f);
+    EXPECT_NEAR(pose(1, 1), 1.0f, 1e-3f);
+    EXPECT_NEAR(pose(2, 2), -1.0f, 1e-3f);
+    float velocity[3];
+    MdtBodyGetLinearVelocity(crate->GetKitBody(), velocity);
+    EXPECT_NEAR(velocity[1], 0.0f, 0.05f);
+
+    ASSERT_FALSE(crate->collisions.empty());
+    ASSERT_FALSE(ground->collisions.empty());
+    // Sender and value are the other body's identifier, never a material's.
+    EXPECT_EQ(crate->collisions.back().first, Identifier("GroundBody"));
+    EXPECT_EQ(crate->collisions.back().second, Identifier("GroundBody"));
+    EXPECT_EQ(ground->collisions.back().first, Identifier("CrateBody"));
+    EXPECT_EQ(ground->collisions.back().second, Identifier("CrateBody"));
+    // The static ground never moves its target.
+    EXPECT_TRUE(drawables[0]->transforms.empty());
+}
+
+TEST_F(BodyTest, StaticBodiesNeverSendCollisionToEachOther)
+{
+    Drawable("A", UnitCube, 0.0f, 0.0f, 0.0f);
+    Drawable("B", UnitCube, 0.2f, 0.0f, 0.0f);
+    auto a = MakeBody("BodyA", "A", {{"Static", true}, {"GeometryType", std::string("Box")}});
+    auto b = MakeBody("BodyB", "B", {{"Static", true}, {"GeometryType", std::string("Box")}});
+    Run(5);
+    EXPECT_TRUE(a->collisions.empty());
+    EXPECT_TRUE(b->collisions.empty());
+}
+
+TEST_F(BodyTest, KitPoseCrossesToTheTargetWithZNegated)
+{
+    auto mesh = Drawable("Mesh", UnitCube, 0.0f, 0.0f, 0.0f);
+    auto body = MakeBody("Body", "Mesh", {{"MassCenter", Vector3<float>(0.0f, 0.5f, 1.0f)}});
+    MdtBodySetPosition(body->GetKitBody(), 1.0f, 2.0f, -3.0f);
+    body->Update(0.02f);
+    const Matrix4x4<float> expected(-1, 0, 0, 0, 0, 1, 0, 0, 0, 0, -1, 0, 1, 2, 3, 1);
+    ASSERT_EQ(mesh->transforms.size(), 1u);
+    for (int i = 0; i < 16; ++i) {
+        EXPECT_NEAR(mesh->transforms[0].Data()[i], expected.Data()[i], 1e-6f) << i;
+    }
+    float offset[3];
+    MdtBodyGetCenterOfMassRelativePosition(body->GetKitBody(), offset);
+    EXPECT_FLOAT_EQ(offset[1], 0.5f);
+    EXPECT_FLOAT_EQ(offset[2], -1.0f);
+}
+
+TEST_F(BodyTest, ForcesTorquesAndStopCrossIntoTheKit)
+{
+    Drawable("Mesh", UnitCube, 0.0f, 10.0f, 0.0f);
+    auto body = MakeBody("Body", "Mesh");
+    MdtBodyID kit = body->GetKitBody();
+    body->ApplyForce(Vector3<float>(0.0f, 0.0f, 10.0f));
+    body->SendMsg(Identifier("Game"), "ApplyTorque", boost::any(Vector3<float>(1.0f, 0.0f, 2.0f)));
+    float force[3];
+    float torque[3];
+    MdtBodyGetForce(kit, force);
+    MdtBodyGetTorque(kit, torque);
+    EXPECT_FLOAT_EQ(force[2], -10.0f);
+    EXPECT_FLOAT_EQ(torque[0], 1.0f);
+    EXPECT_FLOAT_EQ(torque[2], -2.0f);
+    EXPECT_THROW(body->SendMsg(Identifier("Game"), "ApplyForce", boost::any(3.0f)),
+                 boost::bad_any_cast);
+
+    MdtBodySetLinearVelocity(kit, 3.0f, -4.0f, 5.0f);
+    MdtBodySetAngularVelocity(kit, 1.0f, 1.0f, 1.0f);
+    body->Stop();
+    float v[3];
+    float w[3];
+    MdtBodyGetLinearVelocity(kit, v);
+    MdtBodyGetAngularVelocity(kit, w);
+    MdtBodyGetForce(kit, force);
+    EXPECT_TRUE(VectorNear(Vector3<float>(v[0], v[1], v[2]), Vector3<float>(0.0f, -4.0f, 0.0f)));
+    EXPECT_TRUE(VectorNear(Vector3<float>(w[0], w[1], w[2]), Vector3<float>()));
+    EXPECT_FLOAT_EQ(force[2], 0.0f);
+}
+
+TEST_F(BodyTest, RemoveModelStopsFollowingAndInsertModelResumes)
+{
+    auto mesh = Drawable("Mesh", UnitCube, 0.0f, 10.0f, 0.0f);
+    auto body = MakeBody("Body", "Mesh");
+    Run(2);
+    const std::size_t copied = mesh->transforms.size();
+    const float height = KitPosition(*body).y;
+    body->SendMsg(Identifier("Game"), "RemoveModel", boost::any());
+    Run(5);
+    EXPECT_EQ(mesh->transforms.size(), copied);
+    EXPECT_FLOAT_EQ(KitPosition(*body).y, height);
+    body->SendMsg(Identifier("Game"), "InsertModel", boost::any());
+    Run(5);
+    EXPECT_EQ(mesh->transforms.size(), copied + 5);
+    EXPECT_LT(KitPosition(*body).y, height);
+}
+
+TEST_F(BodyTest, SyncFromTargetMovesTheKitBodyToTheTarget)
+{
+    auto mesh = Drawable("Mesh", UnitCube, 0.0f, 10.0f, 0.0f);
+    auto body = MakeBody("Body", "Mesh");
+    mesh->PlaceAt(5.0f, 6.0f, 7.0f);
+    body->SyncFromTarget();
+    EXPECT_TRUE(VectorNear(KitPosition(*body), Vector3<float>(5.0f, 6.0f, -7.0f)));
+    const float* pose = MdtBodyGetTransformPtr(body->GetKitBody());
+    EXPECT_FLOAT_EQ(pose[14], -7.0f);
+}
+
+TEST_F(BodyTest, StaticBoxIsPlacedAtTheCentreOfItsBoundsAndATriangleListIsNot)
+{
+    Drawable("BoxMesh", Box<float>(0.0f, 0.0f, 0.0f, 2.0f, 4.0f, 6.0f), 0.0f, 0.0f, 0.0f);
+    Drawable("ListMesh", Box<float>(0.0f, 0.0f, 0.0f, 2.0f, 4.0f, 6.0f), 1.0f, 2.0f, 3.0f);
+    auto box = MakeBody("BoxBody", "BoxMesh",
+                        {{"Static", true}, {"GeometryType", std::string("Box")}});
+    auto list = MakeBody("ListBody", "ListMesh", {{"Static", true}});
+    const Matrix4x4<float> boxPose(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, -1, 0, 1, 2, -3, 1);
+    const Matrix4x4<float> listPose(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, -1, 0, 1, 2, -3, 1);
+    for (int i = 0; i < 16; ++i) {
+        EXPECT_FLOAT_EQ(box->GetFixedMatrix()[i], boxPose.Data()[i]) << i;
+        EXPECT_FLOAT_EQ(list->GetFixedMatrix()[i], listPose.Data()[i]) << i;
+    }
+    EXPECT_EQ(box->GetKitBody(), nullptr);
+}
+
+TEST_F(BodyTest, SetUpRecordsTheModelForCollisionsAndCameraQueries)
+{
+    auto mesh = Drawable("Mesh", UnitCube, 0.0f, 0.0f, 0.0f);
+    auto body = MakeBody("Body", "Mesh");
+    ASSERT_NE(body->GetModel(), nullptr);
+    EXPECT_EQ(Vl::PhysicsKarma::GetModelMap()[body->GetModel()], Identifier("Body"));
+    EXPECT_EQ(universe->GetDrawable(body->GetModel()).get(), static_cast<IDrawable*>(mesh.get()));
+    EXPECT_EQ(McdModelGetMaterial(body->GetModel()), material->GetMaterialId());
+    EXPECT_TRUE(log.Contains(1, "Inserted model into space"));
+
+    _McdModel* model = body->GetModel();
+    bodies.clear();
+    body.reset();
+    // A destroyed body leaves nothing behind that names its model.
+    EXPECT_EQ(Vl::PhysicsKarma::GetModelMap().count(model), 0u);
+    EXPECT_FALSE(universe->GetDrawable(model));
+    // The space holds nothing of it: the simulation runs on.
+    Run(3);
+}
+
+struct SetUpFailure {
+    const char* name;
+    bool noUniverse;
+    bool noTriangles;
+    bool noBounds;
+    int line;
+    const char* message;
+};
+
+// Cases print as their name.
+void PrintTo(const SetUpFailure& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class SetUpFailureTest : public PhysicsFixture,
+                         public ::testing::WithParamInterface<SetUpFailure> {};
+
+TEST_P(SetUpFailureTest, IsLoggedAndLeavesNoKitObjects)
+{
+    const SetUpFailure& c = GetParam();
+    auto mesh = Drawable("Mesh", UnitCube, 0.0f, 0.0f, 0.0f);
+    if (c.noTriangles) {
+        mesh->triangles.clear();
+    }
+    mesh->hasBounds = !c.noBounds;
+    Properties extra;
+    if (c.noUniverse) {
+        extra.emplace_back("Universe", Id("Nowhere"));
+    }
+    auto body = MakeBody("Body", "Mesh", extra);
+    EXPECT_EQ(body->GetModel(), nullptr);
+    EXPECT_EQ(body->GetKitBody(), nullptr);
+    EXPECT_EQ(body->GetTarget().get(), static_cast<IDrawable*>(mesh.get()));
+    bool found = false;
+    for (const auto& entry : log.GetEntries()) {
+        found = found || (entry.code == 2 && entry.line == c.line && entry.message == c.message &&
+                          entry.file == "PhysicsKarma\\Body");
+    }
+    EXPECT_TRUE(found);
+    // The controller operations have nothing to work on and do not fail.
+    body->ApplyForce(Vector3<float>(1.0f, 0.0f, 0.0f));
+    body->Stop();
+    body->Disable();
+    EXPECT_FALSE(body->IsEnabled());
+    body->Update(0.02f);
+    EXPECT_TRUE(mesh->transforms.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SetUpFailureTest,
+    ::testing::Values(
+        SetUpFailure{"NoUniverse", true, false, false, 799,
+                     "Either no material, no universe or model found for physics body."},
+        SetUpFailure{"NoTriangles", false, true, false, 794,
+                     "Physics body attached to object with no geometry."},
+        SetUpFailure{"NoBounds", false, false, true, 794,
+                     "Physics body attached to object with no geometry."}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(BodyTest, FullWorldLogsCannotCreateBodyAndStopsThatSetUp)
+{
+    for (int i = 0; i < 50; ++i) {
+        const std::string mesh = "Mesh" + std::to_string(i);
+        Drawable(mesh.c_str(), UnitCube, 3.0f * i, 0.0f, 0.0f);
+        MakeBody(("Body" + std::to_string(i)).c_str(), mesh.c_str());
+    }
+    Drawable("Extra", UnitCube, -10.0f, 0.0f, 0.0f);
+    auto extra = MakeBody("ExtraBody", "Extra");
+    EXPECT_TRUE(log.Contains(1, "Cannot create body"));
+    EXPECT_EQ(extra->GetModel(), nullptr);
+    EXPECT_EQ(Vl::PhysicsKarma::GetModelMap().count(nullptr), 0u);
+    Run(1);
+}
+
+} // namespace
+} // namespace PhysicsTest

@@ -1,0 +1,91 @@
+#include "PhysicsKarma/PhysicsFixture.h"
+
+namespace PhysicsTest {
+
+class ShapeDrawable::ShapeDrawableType
+    : public Vl::Core::Reflection::ClassType<ShapeDrawable, Vl::Core::Engine::Actor> {
+public:
+    ShapeDrawableType() { AddInterface<IDrawable>(); }
+};
+
+ShapeDrawable::ShapeDrawableType ShapeDrawable::sShapeDrawableType;
+
+const Vl::Core::Reflection::IType& ShapeDrawable::GetType() const
+{
+    return sShapeDrawableType;
+}
+
+void ShapeDrawable::SetBox(const Box<float>& b)
+{
+    box = b;
+    const Vector3<float>& n = b.min;
+    const Vector3<float>& x = b.max;
+    vertices.clear();
+    for (int i = 0; i < 8; ++i) {
+        vertices.emplace_back((i & 1) ? x.x : n.x, (i & 2) ? x.y : n.y, (i & 4) ? x.z : n.z);
+    }
+    const int faces[12][3] = {{0, 1, 3}, {0, 3, 2}, {4, 6, 7}, {4, 7, 5}, {0, 4, 5}, {0, 5, 1},
+                              {2, 3, 7}, {2, 7, 6}, {0, 2, 6}, {0, 6, 4}, {1, 5, 7}, {1, 7, 3}};
+    triangles.clear();
+    for (const auto& face : faces) {
+        for (int corner : face) {
+            triangles.push_back(vertices[static_cast<std::size_t>(corner)]);
+        }
+    }
+}
+
+void ShapeDrawable::PlaceAt(float x, float y, float z)
+{
+    transform = Matrix4x4<float>();
+    transform.SetTranslation(x, y, z);
+    position = Vector3<float>(x, y, z);
+}
+
+void RecordingBody::InitializeMessageMap()
+{
+    AddMessageHandler("Collision", [this](const Identifier& sender, boost::any& value) {
+        collisions.emplace_back(sender, boost::any_cast<const Identifier&>(value));
+    });
+    Body::InitializeMessageMap();
+}
+
+PhysicsFixture::PhysicsFixture()
+{
+    universe = MakeActor<Vl::PhysicsKarma::Universe>("World", {});
+    material = MakeActor<Vl::PhysicsKarma::Material>("Stone", {{"Universe", Id("World")}});
+}
+
+boost::intrusive_ptr<ShapeDrawable> PhysicsFixture::Drawable(const char* id, const Box<float>& box,
+                                                             float x, float y, float z)
+{
+    boost::intrusive_ptr<ShapeDrawable> drawable = MakeActor<ShapeDrawable>(id, {});
+    drawable->SetBox(box);
+    drawable->PlaceAt(x, y, z);
+    drawables.push_back(drawable);
+    return drawable;
+}
+
+boost::intrusive_ptr<RecordingBody> PhysicsFixture::MakeBody(const char* id, const char* drawable,
+                                                             Properties extra)
+{
+    Properties properties = {{"Universe", Id("World")},
+                             {"Material", Id("Stone")},
+                             {"Model", Id(drawable)},
+                             {"Target", Id(drawable)}};
+    properties.insert(properties.end(), extra.begin(), extra.end());
+    boost::intrusive_ptr<RecordingBody> body = MakeActor<RecordingBody>(id, properties);
+    bodies.push_back(body);
+    return body;
+}
+
+void PhysicsFixture::Run(int frames, float dt)
+{
+    for (int i = 0; i < frames; ++i) {
+        universe->Update(dt);
+        for (auto& body : bodies) {
+            body->Update(dt);
+        }
+    }
+}
+
+} // namespace PhysicsTest
