@@ -1,0 +1,38 @@
+#include "Browser/BrowserClass.h"
+
+#include "Browser/ChromiumPageSource.h"
+#include "Browser/WebBrowser.h"
+#include "Win32/ComRegistry.h"
+
+namespace Browser {
+
+void RegisterBrowserClass(PageSourceMaker maker)
+{
+    Win32::ComRegistry::Register(CLSID_InternetExplorer, [maker](REFIID iid, void** object) {
+        if (object == nullptr) {
+            return E_POINTER;
+        }
+        *object = nullptr;
+        std::unique_ptr<IPageSource> source = maker ? maker() : nullptr;
+        if (!source) {
+            return E_FAIL;
+        }
+        WebBrowser* browser = new WebBrowser(std::move(source));
+        const HRESULT result = browser->QueryInterface(iid, object);
+        browser->Release();
+        return result;
+    });
+}
+
+void RegisterChromiumBrowserClass()
+{
+    RegisterBrowserClass([] { return std::make_unique<ChromiumPageSource>(); });
+}
+
+namespace {
+
+const bool gRegistered = (RegisterChromiumBrowserClass(), true);
+
+} // namespace
+
+} // namespace Browser

@@ -1,0 +1,20 @@
+#pragma once
+// The browser application class in the COM class registry. Loading the library registers it
+// over headless Chromium; tests register it over a page source of their own.
+
+#include "Browser/IPageSource.h"
+
+#include <functional>
+#include <memory>
+
+namespace Browser {
+
+using PageSourceMaker = std::function<std::unique_ptr<IPageSource>()>;
+
+// Registers CLSID_InternetExplorer: each object made opens its pages through a new source from
+// maker. Replaces an earlier registration.
+void RegisterBrowserClass(PageSourceMaker maker);
+// The same over headless Chromium at its standard place.
+void RegisterChromiumBrowserClass();
+
+} // namespace Browser

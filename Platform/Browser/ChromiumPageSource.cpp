@@ -1,0 +1,425 @@
+#include "Browser/ChromiumPageSource.h"
+
+#include "Core/Drawing/Bitmap.h"
+#include "Core/Drawing/ImageFile.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace Browser {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using nlohmann::json;
+
+// Largest message accepted from the browser (a full-page screenshot fits easily).
+constexpr std::size_t MaxMessage = 256u * 1024u * 1024u;
+
+bool DecodeBase64(const std::string& text, std::string& bytes)
+{
+    static const std::string alphabet =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    bytes.clear();
+    bytes.reserve(text.size() / 4 * 3);
+    unsigned value = 0;
+    int bits = 0;
+    for (char c : text) {
+        if (c == '=') {
+            break;
+        }
+        const std::size_t digit = alphabet.find(c);
+        if (digit == std::string::npos) {
+            return false;
+        }
+        value = (value << 6) | unsigned(digit);
+        bits += 6;
+        if (bits >= 8) {
+            bits -= 8;
+            bytes.push_back(char((value >> bits) & 0xFFu));
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+ChromiumPageSource::ChromiumPageSource(std::string executable, std::chrono::milliseconds timeout)
+    : mExecutable(std::move(executable)), mTimeout(timeout)
+{
+}
+
+ChromiumPageSource::~ChromiumPageSource() { Stop(true); }
+
+bool ChromiumPageSource::Start()
+{
+    if (mProcess != 0) {
+        return true;
+    }
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "vl-browser-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) {
+        return false;
+    }
+    mProfile = pattern;
+    int ends[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {
+        Stop(false);
+        return false;
+    }
+    // The child's end is moved above 4 first, so placing it at 3 and 4 always copies it (and so
+    // clears close-on-exec on the copies).
+    const int child = fcntl(ends[1], F_DUPFD_CLOEXEC, 5);
+    close(ends[1]);
+    mSocket = ends[0];
+    if (child < 0) {
+        Stop(false);
+        return false;
+    }
+    std::vector<std::string> arguments = {mExecutable,
+                                          "--headless",
+                                          "--no-sandbox",
+                                          "--disable-gpu",
+                                          "--disable-quic",
+                                          "--no-first-run",
+                                          "--disable-background-networking",
+                                          "--disable-component-update",
+                                          "--disable-sync",
+                                          "--hide-scrollbars",
+                                          "--remote-debugging-pipe",
+                                          "--user-data-dir=" + mProfile,
+                                          "about:blank"};
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) {
+        argv.push_back(argument.data());
+    }
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawnattr_t attributes;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, child, 3);
+    posix_spawn_file_actions_adddup2(&actions, child, 4);
+    posix_spawnattr_init(&attributes);
+    // Its own process group, so the browser and every helper it forks end together.
+    posix_spawnattr_setpgroup(&attributes, 0);
+    sigset_t none;
+    sigemptyset(&none);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK);
+    pid_t process = 0;
+    const int spawned =
+        posix_spawn(&process, mExecutable.c_str(), &actions, &attributes, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    close(child);
+    if (spawned != 0) {
+        Stop(false);
+        return false;
+    }
+    mProcess = process;
+
+    std::string result;
+    if (!Call("Target.createTarget", R"({"url":"about:blank"})", result, true)) {
+        Stop(false);
+        return false;
+    }
+    const json target = json::parse(result, nullptr, false);
+    if (!target.is_object() || !target.contains("targetId") || !target["targetId"].is_string()) {
+        Stop(false);
+        return false;
+    }
+    const json attach = {{"targetId", target["targetId"]}, {"flatten", true}};
+    if (!Call("Target.attachToTarget", attach.dump(), result, true)) {
+        Stop(false);
+        return false;
+    }
+    const json session = json::parse(result, nullptr, false);
+    if (!session.is_object() || !session.contains("sessionId") ||
+        !session["sessionId"].is_string()) {
+        Stop(false);
+        return false;
+    }
+    mSession = session["sessionId"].get<std::string>();
+    if (!Call("Page.enable", "{}", result)) {
+        Stop(false);
+        return false;
+    }
+    return true;
+}
+
+void ChromiumPageSource::Stop(bool graceful)
+{
+    bool reaped = mProcess <= 0;
+    if (graceful && mSocket >= 0 && mProcess > 0) {
+        // Asked first to close, the browser ends and reaps its own helpers; it gets a short,
+        // bounded time for that.
+        static const std::string close = std::string(R"({"id":0,"method":"Browser.close"})") + '\0';
+        send(mSocket, close.data(), close.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+        const Clock::time_point deadline = Clock::now() + std::chrono::seconds(3);
+        while (!reaped && Clock::now() < deadline) {
+            int status = 0;
+            const pid_t done = waitpid(mProcess, &status, WNOHANG);
+            reaped = done == mProcess || (done < 0 && errno != EINTR);
+            if (!reaped) {
+                usleep(10000);
+            }
+        }
+    }
+    if (mSocket >= 0) {
+        close(mSocket);
+        mSocket = -1;
+    }
+    if (mProcess > 0) {
+        // Whatever is left of its process group is killed, and the browser reaped.
+        kill(-mProcess, SIGKILL);
+        if (!reaped) {
+            kill(mProcess, SIGKILL);
+            int status = 0;
+            while (waitpid(mProcess, &status, 0) < 0 && errno == EINTR) {
+            }
+        }
+        mProcess = 0;
+    }
+    if (!mProfile.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(mProfile, ignored);
+        mProfile.clear();
+    }
+    mSession.clear();
+    mBuffer.clear();
+    mEvents.clear();
+    mOpen = false;
+}
+
+bool ChromiumPageSource::ReadMessage(std::string& message, Clock::time_point deadline)
+{
+    for (;;) {
+        const std::size_t end = mBuffer.find('\0');
+        if (end != std::string::npos) {
+            message = mBuffer.substr(0, end);
+            mBuffer.erase(0, end + 1);
+            return true;
+        }
+        if (mSocket < 0 || mBuffer.size() > MaxMessage) {
+            return false;
+        }
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (left <= 0) {
+            return false;
+        }
+        pollfd entry{mSocket, POLLIN, 0};
+        const int ready = poll(&entry, 1, int(left));
+        if (ready < 0 && errno == EINTR) {
+            continue;
+        }
+        if (ready <= 0) {
+            return false;
+        }
+        char chunk[65536];
+        const ssize_t count = read(mSocket, chunk, sizeof(chunk));
+        if (count < 0 && errno == EINTR) {
+            continue;
+        }
+        if (count <= 0) {
+            return false;
+        }
+        mBuffer.append(chunk, std::size_t(count));
+    }
+}
+
+bool ChromiumPageSource::Call(const std::string& method, const std::string& paramsJson,
+                              std::string& result, bool topLevel)
+{
+    if (mSocket < 0) {
+        return false;
+    }
+    const int id = mNextId++;
+    json command = {{"id", id}, {"method", method}, {"params", json::parse(paramsJson)}};
+    if (!topLevel) {
+        command["sessionId"] = mSession;
+    }
+    std::string text = command.dump();
+    text.push_back('\0');
+    const Clock::time_point deadline = Clock::now() + mTimeout;
+    std::size_t sent = 0;
+    while (sent < text.size()) {
+        pollfd entry{mSocket, POLLOUT, 0};
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (left <= 0 || poll(&entry, 1, int(left)) <= 0) {
+            Stop(false);
+            return false;
+        }
+        const ssize_t count = send(mSocket, text.data() + sent, text.size() - sent, MSG_NOSIGNAL);
+        if (count < 0 && errno == EINTR) {
+            continue;
+        }
+        if (count <= 0) {
+            Stop(false);
+            return false;
+        }
+        sent += std::size_t(count);
+    }
+    std::string message;
+    while (ReadMessage(message, deadline)) {
+        const json answer = json::parse(message, nullptr, false);
+        if (!answer.is_object()) {
+            continue;
+        }
+        if (!answer.contains("id")) {
+            if (answer.contains("method") && answer["method"].is_string()) {
+                mEvents.push_back(answer["method"].get<std::string>());
+                if (mEvents.size() > 1000) {
+                    mEvents.pop_front();
+                }
+            }
+            continue;
+        }
+        if (!answer["id"].is_number_integer() || answer["id"].get<int>() != id) {
+            continue;
+        }
+        if (answer.contains("error") || !answer.contains("result")) {
+            return false;
+        }
+        result = answer["result"].dump();
+        return true;
+    }
+    // No answer in time: the browser is stuck or gone, so it is ended.
+    Stop(false);
+    return false;
+}
+
+bool ChromiumPageSource::WaitEvent(const std::string& method)
+{
+    const Clock::time_point deadline = Clock::now() + mTimeout;
+    for (;;) {
+        while (!mEvents.empty()) {
+            const std::string event = mEvents.front();
+            mEvents.pop_front();
+            if (event == method) {
+                return true;
+            }
+        }
+        std::string message;
+        if (!ReadMessage(message, deadline)) {
+            return false;
+        }
+        const json answer = json::parse(message, nullptr, false);
+        if (answer.is_object() && !answer.contains("id") && answer.contains("method") &&
+            answer["method"].is_string()) {
+            mEvents.push_back(answer["method"].get<std::string>());
+        }
+    }
+}
+
+bool ChromiumPageSource::Navigate(const std::string& address)
+{
+    if (!Start()) {
+        return false;
+    }
+    mEvents.clear();
+    std::string result;
+    const json params = {{"url", address}};
+    if (!Call("Page.navigate", params.dump(), result)) {
+        mOpen = false;
+        return false;
+    }
+    const json answer = json::parse(result, nullptr, false);
+    if (answer.is_object() && answer.contains("errorText")) {
+        mOpen = false;
+        return false;
+    }
+    mOpen = WaitEvent("Page.loadEventFired");
+    return mOpen;
+}
+
+bool ChromiumPageSource::GetDocumentSize(int& width, int& height)
+{
+    if (!mOpen) {
+        return false;
+    }
+    std::string result;
+    const json params = {
+        {"expression",
+         "document.body ? [document.body.scrollWidth, document.body.scrollHeight] : null"},
+        {"returnByValue", true}};
+    if (!Call("Runtime.evaluate", params.dump(), result)) {
+        return false;
+    }
+    const json answer = json::parse(result, nullptr, false);
+    if (!answer.is_object() || !answer.contains("result")) {
+        return false;
+    }
+    const json& value = answer["result"].value("value", json());
+    if (!value.is_array() || value.size() != 2 || !value[0].is_number_integer() ||
+        !value[1].is_number_integer()) {
+        return false;
+    }
+    width = value[0].get<int>();
+    height = value[1].get<int>();
+    return true;
+}
+
+bool ChromiumPageSource::Render(int width, int height, std::uint32_t* pixels)
+{
+    if (!mOpen || width <= 0 || height <= 0 || pixels == nullptr) {
+        return false;
+    }
+    std::string result;
+    const json metrics = {
+        {"width", width}, {"height", height}, {"deviceScaleFactor", 1}, {"mobile", false}};
+    if (!Call("Emulation.setDeviceMetricsOverride", metrics.dump(), result)) {
+        return false;
+    }
+    const json shot = {
+        {"format", "png"},
+        {"clip", {{"x", 0}, {"y", 0}, {"width", width}, {"height", height}, {"scale", 1}}}};
+    if (!Call("Page.captureScreenshot", shot.dump(), result)) {
+        return false;
+    }
+    const json answer = json::parse(result, nullptr, false);
+    if (!answer.is_object() || !answer.contains("data") || !answer["data"].is_string()) {
+        return false;
+    }
+    std::string png;
+    if (!DecodeBase64(answer["data"].get<std::string>(), png)) {
+        return false;
+    }
+    try {
+        using Vl::Core::Drawing::PixelFormat;
+        Vl::Core::Drawing::Bitmap image = Vl::Core::Drawing::LoadImageMemory(png, "screenshot");
+        image.ReformatImage(
+            PixelFormat(32, 0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000, 0x80000000));
+        std::fill(pixels, pixels + std::size_t(width) * std::size_t(height), 0xFFFFFFFFu);
+        const int rows = std::min(height, image.GetHeight());
+        const int columns = std::min(width, image.GetWidth());
+        for (int y = 0; y < rows; ++y) {
+            std::memcpy(pixels + std::size_t(y) * std::size_t(width), image.GetRow(y),
+                        std::size_t(columns) * 4);
+        }
+    } catch (const std::exception&) {
+        return false;
+    }
+    return true;
+}
+
+} // namespace Browser

@@ -1,0 +1,59 @@
+#pragma once
+// Pages rendered by headless Chromium, driven through its DevTools pipe. The browser starts on
+// the first navigation as a child process (never through a shell) in its own process group with
+// a fresh, empty profile folder; every read has a deadline, and the whole group is killed and
+// reaped and the profile removed when the source ends or the browser stops answering.
+
+#include "Browser/IPageSource.h"
+
+#include <chrono>
+#include <deque>
+#include <string>
+#include <sys/types.h>
+
+namespace Browser {
+
+class ChromiumPageSource : public IPageSource {
+public:
+    static constexpr const char* DefaultExecutable = "/usr/bin/chromium";
+
+    explicit ChromiumPageSource(std::string executable = DefaultExecutable,
+                                std::chrono::milliseconds timeout = std::chrono::seconds(10));
+    ~ChromiumPageSource() override;
+    ChromiumPageSource(const ChromiumPageSource&) = delete;
+    ChromiumPageSource& operator=(const ChromiumPageSource&) = delete;
+
+    bool Navigate(const std::string& address) override;
+    bool GetDocumentSize(int& width, int& height) override;
+    bool Render(int width, int height, std::uint32_t* pixels) override;
+
+    // The browser's process id while it runs, else 0.
+    pid_t GetProcessId() const { return mProcess; }
+
+private:
+    bool Start();
+    // Ends the browser: asked to close first when graceful (it then reaps its own helpers), then
+    // its process group is killed and the browser reaped, and the profile removed.
+    void Stop(bool graceful);
+    // Sends a command (on the page's session unless topLevel) and waits for its answer; the
+    // answer's "result" as JSON text, or false on error, timeout or a dead browser.
+    bool Call(const std::string& method, const std::string& paramsJson, std::string& result,
+              bool topLevel = false);
+    // Waits for an event of the page's session; false on timeout.
+    bool WaitEvent(const std::string& method);
+    // Reads one message with the deadline; false on timeout or a closed pipe.
+    bool ReadMessage(std::string& message, std::chrono::steady_clock::time_point deadline);
+
+    std::string mExecutable;
+    std::chrono::milliseconds mTimeout;
+    std::string mProfile;
+    pid_t mProcess = 0;
+    int mSocket = -1;
+    int mNextId = 1;
+    std::string mSession;
+    std::string mBuffer;
+    std::deque<std::string> mEvents;
+    bool mOpen = false;
+};
+
+} // namespace Browser

@@ -1,0 +1,224 @@
+#include "OrrelWeb/BrowserTexture.h"
+
+#include "Browser/exdisp.h"
+#include "Browser/mshtml.h"
+#include "Browser/wingdi.h"
+#include "Core/Debug/Exception.h"
+#include "Core/Debug/Log.h"
+#include "Core/Drawing/Bitmap.h"
+#include "Core/Reflection/ClassType.h"
+#include "Win32/ComPtr.h"
+
+#include <vector>
+
+namespace Vl::OrrelWeb {
+
+namespace {
+
+const char* const SourceFile = "OrrelWeb\\BrowserTexture";
+
+template <class T>
+void** Slot(Win32::ComPtr<T>& pointer)
+{
+    return reinterpret_cast<void**>(pointer.ReleaseAndGetAddressOf());
+}
+
+} // namespace
+
+class BrowserTexture::BrowserTextureType
+    : public Vl::Core::Reflection::ClassType<BrowserTexture, Vl::Core::Engine::Actor> {
+public:
+    BrowserTextureType()
+    {
+        AddProperty("Uri", &BrowserTexture::mUri);
+        AddProperty("Framerate", &BrowserTexture::mFramerate);
+    }
+};
+
+BrowserTexture::BrowserTextureType BrowserTexture::sBrowserTextureType;
+
+const Vl::Core::Reflection::IType& BrowserTexture::GetType() const
+{
+    return IsScripted() ? Vl::Core::Scripting::ScriptWrapper::GetType() : sBrowserTextureType;
+}
+
+BrowserTexture::BrowserTexture() = default;
+
+BrowserTexture::~BrowserTexture() { ReleaseBrowser(); }
+
+void BrowserTexture::ReleaseBrowser()
+{
+    // The window is minimised while the browser still holds it, then the browser is let go.
+    if (mBrowser != nullptr) {
+        CloseWindow(mWindow);
+        mBrowser->Release();
+        mBrowser = nullptr;
+    }
+    mWindow = nullptr;
+}
+
+void BrowserTexture::Configure(boost::shared_ptr<Vl::Core::Data::Chunk>& chunk, bool reload)
+{
+    Actor::Configure(chunk, reload);
+    if (reload) {
+        return;
+    }
+    CoInitialize(nullptr);
+    // A second configuration replaces the browser instead of leaking the first one.
+    ReleaseBrowser();
+    IWebBrowser2* browser = nullptr;
+    const HRESULT created =
+        CoCreateInstance(CLSID_InternetExplorer, nullptr, CLSCTX_INPROC_SERVER | CLSCTX_LOCAL_SERVER,
+                         IID_IWebBrowser2, reinterpret_cast<void**>(&browser));
+    if (created != S_OK || browser == nullptr) {
+        if (browser != nullptr) {
+            browser->Release();
+        }
+        throw Vl::Core::Debug::Exception("Unable to create Webbrowser object.", __PRETTY_FUNCTION__,
+                                         SourceFile, 88);
+    }
+    mBrowser = browser;
+    SHANDLE_PTR window = 0;
+    mBrowser->get_HWND(&window);
+    mWindow = reinterpret_cast<HWND>(window);
+    mBrowser->put_MenuBar(VARIANT_FALSE);
+    mBrowser->put_StatusBar(VARIANT_FALSE);
+    mBrowser->put_ToolBar(VARIANT_FALSE);
+    SetWindowPos(mWindow, nullptr, 0, 0, mWidth, mHeight, SWP_NOZORDER | SWP_NOMOVE);
+    SetVisible(false);
+    if (!mUri.IsNull()) {
+        Navigate(mUri.GetText());
+    }
+}
+
+void BrowserTexture::Navigate(const std::string& address)
+{
+    Vl::Core::Debug::LogSend(1, __PRETTY_FUNCTION__, SourceFile, 116,
+                             "Navigating browser to: " + address);
+    const int size =
+        MultiByteToWideChar(CP_ACP, MB_PRECOMPOSED, address.c_str(), -1, nullptr, 0);
+    if (size <= 0) {
+        return;
+    }
+    std::vector<WCHAR> wide(std::size_t(size), 0);
+    MultiByteToWideChar(CP_ACP, MB_PRECOMPOSED, address.c_str(), -1, wide.data(), size);
+    BSTR text = SysAllocString(wide.data());
+    if (mBrowser != nullptr) {
+        VARIANT empty;
+        VariantInit(&empty);
+        mBrowser->Navigate(text, &empty, &empty, &empty, &empty);
+    }
+    SysFreeString(text);
+}
+
+void BrowserTexture::SetVisible(bool visible)
+{
+    if (mBrowser != nullptr) {
+        mBrowser->put_Visible(visible ? 1 : 0);
+    }
+}
+
+void BrowserTexture::Update(float dt)
+{
+    mElapsed += dt;
+    // A rate of zero or less (or not a number) never captures rather than dividing by zero.
+    if (mFramerate > 0.0f && mElapsed > 1.0f / mFramerate) {
+        mElapsed = 0.0f;
+        GetBitmap();
+    }
+}
+
+void BrowserTexture::ResizeToDocument()
+{
+    if (mBrowser == nullptr) {
+        return;
+    }
+    Win32::ComPtr<IDispatch> dispatch;
+    if (FAILED(mBrowser->get_Document(dispatch.ReleaseAndGetAddressOf())) || !dispatch) {
+        return;
+    }
+    Win32::ComPtr<IHTMLDocument2> document;
+    if (FAILED(dispatch->QueryInterface(IID_IHTMLDocument2, Slot(document))) || !document) {
+        return;
+    }
+    Win32::ComPtr<IHTMLElement> body;
+    if (FAILED(document->get_body(body.ReleaseAndGetAddressOf())) || !body) {
+        return;
+    }
+    Win32::ComPtr<IHTMLElement2> element;
+    if (FAILED(body->QueryInterface(IID_IHTMLElement2, Slot(element))) || !element) {
+        return;
+    }
+    long height = 0;
+    long width = 0;
+    if (FAILED(element->get_scrollHeight(&height)) || FAILED(element->get_scrollWidth(&width))) {
+        return;
+    }
+    MoveWindow(mWindow, 0, 0, int(width), int(height), TRUE);
+    mWidth = int(width);
+    mHeight = int(height);
+}
+
+void BrowserTexture::GetBitmap()
+{
+    Vl::Core::Debug::LogSend(1, __PRETTY_FUNCTION__, SourceFile, 214,
+                             "Trying to get bitmap from IE");
+    if (mBrowser == nullptr) {
+        return;
+    }
+    ResizeToDocument();
+    Win32::ComPtr<IDispatch> document;
+    mBrowser->get_Document(document.ReleaseAndGetAddressOf());
+
+    RECT rectangle;
+    SetRect(&rectangle, 0, 0, mWidth, mHeight);
+    HBITMAP capture = nullptr;
+    if (document && !IsRectEmpty(&rectangle)) {
+        HDC screen = GetDC(nullptr);
+        HDC memory = CreateCompatibleDC(screen);
+        capture = CreateCompatibleBitmap(screen, mWidth, mHeight);
+        if (memory != nullptr && capture != nullptr) {
+            const int state = SaveDC(memory);
+            SelectObject(memory, capture);
+            const HRESULT drawn = OleDraw(document.Get(), DVASPECT_CONTENT, memory, &rectangle);
+            RestoreDC(memory, state);
+            if (FAILED(drawn)) {
+                DeleteObject(capture);
+                capture = nullptr;
+            }
+        } else if (capture != nullptr) {
+            DeleteObject(capture);
+            capture = nullptr;
+        }
+        if (memory != nullptr) {
+            DeleteDC(memory);
+        }
+        ReleaseDC(nullptr, screen);
+    }
+    // Without a captured page there is nothing to save: the last file stays as it was.
+    if (capture == nullptr) {
+        return;
+    }
+    BITMAP info{};
+    GetObjectA(capture, int(sizeof(info)), &info);
+    if (info.bmBitsPixel < 24) {
+        DeleteObject(capture);
+        throw Vl::Core::Debug::Exception(
+            "Please reset desktop bit depth to at least 24 bit: " + std::to_string(info.bmBitsPixel),
+            __PRETTY_FUNCTION__, SourceFile, 277);
+    }
+    using Vl::Core::Drawing::PixelFormat;
+    Vl::Core::Drawing::Bitmap image(
+        mWidth, mHeight, PixelFormat(32, 0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000, 0x80000000));
+    // Only as many bytes as both the image and the captured bitmap hold are copied.
+    GetBitmapBits(capture, LONG(image.GetPitch()) * LONG(mHeight), image.GetPixels());
+    try {
+        image.SaveImage("ie.tga", 1.0f);
+    } catch (...) {
+        DeleteObject(capture);
+        throw;
+    }
+    DeleteObject(capture);
+}
+
+} // namespace Vl::OrrelWeb

@@ -1,0 +1,59 @@
+#pragma once
+// Page capture: opens a web page in a hidden browser and, at a set rate, sizes the browser to
+// the page, draws the page into an image and saves it as "ie.tga" in the working directory.
+
+#include "Core/Engine/Actor.h"
+#include "Core/Io/Url.h"
+#include "OrrelWeb/Export.h"
+
+struct IWebBrowser2;
+struct HWND__;
+
+namespace Vl::OrrelWeb {
+
+// Configuration keys: "Uri" (the page; "Null" opens none), "Framerate" (captures per second,
+// 0.5; zero or less never captures).
+class VL_ORRELWEB_API BrowserTexture : public Vl::Core::Engine::Actor {
+public:
+    class BrowserTextureType;
+    static BrowserTextureType sBrowserTextureType;
+
+    BrowserTexture();
+    // Minimises the browser window and releases the browser.
+    ~BrowserTexture() override;
+    BrowserTexture(const BrowserTexture&) = delete;
+    BrowserTexture& operator=(const BrowserTexture&) = delete;
+
+    const Vl::Core::Reflection::IType& GetType() const override;
+
+    // Unless reload is true: creates the browser (replacing one made before), hides its bars and
+    // the window, and opens the page unless the uri is "Null". Throws "Unable to create
+    // Webbrowser object." when the browser cannot be created.
+    void Configure(boost::shared_ptr<Vl::Core::Data::Chunk>& chunk, bool reload) override;
+    // Counts time and captures once the period 1 / Framerate has passed.
+    void Update(float dt) override;
+
+    virtual void Navigate(const std::string& address);
+    virtual void SetVisible(bool visible);
+    // One capture into "ie.tga". Throws when the screen has fewer than 24 bits per pixel.
+    virtual void GetBitmap();
+    // Sizes the window to the page's scroll size; a page whose size cannot be read keeps the
+    // last known size.
+    virtual void ResizeToDocument();
+
+    int GetWidth() const { return mWidth; }
+    int GetHeight() const { return mHeight; }
+
+private:
+    void ReleaseBrowser();
+
+    IWebBrowser2* mBrowser = nullptr;
+    HWND__* mWindow = nullptr;
+    Vl::Core::Io::Url mUri;
+    int mWidth = 0;
+    int mHeight = 0;
+    float mFramerate = 0.5f;
+    float mElapsed = 0.0f;
+};
+
+} // namespace Vl::OrrelWeb

@@ -1,0 +1,106 @@
+#include "Browser/ChromiumPageSource.h"
+#include "Browser/PageFile.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <fstream>
+#include <signal.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using Browser::ChromiumPageSource;
+using BrowserTest::PageFile;
+
+bool Alive(pid_t process) { return process > 0 && kill(process, 0) == 0; }
+
+TEST(ChromiumPageSourceTest, OpensMeasuresAndDrawsAPageThenEndsTheBrowser)
+{
+    if (!BrowserTest::HaveChromium()) {
+        GTEST_SKIP() << "/usr/bin/chromium is not installed";
+    }
+    PageFile page(120, 700, "rgb(255,0,0)");
+    pid_t process = 0;
+    {
+        ChromiumPageSource source;
+        ASSERT_TRUE(source.Navigate(page.GetUrl()));
+        process = source.GetProcessId();
+        EXPECT_TRUE(Alive(process));
+        int width = 0;
+        int height = 0;
+        ASSERT_TRUE(source.GetDocumentSize(width, height));
+        EXPECT_GE(width, 120);
+        EXPECT_EQ(height, 700) << "the whole page, beyond the default view";
+        std::vector<std::uint32_t> pixels(std::size_t(width) * std::size_t(height));
+        ASSERT_TRUE(source.Render(width, height, pixels.data()));
+        EXPECT_EQ(pixels[0], 0xFFFF0000u);
+        EXPECT_EQ(pixels.back(), 0xFFFF0000u) << "the bottom of a tall page is drawn too";
+    }
+    EXPECT_FALSE(Alive(process)) << "the browser is killed and reaped";
+    // Helpers of the group end with it (their last traces are reaped by the system).
+    for (int i = 0; i < 200 && kill(-process, 0) == 0; ++i) {
+        usleep(10000);
+    }
+    EXPECT_EQ(kill(-process, 0), -1) << "no helper of its group is left";
+}
+
+// A stand-in browser that records its arguments and process id, then never answers.
+TEST(ChromiumPageSourceTest, SilentBrowserTimesOutAndIsKilledWithItsArgumentsKeptApart)
+{
+    PageFile folder(1, 1, "white");
+    const std::string base = folder.GetUrl().substr(7, folder.GetUrl().size() - 7 - 10);
+    const std::string script = base + "/silent.sh";
+    {
+        std::ofstream out(script);
+        out << "#!/bin/sh\necho $$ > " << base << "/pid\nprintf '%s\\n' \"$@\" > " << base
+            << "/args\nexec sleep 30\n";
+    }
+    std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+
+    const std::string address = "file:///x; touch " + base + "/owned";
+    ChromiumPageSource source(script, std::chrono::milliseconds(300));
+    EXPECT_FALSE(source.Navigate(address));
+    EXPECT_EQ(source.GetProcessId(), 0) << "a browser that does not answer is ended";
+
+    pid_t process = 0;
+    std::ifstream(base + "/pid") >> process;
+    ASSERT_GT(process, 0);
+    EXPECT_FALSE(Alive(process));
+    EXPECT_FALSE(std::filesystem::exists(base + "/owned"));
+
+    std::vector<std::string> arguments;
+    std::ifstream list(base + "/args");
+    for (std::string line; std::getline(list, line);) {
+        arguments.push_back(line);
+    }
+    const std::vector<std::string> expected = {
+        "--headless",      "--no-sandbox",   "--disable-gpu",
+        "--disable-quic",  "--no-first-run", "--disable-background-networking",
+        "--disable-component-update", "--disable-sync", "--hide-scrollbars",
+        "--remote-debugging-pipe"};
+    ASSERT_EQ(arguments.size(), expected.size() + 2);
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(arguments[i], expected[i]);
+    }
+    const std::string profileFlag = "--user-data-dir=";
+    ASSERT_EQ(arguments[expected.size()].rfind(profileFlag, 0), 0u);
+    const std::string profile = arguments[expected.size()].substr(profileFlag.size());
+    EXPECT_FALSE(std::filesystem::exists(profile)) << "the fresh profile is removed afterwards";
+    EXPECT_EQ(arguments.back(), "about:blank") << "the address never reaches the command line";
+}
+
+TEST(ChromiumPageSourceTest, MissingBrowserOrPageFailsQuietly)
+{
+    ChromiumPageSource missing("/nonexistent/chromium", std::chrono::seconds(2));
+    EXPECT_FALSE(missing.Navigate("file:///nothing.html"));
+    EXPECT_EQ(missing.GetProcessId(), 0);
+    int width = 0;
+    int height = 0;
+    EXPECT_FALSE(missing.GetDocumentSize(width, height));
+    std::uint32_t pixel = 0;
+    EXPECT_FALSE(missing.Render(1, 1, &pixel));
+}
+
+} // namespace

@@ -1,0 +1,268 @@
+#include "OrrelWeb/BrowserTexture.h"
+
+#include "Browser/BrowserClass.h"
+#include "Browser/FakePageSource.h"
+#include "Browser/PageFile.h"
+#include "Browser/WebBrowser.h"
+#include "Browser/exdisp.h"
+#include "Browser/wingdi.h"
+#include "Core/Debug/Exception.h"
+#include "Core/Debug/LogCapture.h"
+#include "Core/Drawing/Bitmap.h"
+#include "Core/Drawing/ImageFile.h"
+#include "Core/Reflection/IObject.h"
+#include "Core/Reflection/IType.h"
+#include "Win32/ComRegistry.h"
+
+#include <boost/any.hpp>
+#include <boost/intrusive_ptr.hpp>
+#include <boost/shared_ptr.hpp>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+namespace {
+
+using Browser::FakePageSource;
+using Vl::Core::Io::Url;
+using Vl::OrrelWeb::BrowserTexture;
+namespace fs = std::filesystem;
+
+// Runs in a fresh working directory (where "ie.tga" lands) with the browser class over a fake
+// page source and the log captured.
+class BrowserTextureTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        mHome = fs::current_path();
+        std::string pattern = (fs::temp_directory_path() / "vl-web-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        mFolder = pattern;
+        fs::current_path(mFolder);
+        auto state = mState;
+        Browser::RegisterBrowserClass([state] { return std::make_unique<FakePageSource>(state); });
+        mObjects = Browser::GdiObjectCount();
+    }
+    void TearDown() override
+    {
+        mTexture.reset();
+        Browser::SetScreenDepth(32);
+        Browser::RegisterChromiumBrowserClass();
+        EXPECT_EQ(Browser::GdiObjectCount(), mObjects) << "captures free their GDI objects";
+        fs::current_path(mHome);
+        std::error_code ignored;
+        fs::remove_all(mFolder, ignored);
+    }
+
+    void Make(const std::string& uri, float framerate)
+    {
+        mTexture.reset(new BrowserTexture());
+        const boost::any self(static_cast<Vl::Core::Reflection::IObject*>(mTexture.get()));
+        mTexture->GetType().SetProperty(self, "Uri", boost::any(Url(uri)));
+        mTexture->GetType().SetProperty(self, "Framerate", boost::any(framerate));
+        boost::shared_ptr<Vl::Core::Data::Chunk> chunk;
+        mTexture->Configure(chunk, false);
+    }
+
+    static Vl::Core::Drawing::Bitmap Saved() { return Vl::Core::Drawing::LoadImageFile("ie.tga"); }
+
+    static std::uint32_t PixelAt(const Vl::Core::Drawing::Bitmap& image, int x, int y)
+    {
+        std::uint32_t pixel = 0;
+        std::memcpy(&pixel, image.GetRow(y) + x * 4, 4);
+        return pixel;
+    }
+
+    fs::path mHome;
+    std::string mFolder;
+    int mObjects = 0;
+    std::shared_ptr<FakePageSource::State> mState = std::make_shared<FakePageSource::State>();
+    Vl::Core::Debug::LogCapture mLog;
+    boost::intrusive_ptr<BrowserTexture> mTexture;
+};
+
+TEST_F(BrowserTextureTest, ConfigureOpensThePageOnce)
+{
+    Make("http://example.test/page", 0.5f);
+    ASSERT_EQ(mState->navigated.size(), 1u);
+    EXPECT_EQ(mState->navigated[0], "http://example.test/page");
+    EXPECT_TRUE(mLog.Contains(1, "Navigating browser to: http://example.test/page"));
+    boost::shared_ptr<Vl::Core::Data::Chunk> chunk;
+    mTexture->Configure(chunk, true);
+    EXPECT_EQ(mState->navigated.size(), 1u) << "a reload opens nothing";
+    EXPECT_EQ(mTexture->GetWidth(), 0) << "the size is read by the first capture";
+}
+
+TEST_F(BrowserTextureTest, BrowserIsHiddenWithoutBarsAndItsWindowFollowsThePage)
+{
+    // The class hands out one browser the test keeps a reference to, to look at it afterwards.
+    Browser::WebBrowser* browser = nullptr;
+    auto state = mState;
+    Win32::ComRegistry::Register(CLSID_InternetExplorer, [&browser, state](REFIID iid,
+                                                                           void** object) {
+        browser = new Browser::WebBrowser(std::make_unique<FakePageSource>(state));
+        browser->AddRef();
+        const HRESULT result = browser->QueryInterface(iid, object);
+        browser->Release();
+        return result;
+    });
+    mState->width = 33;
+    mState->height = 44;
+    Make("http://example.test/", 1.0f);
+    ASSERT_NE(browser, nullptr);
+    EXPECT_FALSE(browser->GetWindow().visible);
+    EXPECT_FALSE(browser->HasMenuBar());
+    EXPECT_FALSE(browser->HasStatusBar());
+    EXPECT_FALSE(browser->HasToolBar());
+    EXPECT_EQ(browser->GetWindow().width, 0) << "the window starts at the size last read";
+    mTexture->Update(1.5f);
+    EXPECT_EQ(browser->GetWindow().width, 33);
+    EXPECT_EQ(browser->GetWindow().height, 44);
+    mTexture.reset();
+    EXPECT_TRUE(browser->GetWindow().minimised);
+    EXPECT_EQ(browser->Release(), 0u) << "the actor let its reference go";
+}
+
+TEST_F(BrowserTextureTest, NullUriOpensNothingAndCapturesNothing)
+{
+    Make("Null", 10.0f);
+    EXPECT_TRUE(mState->navigated.empty());
+    mTexture->Update(1.0f);
+    EXPECT_TRUE(mLog.Contains(1, "Trying to get bitmap from IE"));
+    EXPECT_EQ(mState->renders, 0);
+    EXPECT_FALSE(fs::exists("ie.tga"));
+}
+
+TEST_F(BrowserTextureTest, CapturesAtTheSetRateAndDropsTheRemainder)
+{
+    Make("http://example.test/", 2.0f);
+    const struct {
+        float dt;
+        int renders;
+    } steps[] = {{0.3f, 0}, {0.3f, 1}, {0.45f, 1}, {0.1f, 2}, {0.5f, 2}, {0.01f, 3}};
+    for (const auto& step : steps) {
+        mTexture->Update(step.dt);
+        EXPECT_EQ(mState->renders, step.renders) << "after a step of " << step.dt;
+    }
+}
+
+TEST_F(BrowserTextureTest, CaptureSizesToThePageAndSavesIeTga)
+{
+    mState->width = 40;
+    mState->height = 25;
+    mState->colour = 0xFF0080FFu;
+    Make("http://example.test/", 1.0f);
+    mTexture->Update(1.5f);
+    EXPECT_EQ(mTexture->GetWidth(), 40);
+    EXPECT_EQ(mTexture->GetHeight(), 25);
+    Vl::Core::Drawing::Bitmap first = Saved();
+    ASSERT_EQ(first.GetWidth(), 40);
+    ASSERT_EQ(first.GetHeight(), 25);
+    EXPECT_EQ(PixelAt(first, 0, 0), 0xFF0080FFu);
+    EXPECT_EQ(PixelAt(first, 39, 24), 0xFF0080FFu);
+
+    // The page grows and changes: the next capture follows it and overwrites the file.
+    mState->width = 70;
+    mState->height = 90;
+    mState->colour = 0xFF00FF00u;
+    mTexture->Update(1.5f);
+    Vl::Core::Drawing::Bitmap second = Saved();
+    EXPECT_EQ(second.GetWidth(), 70);
+    EXPECT_EQ(second.GetHeight(), 90);
+    EXPECT_EQ(PixelAt(second, 69, 89), 0xFF00FF00u);
+    EXPECT_EQ(mState->lastRenderWidth, 70);
+}
+
+TEST_F(BrowserTextureTest, UnreadableSizeKeepsTheLastOne)
+{
+    mState->width = 12;
+    mState->height = 8;
+    Make("http://example.test/", 1.0f);
+    mTexture->Update(2.0f);
+    mState->width = 99;
+    mState->failSize = true;
+    mTexture->Update(2.0f);
+    EXPECT_EQ(mTexture->GetWidth(), 12);
+    EXPECT_EQ(Saved().GetWidth(), 12);
+    EXPECT_EQ(mState->renders, 2);
+}
+
+TEST_F(BrowserTextureTest, FailedDrawingLeavesTheFileAlone)
+{
+    Make("http://example.test/", 1.0f);
+    mState->failRender = true;
+    EXPECT_NO_THROW(mTexture->Update(2.0f));
+    EXPECT_FALSE(fs::exists("ie.tga"));
+}
+
+TEST_F(BrowserTextureTest, NonPositiveRateNeverCaptures)
+{
+    for (float rate : {0.0f, -1.0f}) {
+        Make("http://example.test/", rate);
+        mTexture->Update(1000.0f);
+    }
+    EXPECT_EQ(mState->renders, 0);
+}
+
+TEST_F(BrowserTextureTest, ShallowScreenMakesEachCaptureThrow)
+{
+    Make("http://example.test/", 1.0f);
+    Browser::SetScreenDepth(16);
+    try {
+        mTexture->Update(2.0f);
+        FAIL() << "a 16-bit screen cannot be captured";
+    } catch (const Vl::Core::Debug::Exception& error) {
+        EXPECT_STREQ(error.what(), "Please reset desktop bit depth to at least 24 bit: 16");
+    }
+    EXPECT_FALSE(fs::exists("ie.tga"));
+}
+
+TEST_F(BrowserTextureTest, MissingBrowserClassThrowsAndUpdatesOnlyLog)
+{
+    CoInitialize(nullptr);
+    Win32::ComRegistry::Unregister(CLSID_InternetExplorer);
+    try {
+        Make("http://example.test/", 1.0f);
+        FAIL() << "no browser class";
+    } catch (const Vl::Core::Debug::Exception& error) {
+        EXPECT_STREQ(error.what(), "Unable to create Webbrowser object.");
+    }
+    mLog.Clear();
+    EXPECT_NO_THROW(mTexture->Update(2.0f));
+    EXPECT_EQ(mLog.GetMessages(), std::vector<std::string>{"Trying to get bitmap from IE"});
+}
+
+TEST_F(BrowserTextureTest, SecondConfigureReplacesTheBrowser)
+{
+    // Each live browser's page source holds one share of the state.
+    const long none = mState.use_count();
+    Make("http://example.test/", 1.0f);
+    EXPECT_EQ(mState.use_count(), none + 1);
+    boost::shared_ptr<Vl::Core::Data::Chunk> chunk;
+    mTexture->Configure(chunk, false);
+    EXPECT_EQ(mState.use_count(), none + 1) << "the first browser is released, not leaked";
+    EXPECT_EQ(mState->navigated.size(), 2u);
+    mTexture.reset();
+    EXPECT_EQ(mState.use_count(), none) << "destruction releases the browser";
+}
+
+TEST_F(BrowserTextureTest, CapturesARealPageWithHeadlessChromium)
+{
+    if (!BrowserTest::HaveChromium()) {
+        GTEST_SKIP() << "/usr/bin/chromium is not installed";
+    }
+    Browser::RegisterChromiumBrowserClass();
+    BrowserTest::PageFile page(90, 300, "rgb(0,0,255)");
+    Make(page.GetUrl(), 1.0f);
+    mTexture->Update(1.5f);
+    EXPECT_EQ(mTexture->GetHeight(), 300);
+    Vl::Core::Drawing::Bitmap image = Saved();
+    ASSERT_EQ(image.GetHeight(), 300);
+    EXPECT_EQ(PixelAt(image, 0, 0), 0xFF0000FFu);
+    EXPECT_EQ(PixelAt(image, image.GetWidth() - 1, 299), 0xFF0000FFu);
+    mTexture.reset();
+}
+
+} // namespace
