@@ -7,6 +7,7 @@
 
 #include "Core/Debug/Exception.h"
 #include "Core/Debug/Log.h"
+#include "Core/Math/Matrix4x4.h"
 #include "Core/Math/Quaternion.h"
 #include "Core/Reflection/QueryInterfaceOf.h"
 
@@ -47,41 +48,10 @@ Matrix MirrorZ(const Matrix& m)
 }
 
 // The rotation of a pose (row vectors) as a quaternion: the inverse of
-// Matrix4x4::FromQuaternion for an orthonormal rotation.
+// Matrix4x4::FromQuaternion for an orthonormal rotation; a root below 1e-6 gives no turn.
 Vl::Core::Math::Quaternion<float> RotationOf(const Matrix& m)
 {
-    Vl::Core::Math::Quaternion<float> q;
-    const float t = m(0, 0) + m(1, 1) + m(2, 2);
-    if (t > 0.0f) {
-        const float s = std::sqrt(t + 1.0f);
-        const float f = 0.5f / s;
-        q.w = s / 2.0f;
-        q.x = (m(1, 2) - m(2, 1)) * f;
-        q.y = (m(2, 0) - m(0, 2)) * f;
-        q.z = (m(0, 1) - m(1, 0)) * f;
-        return q;
-    }
-    int i = m(1, 1) > m(0, 0) ? 1 : 0;
-    if (m(2, 2) > m(i, i)) {
-        i = 2;
-    }
-    const int j = (i + 1) % 3;
-    const int k = (j + 1) % 3;
-    const float s = std::sqrt(m(i, i) - m(j, j) - m(k, k) + 1.0f);
-    if (!(s >= 1e-6f)) {
-        // Not a rotation (a zero or scaled-away matrix): no turn.
-        return q;
-    }
-    const float f = 0.5f / s;
-    float v[3];
-    v[i] = s / 2.0f;
-    v[j] = (m(j, i) + m(i, j)) * f;
-    v[k] = (m(k, i) + m(i, k)) * f;
-    q.x = v[0];
-    q.y = v[1];
-    q.z = v[2];
-    q.w = (m(j, k) - m(k, j)) * f;
-    return q;
+    return Vl::Core::Math::QuaternionOfRotation(m, 1e-6f);
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 // Helpers of the scene graph tests that build actors the way the host does (properties set
 // through the actor's type, then Configure) and compare vectors within a tolerance.
 
+#include "Support/SetProperties.h"
+
 #include "Core/Data/Chunk.h"
 #include "Core/Engine/Identifier.h"
 #include "Core/Math/Vector3.h"
@@ -19,17 +21,8 @@
 
 namespace DagTest {
 
-using Properties = std::vector<std::pair<std::string, boost::any>>;
-
-// Sets the properties through the object's type, as the host does from a document.
-template <class T>
-void SetProperties(T& object, const Properties& properties)
-{
-    const boost::any self(static_cast<Vl::Core::Reflection::IObject*>(&object));
-    for (const auto& property : properties) {
-        object.GetType().SetProperty(self, property.first, property.second);
-    }
-}
+using Properties = Vl::Tests::Properties;
+using Vl::Tests::SetProperties;
 
 // Creates a T, sets its properties and configures it (reload false) with the chunk.
 template <class T>

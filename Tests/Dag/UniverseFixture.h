@@ -1,6 +1,8 @@
 #pragma once
 // A universe on the recording device, with a 2D overlay device actor, for the universe tests.
 
+#include "Support/SetProperties.h"
+
 #include "Dag/SceneNodes.h"
 #include "Dag/TestCompiled.h"
 
@@ -57,7 +59,7 @@ namespace DagTest {
 
 using Vl::Orrel::Dag::Universes::Universe;
 
-using Properties = std::vector<std::pair<std::string, boost::any>>;
+using Properties = Vl::Tests::Properties;
 
 // Sets the properties through the universe's type, then configures it.
 inline boost::intrusive_ptr<Universe> MakeUniverse(const Properties& properties)

@@ -1,3 +1,4 @@
+#include "Support/RunProgram.h"
 #include "Support/TempFiles.h"
 
 #include <gtest/gtest.h>
@@ -5,50 +6,17 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
 
-struct Result {
-    int status = -1;
-    std::string output;   // standard output and standard error together
-};
+using Result = Vl::Tests::ProgramRun;
 
 // Runs the real vlhost with the arguments (no shell) and collects what it writes.
 Result RunHost(std::vector<std::string> arguments)
 {
-    arguments.insert(arguments.begin(), VL_HOST_PROGRAM);
-    int pipeFds[2];
-    if (pipe(pipeFds) != 0) {
-        return {};
-    }
-    pid_t child = fork();
-    if (child == 0) {
-        dup2(pipeFds[1], 1);
-        dup2(pipeFds[1], 2);
-        close(pipeFds[0]);
-        close(pipeFds[1]);
-        std::vector<char*> argv;
-        for (std::string& argument : arguments) {
-            argv.push_back(argument.data());
-        }
-        argv.push_back(nullptr);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    close(pipeFds[1]);
-    Result result;
-    char buffer[4096];
-    for (ssize_t count; (count = read(pipeFds[0], buffer, sizeof buffer)) > 0;) {
-        result.output.append(buffer, size_t(count));
-    }
-    close(pipeFds[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    return result;
+    return Vl::Tests::RunProgram(VL_HOST_PROGRAM, std::move(arguments));
 }
 
 class HostTest : public ::testing::Test {

@@ -2,7 +2,9 @@
 
 #include "Math/MathTestSupport.h"
 
+#include <limits>
 #include <string>
+#include <vector>
 
 using namespace Vl::Core::Math;
 using namespace Vl::Core::Math::Testing;
@@ -166,6 +168,31 @@ TEST(Matrix4x4Test, AxisAngleMatrixAgreesWithQuaternionMatrix)
         b.FromAxisAngle(angle, axis);
         EXPECT_TRUE(Near(a, b, 1e-5f)) << i;
     }
+}
+
+// The quaternion of a rotation matrix undoes FromQuaternion (up to the sign of q), on both the
+// positive-trace path and the largest-diagonal path of half turns; a matrix of NaN is no turn.
+TEST(Matrix4x4Test, QuaternionOfRotationUndoesFromQuaternion)
+{
+    Random random;
+    std::vector<Quat> rotations = {Quat(), Quat(1, 0, 0, 0), Quat(0, 1, 0, 0), Quat(0, 0, 1, 0),
+                                   Quat(0.7071068f, 0.7071068f, 0, 0)};
+    for (int i = 0; i < 200; ++i) {
+        rotations.push_back(random.Rotation());
+    }
+    for (const Quat& q : rotations) {
+        Mat m;
+        m.FromQuaternion(q);
+        const Quat back = QuaternionOfRotation(m);
+        EXPECT_TRUE(Near(back, q, 1e-5f) || Near(back, -q, 1e-5f))
+            << q.x << " " << q.y << " " << q.z << " " << q.w;
+    }
+    Mat notANumber;
+    for (float& e : notANumber.m) {
+        e = std::numeric_limits<float>::quiet_NaN();
+    }
+    EXPECT_EQ(QuaternionOfRotation(notANumber), Quat());
+    EXPECT_EQ(QuaternionOfRotation(notANumber, 1e-6f), Quat());
 }
 
 TEST(Matrix4x4Test, FromAxisAngleWithZeroAxisIsIdentityAndClearsTranslation)

@@ -1,6 +1,7 @@
 // The demo scene end to end: the real vlhost loads the engine libraries, configures the scene,
 // renders it in software and writes the presented frames as PNG files, which are read back here.
 
+#include "Support/RunProgram.h"
 #include "Support/TempFiles.h"
 
 #include "Core/Drawing/Bitmap.h"
@@ -13,53 +14,17 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
 
-struct HostRun {
-    int status = -1;
-    std::string output; // standard output and standard error together
-};
+using HostRun = Vl::Tests::ProgramRun;
 
 // Runs vlhost with the arguments in the demo's folder, where the scene's art paths lead.
 HostRun RunHost(std::vector<std::string> arguments)
 {
-    arguments.insert(arguments.begin(), VL_HOST_PROGRAM);
-    int pipeFds[2];
-    if (pipe(pipeFds) != 0) {
-        return {};
-    }
-    pid_t child = fork();
-    if (child == 0) {
-        dup2(pipeFds[1], 1);
-        dup2(pipeFds[1], 2);
-        close(pipeFds[0]);
-        close(pipeFds[1]);
-        if (chdir(VL_DEMO_DIR) != 0) {
-            _exit(126);
-        }
-        std::vector<char*> argv;
-        for (std::string& argument : arguments) {
-            argv.push_back(argument.data());
-        }
-        argv.push_back(nullptr);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    close(pipeFds[1]);
-    HostRun result;
-    char buffer[4096];
-    for (ssize_t count; (count = read(pipeFds[0], buffer, sizeof buffer)) > 0;) {
-        result.output.append(buffer, size_t(count));
-    }
-    close(pipeFds[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    return result;
+    return Vl::Tests::RunProgram(VL_HOST_PROGRAM, std::move(arguments), VL_DEMO_DIR);
 }
 
 using Rgb = std::array<int, 3>;

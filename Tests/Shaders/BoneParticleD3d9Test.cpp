@@ -1,8 +1,7 @@
 // The bone and particle shaders on the Direct3D 9 device of the plug-in, running on the
 // stand-ins: real Cg texts with a palette array, real buffers and real draws.
 
-#include "OrrelD3d9/DeviceFixture.h"
-
+#include "Shaders/ShaderDeviceFixture.h"
 #include "Shaders/SkinnedSets.h"
 
 #include "Core/Data/Chunk.h"
@@ -37,40 +36,13 @@ float4 main(float3 p : POSITION) : POSITION { return mul(float4(p, 1), WorldView
 const char* const FragmentText = R"(
 float4 main() : COLOR { return float4(1, 0, 0, 1); })";
 
-template <class T>
-void Set(T& object, const std::string& key, const boost::any& value)
-{
-    object.GetType().SetProperty(boost::any(static_cast<Vl::Core::Reflection::IObject*>(&object)),
-                                 key, value);
-}
-
-boost::intrusive_ptr<FileProgram> MakeProgram(const char* id, const char* backend, const char* code)
-{
-    boost::intrusive_ptr<FileProgram> program(new FileProgram());
-    program->SetId(id);
-    Set(*program, "Backend", boost::any(std::string(backend)));
-    Set(*program, "Code", boost::any(std::string(code)));
-    auto chunk = Vl::Core::Data::Chunk::Create("FileProgram");
-    program->Configure(chunk, false);
-    return program;
-}
-
-class BoneParticleD3d9Test : public DeviceFixture {
+class BoneParticleD3d9Test : public ShaderDeviceFixture {
 protected:
-    void TearDown() override
-    {
-        Vl::Orrel::Dag::SetCurrentDevice(nullptr);
-        DeviceFixture::TearDown();
-    }
-
     // Applies an identity view-projection, then draws the object in one frame.
     void DrawOnce(boost::intrusive_ptr<Vl::Orrel::Shader::ICompiled>& compiled)
     {
         boost::intrusive_ptr<Vl::Orrel::Rendering::IDevice> asDevice(device);
-        auto instance = boost::make_shared<Vl::Orrel::Shader::VariableSet>();
-        instance->Add(CompileTesting::MakeVariable(
-            Vl::Orrel::Shader::WorldViewProjectionMatrixDesc(),
-            std::vector<Vl::Core::Math::Matrix4x4<float>>{Vl::Core::Math::Matrix4x4<float>()}));
+        auto instance = IdentityInstance();
         device->Begin();
         compiled->Apply(instance);
         compiled->Draw(asDevice);
@@ -82,8 +54,6 @@ protected:
 
 TEST_F(BoneParticleD3d9Test, SkinnedTetrahedronIsDrawnWithItsPalette)
 {
-    InitializeWindowed();
-    Vl::Orrel::Dag::SetCurrentDevice(device);
     {
         auto vertex = MakeProgram("VP", "CGVERTEX", SkinningText);
         auto fragment = MakeProgram("FP", "CGFRAGMENT", FragmentText);
@@ -114,8 +84,6 @@ TEST_F(BoneParticleD3d9Test, SkinnedTetrahedronIsDrawnWithItsPalette)
 
 TEST_F(BoneParticleD3d9Test, ParticleCloudIsDrawnAsPoints)
 {
-    InitializeWindowed();
-    Vl::Orrel::Dag::SetCurrentDevice(device);
     {
         auto vertex = MakeProgram("VP", "CGVERTEX", PlainText);
         auto fragment = MakeProgram("FP", "CGFRAGMENT", FragmentText);

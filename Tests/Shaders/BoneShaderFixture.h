@@ -8,6 +8,8 @@
 #include "Shaders/SkinnedSets.h"
 
 #include "Orrel/Rendering/ParameterDesc.h"
+#include "Orrel/Shader/Compile.h"
+#include "Orrel/Shader/IShader.h"
 
 namespace ShadersTest {
 
@@ -68,14 +70,15 @@ struct BoneShaderFixture : ShadersFixture {
         return shader;
     }
 
-    // The recorded draws as "first,count".
-    std::vector<std::string> Draws() const
+    // The skinned tetrahedron compiled by the shader, as the compiled class C (null when the
+    // shader made no object or one of another class).
+    template <class C, class S>
+    boost::intrusive_ptr<C> CompileSkinnedWith(const boost::intrusive_ptr<S>& shader)
     {
-        std::vector<std::string> draws;
-        for (const auto& call : device->GetCalls(DeviceMethod::Draw)) {
-            draws.push_back(std::to_string(call.Arg<int>(0)) + "," + std::to_string(call.Arg<int>(1)));
-        }
-        return draws;
+        boost::intrusive_ptr<Vl::Orrel::Shader::IShader> asShader(shader);
+        auto set = SkinnedSets::SkinnedTetrahedron();
+        auto compiled = Vl::Orrel::Shader::Compile(asShader, set, deviceRef, 0, false);
+        return boost::intrusive_ptr<C>(dynamic_cast<C*>(compiled.get()));
     }
 };
 

@@ -4,6 +4,7 @@
 
 #include "Dag/SceneNodes.h"
 #include "Dag/TestCompiled.h"
+#include "Shaders/UniverseFrame.h"
 
 #include "Core/Debug/Exception.h"
 #include "Core/Reflection/CreateObject.h"
@@ -39,11 +40,7 @@ struct BoneShaderTest : BoneShaderFixture {
 
     boost::intrusive_ptr<DefaultBoneCompiled> CompileSkinned()
     {
-        boost::intrusive_ptr<IShader> asShader(shader);
-        auto set = SkinnedSets::SkinnedTetrahedron();
-        auto compiled = Vl::Orrel::Shader::Compile(asShader, set, deviceRef, 0, false);
-        return boost::intrusive_ptr<DefaultBoneCompiled>(
-            dynamic_cast<DefaultBoneCompiled*>(compiled.get()));
+        return CompileSkinnedWith<DefaultBoneCompiled>(shader);
     }
 };
 
@@ -183,21 +180,7 @@ TEST_F(BoneShaderTest, ApplyWithoutAFragmentProgramSetsTheVertexProgramOnly)
 TEST_F(BoneShaderTest, UniverseFrameDrawsTheObjectInTheFirstPassOnly)
 {
     auto compiled = CompileSkinned();
-    auto raiser = new DagTest::TestCompiled(99, 0);
-    raiser->onSubmit = [this] {
-        if (universe->GetCurrentPass() == 0 && universe->GetPassCount() < 2) {
-            universe->SetPassCount(2);
-        }
-    };
-    boost::intrusive_ptr<DagTest::TestGroup> root(new DagTest::TestGroup("root"));
-    auto* drawable = root->Add(new DagTest::TestDrawable("mesh"));
-    drawable->compiledObjects = {compiled, raiser};
-    boost::intrusive_ptr<Vl::Orrel::Dag::INode> node(root);
-    universe->AddRoot(node);
-    boost::intrusive_ptr<Vl::Orrel::Dag::ICamera> camera(new DagTest::TestCamera());
-    universe->AddCamera(camera);
-
-    device->ClearCalls();
-    universe->Update(0.02f);
+    auto raiser = PassRaiser(universe.get());
+    RunUniverseFrame(*universe, *device, {compiled, raiser});
     EXPECT_EQ(Draws(), (std::vector<std::string>{"99,0", "0,4", "99,0"}));
 }

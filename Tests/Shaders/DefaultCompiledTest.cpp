@@ -2,6 +2,7 @@
 
 #include "Dag/SceneNodes.h"
 #include "Dag/TestCompiled.h"
+#include "Shaders/UniverseFrame.h"
 
 #include "Core/Debug/Exception.h"
 #include "Orrel/Dag/Bucket.h"
@@ -272,28 +273,11 @@ TEST_F(DefaultCompiledTest, SubmitWithoutAClassUniverseStillAddsItself)
 TEST_F(DefaultCompiledTest, UniverseFrameDrawsTheObjectInTheFirstPassOnly)
 {
     auto compiled = CompileAsset();
-    auto raiser = new DagTest::TestCompiled(99, 0);
-    raiser->onSubmit = [this] {
-        if (universe->GetCurrentPass() == 0 && universe->GetPassCount() < 2) {
-            universe->SetPassCount(2);
-        }
-    };
-    boost::intrusive_ptr<DagTest::TestGroup> root(new DagTest::TestGroup("root"));
-    auto* drawable = root->Add(new DagTest::TestDrawable("mesh"));
-    drawable->compiledObjects = {compiled, raiser};
-    boost::intrusive_ptr<Vl::Orrel::Dag::INode> node(root);
-    universe->AddRoot(node);
-    boost::intrusive_ptr<Vl::Orrel::Dag::ICamera> camera(new DagTest::TestCamera());
-    universe->AddCamera(camera);
-
-    device->ClearCalls();
-    universe->Update(0.02f);
+    auto raiser = PassRaiser(universe.get());
+    RunUniverseFrame(*universe, *device, {compiled, raiser});
 
     EXPECT_EQ(raiser->submissions, 2);
-    std::vector<std::string> draws;
-    for (const auto& call : device->GetCalls(DeviceMethod::Draw)) {
-        draws.push_back(std::to_string(call.Arg<int>(0)) + "," + std::to_string(call.Arg<int>(1)));
-    }
+    const std::vector<std::string> draws = Draws();
     // Pass 0: equal keys draw from the last added (the raiser) to the first; the default
     // object's 2 x 3 program passes; pass 1: the raiser alone.
     const std::vector<std::string> expected = {"99,0", "0,4", "0,4", "0,4", "0,4", "0,4", "0,4",

@@ -1,9 +1,7 @@
 // The default shader and file programs on the Direct3D 9 device of the plug-in, running on the
 // stand-ins: real Cg texts, real buffers and a real indexed draw.
 
-#include "OrrelD3d9/DeviceFixture.h"
-
-#include "Compilers/CompileFixture.h"
+#include "Shaders/ShaderDeviceFixture.h"
 
 #include "Core/Data/Chunk.h"
 #include "Core/Engine/Identifier.h"
@@ -28,39 +26,12 @@ float4 main(float3 p : POSITION) : POSITION { return mul(float4(p, 1), WorldView
 const char* const FragmentText = R"(
 float4 main() : COLOR { return float4(1, 0, 0, 1); })";
 
-template <class T>
-void Set(T& object, const std::string& key, const boost::any& value)
-{
-    object.GetType().SetProperty(boost::any(static_cast<Vl::Core::Reflection::IObject*>(&object)),
-                                 key, value);
-}
-
-boost::intrusive_ptr<FileProgram> MakeProgram(const char* id, const char* backend, const char* code)
-{
-    boost::intrusive_ptr<FileProgram> program(new FileProgram());
-    program->SetId(id);
-    Set(*program, "Backend", boost::any(std::string(backend)));
-    Set(*program, "Code", boost::any(std::string(code)));
-    auto chunk = Vl::Core::Data::Chunk::Create("FileProgram");
-    program->Configure(chunk, false);
-    return program;
-}
-
-class DefaultShaderD3d9Test : public DeviceFixture {
-protected:
-    void TearDown() override
-    {
-        Vl::Orrel::Dag::SetCurrentDevice(nullptr);
-        DeviceFixture::TearDown();
-    }
-};
+using DefaultShaderD3d9Test = ShaderDeviceFixture;
 
 } // namespace
 
 TEST_F(DefaultShaderD3d9Test, CompiledTetrahedronIsDrawnWithTheFilePrograms)
 {
-    InitializeWindowed();
-    Vl::Orrel::Dag::SetCurrentDevice(device);
     {
         auto vertex = MakeProgram("VP", "CGVERTEX", VertexText);
         auto fragment = MakeProgram("FP", "CGFRAGMENT", FragmentText);

@@ -2,9 +2,7 @@
 // the built-in sky programs and the generated grass buffers through real Cg compilation and
 // real indexed draws.
 
-#include "OrrelD3d9/DeviceFixture.h"
-
-#include "Compilers/CompileFixture.h"
+#include "Shaders/ShaderDeviceFixture.h"
 #include "Dag/SceneNodes.h"
 
 #include "Core/Data/Chunk.h"
@@ -43,47 +41,7 @@ Blade main(float3 p : POSITION, float2 uv : TEXCOORD0, float4 w : BLENDWEIGHT)
 const char* const GrassFragmentText = R"(
 float4 main(float4 color : COLOR0) : COLOR { return color; })";
 
-template <class T>
-void Set(T& object, const std::string& key, const boost::any& value)
-{
-    object.GetType().SetProperty(boost::any(static_cast<Vl::Core::Reflection::IObject*>(&object)),
-                                 key, value);
-}
-
-boost::intrusive_ptr<FileProgram> MakeProgram(const char* id, const char* backend, const char* code)
-{
-    boost::intrusive_ptr<FileProgram> program(new FileProgram());
-    program->SetId(id);
-    Set(*program, "Backend", boost::any(std::string(backend)));
-    Set(*program, "Code", boost::any(std::string(code)));
-    auto chunk = Vl::Core::Data::Chunk::Create("FileProgram");
-    program->Configure(chunk, false);
-    return program;
-}
-
-class GrassSkyD3d9Test : public DeviceFixture {
-protected:
-    void SetUp() override
-    {
-        DeviceFixture::SetUp();
-        InitializeWindowed();
-        Vl::Orrel::Dag::SetCurrentDevice(device);
-    }
-    void TearDown() override
-    {
-        Vl::Orrel::Dag::SetCurrentDevice(nullptr);
-        DeviceFixture::TearDown();
-    }
-
-    boost::shared_ptr<Vl::Orrel::Shader::VariableSet> Instance()
-    {
-        auto instance = boost::make_shared<Vl::Orrel::Shader::VariableSet>();
-        instance->Add(CompileTesting::MakeVariable(
-            Vl::Orrel::Shader::WorldViewProjectionMatrixDesc(),
-            std::vector<Vl::Core::Math::Matrix4x4<float>>{Vl::Core::Math::Matrix4x4<float>()}));
-        return instance;
-    }
-};
+using GrassSkyD3d9Test = ShaderDeviceFixture;
 
 } // namespace
 
@@ -104,7 +62,7 @@ TEST_F(GrassSkyD3d9Test, SkyDrawsWithItsBuiltInPrograms)
     boost::intrusive_ptr<Vl::Orrel::Dag::Sorter> sorter(new Vl::Orrel::Dag::Sorter());
     boost::intrusive_ptr<Vl::Orrel::Dag::IDrawable> mesh(new DagTest::TestDrawable("mesh"));
     boost::intrusive_ptr<Vl::Orrel::Dag::ICamera> camera(new Vl::Orrel::Dag::Leafs::Camera());
-    auto instance = Instance();
+    auto instance = IdentityInstance();
     compiled->Submit(bucket, mesh, camera, sorter, instance);
     device->Begin();
     bucket->Draw();
@@ -135,7 +93,7 @@ TEST_F(GrassSkyD3d9Test, GrassBladesDrawWithFilePrograms)
     auto set = CompileTesting::MeshSet(CompileTesting::Cube());
     auto compiled = Vl::Orrel::Shader::Compile(asShader, set, asDevice, 0, true);
     ASSERT_TRUE(compiled);
-    auto instance = Instance();
+    auto instance = IdentityInstance();
     device->Begin();
     compiled->Apply(instance);
     compiled->Draw(asDevice);

@@ -37,11 +37,7 @@ struct ParticleBoneShaderTest : BoneShaderFixture {
 
     boost::intrusive_ptr<DefaultParticleBoneCompiled> CompileSkinned()
     {
-        boost::intrusive_ptr<IShader> asShader(shader);
-        auto set = SkinnedSets::SkinnedTetrahedron();
-        auto compiled = Vl::Orrel::Shader::Compile(asShader, set, deviceRef, 0, false);
-        return boost::intrusive_ptr<DefaultParticleBoneCompiled>(
-            dynamic_cast<DefaultParticleBoneCompiled*>(compiled.get()));
+        return CompileSkinnedWith<DefaultParticleBoneCompiled>(shader);
     }
 };
 

@@ -4,6 +4,7 @@
 
 #include "Dag/SceneNodes.h"
 #include "Dag/TestCompiled.h"
+#include "Shaders/UniverseFrame.h"
 
 #include "Orrel/Rendering/IPrimitiveBuffer.h"
 #include "Orrel/Rendering/IVertexBuffer.h"
@@ -68,26 +69,8 @@ struct ParticleShaderTest : ShadersFixture {
     std::vector<int> FrameDrawCounts(bool filtered)
     {
         auto compiled = Compile(Cloud(5));
-        auto raiser = new DagTest::TestCompiled(99, 0);
-        const std::string raiserName = Vl::Core::Reflection::GetTypeName<DagTest::TestCompiled>();
-        raiser->onSubmit = [this, filtered, raiserName] {
-            if (universe->GetCurrentPass() == 0 && universe->GetPassCount() < 2) {
-                universe->SetPassCount(2);
-                if (filtered) {
-                    universe->SetPassList(1, {raiserName});
-                }
-            }
-        };
-        boost::intrusive_ptr<DagTest::TestGroup> root(new DagTest::TestGroup("root"));
-        auto* drawable = root->Add(new DagTest::TestDrawable("mesh"));
-        drawable->compiledObjects = {compiled, raiser};
-        boost::intrusive_ptr<Vl::Orrel::Dag::INode> node(root);
-        universe->AddRoot(node);
-        boost::intrusive_ptr<Vl::Orrel::Dag::ICamera> camera(new DagTest::TestCamera());
-        universe->AddCamera(camera);
-
-        device->ClearCalls();
-        universe->Update(0.02f);
+        auto raiser = PassRaiser(universe.get(), filtered);
+        RunUniverseFrame(*universe, *device, {compiled, raiser});
         std::vector<int> counts;
         for (const auto& call : device->GetCalls(DeviceMethod::Draw)) {
             counts.push_back(call.Arg<int>(1));

@@ -2,6 +2,8 @@
 // A universe on the recording device (so that the device is current), with the log captured,
 // and helpers that create file programs and default shaders as a configuration document would.
 
+#include "Support/SetProperties.h"
+
 #include "Compilers/CompileFixture.h"
 
 #include "Core/Data/Chunk.h"
@@ -33,17 +35,8 @@ using Vl::Orrel::Shader::Programs::FileProgram;
 using Vl::Orrel::Shader::Shaders::DefaultShader;
 using Vl::TestSupport::DeviceMethod;
 using Vl::TestSupport::ProgramScript;
-using Properties = std::vector<std::pair<std::string, boost::any>>;
-
-// Sets the properties through the object's type, as the host does.
-template <class T>
-void SetProperties(T& object, const Properties& properties)
-{
-    const boost::any self(static_cast<Vl::Core::Reflection::IObject*>(&object));
-    for (const auto& [key, value] : properties) {
-        object.GetType().SetProperty(self, key, value);
-    }
-}
+using Properties = Vl::Tests::Properties;
+using Vl::Tests::SetProperties;
 
 inline VertexElement Element(int type, int usage, int usageIndex = 0)
 {
@@ -145,6 +138,16 @@ struct ShadersFixture : ::testing::Test {
         ProgramScript script;
         script.errors = {error};
         device->ScriptProgram(marker, script);
+    }
+
+    // The recorded draws as "first,count".
+    std::vector<std::string> Draws() const
+    {
+        std::vector<std::string> draws;
+        for (const auto& call : device->GetCalls(DeviceMethod::Draw)) {
+            draws.push_back(std::to_string(call.Arg<int>(0)) + "," + std::to_string(call.Arg<int>(1)));
+        }
+        return draws;
     }
 
     static const Vl::TestSupport::RecordingProgram* Recording(

@@ -2,6 +2,8 @@
 // Sound actors built the way the host builds them (properties through the type, then
 // Configure), over the loopback output so that the tests can hear what they play.
 
+#include "Support/SetProperties.h"
+
 #include "Core/Debug/LogCapture.h"
 #include "Core/Reflection/IObject.h"
 #include "Core/Reflection/IType.h"
@@ -19,16 +21,8 @@
 
 namespace SoundTest {
 
-using Properties = std::vector<std::pair<std::string, boost::any>>;
-
-template <class T>
-void SetProperties(T& object, const Properties& properties)
-{
-    const boost::any self(static_cast<Vl::Core::Reflection::IObject*>(&object));
-    for (const auto& property : properties) {
-        object.GetType().SetProperty(self, property.first, property.second);
-    }
-}
+using Properties = Vl::Tests::Properties;
+using Vl::Tests::SetProperties;
 
 template <class T>
 boost::intrusive_ptr<T> Make(const Properties& properties)

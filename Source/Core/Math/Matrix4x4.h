@@ -228,6 +228,46 @@ Vector3<T> TransformPoint(const Vector3<T>& p, const Matrix4x4<T>& m)
             p.x * m.m[2] + p.y * m.m[6] + p.z * m.m[10] + m.m[14]};
 }
 
+// The rotation of m's upper 3x3 part (row vectors) as a quaternion by the trace method: the
+// inverse of Matrix4x4::FromQuaternion for an orthonormal rotation. When the trace is not positive
+// and the root taken from the largest diagonal term falls below `epsilon` or is not a number (a
+// matrix holding NaN) the identity is answered.
+template <typename T>
+Quaternion<T> QuaternionOfRotation(const Matrix4x4<T>& m, T epsilon = T(1.1920929e-7))
+{
+    Quaternion<T> q;
+    const T t = m(0, 0) + m(1, 1) + m(2, 2);
+    if (t > T(0)) {
+        const T s = std::sqrt(t + T(1));
+        const T f = T(0.5) / s;
+        q.w = s / T(2);
+        q.x = (m(1, 2) - m(2, 1)) * f;
+        q.y = (m(2, 0) - m(0, 2)) * f;
+        q.z = (m(0, 1) - m(1, 0)) * f;
+        return q;
+    }
+    int i = m(1, 1) > m(0, 0) ? 1 : 0;
+    if (m(2, 2) > m(i, i)) {
+        i = 2;
+    }
+    const int j = (i + 1) % 3;
+    const int k = (j + 1) % 3;
+    const T s = std::sqrt(m(i, i) - m(j, j) - m(k, k) + T(1));
+    if (!(s >= epsilon)) {
+        return q;
+    }
+    const T f = T(0.5) / s;
+    T v[3];
+    v[i] = s / T(2);
+    v[j] = (m(j, i) + m(i, j)) * f;
+    v[k] = (m(k, i) + m(i, k)) * f;
+    q.x = v[0];
+    q.y = v[1];
+    q.z = v[2];
+    q.w = (m(j, k) - m(k, j)) * f;
+    return q;
+}
+
 static_assert(sizeof(Matrix4x4<float>) == 64, "Matrix4x4<float> is sixteen packed floats");
 static_assert(sizeof(Vector4<float>) == 4 * sizeof(float) && std::is_standard_layout_v<Vector4<float>>,
               "matrix rows are viewed as Vector4");

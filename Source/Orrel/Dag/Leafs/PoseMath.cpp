@@ -11,7 +11,6 @@ using Vector3 = Vl::Core::Math::Vector3<float>;
 
 // Below this squared length (relative to the inputs) up and direction count as parallel.
 constexpr float ParallelTolerance = 1e-12f;
-constexpr float QuaternionEpsilon = 1.1920929e-7f;
 
 } // namespace
 
@@ -37,37 +36,7 @@ Matrix LookAtMatrix(const Vector3& position, const Vector3& direction, const Vec
 
 Vl::Core::Math::Quaternion<float> QuaternionOfMatrix(const Matrix& m)
 {
-    Vl::Core::Math::Quaternion<float> q;
-    const float t = m(0, 0) + m(1, 1) + m(2, 2);
-    if (t > 0.0f) {
-        const float s = std::sqrt(t + 1.0f);
-        const float f = 0.5f / s;
-        q.w = s / 2.0f;
-        q.x = (m(1, 2) - m(2, 1)) * f;
-        q.y = (m(2, 0) - m(0, 2)) * f;
-        q.z = (m(0, 1) - m(1, 0)) * f;
-        return q;
-    }
-    int i = m(1, 1) > m(0, 0) ? 1 : 0;
-    if (m(2, 2) > m(i, i)) {
-        i = 2;
-    }
-    const int j = (i + 1) % 3;
-    const int k = (j + 1) % 3;
-    const float s = std::sqrt(m(i, i) - m(j, j) - m(k, k) + 1.0f);
-    if (!(s >= QuaternionEpsilon)) {
-        return Vl::Core::Math::Quaternion<float>();
-    }
-    float v[3];
-    const float f = 0.5f / s;
-    v[i] = s / 2.0f;
-    v[j] = (m(j, i) + m(i, j)) * f;
-    v[k] = (m(k, i) + m(i, k)) * f;
-    q.x = v[0];
-    q.y = v[1];
-    q.z = v[2];
-    q.w = (m(j, k) - m(k, j)) * f;
-    return q;
+    return Vl::Core::Math::QuaternionOfRotation(m);
 }
 
 bool InverseAffineChecked(Matrix& m)

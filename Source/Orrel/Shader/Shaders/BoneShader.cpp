@@ -1,6 +1,6 @@
 #include "Orrel/Shader/Shaders/BoneShader.h"
 
-#include "Orrel/Rendering/IProgram.h"
+#include "Orrel/Rendering/ParameterDesc.h"
 #include "Orrel/Shader/ShaderParameters.h"
 #include "Orrel/Shader/Shaders/ClassUniverse.h"
 #include "Orrel/Shader/Shaders/DefaultBoneCompiled.h"
@@ -55,16 +55,12 @@ void BoneShader::ReadParameters(boost::shared_ptr<Vl::Core::Data::Chunk>& chunk)
 
 void BoneShader::CreateTechniques()
 {
-    if (!mPrograms.vertex) {
-        return;
-    }
-    const auto& parameters = mPrograms.vertex->GetParameters();
-    const auto boneMatrix = parameters.find("BoneMatrix");
-    if (boneMatrix == parameters.end()) {
+    const Vl::Orrel::Rendering::ParameterDesc* boneMatrix = FindVertexParameter("BoneMatrix");
+    if (!boneMatrix) {
         return;
     }
     mTechniques.push_back(new DefaultBoneTechnique(mRequirements, MakeProgramSet(), mTrackRanges,
-                                                   this, boneMatrix->second));
+                                                   this, *boneMatrix));
 }
 
 ClassUniverse* BoneShader::GetClassUniverse()

@@ -1,6 +1,6 @@
 #include "Orrel/Shader/Shaders/ParticleBoneShader.h"
 
-#include "Orrel/Rendering/IProgram.h"
+#include "Orrel/Rendering/ParameterDesc.h"
 #include "Orrel/Shader/ShaderParameters.h"
 #include "Orrel/Shader/Shaders/DefaultParticleBoneCompiled.h"
 #include "Orrel/Shader/Shaders/DefaultParticleBoneTechnique.h"
@@ -48,16 +48,12 @@ void ParticleBoneShader::ReadParameters(boost::shared_ptr<Vl::Core::Data::Chunk>
 
 void ParticleBoneShader::CreateTechniques()
 {
-    if (!mPrograms.vertex) {
-        return;
-    }
-    const auto& parameters = mPrograms.vertex->GetParameters();
-    const auto boneMatrix = parameters.find("BoneMatrix");
-    if (boneMatrix == parameters.end()) {
+    const Vl::Orrel::Rendering::ParameterDesc* boneMatrix = FindVertexParameter("BoneMatrix");
+    if (!boneMatrix) {
         return;
     }
     mTechniques.push_back(new DefaultParticleBoneTechnique(mRequirements, MakeProgramSet(),
-                                                           mTrackRanges, this, boneMatrix->second));
+                                                           mTrackRanges, this, *boneMatrix));
 }
 
 } // namespace Vl::Orrel::Shader::Shaders

@@ -103,4 +103,15 @@ ProgramSet ShaderActor::MakeProgramSet() const
     return mPrograms;
 }
 
+const Vl::Orrel::Rendering::ParameterDesc*
+ShaderActor::FindVertexParameter(const std::string& name) const
+{
+    if (!mPrograms.vertex) {
+        return nullptr;
+    }
+    const auto& parameters = mPrograms.vertex->GetParameters();
+    const auto found = parameters.find(name);
+    return found == parameters.end() ? nullptr : &found->second;
+}
+
 } // namespace Vl::Orrel::Shader::Shaders

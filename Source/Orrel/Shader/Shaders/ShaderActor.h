@@ -18,6 +18,10 @@
 #include <string>
 #include <vector>
 
+namespace Vl::Orrel::Rendering {
+struct ParameterDesc;
+}
+
 namespace Vl::Orrel::Shader::Shaders {
 
 class ClassUniverse;
@@ -75,6 +79,8 @@ protected:
 
     // The programs with a copy of the parameters, for a technique.
     ProgramSet MakeProgramSet() const;
+    // The vertex program's parameter of that name; null without a vertex program or parameter.
+    const Vl::Orrel::Rendering::ParameterDesc* FindVertexParameter(const std::string& name) const;
 
     Vl::Core::Engine::Identifier mFragmentProgramId;
     Vl::Core::Engine::Identifier mVertexProgramId;
