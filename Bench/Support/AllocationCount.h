@@ -18,7 +18,9 @@ inline std::atomic<long>& AllocationCount()
 
 } // namespace Vl::Bench
 
-void* operator new(std::size_t size)
+// The replacements are not inlined: once inlined, GCC pairs malloc at one call site with
+// operator delete at another and warns of a mismatch that the replacement rules out.
+[[gnu::noinline]] void* operator new(std::size_t size)
 {
     Vl::Bench::AllocationCount().fetch_add(1, std::memory_order_relaxed);
     if (void* p = std::malloc(size == 0 ? 1 : size)) {
@@ -27,12 +29,12 @@ void* operator new(std::size_t size)
     throw std::bad_alloc();
 }
 
-void operator delete(void* p) noexcept
+[[gnu::noinline]] void operator delete(void* p) noexcept
 {
     std::free(p);
 }
 
-void operator delete(void* p, std::size_t) noexcept
+[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept
 {
     std::free(p);
 }
