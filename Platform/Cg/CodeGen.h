@@ -5,8 +5,13 @@
 // register; matrices take one register per row), samplers get units in declaration order, varying
 // inputs and outputs get slot ranges by semantic. Instructions whose results are never used are
 // removed, which decides what counts as referenced.
+//
+// The class spans three sources: CodeGen.cpp (statements, expressions, calls), CodeGenLayout.cpp
+// (registers, sampler units and varying slots of the parameters) and CodeGenIntrinsics.cpp
+// (built-in functions); the liveness pass is DeadCode.
 
 #include "Cg/Ast.h"
+#include "Cg/DeadCode.h"
 #include "Cg/Executable.h"
 
 #include <map>
@@ -85,16 +90,13 @@ private:
     Value Componentwise(Op op, const std::vector<Value>& args, const Type& type);
     Value Dot(const Value& a, const Value& b, int count);
 
-    void RemoveDeadCode();
-
     std::shared_ptr<Executable> mExe;
     std::map<float, int> mConstants;
     std::map<const VarDecl*, Value> mVars;
     std::vector<ParameterLayout> mParameters;
     std::vector<LoopLabels> mLoops;
     std::vector<Frame> mFrames;
-    std::vector<bool> mRead;             // per slot, after dead-code removal
-    std::vector<bool> mSamplerUsed;      // per unit
+    DeadCode mDeadCode;                  // run last; answers IsRead and IsSamplerUsed
     int mSlots = 0;
 };
 
