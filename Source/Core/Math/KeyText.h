@@ -139,54 +139,41 @@ struct KeyFields<InterpolatorBezier<float, Quaternion<float>>::Key>
     : KeyFields<Interpolator<float, Quaternion<float>>::Key> {
 };
 
-template <>
-struct KeyFields<InterpolatorTCB<float, Vector3<float>>::Key> {
-    using Key = InterpolatorTCB<float, Vector3<float>>::Key;
-    using Base = KeyFields<Interpolator<float, Vector3<float>>::Key>;
-    static constexpr int Count = 9;
+// A TCB key: its base key's numbers, then tension, continuity, bias, ease from and ease to.
+template <class Value>
+struct TcbKeyFields {
+    using Key = typename InterpolatorTCB<float, Value>::Key;
+    using Base = KeyFields<typename Interpolator<float, Value>::Key>;
+    static constexpr int Count = Base::Count + 5;
     static void ToNumbers(Key& key, float* out)
     {
         Base::ToNumbers(key, out);
-        out[4] = key.Tension;
-        out[5] = key.Continuity;
-        out[6] = key.Bias;
-        out[7] = key.EaseFrom;
-        out[8] = key.EaseTo;
+        float* tcb = out + Base::Count;
+        tcb[0] = key.Tension;
+        tcb[1] = key.Continuity;
+        tcb[2] = key.Bias;
+        tcb[3] = key.EaseFrom;
+        tcb[4] = key.EaseTo;
     }
     static void FromNumbers(Key& key, const float* in)
     {
         Base::FromNumbers(key, in);
-        key.Tension = in[4];
-        key.Continuity = in[5];
-        key.Bias = in[6];
-        key.EaseFrom = in[7];
-        key.EaseTo = in[8];
+        const float* tcb = in + Base::Count;
+        key.Tension = tcb[0];
+        key.Continuity = tcb[1];
+        key.Bias = tcb[2];
+        key.EaseFrom = tcb[3];
+        key.EaseTo = tcb[4];
     }
 };
 
 template <>
-struct KeyFields<InterpolatorTCB<float, Quaternion<float>>::Key> {
-    using Key = InterpolatorTCB<float, Quaternion<float>>::Key;
-    using Base = KeyFields<Interpolator<float, Quaternion<float>>::Key>;
-    static constexpr int Count = 10;
-    static void ToNumbers(Key& key, float* out)
-    {
-        Base::ToNumbers(key, out);
-        out[5] = key.Tension;
-        out[6] = key.Continuity;
-        out[7] = key.Bias;
-        out[8] = key.EaseFrom;
-        out[9] = key.EaseTo;
-    }
-    static void FromNumbers(Key& key, const float* in)
-    {
-        Base::FromNumbers(key, in);
-        key.Tension = in[5];
-        key.Continuity = in[6];
-        key.Bias = in[7];
-        key.EaseFrom = in[8];
-        key.EaseTo = in[9];
-    }
+struct KeyFields<InterpolatorTCB<float, Vector3<float>>::Key> : TcbKeyFields<Vector3<float>> {
+};
+
+template <>
+struct KeyFields<InterpolatorTCB<float, Quaternion<float>>::Key>
+    : TcbKeyFields<Quaternion<float>> {
 };
 
 template <>
