@@ -26,7 +26,20 @@ void RegisterBrowserClass(PageSourceMaker maker)
 
 void RegisterChromiumBrowserClass()
 {
-    RegisterBrowserClass([] { return std::make_unique<ChromiumPageSource>(); });
+    RegisterChromiumBrowserClass(ChromiumPageSource::DefaultExecutable);
+}
+
+void RegisterChromiumBrowserClass(const std::string& executable)
+{
+    // The browser program is started as the object is made, so that a missing or broken program
+    // fails the creation instead of every later page.
+    RegisterBrowserClass([executable]() -> std::unique_ptr<IPageSource> {
+        auto source = std::make_unique<ChromiumPageSource>(executable);
+        if (!source->Start()) {
+            return nullptr;
+        }
+        return source;
+    });
 }
 
 namespace {

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace Browser {
 
@@ -14,7 +15,8 @@ using PageSourceMaker = std::function<std::unique_ptr<IPageSource>()>;
 // Registers CLSID_InternetExplorer: each object made opens its pages through a new source from
 // maker. Replaces an earlier registration.
 void RegisterBrowserClass(PageSourceMaker maker);
-// The same over headless Chromium at its standard place.
+// The same over headless Chromium at its standard place, or at the path given.
 void RegisterChromiumBrowserClass();
+void RegisterChromiumBrowserClass(const std::string& executable);
 
 } // namespace Browser

@@ -23,6 +23,10 @@ public:
     ChromiumPageSource(const ChromiumPageSource&) = delete;
     ChromiumPageSource& operator=(const ChromiumPageSource&) = delete;
 
+    // Starts the browser unless it runs; false when it cannot be started or does not answer.
+    // Navigate starts it too.
+    bool Start();
+
     bool Navigate(const std::string& address) override;
     bool GetDocumentSize(int& width, int& height) override;
     bool Render(int width, int height, std::uint32_t* pixels) override;
@@ -31,7 +35,6 @@ public:
     pid_t GetProcessId() const { return mProcess; }
 
 private:
-    bool Start();
     // Ends the browser: asked to close first when graceful (it then reaps its own helpers), then
     // its process group is killed and the browser reaped, and the profile removed.
     void Stop(bool graceful);

@@ -6,9 +6,19 @@
 #include "Core/Debug/Exception.h"
 #include "Core/Debug/Log.h"
 #include "Core/Drawing/Bitmap.h"
+#include "Core/Engine/Actor.h"
 #include "Core/Reflection/ClassType.h"
+#include "Core/Reflection/QueryInterfaceOf.h"
+#include "Orrel/Rendering/IDevice.h"
 #include "Win32/ComPtr.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <unistd.h>
 #include <vector>
 
 namespace Vl::OrrelWeb {
@@ -17,10 +27,55 @@ namespace {
 
 const char* const SourceFile = "OrrelWeb\\BrowserTexture";
 
+const char* const ImageFile = "ie.tga";
+// The largest texture side of Direct3D 9 class hardware: the bound when no device says more.
+constexpr int CommonMaxTextureSide = 4096;
+
 template <class T>
 void** Slot(Win32::ComPtr<T>& pointer)
 {
     return reinterpret_cast<void**>(pointer.ReleaseAndGetAddressOf());
+}
+
+// The largest texture the rendering device holds: that of the first live actor that is an
+// initialised device, else the common Direct3D 9 bound.
+void MaxTextureSize(int& width, int& height)
+{
+    width = CommonMaxTextureSide;
+    height = CommonMaxTextureSide;
+    for (const auto& actor : Vl::Core::Engine::GetActors()) {
+        const auto device =
+            Vl::Core::Reflection::QueryInterfaceOf<Vl::Orrel::Rendering::IDevice>(actor);
+        if (device && device->GetCaps().MaxTextureWidth > 0 &&
+            device->GetCaps().MaxTextureHeight > 0) {
+            width = device->GetCaps().MaxTextureWidth;
+            height = device->GetCaps().MaxTextureHeight;
+            return;
+        }
+    }
+}
+
+// Web pages, local files and inline data are captured; every other scheme (the browser's own
+// pages, scripts, file transfer) is refused. The scheme is read strictly: a letter first, then
+// letters, digits, '+', '-' or '.', up to the colon; anything else before the colon (blanks,
+// control characters) refuses the address.
+bool IsCapturedScheme(const std::string& address)
+{
+    const std::size_t colon = address.find(':');
+    if (colon == std::string::npos || colon == 0) {
+        return false;
+    }
+    std::string scheme;
+    for (std::size_t i = 0; i < colon; ++i) {
+        const unsigned char c = static_cast<unsigned char>(address[i]);
+        const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+        const bool other = (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.';
+        if (!letter && (i == 0 || !other)) {
+            return false;
+        }
+        scheme.push_back(char(letter ? (c | 0x20) : c));
+    }
+    return scheme == "http" || scheme == "https" || scheme == "file" || scheme == "data";
 }
 
 } // namespace
@@ -48,11 +103,12 @@ BrowserTexture::~BrowserTexture() { ReleaseBrowser(); }
 
 void BrowserTexture::ReleaseBrowser()
 {
-    // The window is minimised while the browser still holds it, then the browser is let go.
+    // The browser is let go first, then its window is minimised (a window that went with the
+    // browser is refused by the window call, not touched).
     if (mBrowser != nullptr) {
-        CloseWindow(mWindow);
         mBrowser->Release();
         mBrowser = nullptr;
+        CloseWindow(mWindow);
     }
     mWindow = nullptr;
 }
@@ -93,6 +149,13 @@ void BrowserTexture::Configure(boost::shared_ptr<Vl::Core::Data::Chunk>& chunk, 
 
 void BrowserTexture::Navigate(const std::string& address)
 {
+    if (!IsCapturedScheme(address)) {
+        Vl::Core::Debug::LogSend(2, __PRETTY_FUNCTION__, SourceFile, 116,
+                                 "Browser texture '" + GetId().GetText() + "' refuses to open '" +
+                                     address +
+                                     "': only http, https, file and data addresses are captured");
+        return;
+    }
     Vl::Core::Debug::LogSend(1, __PRETTY_FUNCTION__, SourceFile, 116,
                              "Navigating browser to: " + address);
     const int size =
@@ -121,8 +184,9 @@ void BrowserTexture::SetVisible(bool visible)
 void BrowserTexture::Update(float dt)
 {
     mElapsed += dt;
-    // A rate of zero or less (or not a number) never captures rather than dividing by zero.
-    if (mFramerate > 0.0f && mElapsed > 1.0f / mFramerate) {
+    // The period is 1 / Framerate: a negative rate captures on every update; a rate of zero (an
+    // endless period) or not a number never captures, and nothing is divided by zero.
+    if (mFramerate != 0.0f && mElapsed > 1.0f / mFramerate) {
         mElapsed = 0.0f;
         GetBitmap();
     }
@@ -154,6 +218,12 @@ void BrowserTexture::ResizeToDocument()
     if (FAILED(element->get_scrollHeight(&height)) || FAILED(element->get_scrollWidth(&width))) {
         return;
     }
+    // A page larger than a texture can hold is captured from its top left, as large as one.
+    int maxWidth = 0;
+    int maxHeight = 0;
+    MaxTextureSize(maxWidth, maxHeight);
+    width = std::clamp(width, 0L, long(maxWidth));
+    height = std::clamp(height, 0L, long(maxHeight));
     MoveWindow(mWindow, 0, 0, int(width), int(height), TRUE);
     mWidth = int(width);
     mHeight = int(height);
@@ -212,13 +282,36 @@ void BrowserTexture::GetBitmap()
         mWidth, mHeight, PixelFormat(32, 0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000, 0x80000000));
     // Only as many bytes as both the image and the captured bitmap hold are copied.
     GetBitmapBits(capture, LONG(image.GetPitch()) * LONG(mHeight), image.GetPixels());
+    DeleteObject(capture);
+    SaveWhole(image);
+}
+
+void BrowserTexture::SaveWhole(const Vl::Core::Drawing::Bitmap& image)
+{
+    // Written under a fresh name in the same folder (keeping the extension, which sets the
+    // format) and renamed over "ie.tga": a reader sees the old picture or the new one, whole.
+    std::string temporary = std::string(".") + ImageFile + ".XXXXXX.tga";
+    const int descriptor = mkstemps(temporary.data(), 4);
+    if (descriptor < 0) {
+        throw Vl::Core::Debug::Exception(std::string("Unable to write ") + ImageFile +
+                                             ": no temporary file in the working directory",
+                                         __PRETTY_FUNCTION__, SourceFile, 288);
+    }
+    close(descriptor);
     try {
-        image.SaveImage("ie.tga", 1.0f);
+        image.SaveImage(temporary, 1.0f);
     } catch (...) {
-        DeleteObject(capture);
+        std::remove(temporary.c_str());
         throw;
     }
-    DeleteObject(capture);
+    std::error_code error;
+    std::filesystem::rename(temporary, ImageFile, error);
+    if (error) {
+        std::remove(temporary.c_str());
+        throw Vl::Core::Debug::Exception(std::string("Unable to write ") + ImageFile + ": " +
+                                             error.message(),
+                                         __PRETTY_FUNCTION__, SourceFile, 288);
+    }
 }
 
 } // namespace Vl::OrrelWeb

@@ -7,19 +7,24 @@
 #include "OrrelWeb/Export.h"
 
 struct IWebBrowser2;
+
+namespace Vl::Core::Drawing {
+class Bitmap;
+}
 struct HWND__;
 
 namespace Vl::OrrelWeb {
 
-// Configuration keys: "Uri" (the page; "Null" opens none), "Framerate" (captures per second,
-// 0.5; zero or less never captures).
+// Configuration keys: "Uri" (the page; "Null" opens none; only http, https, file and data
+// addresses are opened), "Framerate" (captures per second, 0.5; zero never captures, a negative
+// rate captures on every update).
 class VL_ORRELWEB_API BrowserTexture : public Vl::Core::Engine::Actor {
 public:
     class BrowserTextureType;
     static BrowserTextureType sBrowserTextureType;
 
     BrowserTexture();
-    // Minimises the browser window and releases the browser.
+    // Releases the browser, then minimises its window.
     ~BrowserTexture() override;
     BrowserTexture(const BrowserTexture&) = delete;
     BrowserTexture& operator=(const BrowserTexture&) = delete;
@@ -28,17 +33,20 @@ public:
 
     // Unless reload is true: creates the browser (replacing one made before), hides its bars and
     // the window, and opens the page unless the uri is "Null". Throws "Unable to create
-    // Webbrowser object." when the browser cannot be created.
+    // Webbrowser object." when the browser cannot be created (its program missing included).
     void Configure(boost::shared_ptr<Vl::Core::Data::Chunk>& chunk, bool reload) override;
     // Counts time and captures once the period 1 / Framerate has passed.
     void Update(float dt) override;
 
+    // Opens the address; one of another scheme than http, https, file or data is refused with
+    // a code 2 report naming this actor.
     virtual void Navigate(const std::string& address);
     virtual void SetVisible(bool visible);
-    // One capture into "ie.tga". Throws when the screen has fewer than 24 bits per pixel.
+    // One capture into "ie.tga", replaced whole. Throws when the screen has fewer than 24 bits
+    // per pixel or the file cannot be written.
     virtual void GetBitmap();
-    // Sizes the window to the page's scroll size; a page whose size cannot be read keeps the
-    // last known size.
+    // Sizes the window to the page's scroll size, at most the largest texture of the rendering
+    // device; a page whose size cannot be read keeps the last known size.
     virtual void ResizeToDocument();
 
     int GetWidth() const { return mWidth; }
@@ -46,6 +54,8 @@ public:
 
 private:
     void ReleaseBrowser();
+    // Saves the image as "ie.tga" through a temporary file renamed over it.
+    void SaveWhole(const Vl::Core::Drawing::Bitmap& image);
 
     IWebBrowser2* mBrowser = nullptr;
     HWND__* mWindow = nullptr;

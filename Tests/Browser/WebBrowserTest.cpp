@@ -105,4 +105,14 @@ TEST_F(WebBrowserTest, FailedNavigationLeavesNoDocument)
     EXPECT_FALSE(document);
 }
 
+TEST_F(WebBrowserTest, ClassOverAMissingBrowserProgramMakesNoObject)
+{
+    Browser::RegisterChromiumBrowserClass("/nonexistent/chromium");
+    IWebBrowser2* browser = reinterpret_cast<IWebBrowser2*>(this);
+    EXPECT_NE(CoCreateInstance(CLSID_InternetExplorer, nullptr, CLSCTX_INPROC_SERVER,
+                               IID_IWebBrowser2, reinterpret_cast<void**>(&browser)),
+              S_OK);
+    EXPECT_EQ(browser, nullptr);
+}
+
 } // namespace

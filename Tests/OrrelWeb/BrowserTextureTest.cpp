@@ -12,6 +12,7 @@
 #include "Core/Drawing/ImageFile.h"
 #include "Core/Reflection/IObject.h"
 #include "Core/Reflection/IType.h"
+#include "Support/RecordingDevice.h"
 #include "Win32/ComRegistry.h"
 
 #include <boost/any.hpp>
@@ -19,9 +20,12 @@
 #include <boost/shared_ptr.hpp>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <vector>
 
 namespace {
 
@@ -56,9 +60,10 @@ protected:
         fs::remove_all(mFolder, ignored);
     }
 
-    void Make(const std::string& uri, float framerate)
+    void Make(const std::string& uri, float framerate, const std::string& id = "Page")
     {
         mTexture.reset(new BrowserTexture());
+        mTexture->SetId(id);
         const boost::any self(static_cast<Vl::Core::Reflection::IObject*>(mTexture.get()));
         mTexture->GetType().SetProperty(self, "Uri", boost::any(Url(uri)));
         mTexture->GetType().SetProperty(self, "Framerate", boost::any(framerate));
@@ -197,13 +202,21 @@ TEST_F(BrowserTextureTest, FailedDrawingLeavesTheFileAlone)
     EXPECT_FALSE(fs::exists("ie.tga"));
 }
 
-TEST_F(BrowserTextureTest, NonPositiveRateNeverCaptures)
+TEST_F(BrowserTextureTest, ZeroRateNeverCapturesAndNegativeRateCapturesEveryUpdate)
 {
-    for (float rate : {0.0f, -1.0f}) {
-        Make("http://example.test/", rate);
-        mTexture->Update(1000.0f);
+    const struct {
+        float rate;
+        int renders; // after three updates
+    } cases[] = {{0.0f, 0}, {std::nanf(""), 0}, {-1.0f, 3}, {-0.001f, 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rate);
+        mState->renders = 0;
+        Make("http://example.test/", c.rate);
+        for (float dt : {1000.0f, 0.001f, 0.0f}) {
+            mTexture->Update(dt);
+        }
+        EXPECT_EQ(mState->renders, c.renders);
     }
-    EXPECT_EQ(mState->renders, 0);
 }
 
 TEST_F(BrowserTextureTest, ShallowScreenMakesEachCaptureThrow)
@@ -263,6 +276,183 @@ TEST_F(BrowserTextureTest, CapturesARealPageWithHeadlessChromium)
     EXPECT_EQ(PixelAt(image, 0, 0), 0xFF0000FFu);
     EXPECT_EQ(PixelAt(image, image.GetWidth() - 1, 299), 0xFF0000FFu);
     mTexture.reset();
+}
+
+TEST_F(BrowserTextureTest, TallPageIsClampedToTheLargestTexture)
+{
+    mState->width = 64;
+    mState->height = 40000;
+    Make("http://example.test/", 1.0f);
+    // Without a rendering device, the common Direct3D 9 limit holds.
+    mTexture->Update(1.5f);
+    EXPECT_EQ(mTexture->GetWidth(), 64);
+    EXPECT_EQ(mTexture->GetHeight(), 4096);
+    Vl::Core::Drawing::Bitmap image = Saved();
+    EXPECT_EQ(image.GetWidth(), 64);
+    EXPECT_EQ(image.GetHeight(), 4096);
+    EXPECT_EQ(PixelAt(image, 63, 4095), mState->colour);
+
+    // A device that holds smaller textures bounds both sides.
+    boost::intrusive_ptr<RecordingDevice> device(new RecordingDevice());
+    Vl::Orrel::Rendering::DeviceCaps caps = RecordingDevice::DefaultCaps();
+    caps.MaxTextureWidth = 48;
+    caps.MaxTextureHeight = 100;
+    device->SetCaps(caps);
+    mTexture->Update(1.5f);
+    EXPECT_EQ(Saved().GetWidth(), 48);
+    EXPECT_EQ(Saved().GetHeight(), 100);
+    EXPECT_EQ(mState->lastRenderHeight, 100);
+}
+
+TEST_F(BrowserTextureTest, OnlyWebFileAndDataAddressesAreOpened)
+{
+    const struct {
+        const char* address;
+        bool opened;
+    } cases[] = {
+        {"http://example.test/", true},
+        {"HTTPS://example.test/a?b=c", true},
+        {"file:///tmp/page.html", true},
+        {"data:text/html,<p>hi</p>", true},
+        {"chrome://settings", false},
+        {"javascript:alert(1)", false},
+        {"JavaScript:alert(1)", false},
+        {"ftp://example.test/file", false},
+        {"about:blank", false},
+        {"view-source:http://example.test/", false},
+        {" http://example.test/", false},
+        {"ht\ttp://example.test/", false},
+        {"example.test/page", false},
+        {"", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.address);
+        mState->navigated.clear();
+        mLog.Clear();
+        Make(c.address, 1.0f, "Billboard");
+        EXPECT_EQ(mState->navigated.size(), c.opened ? 1u : 0u);
+        bool refused = false;
+        for (const auto& entry : mLog.GetEntries()) {
+            if (entry.code == 2 && entry.message.find("'Billboard'") != std::string::npos &&
+                entry.message.find(c.address) != std::string::npos) {
+                refused = true;
+            }
+        }
+        EXPECT_EQ(refused, !c.opened);
+        EXPECT_NO_THROW(mTexture->Update(2.0f));
+    }
+}
+
+TEST_F(BrowserTextureTest, IeTgaIsReplacedWholeNeverRewrittenInPlace)
+{
+    mState->colour = 0xFF112233u;
+    Make("http://example.test/", 1.0f);
+    mTexture->Update(1.5f);
+    // A reader that opened the first picture keeps it whole while the next one is written.
+    fs::create_hard_link("ie.tga", "reader.tga");
+    mState->colour = 0xFF445566u;
+    mState->width = 20;
+    mTexture->Update(1.5f);
+    const Vl::Core::Drawing::Bitmap kept = Vl::Core::Drawing::LoadImageFile("reader.tga");
+    EXPECT_EQ(kept.GetWidth(), 64);
+    EXPECT_EQ(PixelAt(kept, 0, 0), 0xFF112233u);
+    EXPECT_EQ(Saved().GetWidth(), 20);
+    EXPECT_EQ(PixelAt(Saved(), 0, 0), 0xFF445566u);
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(fs::current_path())) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"ie.tga", "reader.tga"})) << "no file left over";
+}
+
+// A browser in front of a real one that notes whether the window was already minimised when
+// the last reference to it went.
+class WatchedBrowser : public IWebBrowser2 {
+public:
+    explicit WatchedBrowser(Browser::WebBrowser* inner) : mInner(inner) { mInner->AddRef(); }
+
+    HRESULT QueryInterface(REFIID iid, void** object) override
+    {
+        if (object == nullptr) {
+            return E_POINTER;
+        }
+        *object = nullptr;
+        if (iid != IID_IUnknown && iid != IID_IDispatch && iid != IID_IWebBrowser2) {
+            return E_NOINTERFACE;
+        }
+        *object = static_cast<IWebBrowser2*>(this);
+        AddRef();
+        return S_OK;
+    }
+    ULONG AddRef() override { return ++mReferences; }
+    ULONG Release() override
+    {
+        const ULONG count = --mReferences;
+        if (count == 0) {
+            minimisedAtRelease = mInner->GetWindow().minimised;
+            released = true;
+            mInner->Release();
+            delete this;
+        }
+        return count;
+    }
+    HRESULT get_HWND(SHANDLE_PTR* window) override { return mInner->get_HWND(window); }
+    HRESULT put_MenuBar(VARIANT_BOOL value) override { return mInner->put_MenuBar(value); }
+    HRESULT put_StatusBar(VARIANT_BOOL value) override { return mInner->put_StatusBar(value); }
+    HRESULT put_ToolBar(VARIANT_BOOL value) override { return mInner->put_ToolBar(value); }
+    HRESULT put_Visible(VARIANT_BOOL value) override { return mInner->put_Visible(value); }
+    HRESULT Navigate(BSTR url, VARIANT* flags, VARIANT* frame, VARIANT* post,
+                     VARIANT* headers) override
+    {
+        return mInner->Navigate(url, flags, frame, post, headers);
+    }
+    HRESULT get_Document(IDispatch** document) override { return mInner->get_Document(document); }
+
+    static inline bool released = false;
+    static inline bool minimisedAtRelease = false;
+
+private:
+    ~WatchedBrowser() override = default;
+
+    Browser::WebBrowser* mInner;
+    ULONG mReferences = 1;
+};
+
+TEST_F(BrowserTextureTest, DestructionReleasesTheBrowserThenMinimisesItsWindow)
+{
+    WatchedBrowser::released = false;
+    WatchedBrowser::minimisedAtRelease = false;
+    auto state = mState;
+    Browser::WebBrowser* inner = new Browser::WebBrowser(std::make_unique<FakePageSource>(state));
+    Win32::ComRegistry::Register(CLSID_InternetExplorer, [inner](REFIID iid, void** object) {
+        auto* watched = new WatchedBrowser(inner);
+        const HRESULT result = watched->QueryInterface(iid, object);
+        watched->Release();
+        return result;
+    });
+    Make("http://example.test/", 1.0f);
+    mTexture.reset();
+    EXPECT_TRUE(WatchedBrowser::released);
+    EXPECT_FALSE(WatchedBrowser::minimisedAtRelease) << "released first";
+    EXPECT_TRUE(inner->GetWindow().minimised) << "then the window is minimised";
+    EXPECT_EQ(inner->Release(), 0u);
+}
+
+TEST_F(BrowserTextureTest, MissingBrowserProgramFailsTheConfiguration)
+{
+    Browser::RegisterChromiumBrowserClass("/nonexistent/chromium");
+    try {
+        Make("http://example.test/", 1.0f);
+        FAIL() << "the browser program does not exist";
+    } catch (const Vl::Core::Debug::Exception& error) {
+        EXPECT_STREQ(error.what(), "Unable to create Webbrowser object.");
+        EXPECT_EQ(error.GetLine(), 88);
+        EXPECT_EQ(error.GetFile(), "OrrelWeb\\BrowserTexture");
+    }
+    mLog.Clear();
+    EXPECT_NO_THROW(mTexture->Update(2.0f));
+    EXPECT_EQ(mLog.GetMessages(), std::vector<std::string>{"Trying to get bitmap from IE"});
 }
 
 } // namespace
