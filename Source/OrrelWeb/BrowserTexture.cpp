@@ -13,10 +13,11 @@
 #include "Win32/ComPtr.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <fcntl.h>
 #include <system_error>
 #include <unistd.h>
 #include <vector>
@@ -290,8 +291,17 @@ void BrowserTexture::SaveWhole(const Vl::Core::Drawing::Bitmap& image)
 {
     // Written under a fresh name in the same folder (keeping the extension, which sets the
     // format) and renamed over "ie.tga": a reader sees the old picture or the new one, whole.
-    std::string temporary = std::string(".") + ImageFile + ".XXXXXX.tga";
-    const int descriptor = mkstemps(temporary.data(), 4);
+    // The name is made the file's own by an exclusive create, with the usual permissions.
+    std::string temporary;
+    int descriptor = -1;
+    for (int attempt = 0; attempt < 100 && descriptor < 0; ++attempt) {
+        temporary = std::string(".") + ImageFile + "." + std::to_string(getpid()) + "." +
+                    std::to_string(attempt) + ".tga";
+        descriptor = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (descriptor < 0 && errno != EEXIST) {
+            break;
+        }
+    }
     if (descriptor < 0) {
         throw Vl::Core::Debug::Exception(std::string("Unable to write ") + ImageFile +
                                              ": no temporary file in the working directory",
