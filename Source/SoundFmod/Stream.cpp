@@ -34,16 +34,27 @@ Stream::Stream() = default;
 
 Stream::~Stream()
 {
+    Close(__PRETTY_FUNCTION__);
+}
+
+void Stream::Close(const char* function)
+{
     if (mStream != nullptr) {
         FSOUND_Stream_Close(mStream);
-        CheckError(__PRETTY_FUNCTION__, SourceFile, 64);
+        mStream = nullptr;
+        CheckError(function, SourceFile, 64);
     }
 }
 
 void Stream::Configure(boost::shared_ptr<Vl::Core::Data::Chunk>& chunk, bool reload)
 {
     Actor::Configure(chunk, reload);
-    if (reload || mUri.IsNull()) {
+    if (reload) {
+        return;
+    }
+    // Configured anew: the stream opened before is closed, not left playing without an owner.
+    Close(__PRETTY_FUNCTION__);
+    if (mUri.IsNull()) {
         return;
     }
     mStream = FSOUND_Stream_OpenFile(mUri.GetText().c_str(), FSOUND_LOOP_NORMAL, 0);

@@ -24,7 +24,8 @@ public:
     const Vl::Core::Reflection::IType& GetType() const override;
 
     // Opens the file unless reload is true or the uri is "Null"; throws when it cannot be
-    // opened, with the file name and the sound system's error text.
+    // opened, with the file name and the sound system's error text. A stream opened by an
+    // earlier configuration is closed first.
     void Configure(boost::shared_ptr<Vl::Core::Data::Chunk>& chunk, bool reload) override;
     void InitializeMessageMap() override;
 
@@ -34,6 +35,9 @@ public:
     virtual void Stop(const Vl::Core::Engine::Identifier& sender, boost::any& value);
 
 private:
+    // Closes the stream when one is open; a failure is reported for the function given.
+    void Close(const char* function);
+
     Vl::Core::Io::Url mUri;
     bool mStart = false;
     FSOUND_STREAM* mStream = nullptr;

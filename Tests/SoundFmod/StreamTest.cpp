@@ -57,6 +57,31 @@ TEST_F(StreamTest, StartPlaysAtOnceAndReloadOpensNothingNew)
     EXPECT_FALSE(Sounds(500)) << "one stream, not a second one opened by the reload";
 }
 
+TEST_F(StreamTest, SecondConfigureClosesTheFirstStreamBeforeOpeningAnother)
+{
+    StartDevice();
+    boost::intrusive_ptr<Stream> stream =
+        MakeConfigured<Stream>({{"Uri", boost::any(Url(WriteSine("first.wav", 800.0f, 0.2f)))},
+                                {"Start", boost::any(true)}});
+    EXPECT_TRUE(Sounds(800));
+    SetProperties(*stream, {{"Uri", boost::any(Url(WriteSine("second.wav", 500.0f, 0.2f)))}});
+    boost::shared_ptr<Vl::Core::Data::Chunk> chunk;
+    stream->Configure(chunk, false);
+    Render(64);
+    EXPECT_FALSE(Sounds(800)) << "the first stream is closed, not left playing";
+    EXPECT_TRUE(Sounds(500));
+    stream->SendMsg("Someone", "Stop", boost::any());
+    Render(64);
+    EXPECT_FALSE(Sounds(800));
+    EXPECT_FALSE(Sounds(500));
+    stream->SendMsg("Someone", "Play", boost::any());
+    stream.reset();
+    Render(64);
+    EXPECT_FALSE(Sounds(800));
+    EXPECT_FALSE(Sounds(500));
+    EXPECT_TRUE(mLog.GetEntries().empty());
+}
+
 TEST_F(StreamTest, NullUriMakesNoSoundSystemCall)
 {
     // No device: any call would fail and be logged.

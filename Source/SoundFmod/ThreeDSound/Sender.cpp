@@ -39,9 +39,16 @@ Sender::Sender() = default;
 
 Sender::~Sender()
 {
+    Free(__PRETTY_FUNCTION__);
+}
+
+void Sender::Free(const char* function)
+{
     if (mSample != nullptr) {
         FSOUND_Sample_Free(mSample);
-        CheckError(__PRETTY_FUNCTION__, SourceFile, 71);
+        mSample = nullptr;
+        mChannel = -1;
+        CheckError(function, SourceFile, 71);
     }
 }
 
@@ -51,6 +58,9 @@ void Sender::Configure(boost::shared_ptr<Vl::Core::Data::Chunk>&, bool reload)
     if (reload) {
         return;
     }
+    // Configured anew: the sample loaded before is freed, not left playing without an owner.
+    Free(__PRETTY_FUNCTION__);
+    mFollower = Follower();
     mFollower.Bind(mObject, "Sender", __PRETTY_FUNCTION__, SourceFile, 92);
     if (mUri.IsNull()) {
         return;

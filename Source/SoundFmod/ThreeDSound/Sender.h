@@ -23,14 +23,18 @@ public:
 
     const Vl::Core::Reflection::IType& GetType() const override;
 
-    // Unless reload is true: binds (a failure is logged with code 3, the sample still plays,
-    // unplaced) and loads the file, throwing when it cannot be loaded.
+    // Unless reload is true: frees the sample of an earlier configuration, binds (a failure is
+    // logged with code 3, the sample still plays, unplaced) and loads the file, throwing when it
+    // cannot be loaded.
     void Configure(boost::shared_ptr<Vl::Core::Data::Chunk>& chunk, bool reload) override;
     // Places the channel of the last "Play" at the drawable, with its velocity over dt.
     void Update(float dt) override;
     void InitializeMessageMap() override;
 
 private:
+    // Frees the sample when one is loaded (which stops its channels); a failure is reported for
+    // the function given.
+    void Free(const char* function);
     // Starts the sample once more on a free channel and keeps that channel.
     void OnPlay();
 

@@ -245,6 +245,33 @@ TEST_F(ThreeDSoundTest, SenderOutlivingItsActorStopsFollowing)
     EXPECT_TRUE(mLog.GetEntries().empty());
 }
 
+TEST_F(ThreeDSoundTest, SecondConfigureFreesTheFirstSampleBeforeLoadingAnother)
+{
+    StartDevice();
+    boost::intrusive_ptr<Light> bell = MakeLight("Bell", {0.0f, 0.0f, 1.0f});
+    boost::intrusive_ptr<Sender> sender = MakeSender("Bell");
+    sender->SendMsg("Someone", "Play", boost::any());
+    sender->Update(0.1f);
+    EXPECT_GT(PowerAt(Render(Tenth), 0, 440.0), 1e-3);
+
+    SetProperties(*sender, {{"Uri", boost::any(Url(WriteSine("chime.wav", 700.0f, 0.5f)))}});
+    boost::shared_ptr<Vl::Core::Data::Chunk> chunk;
+    sender->Configure(chunk, false);
+    // The channel of the freed sample is not placed any more.
+    sender->Update(0.1f);
+    Render(64);
+    EXPECT_LT(PowerAt(Render(Tenth), 0, 440.0), 1e-3) << "the first sample is freed";
+    sender->SendMsg("Someone", "Play", boost::any());
+    sender->Update(0.1f);
+    EXPECT_GT(PowerAt(Render(Tenth), 0, 700.0), 1e-3);
+    sender.reset();
+    Render(64);
+    const std::vector<short> out = Render(Tenth);
+    EXPECT_LT(PowerAt(out, 0, 440.0), 1e-3);
+    EXPECT_LT(PowerAt(out, 0, 700.0), 1e-3);
+    EXPECT_TRUE(mLog.GetEntries().empty());
+}
+
 TEST_F(ThreeDSoundTest, DeviceDestroyedFirstLeavesTheFreeToBeLoggedNotACrash)
 {
     StartDevice();
