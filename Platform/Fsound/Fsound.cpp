@@ -38,6 +38,11 @@ signed char FSOUND_SetOutput(int outputType)
     return Sys().SetOutput(outputType) ? 1 : 0;
 }
 
+int FSOUND_GetOutput()
+{
+    return Sys().GetOutput();
+}
+
 signed char FSOUND_Init(int mixrate, int maxsoftwarechannels, unsigned int)
 {
     return Sys().Init(mixrate, maxsoftwarechannels) ? 1 : 0;

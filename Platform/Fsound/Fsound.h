@@ -48,8 +48,13 @@ enum FSOUND_OUTPUTTYPES {
     FSOUND_OUTPUT_LOOPBACK = 2 // mixed into memory on request (FSOUND_Loopback_Render)
 };
 
-// Chooses the output of the next FSOUND_Init; FMOD_ERR_BUSY after FSOUND_Init.
+// Chooses the output of the next FSOUND_Init; FMOD_ERR_BUSY after FSOUND_Init. The default
+// output gives way to the one the environment variable VL_SOUND_OUTPUT names at FSOUND_Init:
+// "nosound" (the silent output, even where there is an audio device) or "default".
 FSOUND_API signed char FSOUND_SetOutput(int outputType);
+// The output: the one chosen for the next FSOUND_Init before it, the one in use after it (the
+// silent output when the default one found no audio device).
+FSOUND_API int FSOUND_GetOutput();
 // Starts the sound system: mixrate in Hz, maxsoftwarechannels channels (1 to 256), flags unused.
 // Without an audio device it logs that and falls back to the silent output.
 FSOUND_API signed char FSOUND_Init(int mixrate, int maxsoftwarechannels, unsigned int flags);

@@ -7,6 +7,10 @@
 #define AL_ALEXT_PROTOTYPES
 #include <AL/alext.h>
 
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+
 namespace Vl::Fsound {
 
 namespace {
@@ -20,6 +24,31 @@ void SetVector(ALuint source, ALenum parameter, const float* v)
     if (v != nullptr) {
         alSource3f(source, parameter, v[0], v[1], -v[2]);
     }
+}
+
+const char* const OutputVariable = "VL_SOUND_OUTPUT";
+
+// The output the environment names in place of the default one: "nosound" forces the silent
+// output even where there is an audio device, "default" (or nothing) keeps the device. Letter
+// case does not matter; another value is logged and ignored.
+int OutputFromEnvironment()
+{
+    const char* value = std::getenv(OutputVariable);
+    if (value == nullptr || *value == '\0') {
+        return FSOUND_OUTPUT_DEFAULT;
+    }
+    std::string name(value);
+    std::transform(name.begin(), name.end(), name.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
+    if (name == "nosound") {
+        return FSOUND_OUTPUT_NOSOUND;
+    }
+    if (name == "default") {
+        return FSOUND_OUTPUT_DEFAULT;
+    }
+    VL_LOG(2, std::string("Fsound: ") + OutputVariable + " '" + value +
+                  "' names no output (\"nosound\" or \"default\"); the default output is used");
+    return FSOUND_OUTPUT_DEFAULT;
 }
 
 } // namespace
@@ -80,7 +109,9 @@ bool System::Init(int mixrate, int channels)
         Fail(FMOD_ERR_INVALID_PARAM);
         return false;
     }
-    if (mOutput == FSOUND_OUTPUT_DEFAULT) {
+    const int output = mOutput == FSOUND_OUTPUT_DEFAULT ? OutputFromEnvironment() : mOutput;
+    mInUse = output == FSOUND_OUTPUT_LOOPBACK ? FSOUND_OUTPUT_LOOPBACK : FSOUND_OUTPUT_NOSOUND;
+    if (output == FSOUND_OUTPUT_DEFAULT) {
         mDevice = alcOpenDevice(nullptr);
         if (mDevice == nullptr) {
             VL_LOG(2, "Fsound: no audio output device could be opened; sound plays to a silent "
@@ -93,6 +124,8 @@ bool System::Init(int mixrate, int channels)
                 mDevice = nullptr;
                 VL_LOG(2, "Fsound: the audio output device refused a context; sound plays to a "
                           "silent output");
+            } else {
+                mInUse = FSOUND_OUTPUT_DEFAULT;
             }
         }
     }
@@ -375,7 +408,7 @@ void System::SetRolloffFactor(float scale)
 bool System::RenderLoopback(short* buffer, int frames)
 {
     mError = FMOD_ERR_NONE;
-    if (!mLoopback || mContext == nullptr || mOutput != FSOUND_OUTPUT_LOOPBACK) {
+    if (!mLoopback || mContext == nullptr || mInUse != FSOUND_OUTPUT_LOOPBACK) {
         Fail(FMOD_ERR_UNINITIALIZED);
         return false;
     }

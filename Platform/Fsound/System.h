@@ -28,7 +28,11 @@ public:
     // The outcome of the last call, an FMOD_ERRORS code.
     int GetError() const { return mError; }
 
+    // The output for the next Init. The default output gives way to the one the environment
+    // variable VL_SOUND_OUTPUT names ("nosound" or "default").
     bool SetOutput(int output);
+    // The output chosen for the next Init before it, the one in use after it.
+    int GetOutput() const { return mContext != nullptr ? mInUse : mOutput; }
     bool Init(int mixrate, int channels);
     void Update();
     void Close();
@@ -65,6 +69,7 @@ private:
 
     int mError = 0;
     int mOutput = 1;
+    int mInUse = 1;
     bool mLoopback = false;
     ALCdevice* mDevice = nullptr;
     ALCcontext* mContext = nullptr;

@@ -2,8 +2,11 @@
 #include "Fsound/FsoundLoopback.h"
 #include "Fsound/SoundFiles.h"
 
+#include "Core/Debug/LogCapture.h"
+
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 namespace {
@@ -226,6 +229,62 @@ TEST_F(FsoundTest, InitialisationRules)
     EXPECT_GE(FSOUND_PlaySound(-1, sample), 0);
     short buffer[4] = {};
     EXPECT_FALSE(FSOUND_Loopback_Render(buffer, 2));
+}
+
+// The output variable is set for one test and removed afterwards; the system is closed.
+class FsoundOutputTest : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        FSOUND_Close();
+        unsetenv("VL_SOUND_OUTPUT");
+    }
+    static void SetVariable(const char* value) { setenv("VL_SOUND_OUTPUT", value, 1); }
+
+    Vl::Core::Debug::LogCapture mLog;
+};
+
+TEST_F(FsoundOutputTest, VariableForcesTheSilentOutputInPlaceOfTheDefault)
+{
+    for (const char* value : {"nosound", "NoSound"}) {
+        SCOPED_TRACE(value);
+        SetVariable(value);
+        ASSERT_TRUE(FSOUND_SetOutput(FSOUND_OUTPUT_DEFAULT));
+        ASSERT_TRUE(FSOUND_Init(44100, 8, 0));
+        EXPECT_EQ(FSOUND_GetOutput(), FSOUND_OUTPUT_NOSOUND);
+        EXPECT_TRUE(mLog.GetEntries().empty()) << "no audio device was even tried";
+        FSOUND_SAMPLE* sample = FSOUND_Sample_Load(
+            -1, WriteSine("hush.wav", 440.0f, 0.1f).c_str(), FSOUND_LOOP_NORMAL, 0);
+        EXPECT_GE(FSOUND_PlaySound(-1, sample), 0) << "everything works, nothing is heard";
+        FSOUND_Close();
+    }
+}
+
+TEST_F(FsoundOutputTest, ChosenOutputOtherThanTheDefaultIsKept)
+{
+    SetVariable("nosound");
+    ASSERT_TRUE(FSOUND_SetOutput(FSOUND_OUTPUT_LOOPBACK));
+    ASSERT_TRUE(FSOUND_Init(44100, 8, 0));
+    EXPECT_EQ(FSOUND_GetOutput(), FSOUND_OUTPUT_LOOPBACK);
+    short buffer[4] = {};
+    EXPECT_TRUE(FSOUND_Loopback_Render(buffer, 2));
+}
+
+TEST_F(FsoundOutputTest, UnknownValueIsLoggedAndIgnored)
+{
+    SetVariable("loud");
+    ASSERT_TRUE(FSOUND_SetOutput(FSOUND_OUTPUT_NOSOUND));
+    EXPECT_EQ(FSOUND_GetOutput(), FSOUND_OUTPUT_NOSOUND);
+    ASSERT_TRUE(FSOUND_Init(44100, 8, 0));
+    EXPECT_EQ(FSOUND_GetOutput(), FSOUND_OUTPUT_NOSOUND);
+    FSOUND_Close();
+    ASSERT_TRUE(FSOUND_SetOutput(FSOUND_OUTPUT_DEFAULT));
+    mLog.Clear();
+    ASSERT_TRUE(FSOUND_Init(44100, 8, 0));
+    ASSERT_FALSE(mLog.GetEntries().empty());
+    EXPECT_EQ(mLog.GetEntries()[0].code, 2);
+    EXPECT_NE(mLog.GetEntries()[0].message.find("VL_SOUND_OUTPUT"), std::string::npos);
+    EXPECT_NE(mLog.GetEntries()[0].message.find("loud"), std::string::npos);
 }
 
 } // namespace
