@@ -1,5 +1,7 @@
 #include "Core/Engine/Actor.h"
 
+#include "Core/Engine/ActorSerial.h"
+
 #include "Core/Reflection/ClassType.h"
 
 #include <algorithm>
@@ -15,15 +17,28 @@ std::vector<Actor*>& LiveActors()
     return actors;
 }
 
+// The serial numbers of the live actors, in the same order.
+std::vector<unsigned long long>& LiveSerials()
+{
+    static std::vector<unsigned long long> serials;
+    return serials;
+}
+
 void Register(Actor* actor)
 {
+    static unsigned long long last = 0;
     LiveActors().push_back(actor);
+    LiveSerials().push_back(++last);
 }
 
 void Unregister(Actor* actor)
 {
     auto& actors = LiveActors();
-    actors.erase(std::remove(actors.begin(), actors.end(), actor), actors.end());
+    const auto found = std::find(actors.begin(), actors.end(), actor);
+    if (found != actors.end()) {
+        LiveSerials().erase(LiveSerials().begin() + (found - actors.begin()));
+        actors.erase(found);
+    }
 }
 
 } // namespace
@@ -161,6 +176,13 @@ std::vector<boost::intrusive_ptr<Actor>> GetActors()
         }
     }
     return result;
+}
+
+unsigned long long GetSerial(const Actor& actor)
+{
+    const auto& actors = LiveActors();
+    const auto found = std::find(actors.begin(), actors.end(), &actor);
+    return found != actors.end() ? LiveSerials()[std::size_t(found - actors.begin())] : 0;
 }
 
 } // namespace Vl::Core::Engine

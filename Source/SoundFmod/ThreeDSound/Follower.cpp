@@ -1,6 +1,7 @@
 #include "SoundFmod/ThreeDSound/Follower.h"
 
 #include "Core/Debug/Log.h"
+#include "Core/Engine/ActorSerial.h"
 #include "Core/Reflection/IType.h"
 #include "Core/Reflection/QueryInterfaceOf.h"
 
@@ -13,10 +14,10 @@ bool Follower::Bind(const Vl::Core::Engine::Identifier& object, const std::strin
                     const std::string& function, const char* file, int line)
 {
     mObject = object;
-    mActor = nullptr;
+    mSerial = 0;
     boost::intrusive_ptr<Vl::Core::Engine::Actor> actor = Vl::Core::Engine::FindActor(object);
     if (Vl::Core::Reflection::QueryInterfaceOf<IDrawable>(actor)) {
-        mActor = actor.get();
+        mSerial = Vl::Core::Engine::GetSerial(*actor);
         return true;
     }
     const std::string subject =
@@ -29,11 +30,11 @@ bool Follower::Bind(const Vl::Core::Engine::Identifier& object, const std::strin
 
 boost::intrusive_ptr<IDrawable> Follower::Drawable() const
 {
-    if (mActor == nullptr) {
+    if (mSerial == 0) {
         return nullptr;
     }
     boost::intrusive_ptr<Vl::Core::Engine::Actor> actor = Vl::Core::Engine::FindActor(mObject);
-    if (actor.get() != mActor) {
+    if (!actor || Vl::Core::Engine::GetSerial(*actor) != mSerial) {
         return nullptr;
     }
     return Vl::Core::Reflection::QueryInterfaceOf<IDrawable>(actor);

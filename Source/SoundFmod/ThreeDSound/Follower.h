@@ -18,7 +18,7 @@ public:
     // identifier is named instead) with the function, file and line given. Answers the outcome.
     bool Bind(const Vl::Core::Engine::Identifier& object, const std::string& who,
               const std::string& function, const char* file, int line);
-    bool IsBound() const { return mActor != nullptr; }
+    bool IsBound() const { return mSerial != 0; }
 
     // The followed drawable while its actor lives; null when unbound or after the actor went
     // away (no pointer to a destroyed actor is ever used).
@@ -31,7 +31,9 @@ public:
 
 private:
     Vl::Core::Engine::Identifier mObject;
-    const Vl::Core::Engine::Actor* mActor = nullptr;
+    // The bound actor's serial number, 0 when unbound: unlike its address, never reused by an
+    // actor created later.
+    unsigned long long mSerial = 0;
     bool mFirst = true;
     Vl::Core::Math::Vector3<float> mPrevious;
 };

@@ -1,5 +1,6 @@
 #include "Core/Engine/Actor.h"
 
+#include "Core/Engine/ActorSerial.h"
 #include "Core/Engine/Framework.h"
 #include "Core/Gui/Window.h"
 #include "Core/Reflection/CreateObject.h"
@@ -78,6 +79,20 @@ TEST(ActorTest, FindActorAnswersLiveActorsOnly)
     renamed->SetId(Identifier("B"));
     EXPECT_FALSE(FindActor(Identifier("A")));
     EXPECT_EQ(FindActor(Identifier("B")), renamed);
+}
+
+TEST(ActorTest, SerialNumbersAreNeverShared)
+{
+    using Vl::Core::Engine::GetSerial;
+    boost::intrusive_ptr<Counter> first(new Counter);
+    const unsigned long long serial = GetSerial(*first);
+    EXPECT_NE(serial, 0u);
+    boost::intrusive_ptr<Counter> copy(new Counter(*first));
+    EXPECT_NE(GetSerial(*copy), serial) << "a copy is an actor of its own";
+    first.reset();
+    // Whatever address the allocator hands out again, the number is new.
+    boost::intrusive_ptr<Counter> later(new Counter);
+    EXPECT_GT(GetSerial(*later), GetSerial(*copy));
 }
 
 TEST(ActorTest, NewActorIsActiveAndConfigureKeepsTheChunk)
