@@ -29,12 +29,12 @@ void RegisterChromiumBrowserClass()
     RegisterChromiumBrowserClass(ChromiumPageSource::DefaultExecutable);
 }
 
-void RegisterChromiumBrowserClass(const std::string& executable)
+void RegisterChromiumBrowserClass(const std::string& executable, std::chrono::milliseconds timeout)
 {
     // The browser program is started as the object is made, so that a missing or broken program
     // fails the creation instead of every later page.
-    RegisterBrowserClass([executable]() -> std::unique_ptr<IPageSource> {
-        auto source = std::make_unique<ChromiumPageSource>(executable);
+    RegisterBrowserClass([executable, timeout]() -> std::unique_ptr<IPageSource> {
+        auto source = std::make_unique<ChromiumPageSource>(executable, timeout);
         if (!source->Start()) {
             return nullptr;
         }

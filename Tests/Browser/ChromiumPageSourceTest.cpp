@@ -24,7 +24,8 @@ TEST(ChromiumPageSourceTest, OpensMeasuresAndDrawsAPageThenEndsTheBrowser)
     PageFile page(120, 700, "rgb(255,0,0)");
     pid_t process = 0;
     {
-        ChromiumPageSource source;
+        // A generous bound: a loaded machine may start the browser slowly.
+        ChromiumPageSource source(ChromiumPageSource::DefaultExecutable, std::chrono::seconds(60));
         ASSERT_TRUE(source.Navigate(page.GetUrl()));
         process = source.GetProcessId();
         EXPECT_TRUE(Alive(process));

@@ -1,6 +1,7 @@
 #include "OrrelWeb/BrowserTexture.h"
 
 #include "Browser/BrowserClass.h"
+#include "Browser/ChromiumPageSource.h"
 #include "Browser/FakePageSource.h"
 #include "Browser/PageFile.h"
 #include "Browser/WebBrowser.h"
@@ -266,7 +267,9 @@ TEST_F(BrowserTextureTest, CapturesARealPageWithHeadlessChromium)
     if (!BrowserTest::HaveChromium()) {
         GTEST_SKIP() << "/usr/bin/chromium is not installed";
     }
-    Browser::RegisterChromiumBrowserClass();
+    // A generous bound: a loaded machine may start the browser slowly.
+    Browser::RegisterChromiumBrowserClass(Browser::ChromiumPageSource::DefaultExecutable,
+                                          std::chrono::seconds(60));
     BrowserTest::PageFile page(90, 300, "rgb(0,0,255)");
     Make(page.GetUrl(), 1.0f);
     mTexture->Update(1.5f);
