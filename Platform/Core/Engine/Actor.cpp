@@ -3,27 +3,68 @@
 #include "Core/Reflection/ClassType.h"
 
 #include <algorithm>
+#include <map>
+#include <string>
+#include <unordered_map>
 
 namespace Vl::Core::Engine {
 
 namespace {
 
-// Every actor between construction and destruction, in creation order.
-std::vector<Actor*>& LiveActors()
+// Every actor between construction and destruction: in creation order, and by identifier (the
+// actors of one identifier in creation order). Creating, renaming and destroying an actor take
+// logarithmic time, finding one by identifier constant time on average. Never destroyed, so
+// actors that outlive the other statics still unregister safely.
+struct Registry {
+    std::uint64_t nextSerial = 1;
+    std::map<std::uint64_t, Actor*> byCreation;
+    std::unordered_map<std::string, std::map<std::uint64_t, Actor*>> byId;
+
+    static bool Indexed(const Identifier& id) { return !id.IsNull(); }
+
+    void Index(const Identifier& id, std::uint64_t serial, Actor* actor)
+    {
+        if (Indexed(id)) {
+            byId[id.GetText()].emplace(serial, actor);
+        }
+    }
+
+    void Unindex(const Identifier& id, std::uint64_t serial)
+    {
+        if (!Indexed(id)) {
+            return;
+        }
+        const auto found = byId.find(id.GetText());
+        if (found == byId.end()) {
+            return;
+        }
+        found->second.erase(serial);
+        if (found->second.empty()) {
+            byId.erase(found);
+        }
+    }
+};
+
+Registry& Actors()
 {
-    static std::vector<Actor*> actors;
-    return actors;
+    static Registry* const registry = new Registry();
+    return *registry;
 }
 
-void Register(Actor* actor)
+std::uint64_t Register(Actor* actor, const Identifier& id)
 {
-    LiveActors().push_back(actor);
+    Registry& registry = Actors();
+    const std::uint64_t serial = registry.nextSerial++;
+    registry.byCreation.emplace(serial, actor);
+    registry.Index(id, serial, actor);
+    return serial;
 }
 
-void Unregister(Actor* actor)
+void Unregister(std::uint64_t serial, const Identifier& id)
 {
-    auto& actors = LiveActors();
-    actors.erase(std::remove(actors.begin(), actors.end(), actor), actors.end());
+    Registry& registry = Actors();
+    registry.byCreation.erase(serial);
+    registry.Unindex(id, serial);
 }
 
 } // namespace
@@ -35,7 +76,7 @@ Actor::ActorType Actor::sActorType;
 
 Actor::Actor()
 {
-    Register(this);
+    mSerial = Register(this, mId);
 }
 
 Actor::Actor(const Actor& other)
@@ -48,14 +89,14 @@ Actor::Actor(const Actor& other)
       mChunk(other.mChunk)
 {
     // Handlers are bound to their own object, so a copy builds its own map.
-    Register(this);
+    mSerial = Register(this, mId);
 }
 
 Actor& Actor::operator=(const Actor& other)
 {
     if (this != &other) {
         Scripting::ScriptWrapper::operator=(other);
-        mId = other.mId;
+        SetId(other.mId);
         mActive = other.mActive;
         mChildren = other.mChildren;
         mChunk = other.mChunk;
@@ -65,7 +106,15 @@ Actor& Actor::operator=(const Actor& other)
 
 Actor::~Actor()
 {
-    Unregister(this);
+    Unregister(mSerial, mId);
+}
+
+void Actor::SetId(const Identifier& id)
+{
+    Registry& registry = Actors();
+    registry.Unindex(mId, mSerial);
+    mId = id;
+    registry.Index(mId, mSerial, this);
 }
 
 const Reflection::IType& Actor::GetType() const
@@ -142,10 +191,15 @@ boost::intrusive_ptr<Actor> FindActor(const Identifier& id)
     if (id.IsNull()) {
         return nullptr;
     }
-    for (Actor* actor : LiveActors()) {
+    const Registry& registry = Actors();
+    const auto found = registry.byId.find(id.GetText());
+    if (found == registry.byId.end()) {
+        return nullptr;
+    }
+    for (const auto& [serial, actor] : found->second) {
         // A count of 0 is an actor being destroyed (or one nobody holds yet): handing out a
         // reference to it would delete it a second time.
-        if (actor->GetId() == id && actor->GetRefCount() != 0) {
+        if (actor->GetRefCount() != 0) {
             return boost::intrusive_ptr<Actor>(actor);
         }
     }
@@ -155,7 +209,8 @@ boost::intrusive_ptr<Actor> FindActor(const Identifier& id)
 std::vector<boost::intrusive_ptr<Actor>> GetActors()
 {
     std::vector<boost::intrusive_ptr<Actor>> result;
-    for (Actor* actor : LiveActors()) {
+    result.reserve(Actors().byCreation.size());
+    for (const auto& [serial, actor] : Actors().byCreation) {
         if (actor->GetRefCount() != 0) {
             result.emplace_back(actor);
         }
