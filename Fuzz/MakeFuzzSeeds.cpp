@@ -47,12 +47,12 @@ std::vector<Seed> Seeds()
     const Material3ds red{"Red", {"red.png", "detail.png", "bump.png", "spec.png", "gloss.png"}};
     const Material3ds blue{"Blue", {"blue.png"}};
     return {
-        {"triangle", {triangle}, {red}},
-        {"textured", {textured}, {red}},
-        {"two-materials", {quad}, {red, blue}},
-        {"no-material", {triangle}, {}},
-        {"dummy-and-mesh", {dummy, textured}, {blue}},
-        {"several-meshes", {quad, textured}, {red, blue}},
+        {"triangle", {triangle}, {red}, {}},
+        {"textured", {textured}, {red}, {}},
+        {"two-materials", {quad}, {red, blue}, {}},
+        {"no-material", {triangle}, {}, {}},
+        {"dummy-and-mesh", {dummy, textured}, {blue}, {}},
+        {"several-meshes", {quad, textured}, {red, blue}, {}},
         {"keyframer-nodes", {quad, textured}, {red, blue},
          {{"Quad", 0, 65535}, {"Textured", 1, 0}, {"Quad", 2, 1}}},
     };
@@ -114,7 +114,7 @@ void WriteImages(const std::string& folder, int& written)
     for (int y = 0; y < 3; ++y) {
         auto* row = reinterpret_cast<std::uint32_t*>(image.GetRow(y));
         for (int x = 0; x < 5; ++x) {
-            row[x] = std::uint32_t(0x40000000 * (x % 4)) | std::uint32_t(x * 50) << 16 |
+            row[x] = 0x40000000u * std::uint32_t(x % 4) | std::uint32_t(x * 50) << 16 |
                      std::uint32_t(y * 80) << 8 | 0x33;
         }
     }
