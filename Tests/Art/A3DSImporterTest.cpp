@@ -183,6 +183,51 @@ TEST(A3DSImporterTest, TruncatedAndCorruptFilesThrowAndNeverCrash)
     }
 }
 
+TEST(A3DSImporterTest, KeyframerNodesThatFormAHierarchyImport)
+{
+    const std::string file =
+        Write3ds("nodes.3ds", {Triangle("A", "Red"), Triangle("B", "Red", 5)}, {},
+                 {{"A", 0, 65535}, {"B", 1, 0}, {"A", 2, 1}});
+    EXPECT_EQ(ImportAsset(file).size(), 1u);
+    // Nodes without id chunks are numbered in file order; without a header they have parent 0.
+    WriteFile("numbered.3ds", KeyframerFile3ds(NodeChunk3ds("A", -1, 65535) +
+                                               NodeChunk3ds("B", -1, 0) +
+                                               NodeChunk3ds("C", 7, 1)));
+    EXPECT_NO_THROW(ImportAsset("numbered.3ds"));
+}
+
+TEST(A3DSImporterTest, KeyframerNodesThatLoopOrDangleAreRefused)
+{
+    std::string deep;
+    for (int i = 0; i < 300; ++i) {
+        deep += NodeChunk3ds("N", i, i == 0 ? 65535 : i - 1);
+    }
+    struct Case {
+        const char* name;
+        std::string nodes;
+        const char* fault;
+    };
+    const Case cases[] = {
+        {"own parent", NodeChunk3ds("A", 5, 5), "which is no other node"},
+        {"headerless first node", NodeChunk3ds("A", -1, -1), "which is no other node"},
+        {"missing parent", NodeChunk3ds("A", 1, 2), "which is no other node"},
+        {"two-node loop", NodeChunk3ds("A", 1, 2) + NodeChunk3ds("B", 2, 1), "loops"},
+        {"three-node loop",
+         NodeChunk3ds("A", 1, 3) + NodeChunk3ds("B", 2, 1) + NodeChunk3ds("C", 3, 2), "loops"},
+        {"duplicate id", NodeChunk3ds("A", 1, 65535) + NodeChunk3ds("B", 1, 65535), "used twice"},
+        {"deep chain", deep, "chain longer than"},
+        {"truncated header", Chunk3ds(0xB002, Chunk3ds(0xB010, std::string("A\0\0\0", 4))),
+         "node header truncated"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFile("nodes.3ds", KeyframerFile3ds(c.nodes));
+        const std::string message = ImportError("nodes.3ds");
+        EXPECT_EQ(message.rfind("Unable to read 3DS file: nodes.3ds", 0), 0u) << message;
+        EXPECT_NE(message.find(c.fault), std::string::npos) << message;
+    }
+}
+
 TEST(A3DSImporterTest, StreamsAndUpperCaseExtensionsAreRefused)
 {
     Vl::Core::Io::MemoryStream stream("");

@@ -163,3 +163,39 @@ TEST(AssetIoTest, UnreadableValuesInADocumentThrowTheEngineException)
             << error;
     }
 }
+
+// One infinite or NaN coordinate in a document would hang edge building or spread NaN through
+// the tangent mender: vertex data that is not finite is refused when the document is read.
+TEST(AssetIoTest, NonFiniteVertexDataInADocumentIsRefused)
+{
+    auto set = MakeSet("A", 1);
+    boost::intrusive_ptr<Variable<Vl::Core::Math::Vector2<float>>> uv(
+        new Variable<Vl::Core::Math::Vector2<float>>());
+    auto desc = Vl::Orrel::Shader::VertexTexCoordDesc(0);
+    desc.Size = 2;
+    uv->SetDescription(desc);
+    set->Add(uv);
+    VariableSetList sets = {set};
+    ExportAsset(sets, "finite.xvf");
+    const std::string saved = Vl::Core::Io::ReadTextFile("finite.xvf");
+    EXPECT_EQ(ImportAsset("finite.xvf").size(), 1u);
+    struct Case {
+        const char* good;
+        const char* bad;
+        const char* variable;
+    };
+    for (const Case& c : {Case{">1;2;3<", ">inf;2;3<", "VertexPosition"},
+                          Case{">1;2;3<", ">1;nan;3<", "VertexPosition"},
+                          Case{">1;2;3<", ">1;2;1e39<", "VertexPosition"},
+                          Case{">0;0<", ">0;-inf<", "VertexTexCoord0"}}) {
+        SCOPED_TRACE(c.bad);
+        std::string text = saved;
+        const size_t at = text.find(c.good);
+        ASSERT_NE(at, std::string::npos) << text;
+        text.replace(at, std::strlen(c.good), c.bad);
+        Vl::Core::Io::MemoryStream stream(text);
+        const std::string error = Error([&stream] { ImportAsset(stream, "xvf"); });
+        EXPECT_EQ(error, std::string("Unable to load art asset: variable set 0, variable \"") +
+                             c.variable + "\" element 0 is not finite.");
+    }
+}

@@ -4,6 +4,7 @@
 #include <lib3ds/file.h>
 #include <lib3ds/material.h>
 #include <lib3ds/mesh.h>
+#include <lib3ds/node.h>
 
 #include <array>
 #include <cstdio>
@@ -25,6 +26,13 @@ struct Mesh3ds {
     std::vector<Face3ds> faces;
 };
 
+// A keyframer node: its id and its parent's id (65535: none), naming a mesh by name.
+struct Node3ds {
+    std::string name;
+    unsigned short id;
+    unsigned short parent;
+};
+
 struct Material3ds {
     std::string name;
     std::vector<std::string> maps; // texture1, texture2, bump, specular, shininess ("" none)
@@ -38,7 +46,8 @@ inline void CopyName(char* target, const std::string& name)
 
 // Writes the file; answers its path (in the working directory).
 inline std::string Write3ds(const std::string& fileName, const std::vector<Mesh3ds>& meshes,
-                            const std::vector<Material3ds>& materials = {})
+                            const std::vector<Material3ds>& materials = {},
+                            const std::vector<Node3ds>& nodes = {})
 {
     Lib3dsFile* file = lib3ds_file_new();
     for (const Material3ds& m : materials) {
@@ -76,6 +85,13 @@ inline std::string Write3ds(const std::string& fileName, const std::vector<Mesh3
         }
         lib3ds_file_insert_mesh(file, mesh);
     }
+    for (const Node3ds& n : nodes) {
+        Lib3dsNode* node = lib3ds_node_new_object();
+        CopyName(node->name, n.name);
+        node->node_id = n.id;
+        node->parent_id = n.parent;
+        lib3ds_file_insert_node(file, node);
+    }
     lib3ds_file_save(file, fileName.c_str());
     lib3ds_file_free(file);
     return fileName;
@@ -101,6 +117,38 @@ inline void WriteFile(const std::string& fileName, const std::string& bytes)
         std::fwrite(bytes.data(), 1, bytes.size(), f);
         std::fclose(f);
     }
+}
+
+// Raw 3DS chunks, for files lib3ds's writer cannot make.
+inline std::string Word3ds(unsigned value)
+{
+    return std::string{char(value & 0xFF), char((value >> 8) & 0xFF)};
+}
+
+inline std::string Chunk3ds(unsigned id, const std::string& payload)
+{
+    const auto length = unsigned(payload.size() + 6);
+    return Word3ds(id) + Word3ds(length & 0xFFFF) + Word3ds(length >> 16) + payload;
+}
+
+// An object node chunk; a negative id or parent leaves out the id chunk or the header.
+inline std::string NodeChunk3ds(const std::string& name, int id, int parent)
+{
+    std::string payload;
+    if (id >= 0) {
+        payload += Chunk3ds(0xB030, Word3ds(unsigned(id)));
+    }
+    if (parent >= 0) {
+        payload += Chunk3ds(0xB010, name + std::string(1, '\0') + Word3ds(0) + Word3ds(0) +
+                                        Word3ds(unsigned(parent)));
+    }
+    return Chunk3ds(0xB002, payload);
+}
+
+// A file of an empty editor section and a keyframer section of the given node chunks.
+inline std::string KeyframerFile3ds(const std::string& nodes)
+{
+    return Chunk3ds(0x4D4D, Chunk3ds(0x3D3D, "") + Chunk3ds(0xB000, nodes));
 }
 
 } // namespace ArtFixtures

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <random>
 
 using namespace CompileTesting;
@@ -186,6 +187,23 @@ TEST(EdgeCompilerTest, HashedTableMatchesAPlainScan)
         EXPECT_EQ(hashed.normals[i], plain.normals[i]) << i;
     }
     EXPECT_EQ(hashed.normals.size(), std::size_t(3 * n * n + 2 * n));
+}
+
+// An infinite or NaN coordinate matches no other position (as in a plain scan) and must not
+// make a lookup walk every cell between the lowest and the highest.
+TEST(EdgeCompilerTest, NonFinitePositionsFinishAndMatchLikeAPlainScan)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    for (const Vec3& odd : {Vec3(inf, 0, 0), Vec3(0, -inf, 1), Vec3(nan, 1, 1), Vec3(inf, inf, nan)}) {
+        Mesh mesh = Tetrahedron();
+        mesh.positions[3] = odd;
+        LogCapture log;
+        const Edges hashed = RunEdgeCompiler(mesh);
+        const Edges plain = Reference(mesh);
+        EXPECT_EQ(hashed.edges, plain.edges);
+        EXPECT_EQ(hashed.triangles, plain.triangles);
+    }
 }
 
 TEST(EdgeCompilerTest, BadTriangleListsThrowAndMissingInputsChangeNothing)

@@ -8,6 +8,8 @@ using Vl::Orrel::Gui::EnergyDisplay;
 using Vl::Orrel::Gui::FpsDisplay;
 using Vl::Orrel::Gui::HeartEnergyDisplay;
 
+#include <limits>
+
 using DisplaysTest = GuiFixture;
 
 namespace {
@@ -96,6 +98,41 @@ TEST_F(DisplaysTest, HeartsShowFullThenEmptyInARow)
     const auto positions = SentValues("screenPosition");
     ASSERT_EQ(positions.size(), 5u);
     EXPECT_NEAR(positions[4].GetVector().x, 0.1f + 4 * 0.05f - 0.5f / 800, 1e-6f);
+}
+
+// Energies near the int limits neither overflow nor draw millions of quads: the row stops at
+// the stated number of hearts, full ones first.
+TEST_F(DisplaysTest, HugeAndExtremeEnergiesDrawABoundedRow)
+{
+    struct Case {
+        int energy;
+        int maximum;
+        std::size_t draws;
+    };
+    const int limit = HeartEnergyDisplay::MaximumHearts;
+    auto hearts = Make<HeartEnergyDisplay>("Hearts", {{"Device2d", Id("Device2d")}});
+    mDevice2d->Render(); // builds the screen quad set
+    for (const Case& c : {Case{200000000, 5, std::size_t(limit)},
+                          Case{std::numeric_limits<int>::min(), 5, std::size_t(limit)},
+                          Case{3, std::numeric_limits<int>::max(), std::size_t(limit)},
+                          Case{-7, std::numeric_limits<int>::min(), 0u}}) {
+        SCOPED_TRACE(c.energy);
+        hearts->SetEnergy(c.energy);
+        hearts->SetMaxEnergy(c.maximum);
+        mDevice->ClearCalls();
+        mDevice2d->Render();
+        EXPECT_EQ(mDevice->CountCalls(DeviceMethod::Draw), c.draws);
+    }
+    hearts->SetEnergy(std::numeric_limits<int>::min());
+    hearts->DecreaseEnergy(std::numeric_limits<int>::max());
+    EXPECT_EQ(hearts->GetEnergy(), 0);
+    hearts->SetEnergy(std::numeric_limits<int>::min());
+    hearts->IncreaseEnergy(-1);
+    EXPECT_EQ(hearts->GetEnergy(), std::numeric_limits<int>::min());
+    hearts->SetEnergy(std::numeric_limits<int>::max());
+    hearts->SetMaxEnergy(std::numeric_limits<int>::max());
+    hearts->IncreaseEnergy(1);
+    EXPECT_EQ(hearts->GetEnergy(), std::numeric_limits<int>::max());
 }
 
 TEST_F(DisplaysTest, MissingEmptyHeartTextureIsWarnedAbout)

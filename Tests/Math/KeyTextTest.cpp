@@ -2,6 +2,7 @@
 
 #include "Math/MathTestSupport.h"
 
+#include <limits>
 #include <string>
 
 using namespace Vl::Core::Math;
@@ -50,6 +51,8 @@ TEST(KeyTextTest, MissingOrUnreadableFieldsReadAsZero)
         {"1;x;2;3", 1, {1, 0, 0, 0}},       // reading stops at the first bad field
         {" 1; +2;-3e1;4;5", 4, {1, 2, -30, 4}},
         {"1 ;2", 1, {1, 0, 0, 0}},
+        // Out of range: 0 or an infinity for that field alone; hex as "%f" reads it.
+        {"1e-50;2;-1e50;0x10", 4, {0, 2, -std::numeric_limits<float>::infinity(), 16}},
     };
     for (const Case& c : cases) {
         float values[4] = {9, 9, 9, 9};

@@ -1,5 +1,7 @@
 #include "Orrel/Shader/GeometryUtility.h"
 
+#include "Orrel/Animation/Track.h"
+
 #include "Core/Debug/Exception.h"
 #include "Core/Reflection/TypeOf.h"
 #include "Orrel/Shader/StandardNames.h"
@@ -175,4 +177,31 @@ TEST(GeometryUtilityTest, Float4x3HoldsTheFirstThreeColumnsOfEachMatrix)
     EXPECT_EQ(out[3], Vector4<float>(0, 4, 8, 12));
     EXPECT_EQ(out[5], Vector4<float>(2, 6, 10, 14));
     EXPECT_EQ(out[6], Vector4<float>(9, 9, 9, 9)); // nothing written past three per matrix
+}
+
+// A description only claims an element type: an asset document can put a track, or a variable
+// of other elements, under the position description with any Size. Reading it as a position
+// array would run past its memory (and transforming it would write there).
+TEST(GeometryUtilityTest, PositionDescriptionOnAnotherKindOfVariableIsRefused)
+{
+    using Vl::Core::Math::InterpolatorLinear;
+    VariableDesc claimed = VertexPositionDesc();
+    claimed.Size = 100000;
+    boost::intrusive_ptr<IVariable> track(
+        new Vl::Orrel::Animation::TrackOf<InterpolatorLinear, InterpolatorLinear>());
+    track->SetDescription(claimed);
+    boost::intrusive_ptr<IVariable> vectors(new Variable<Vector4<float>>());
+    claimed.Size = 4;
+    vectors->SetDescription(claimed);
+
+    for (const auto& impostor : {track, vectors}) {
+        auto set = boost::make_shared<VariableSet>();
+        set->Add(impostor);
+        set->Add(MakeVariable(TriangleListDesc(), Indices{0, 1, 2}));
+        std::vector<VariableSetPtr> sets{set};
+        EXPECT_THROW(CalculateBoundingBox(set), Vl::Core::Debug::Exception);
+        EXPECT_THROW(GeneratePositionList(set), Vl::Core::Debug::Exception);
+        EXPECT_THROW(GenerateVectorList(set), Vl::Core::Debug::Exception);
+        EXPECT_THROW(ApplyTransformation(sets, Matrix4x4<float>()), Vl::Core::Debug::Exception);
+    }
 }

@@ -1,5 +1,7 @@
 #include "Orrel/Shader/ProgramUtility.h"
 
+#include "Orrel/Animation/Track.h"
+
 #include "Programs/ProgramsFixture.h"
 
 #include "Core/Debug/Exception.h"
@@ -248,4 +250,39 @@ TEST_F(ProgramUtilityTest, ValueOfTheWrongKindIsSkippedNotThrown)
 
     EXPECT_TRUE(ParameterCalls().empty());
     EXPECT_EQ(Warnings().size(), 3u);
+}
+
+// A track (or a variable of other elements) saved under an External matrix description with a
+// large Size would hand the program memory that is not a matrix array: it is skipped and
+// warned about once.
+TEST_F(ProgramUtilityTest, VariableThatIsNotAnArrayOfItsElementTypeIsSkipped)
+{
+    using Vl::Core::Math::InterpolatorLinear;
+    // Warnings are given once per process: names of their own for each run of the test.
+    static int run = 0;
+    const std::string suffix = std::to_string(run++);
+    auto program = MakeProgram("track", {Parameter("Matrices" + suffix, ParameterType::Float4x4, 8),
+                                         Parameter("Colors" + suffix, ParameterType::Float4, 8)});
+    VariableDesc matrices = LightMatrixDesc(0);
+    matrices.Name = "Matrices" + suffix;
+    matrices.Size = 8;
+    boost::intrusive_ptr<IVariable> track(
+        new Vl::Orrel::Animation::TrackOf<InterpolatorLinear, InterpolatorLinear>());
+    track->SetDescription(matrices);
+    VariableDesc colors = LightColorDesc(0);
+    colors.Name = "Colors" + suffix;
+    colors.Size = 8;
+    boost::intrusive_ptr<IVariable> floats(new Variable<float>());
+    floats->SetDescription(colors);
+    auto set = boost::make_shared<VariableSet>();
+    set->Add(track);
+    set->Add(floats);
+
+    SetProgramParameters(set, program);
+    SetProgramParameters(set, program);
+
+    EXPECT_TRUE(ParameterCalls().empty());
+    const std::vector<std::string> warnings = Warnings();
+    ASSERT_EQ(warnings.size(), 2u);
+    EXPECT_NE(warnings[0].find("\"Matrices" + suffix + "\" is not an array"), std::string::npos) << warnings[0];
 }

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <string>
 #include <vector>
 
@@ -98,6 +100,8 @@ TEST(BoneTest, ParsesEveryFieldLayout)
     const std::vector<float> zeros(16, 0.0f);
     const std::vector<float> partial = {1.5f, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
     const std::vector<float> leading = {0, 2, -3e2f, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    const float inf = std::numeric_limits<float>::infinity();
+    const std::vector<float> ranges = {0, inf, 16, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
 
     const std::string withTracks = "A;B;" + countingText + ";T1;;T2";
     const std::string trailingEmpty = "A;B;" + countingText + ";T1;";
@@ -111,6 +115,7 @@ TEST(BoneTest, ParsesEveryFieldLayout)
         {emptyAfterMatrix.c_str(), "A", "B", counting, {}},
         {"A;B;1.5;2", "A", "B", partial, {}},                        // missing elements are 0
         {"A;B;x;2abc;-3e2", "A", "B", leading, {}},                  // leading numeric part
+        {"A;B;1e-50;1e50;0x10;4", "A", "B", ranges, {}},             // as "%f" reads them
         {"A;B;", "A", "B", zeros, {}},
         {";;", "", "", zeros, {}},
         {"A;B", "A", "Null", {}, {"B"}},                             // fewer than two ";"

@@ -63,7 +63,7 @@ TEST(VariableDescTest, SaveWritesSevenAttributesOnTheChunkItselfAndLoadsThemBack
     VariableDesc(desc).Serialize(chunk, true);
 
     EXPECT_EQ(chunk->GetChildCount(), 0u);
-    const std::map<std::string, std::string> expected = {
+    const Chunk::AttributeMap expected = {
         {"Name", "VertexPosition"}, {"ElementType", "Vl::Core::Math::Vector3<float>"},
         {"Size", "42"},             {"Frequency", "Primitive"},
         {"Dynamic", "true"},        {"Shareable", "false"},

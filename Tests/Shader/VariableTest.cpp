@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <string>
 #include <vector>
 
@@ -139,6 +141,9 @@ TEST(VariableTest, ScannedElementTextsReadLikeTheirScanFormats)
         {"1;2;3", {1, 2, 3}},      {"1;2", {1, 2, 0}},      {" -1.5; 2e1;+3", {-1.5f, 20, 3}},
         {"1;x;3", {1, 0, 0}},      {"", {0, 0, 0}},         {"4 5 6", {4, 0, 0}},
         {"1;2;3;4", {1, 2, 3}},
+        // Out of range reads as 0 or an infinity for that field alone; hex as "%f" reads it.
+        {"1e-50;2;3", {0, 2, 3}},  {"1;1e50;3", {1, std::numeric_limits<float>::infinity(), 3}},
+        {"0x10;-0x1p-1;3", {16, -0.5f, 3}}, {"1;+-2;3", {1, 0, 0}},
     };
     for (const Vector3Case& c : vector3Cases) {
         ChunkPtr chunk = MakeVariableChunk("V", GetTypeName<Vector3<float>>(), "1", {c.text});
@@ -153,11 +158,15 @@ TEST(VariableTest, ScannedElementTextsReadLikeTheirScanFormats)
     EXPECT_EQ(texCoords.GetElements()[0], Vector2<float>(0.25f, 0.75f));
     EXPECT_EQ(texCoords.GetElements()[1], Vector2<float>(3, 0));
 
-    ChunkPtr u = MakeVariableChunk("I", GetTypeName<unsigned int>(), "4", {"7", " 4294967295", "x", "-1"});
+    // "-1" wraps as "%u" reads it, so the index checks refuse it rather than draw vertex 0; a
+    // magnitude beyond 32 bits reads as the largest value, never as its low bits.
+    ChunkPtr u = MakeVariableChunk("I", GetTypeName<unsigned int>(), "7",
+                                   {"7", " 4294967295", "x", "-1", "-2", "4294967296", "0x10"});
     Variable<unsigned int> indices;
     indices.Serialize(u, false);
-    EXPECT_EQ(std::vector<unsigned int>(indices.GetElements(), indices.GetElements() + 4),
-              (std::vector<unsigned int>{7, 4294967295u, 0, 0}));
+    EXPECT_EQ(std::vector<unsigned int>(indices.GetElements(), indices.GetElements() + 7),
+              (std::vector<unsigned int>{7, 4294967295u, 0, 4294967295u, 4294967294u,
+                                         4294967295u, 0}));
 }
 
 // A variable that already holds data: a failed load must leave it exactly as it was.

@@ -260,3 +260,26 @@ TEST(GrassGeometryTest, UnusableMeshesAreRefused)
     dense.density = 1 << 28;
     EXPECT_THROW(Grass(FlatTriangles(2), dense), Vl::Core::Debug::Exception);
 }
+
+// The device's vertex limit is checked before the blades are allocated: a "Density" of
+// hundreds of millions is refused at once, not after gigabytes are zero-filled.
+TEST(GrassGeometryTest, BladesBeyondTheDeviceVertexLimitAreRefusedBeforeAllocating)
+{
+    const auto mesh = FlatTriangles(2);
+    GrassSettings settings;
+    settings.density = 12; // 24 blades, 96 vertices
+    EXPECT_EQ(Values<V3>(*GenerateGrass(*mesh, settings, [] { return 0; }, 96), "VertexPosition")
+                  .size(),
+              96u);
+    settings.density = 13;
+    EXPECT_THROW(GenerateGrass(*mesh, settings, [] { return 0; }, 96), Vl::Core::Debug::Exception);
+    settings.density = 100000000; // 200 million blades: fits the index range, not the device
+    try {
+        GenerateGrass(*mesh, settings, [] { return 0; }, 0xFFFFF);
+        FAIL() << "no exception";
+    } catch (const Vl::Core::Debug::Exception& e) {
+        EXPECT_NE(std::string(e.what()).find("the device takes 1048575 in one buffer"),
+                  std::string::npos)
+            << e.what();
+    }
+}

@@ -2,6 +2,8 @@
 
 #include <boost/make_shared.hpp>
 
+#include <algorithm>
+
 namespace Vl::Core::Data {
 
 ChunkPtr Chunk::Create()
@@ -17,25 +19,44 @@ ChunkPtr Chunk::Create(const std::string& name, const std::string& value)
     return chunk;
 }
 
+namespace {
+
+template <class Attributes>
+auto FindAttribute(Attributes& attributes, const std::string& key)
+{
+    return std::find_if(attributes.begin(), attributes.end(),
+                        [&key](const auto& attribute) { return attribute.first == key; });
+}
+
+} // namespace
+
 void Chunk::SetAttribute(const std::string& key, const std::string& value)
 {
-    mAttributes[key] = value;
+    const auto found = FindAttribute(mAttributes, key);
+    if (found != mAttributes.end()) {
+        found->second = value;
+    } else {
+        mAttributes.emplace_back(key, value);
+    }
 }
 
 std::string Chunk::GetAttribute(const std::string& key) const
 {
-    auto found = mAttributes.find(key);
+    const auto found = FindAttribute(mAttributes, key);
     return found == mAttributes.end() ? std::string() : found->second;
 }
 
 bool Chunk::HasAttribute(const std::string& key) const
 {
-    return mAttributes.count(key) != 0;
+    return FindAttribute(mAttributes, key) != mAttributes.end();
 }
 
 void Chunk::RemoveAttribute(const std::string& key)
 {
-    mAttributes.erase(key);
+    const auto found = FindAttribute(mAttributes, key);
+    if (found != mAttributes.end()) {
+        mAttributes.erase(found);
+    }
 }
 
 void Chunk::Add(const ChunkPtr& child)
@@ -73,9 +94,19 @@ ChunkPtr Chunk::GetChild(const std::string& name) const
 
 bool Chunk::Equals(const Chunk& other) const
 {
-    if (mName != other.mName || mValue != other.mValue || mAttributes != other.mAttributes
+    if (mName != other.mName || mValue != other.mValue
+        || mAttributes.size() != other.mAttributes.size()
         || mChildren.size() != other.mChildren.size()) {
         return false;
+    }
+    if (mAttributes != other.mAttributes) {
+        AttributeMap mine = mAttributes;
+        AttributeMap theirs = other.mAttributes;
+        std::sort(mine.begin(), mine.end());
+        std::sort(theirs.begin(), theirs.end());
+        if (mine != theirs) {
+            return false;
+        }
     }
     for (size_t i = 0; i < mChildren.size(); ++i) {
         if (!mChildren[i]->Equals(*other.mChildren[i])) {

@@ -4,8 +4,8 @@
 
 #include <boost/shared_ptr.hpp>
 
-#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Vl::Core::Data {
@@ -16,7 +16,9 @@ using ChunkList = std::vector<ChunkPtr>;
 
 class Chunk {
 public:
-    using AttributeMap = std::map<std::string, std::string>;
+    // Key and text pairs in the order the keys were first set (a document's order); keys are
+    // unique.
+    using AttributeMap = std::vector<std::pair<std::string, std::string>>;
 
     // A new empty chunk (empty name, empty value, no attributes, no children).
     static ChunkPtr Create();
@@ -28,7 +30,8 @@ public:
     void SetValue(const std::string& value) { mValue = value; }
     const std::string& GetValue() const { return mValue; }
 
-    // Attributes: any key and any text. A missing key reads as the empty text.
+    // Attributes: any key and any text, kept in the order their keys were first set. Setting a
+    // key again changes its text in place. A missing key reads as the empty text.
     void SetAttribute(const std::string& key, const std::string& value);
     std::string GetAttribute(const std::string& key) const;
     bool HasAttribute(const std::string& key) const;
@@ -51,7 +54,8 @@ public:
     void SetLine(int line) { mLine = line; }
     int GetLine() const { return mLine; }
 
-    // Deep comparison of name, value, attributes and children (the line is not compared).
+    // Deep comparison of name, value, attributes (as key and text pairs, in any order) and
+    // children (the line is not compared).
     bool Equals(const Chunk& other) const;
 
 private:

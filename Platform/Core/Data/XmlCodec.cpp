@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <unordered_set>
 
 namespace Vl::Core::Data {
 
@@ -146,12 +147,30 @@ void AppendChunk(std::string& out, const Chunk& chunk, int depth)
     out += ">\n";
 }
 
-// 1-based line of a byte offset in the text.
-int LineOf(const std::string& text, ptrdiff_t offset)
-{
-    offset = std::clamp<ptrdiff_t>(offset, 0, ptrdiff_t(text.size()));
-    return 1 + int(std::count(text.begin(), text.begin() + offset, '\n'));
-}
+// 1-based lines of byte offsets in the text. Elements are read in document order, so the
+// offsets asked for grow and the newlines are counted once over the whole text; an offset before
+// the last one asked for is counted again from the start.
+class LineCounter {
+public:
+    explicit LineCounter(const std::string& text) : mText(text) {}
+
+    int LineOf(ptrdiff_t offset)
+    {
+        const size_t to = size_t(std::clamp<ptrdiff_t>(offset, 0, ptrdiff_t(mText.size())));
+        if (to < mAt) {
+            mAt = 0;
+            mLine = 1;
+        }
+        mLine += int(std::count(mText.begin() + ptrdiff_t(mAt), mText.begin() + ptrdiff_t(to), '\n'));
+        mAt = to;
+        return mLine;
+    }
+
+private:
+    const std::string& mText;
+    size_t mAt = 0;
+    int mLine = 1;
+};
 
 bool IsWhitespace(const char* text)
 {
@@ -163,23 +182,41 @@ bool IsWhitespace(const char* text)
     return true;
 }
 
-ChunkPtr ReadElement(const pugi::xml_node& element, const std::string& text,
+ChunkPtr ReadElement(const pugi::xml_node& element, LineCounter& lines,
                      const std::string& documentName, int depth)
 {
     ChunkPtr chunk = Chunk::Create(XmlCodec::DecodeName(element.name()));
-    chunk->SetLine(LineOf(text, element.offset_debug()));
+    chunk->SetLine(lines.LineOf(element.offset_debug()));
     if (depth > MaxDepth) {
         VL_THROW("Data: document '" + documentName + "', line " + std::to_string(chunk->GetLine())
                  + ": elements nested deeper than " + std::to_string(MaxDepth) + " levels");
     }
+    // Kept in document order. XML forbids a key given twice, and a silent choice of one value
+    // would hide a typing mistake. A few keys are compared directly; past that a set of the keys
+    // finds repeats, so a huge attribute list stays linear.
+    constexpr size_t DirectComparisons = 16;
+    Chunk::AttributeMap& attributes = chunk->GetAttributes();
+    std::unordered_set<std::string> keys;
     for (const pugi::xml_attribute& attribute : element.attributes()) {
         std::string key = XmlCodec::DecodeName(attribute.name());
-        if (chunk->HasAttribute(key)) {
-            // XML forbids it, and a silent choice of one value would hide a typing mistake.
+        bool repeated = false;
+        if (attributes.size() < DirectComparisons) {
+            for (const auto& existing : attributes) {
+                repeated = repeated || existing.first == key;
+            }
+        } else {
+            if (keys.empty()) {
+                for (const auto& existing : attributes) {
+                    keys.insert(existing.first);
+                }
+            }
+            repeated = !keys.insert(key).second;
+        }
+        if (repeated) {
             VL_THROW("Data: document '" + documentName + "', line " + std::to_string(chunk->GetLine())
                      + ": attribute '" + key + "' given twice");
         }
-        chunk->SetAttribute(key, attribute.value());
+        attributes.emplace_back(std::move(key), attribute.value());
     }
     bool hasElements = false;
     for (const pugi::xml_node& node : element.children()) {
@@ -192,7 +229,7 @@ ChunkPtr ReadElement(const pugi::xml_node& element, const std::string& text,
     for (const pugi::xml_node& node : element.children()) {
         switch (node.type()) {
         case pugi::node_element:
-            chunk->Add(ReadElement(node, text, documentName, depth + 1));
+            chunk->Add(ReadElement(node, lines, documentName, depth + 1));
             break;
         case pugi::node_cdata:
             value += node.value();
@@ -270,15 +307,25 @@ ChunkPtr XmlCodec::Decode(Io::Stream& stream, const std::string& name) const
     if (result.status == pugi::status_no_document_element) {
         VL_THROW("Data: document '" + name + "' has no root element");
     }
+    LineCounter lines(text);
     if (!result) {
         VL_THROW("Data: malformed document '" + name + "', line "
-                 + std::to_string(LineOf(text, result.offset)) + ": " + result.description());
+                 + std::to_string(lines.LineOf(result.offset)) + ": " + result.description());
     }
     pugi::xml_node root = document.document_element();
     if (!root) {
         VL_THROW("Data: document '" + name + "' has no root element");
     }
-    return ReadElement(root, text, name, 0);
+    // A document has one root; a second would be dropped without a word.
+    for (pugi::xml_node node = root.next_sibling(); node; node = node.next_sibling()) {
+        if (node.type() == pugi::node_element) {
+            LineCounter second(text);
+            VL_THROW("Data: document '" + name + "', line "
+                     + std::to_string(second.LineOf(node.offset_debug()))
+                     + ": a second root element '" + XmlCodec::DecodeName(node.name()) + "'");
+        }
+    }
+    return ReadElement(root, lines, name, 0);
 }
 
 void XmlCodec::Encode(const Chunk& root, Io::Stream& stream) const

@@ -1,6 +1,7 @@
 #include "Core/Drawing/ImageFile.h"
 
 #include "Core/Drawing/Bitmap.h"
+#include "Core/Drawing/ImageCheck.h"
 #include "Core/Drawing/PixelCodec.h"
 #include "Core/Debug/Exception.h"
 #include "Core/Io/FileStream.h"
@@ -92,6 +93,14 @@ Bitmap LoadImageMemory(const std::string& bytes, const std::string& name)
     int channels = 0;
     if (!stbi_info_from_memory(data, int(bytes.size()), &width, &height, &channels)) {
         VL_THROW("Drawing: unable to read image '" + name + "': " + stbi_failure_reason());
+    }
+    // A BMP stored top row first gives a negative height; the decoder turns it the right way.
+    if (IsBmpData(bytes) && height < 0 && height > INT_MIN) {
+        height = -height;
+    }
+    const std::string missing = CheckImageData(bytes);
+    if (!missing.empty()) {
+        VL_THROW("Drawing: unable to read image '" + name + "': " + missing);
     }
     if (width <= 0 || height <= 0 || width > MaxImageFileSide || height > MaxImageFileSide) {
         VL_THROW("Drawing: image '" + name + "' has unsupported size " + std::to_string(width)

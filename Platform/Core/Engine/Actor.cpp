@@ -5,40 +5,68 @@
 #include "Core/Reflection/ClassType.h"
 
 #include <algorithm>
+#include <map>
+#include <string>
+#include <unordered_map>
 
 namespace Vl::Core::Engine {
 
 namespace {
 
-// Every actor between construction and destruction, in creation order.
-std::vector<Actor*>& LiveActors()
-{
-    static std::vector<Actor*> actors;
-    return actors;
-}
+// Every actor between construction and destruction: in creation order, and by identifier (the
+// actors of one identifier in creation order). Creating, renaming and destroying an actor take
+// logarithmic time, finding one by identifier constant time on average. Never destroyed, so
+// actors that outlive the other statics still unregister safely.
+struct Registry {
+    std::uint64_t nextSerial = 1;
+    std::map<std::uint64_t, Actor*> byCreation;
+    std::unordered_map<std::string, std::map<std::uint64_t, Actor*>> byId;
 
-// The serial numbers of the live actors, in the same order.
-std::vector<unsigned long long>& LiveSerials()
-{
-    static std::vector<unsigned long long> serials;
-    return serials;
-}
+    static bool Indexed(const Identifier& id) { return !id.IsNull(); }
 
-void Register(Actor* actor)
-{
-    static unsigned long long last = 0;
-    LiveActors().push_back(actor);
-    LiveSerials().push_back(++last);
-}
-
-void Unregister(Actor* actor)
-{
-    auto& actors = LiveActors();
-    const auto found = std::find(actors.begin(), actors.end(), actor);
-    if (found != actors.end()) {
-        LiveSerials().erase(LiveSerials().begin() + (found - actors.begin()));
-        actors.erase(found);
+    void Index(const Identifier& id, std::uint64_t serial, Actor* actor)
+    {
+        if (Indexed(id)) {
+            byId[id.GetText()].emplace(serial, actor);
+        }
     }
+
+    void Unindex(const Identifier& id, std::uint64_t serial)
+    {
+        if (!Indexed(id)) {
+            return;
+        }
+        const auto found = byId.find(id.GetText());
+        if (found == byId.end()) {
+            return;
+        }
+        found->second.erase(serial);
+        if (found->second.empty()) {
+            byId.erase(found);
+        }
+    }
+};
+
+Registry& Actors()
+{
+    static Registry* const registry = new Registry();
+    return *registry;
+}
+
+std::uint64_t Register(Actor* actor, const Identifier& id)
+{
+    Registry& registry = Actors();
+    const std::uint64_t serial = registry.nextSerial++;
+    registry.byCreation.emplace(serial, actor);
+    registry.Index(id, serial, actor);
+    return serial;
+}
+
+void Unregister(std::uint64_t serial, const Identifier& id)
+{
+    Registry& registry = Actors();
+    registry.byCreation.erase(serial);
+    registry.Unindex(id, serial);
 }
 
 } // namespace
@@ -50,7 +78,7 @@ Actor::ActorType Actor::sActorType;
 
 Actor::Actor()
 {
-    Register(this);
+    mSerial = Register(this, mId);
 }
 
 Actor::Actor(const Actor& other)
@@ -63,14 +91,14 @@ Actor::Actor(const Actor& other)
       mChunk(other.mChunk)
 {
     // Handlers are bound to their own object, so a copy builds its own map.
-    Register(this);
+    mSerial = Register(this, mId);
 }
 
 Actor& Actor::operator=(const Actor& other)
 {
     if (this != &other) {
         Scripting::ScriptWrapper::operator=(other);
-        mId = other.mId;
+        SetId(other.mId);
         mActive = other.mActive;
         mChildren = other.mChildren;
         mChunk = other.mChunk;
@@ -80,7 +108,15 @@ Actor& Actor::operator=(const Actor& other)
 
 Actor::~Actor()
 {
-    Unregister(this);
+    Unregister(mSerial, mId);
+}
+
+void Actor::SetId(const Identifier& id)
+{
+    Registry& registry = Actors();
+    registry.Unindex(mId, mSerial);
+    mId = id;
+    registry.Index(mId, mSerial, this);
 }
 
 const Reflection::IType& Actor::GetType() const
@@ -157,10 +193,15 @@ boost::intrusive_ptr<Actor> FindActor(const Identifier& id)
     if (id.IsNull()) {
         return nullptr;
     }
-    for (Actor* actor : LiveActors()) {
+    const Registry& registry = Actors();
+    const auto found = registry.byId.find(id.GetText());
+    if (found == registry.byId.end()) {
+        return nullptr;
+    }
+    for (const auto& [serial, actor] : found->second) {
         // A count of 0 is an actor being destroyed (or one nobody holds yet): handing out a
         // reference to it would delete it a second time.
-        if (actor->GetId() == id && actor->GetRefCount() != 0) {
+        if (actor->GetRefCount() != 0) {
             return boost::intrusive_ptr<Actor>(actor);
         }
     }
@@ -170,7 +211,8 @@ boost::intrusive_ptr<Actor> FindActor(const Identifier& id)
 std::vector<boost::intrusive_ptr<Actor>> GetActors()
 {
     std::vector<boost::intrusive_ptr<Actor>> result;
-    for (Actor* actor : LiveActors()) {
+    result.reserve(Actors().byCreation.size());
+    for (const auto& [serial, actor] : Actors().byCreation) {
         if (actor->GetRefCount() != 0) {
             result.emplace_back(actor);
         }
@@ -180,9 +222,13 @@ std::vector<boost::intrusive_ptr<Actor>> GetActors()
 
 unsigned long long GetSerial(const Actor& actor)
 {
-    const auto& actors = LiveActors();
-    const auto found = std::find(actors.begin(), actors.end(), &actor);
-    return found != actors.end() ? LiveSerials()[std::size_t(found - actors.begin())] : 0;
+    // Serials are never reused, so the live table answers by address; a rare call (binding).
+    for (const auto& [serial, live] : Actors().byCreation) {
+        if (live == &actor) {
+            return serial;
+        }
+    }
+    return 0;
 }
 
 } // namespace Vl::Core::Engine

@@ -11,6 +11,8 @@
 #include <boost/any.hpp>
 #include <boost/function.hpp>
 #include <boost/intrusive_ptr.hpp>
+
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -59,7 +61,7 @@ public:
     // The identifier other actors find this one by (FindActor). Setting it makes the actor
     // findable under the new text; the empty and "Null" identifiers are never found.
     const Identifier& GetId() const { return mId; }
-    void SetId(const Identifier& id) { mId = id; }
+    void SetId(const Identifier& id);
 
     // Child actors, held by reference, in the order added (a null child is ignored).
     void AddChild(const ActorPtr& child);
@@ -78,6 +80,8 @@ private:
     void EnsureMessageMap();
 
     Identifier mId;
+    // Creation order among all actors (copies count as created when copied).
+    std::uint64_t mSerial = 0;
     bool mActive = true;
     bool mMessageMapReady = false;
     std::vector<ActorPtr> mChildren;
@@ -87,7 +91,8 @@ private:
 
 // The live actor with the identifier, or null for none, for the empty and "Null" identifiers,
 // and for an actor already being destroyed. With several live actors of one identifier, the one
-// created first answers.
+// created first answers. Actors are indexed by identifier: the lookup takes constant time on
+// average, whatever the number of actors.
 boost::intrusive_ptr<Actor> FindActor(const Identifier& id);
 // Every live actor, in creation order (held by reference).
 std::vector<boost::intrusive_ptr<Actor>> GetActors();

@@ -13,6 +13,7 @@
 #include "Core/Math/InterpolatorBezier.h"
 #include "Core/Math/InterpolatorLinear.h"
 #include "Core/Math/InterpolatorTCB.h"
+#include "Core/Math/ScanNumber.h"
 
 #include <boost/make_shared.hpp>
 
@@ -22,9 +23,10 @@
 
 namespace Vl::Core::Math {
 
-// Reads up to count ";"-separated numbers of text into values (leading blanks and a "+" sign
-// allowed before each). Reading stops at the first field that is missing or not a number; that
-// field and all after it are 0. Returns the number of fields read.
+// Reads up to count ";"-separated numbers of text into values, each as the scan directive "%f"
+// reads it (ScanNumber.h: out of range gives an infinity or 0 for that field alone). Reading
+// stops at the first field that is missing or not a number; that field and all after it are 0.
+// Returns the number of fields read.
 inline int ReadKeyNumbers(const std::string& text, float* values, int count)
 {
     const char* p = text.data();
@@ -37,19 +39,13 @@ inline int ReadKeyNumbers(const std::string& text, float* values, int count)
             }
             ++p;
         }
-        while (p != end && std::isspace(static_cast<unsigned char>(*p))) {
-            ++p;
-        }
-        if (p != end && *p == '+') {
-            ++p;
-        }
         float value = 0.0f;
-        const std::from_chars_result result = std::from_chars(p, end, value);
-        if (result.ec != std::errc() || result.ptr == p) {
+        const char* next = ScanFloat(p, end, value);
+        if (next == p) {
             break;
         }
         values[read++] = value;
-        p = result.ptr;
+        p = next;
     }
     for (int i = read; i < count; ++i) {
         values[i] = 0.0f;

@@ -1,5 +1,7 @@
 #include "Orrel/Animation/Bone.h"
 
+#include "Core/Math/ScanNumber.h"
+
 #include "Core/Debug/Exception.h"
 #include "Core/Debug/Log.h"
 #include "Core/Reflection/Convert.h"
@@ -55,22 +57,12 @@ std::string FormatBone(const Bone& bone)
     return text.str();
 }
 
-// The longest leading decimal number of the text (blanks and a '+' before it allowed); 0 when
-// there is none. Locale-independent.
+// The leading number of the text as the scan directive "%f" reads it (blanks and a sign
+// before it allowed; out of range: an infinity or 0); 0 when there is none. Locale-independent.
 float LeadingFloat(const std::string& text)
 {
-    const char* begin = text.data();
-    const char* end = begin + text.size();
-    while (begin != end && (*begin == ' ' || *begin == '\t' || *begin == '\n' || *begin == '\r')) {
-        ++begin;
-    }
-    if (begin != end && *begin == '+' && begin + 1 != end && begin[1] != '-') {
-        ++begin;
-    }
     float value = 0.0f;
-    if (std::from_chars(begin, end, value).ec != std::errc()) {
-        return 0.0f;
-    }
+    Vl::Core::Math::ScanFloat(text.data(), text.data() + text.size(), value);
     return value;
 }
 

@@ -1,6 +1,8 @@
 #include "Orrel/Gui/EnergyDisplay.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 
 namespace Vl::Orrel::Gui {
 
@@ -36,12 +38,15 @@ void EnergyDisplay::SetMaxEnergy(int maximum)
 
 void EnergyDisplay::DecreaseEnergy(int amount)
 {
-    mEnergy = std::max(mEnergy - amount, 0);
+    // In 64 bits: an energy or amount near the int limits must not overflow.
+    mEnergy = int(std::clamp<std::int64_t>(std::int64_t(mEnergy) - amount, 0,
+                                           std::numeric_limits<int>::max()));
 }
 
 void EnergyDisplay::IncreaseEnergy(int amount)
 {
-    mEnergy = std::min(mEnergy + amount, mMaxEnergy);
+    const std::int64_t sum = std::int64_t(mEnergy) + amount;
+    mEnergy = int(std::clamp<std::int64_t>(sum, std::numeric_limits<int>::min(), mMaxEnergy));
 }
 
 } // namespace Vl::Orrel::Gui

@@ -1,5 +1,8 @@
 #include "Orrel/Gui/HeartEnergyDisplay.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "Orrel/Gui/ScreenQuad.h"
 #include "Orrel/Shader/ITextureProvider.h"
 
@@ -54,13 +57,20 @@ void HeartEnergyDisplay::Draw(IDevice2d* /*device*/)
     AlphaBlend(IDevice::BlendMode::SrcAlpha, IDevice::BlendMode::InvSrcAlpha, IDevice::BlendOp::Add,
                true, device);
     const Vector4<float> white(1, 1, 1, 1);
+    // The energy and its maximum are any ints: the counts are taken in 64 bits, and the row
+    // holds at most MaximumHearts hearts (full ones first), far more than fit on a screen.
+    const std::int64_t energy = GetEnergy();
+    const std::int64_t fullHearts = std::clamp<std::int64_t>(energy, 0, MaximumHearts);
+    const std::int64_t emptyHearts =
+        std::clamp<std::int64_t>(std::int64_t(GetMaxEnergy()) - energy, 0,
+                                 MaximumHearts - fullHearts);
     float x = GetPosition().x;
-    for (int i = 0; i < GetEnergy(); ++i) {
+    for (std::int64_t i = 0; i < fullHearts; ++i) {
         DrawQuad(Vector2<float>(x, GetPosition().y), GetSize(), 0.0f, white, Vector2<float>(0, 0),
                  Vector2<float>(1, 1), GetTexture(), device, true, true);
         x += GetSize().x;
     }
-    for (int i = 0; i < GetMaxEnergy() - GetEnergy(); ++i) {
+    for (std::int64_t i = 0; i < emptyHearts; ++i) {
         DrawQuad(Vector2<float>(x, GetPosition().y), GetSize(), 0.0f, white, Vector2<float>(0, 0),
                  Vector2<float>(1, 1), mEmptyHeart, device, true, true);
         x += GetSize().x;

@@ -11,6 +11,10 @@ namespace Vl::Orrel::Gui {
 class VL_DAG_API HeartEnergyDisplay : public EnergyDisplay {
     VL_TYPE_DECLARATION(HeartEnergyDisplay)
 public:
+    // The most hearts one row draws (full ones first): an energy of millions would otherwise
+    // stall every frame on quads that lie far off the screen.
+    static constexpr int MaximumHearts = 1000;
+
     HeartEnergyDisplay();
     ~HeartEnergyDisplay() override;
 

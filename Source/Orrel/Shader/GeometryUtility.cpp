@@ -18,22 +18,29 @@ using Vl::Core::Math::Vector4;
 
 namespace {
 
-// The elements of a variable as an array of T with its count; the description comparison made
-// by the caller guarantees the element type.
+// The elements of a variable as an array of T with its count.
 template <class T>
 struct Elements {
     T* data = nullptr;
     int count = 0;
 };
 
+// A description only names an element type: a track or a variable of another element type may
+// carry it (an asset document can say anything). The elements are read only from a variable
+// that really is an array of T; any other throws.
 template <class T>
 Elements<T> ElementsOf(const boost::intrusive_ptr<IVariable>& variable)
 {
     if (!variable) {
         return {};
     }
-    T* data = static_cast<T*>(variable->GetData());
-    const int size = variable->GetDescription().Size;
+    auto* typed = dynamic_cast<Variable<T>*>(variable.get());
+    if (typed == nullptr) {
+        VL_THROW("Variable \"" + variable->GetDescription().Name + "\" is not an array of " +
+                 Vl::Core::Reflection::GetTypeName<T>() + " elements.");
+    }
+    T* data = typed->GetElements();
+    const int size = typed->GetSize();
     if (data == nullptr || size < 1) {
         return {};
     }

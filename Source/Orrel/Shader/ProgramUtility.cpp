@@ -3,6 +3,7 @@
 #include "Orrel/Rendering/IDevice.h"
 #include "Orrel/Rendering/IProgram.h"
 #include "Orrel/Shader/UnpackVertexElements.h"
+#include "Orrel/Shader/Variable.h"
 #include "Orrel/Shader/VariableSet.h"
 
 #include "Core/Debug/Exception.h"
@@ -59,6 +60,33 @@ void WarnMisfit(const ParameterDesc& desc, const std::string& given, int availab
     VL_LOG(1, "Warning: program parameter \"" + desc.name + "\" (" + TypeText(desc.type) + " x " +
                   std::to_string(desc.count) + ") does not fit the value given (" + given +
                   " x " + std::to_string(available) + "); the parameter is not set.");
+}
+
+// A variable whose description names an element type it does not hold (a track saved under a
+// matrix description, say) is never read; reported once per name.
+void WarnNotArray(const VariableDesc& desc)
+{
+    static std::set<std::string> reported;
+    if (!reported.insert(desc.Name + '|' + desc.ElementType).second) {
+        return;
+    }
+    VL_LOG(1, "Warning: shader variable \"" + desc.Name + "\" is not an array of " +
+                  desc.ElementType + " elements; the parameter is not set.");
+}
+
+// The elements of the variable as a pointer to T when it is an array of T (available: its
+// element count), else null (available: -1).
+template <class T>
+T* TypedElements(IVariable& variable, int& available)
+{
+    auto* typed = dynamic_cast<Variable<T>*>(&variable);
+    if (typed == nullptr) {
+        available = -1;
+        return nullptr;
+    }
+    T* data = typed->GetElements();
+    available = data != nullptr ? typed->GetSize() : 0;
+    return data;
 }
 
 // The program's parameter of that name, or null.
@@ -171,25 +199,31 @@ void SetProgramParameters(boost::shared_ptr<VariableSet>& set, boost::intrusive_
         if (parameter == nullptr) {
             continue;
         }
-        void* data = variable->GetData();
-        const int available = data != nullptr ? desc.Size : 0;
+        // The description only names the element type: the memory is passed on only when the
+        // variable really is an array of that type (a track or another variable may carry any
+        // description), and only as many elements as it holds.
         boost::any value;
+        int available = 0;
         int type = 0;
         const char* given = nullptr;
         if (desc.ElementType == FloatName) {
-            value = static_cast<float*>(data);
+            value = TypedElements<float>(*variable, available);
             type = ParameterType::Float;
             given = "float";
         } else if (desc.ElementType == VectorName) {
-            value = static_cast<Vector4<float>*>(data);
+            value = TypedElements<Vector4<float>>(*variable, available);
             type = ParameterType::Float4;
             given = "float4";
         } else if (desc.ElementType == MatrixName) {
-            value = static_cast<Matrix4x4<float>*>(data);
+            value = TypedElements<Matrix4x4<float>>(*variable, available);
             type = ParameterType::Float4x4;
             given = "float4x4";
         } else {
             continue; // other element types are never passed
+        }
+        if (available == -1) {
+            WarnNotArray(desc);
+            continue;
         }
         if (!Fits(*parameter, type, available)) {
             WarnMisfit(*parameter, given, available);

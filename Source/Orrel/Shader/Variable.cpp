@@ -2,12 +2,11 @@
 
 #include "Core/Data/Chunk.h"
 #include "Core/Debug/Exception.h"
+#include "Core/Math/ScanNumber.h"
 #include "Core/Reflection/Convert.h"
 #include "Core/Reflection/TypeOf.h"
 
 #include <algorithm>
-#include <charconv>
-#include <string_view>
 
 namespace Vl::Orrel::Shader {
 
@@ -28,48 +27,26 @@ std::string Quoted(const std::string& text)
     return "\"" + text + "\"";
 }
 
-void SkipBlanks(std::string_view& text)
-{
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t' ||
-                             text.front() == '\n' || text.front() == '\r')) {
-        text.remove_prefix(1);
-    }
-}
-
-// Reads one number as a scan directive does: leading blanks skipped, an optional '+'.
-// Answers false, leaving value as it was, when no number starts here.
-template <class N>
-bool ScanNumber(std::string_view& text, N& value)
-{
-    SkipBlanks(text);
-    if (text.size() > 1 && text.front() == '+' && text[1] != '-') {
-        text.remove_prefix(1);
-    }
-    N read{};
-    const auto result = std::from_chars(text.data(), text.data() + text.size(), read);
-    if (result.ec != std::errc()) {
-        return false;
-    }
-    value = read;
-    text.remove_prefix(static_cast<size_t>(result.ptr - text.data()));
-    return true;
-}
-
 // Reads up to count ";"-separated floats in the manner of the scan format "%f;%f;...":
 // reading stops at the first field that is not a number or not preceded by ";", and the
-// components not read keep their values.
-void ScanFloats(std::string_view text, float* components, int count)
+// components not read keep their values. A number out of the float range reads as an
+// infinity or 0 for that field alone.
+void ScanFloats(const std::string& text, float* components, int count)
 {
+    const char* p = text.data();
+    const char* const end = p + text.size();
     for (int i = 0; i < count; ++i) {
         if (i > 0) {
-            if (text.empty() || text.front() != ';') {
+            if (p == end || *p != ';') {
                 return;
             }
-            text.remove_prefix(1);
+            ++p;
         }
-        if (!ScanNumber(text, components[i])) {
+        const char* next = Vl::Core::Math::ScanFloat(p, end, components[i]);
+        if (next == p) {
             return;
         }
+        p = next;
     }
 }
 
@@ -119,8 +96,7 @@ struct ElementReader<unsigned int> {
     unsigned int operator()(const std::string& text) const
     {
         unsigned int value = 0;
-        std::string_view view(text);
-        ScanNumber(view, value);
+        Vl::Core::Math::ScanUnsigned(text.data(), text.data() + text.size(), value);
         return value;
     }
 };

@@ -125,6 +125,8 @@ TEST(XmlCodecTest, MalformedDocumentThrowsNamingFileAndLine)
         {"", "no root element"},
         {"just text", "no root element"},
         {"<Root>\n\n<Open attr=\"unterminated>\n", "line 3"},
+        // A second root would be dropped without a word.
+        {"<Root/>\n<!-- -->\n<Second/>\n", "line 3: a second root element 'Second'"},
     };
     for (const Case& c : cases) {
         try {
@@ -154,4 +156,43 @@ TEST(XmlCodecTest, NulCharacterCannotBeSaved)
 {
     ChunkPtr root = Chunk::Create("Root", std::string("a\0b", 3));
     EXPECT_THROW(Encode(root), Vl::Core::Debug::Exception);
+}
+
+// Attributes keep the order of the document when read and of their first setting when written:
+// saved documents list them as they were made, and actors get their properties in that order.
+TEST(XmlCodecTest, AttributesKeepTheirOrder)
+{
+    ChunkPtr root = Decode("<A Zeta=\"1\" alpha=\"2\" Mid=\"3\" _x41_=\"4\"/>");
+    const Chunk::AttributeMap expected = {{"Zeta", "1"}, {"alpha", "2"}, {"Mid", "3"}, {"A", "4"}};
+    EXPECT_EQ(root->GetAttributes(), expected);
+
+    root->SetAttribute("alpha", "changed");
+    root->SetAttribute("Beta", "5");
+    root->RemoveAttribute("Mid");
+    const std::string text = Encode(root);
+    EXPECT_NE(text.find("<A Zeta=\"1\" alpha=\"changed\" A=\"4\" Beta=\"5\" />"),
+              std::string::npos)
+        << text;
+
+    ChunkPtr reordered = Decode("<A Beta=\"5\" _x41_=\"4\" alpha=\"changed\" Zeta=\"1\"/>");
+    EXPECT_TRUE(root->Equals(*reordered)) << "order does not take part in the comparison";
+    reordered->SetAttribute("Zeta", "2");
+    EXPECT_FALSE(root->Equals(*reordered));
+}
+
+// Lines are counted once over the text, and stay right on every element of a long document.
+TEST(XmlCodecTest, LinesOfManyElementsAreExact)
+{
+    std::string text = "<Root>\n";
+    for (int i = 0; i < 2000; ++i) {
+        text += "<E/>" + std::string(std::size_t(i % 3), '\n') + "\n";
+    }
+    text += "</Root>";
+    ChunkPtr root = Decode(text);
+    ASSERT_EQ(root->GetChildCount(), 2000u);
+    int line = 2;
+    for (int i = 0; i < 2000; ++i) {
+        ASSERT_EQ(root->GetChildren()[std::size_t(i)]->GetLine(), line) << i;
+        line += 1 + i % 3;
+    }
 }

@@ -159,3 +159,80 @@ TEST(ImageFileTest, BadFilesThrowNamingTheFile)
     EXPECT_THROW(image.SaveImage(TempPath("image.gif")), Vl::Core::Debug::Exception);
     EXPECT_THROW(Bitmap().SaveImage(TempPath("empty.png")), Vl::Core::Debug::Exception);
 }
+
+// The decoder fills missing pixels with zeros: every file cut short is refused, whatever the
+// format and wherever the cut, and a tiny file whose header claims a huge picture is refused at
+// once instead of loading gigabytes of zeros.
+TEST(ImageFileTest, TruncatedImagesAreRefused)
+{
+    Bitmap image(5, 4, Argb32());
+    for (int y = 0; y < 4; ++y) {
+        for (int x = 0; x < 5; ++x) {
+            SetPixel32(image, x, y, Pattern(x, y));
+        }
+    }
+    image.SaveImage(TempPath("whole.png"), 1.0f);
+    // Run-length TGA of 2 x 2: one run of three pixels and one raw pixel.
+    std::string rle(18, '\0');
+    rle[2] = 10;
+    rle[12] = 2;
+    rle[14] = 2;
+    rle[16] = 32;
+    rle[17] = 8;
+    rle += '\x82';
+    Put32(rle, 0xff112233u);
+    rle += '\x00';
+    Put32(rle, 0xff445566u);
+    const std::pair<const char*, std::string> files[] = {
+        {"bmp", MakeBmp(3, 2, OpaquePattern)},
+        {"tga", MakeTga(3, 2, Pattern)},
+        {"tga", rle},
+        {"png", Vl::Core::Io::ReadTextFile(TempPath("whole.png"))},
+    };
+    for (const auto& [extension, bytes] : files) {
+        const std::string name = TempPath(std::string("cut.") + extension);
+        EXPECT_NO_THROW(LoadImageMemory(bytes, name)) << extension;
+        for (std::size_t length = bytes.size() - 1; length > 0; --length) {
+            try {
+                LoadImageMemory(bytes.substr(0, length), name);
+                ADD_FAILURE() << extension << " cut to " << length << " bytes loaded";
+            } catch (const Vl::Core::Debug::Exception& e) {
+                EXPECT_NE(std::string(e.what()).find(name), std::string::npos) << e.what();
+            }
+        }
+    }
+    // 118 bytes claiming 16384 x 16384 pixels.
+    std::string claim = MakeTga(5, 5, Pattern).substr(0, 118);
+    claim[12] = claim[14] = 0;
+    claim[13] = claim[15] = 0x40;
+    try {
+        LoadImageMemory(claim, "claim.tga");
+        ADD_FAILURE() << "the claim was believed";
+    } catch (const Vl::Core::Debug::Exception& e) {
+        EXPECT_NE(std::string(e.what()).find("truncated"), std::string::npos) << e.what();
+    }
+}
+
+// A BMP with a negative height stores its top row first; it loads like the bottom-up one.
+TEST(ImageFileTest, TopDownBmpLoads)
+{
+    const std::string bottomUp = MakeBmp(3, 2, OpaquePattern);
+    std::string topDown = bottomUp.substr(0, 54);
+    const int rowBytes = 12;
+    topDown[22] = topDown[23] = topDown[24] = topDown[25] = char(0xff); // height -1 ...
+    topDown[22] = char(0xfe);                                           // ... now -2
+    topDown += bottomUp.substr(54 + rowBytes, rowBytes);
+    topDown += bottomUp.substr(54, rowBytes);
+    const Bitmap loaded = LoadImageMemory(topDown, "topdown.bmp");
+    ASSERT_EQ(loaded.GetWidth(), 3);
+    ASSERT_EQ(loaded.GetHeight(), 2);
+    Bitmap expected = LoadImageMemory(bottomUp, "bottomup.bmp");
+    Bitmap actual = loaded;
+    expected.ReformatImage(Argb32());
+    actual.ReformatImage(Argb32());
+    for (int y = 0; y < 2; ++y) {
+        for (int x = 0; x < 3; ++x) {
+            EXPECT_EQ(GetPixel32(actual, x, y), GetPixel32(expected, x, y)) << x << "," << y;
+        }
+    }
+}

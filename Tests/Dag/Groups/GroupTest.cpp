@@ -308,3 +308,75 @@ TEST(GroupTest, ParentInsideTheGroupsOwnSubtreeIsRefused)
     EXPECT_EQ(loop.Get<IGroup>("Outer")->GetChildCount(), 1);
     EXPECT_EQ(loop.Get<IGroup>("Inner")->GetChildCount(), 0);
 }
+
+// A link whose target holds the link (its own parent or an ancestor) would be walked without
+// end every frame.
+TEST(GroupTest, LinkToAGroupAboveItIsRefused)
+{
+    for (const char* target : {"Middle", "Top"}) {
+        SCOPED_TRACE(target);
+        HostScene scene;
+        scene.Add("Vl::Orrel::Dag::Groups::Group", "Top");
+        scene.Add("Vl::Orrel::Dag::Groups::Group", "Middle", {{"Parent", "Top"}});
+        scene.Add("Vl::Orrel::Dag::Leafs::Link", "Back", {{"Parent", "Middle"}, {"Target", target}});
+        try {
+            scene.ConfigureAll();
+            FAIL() << "the loop was accepted";
+        } catch (const Vl::Core::Debug::Exception& e) {
+            EXPECT_NE(std::string(e.what()).find("Link 'Back': \"Target\" '" + std::string(target) +
+                                                 "' contains the link itself"),
+                      std::string::npos)
+                << e.what();
+        }
+    }
+    // A link to a group beside it is fine.
+    HostScene scene;
+    scene.Add("Vl::Orrel::Dag::Groups::Group", "Top");
+    scene.Add("Vl::Orrel::Dag::Groups::Group", "Left", {{"Parent", "Top"}});
+    scene.Add("Vl::Orrel::Dag::Groups::Group", "Right", {{"Parent", "Top"}});
+    scene.Add("Vl::Orrel::Dag::Leafs::Link", "Across", {{"Parent", "Left"}, {"Target", "Right"}});
+    EXPECT_NO_THROW(scene.ConfigureAll());
+}
+
+// Scenes are walked recursively: a parent chain, or a link to a deep group, past the stated
+// depth is refused when configured instead of exhausting the stack when drawn.
+TEST(GroupTest, ScenesDeeperThanTheLimitAreRefused)
+{
+    const std::size_t limit = Group::MaximumDepth;
+    const auto chain = [](HostScene& scene, const std::string& prefix, std::size_t length) {
+        for (std::size_t i = 0; i < length; ++i) {
+            HostScene::Properties properties;
+            if (i > 0) {
+                properties.push_back({"Parent", prefix + std::to_string(i - 1)});
+            }
+            scene.Add("Vl::Orrel::Dag::Groups::Group", prefix + std::to_string(i), properties);
+        }
+    };
+    {
+        HostScene scene;
+        chain(scene, "G", limit);
+        EXPECT_NO_THROW(scene.ConfigureAll());
+    }
+    {
+        HostScene scene;
+        chain(scene, "G", limit + 1);
+        try {
+            scene.ConfigureAll();
+            FAIL() << "the deep chain was accepted";
+        } catch (const Vl::Core::Debug::Exception& e) {
+            EXPECT_NE(std::string(e.what()).find("Group 'G" + std::to_string(limit) +
+                                                 "': \"Parent\" 'G" + std::to_string(limit - 1) +
+                                                 "' would nest the scene graph deeper than"),
+                      std::string::npos)
+                << e.what();
+        }
+    }
+    {
+        HostScene scene;
+        chain(scene, "A", limit / 2 + 1);
+        chain(scene, "B", limit / 2);
+        scene.Add("Vl::Orrel::Dag::Leafs::Link", "Down",
+                  {{"Parent", "A" + std::to_string(limit / 2)}, {"Target", "B0"}});
+        EXPECT_THROW(scene.ConfigureAll(), Vl::Core::Debug::Exception);
+    }
+}

@@ -41,7 +41,11 @@ TEST_F(MeshScene, ParticleSystemWithoutShaderOrWithNegativeCountThrows)
         {{{"DefaultShader", Id("Null")}},
          "Particle system 'Sparks': \"DefaultShader\" 'Null' names no actor offering a shader"},
         {{{"DefaultShader", Id("Default")}, {"MaxParticles", boost::any(-1)}},
-         "Particle system 'Sparks': \"MaxParticles\" is -1; it must be 0 or more"}};
+         "Particle system 'Sparks': \"MaxParticles\" is -1; it must be 0 or more"},
+        // Refused before 2^31 positions are allocated and zero-filled.
+        {{{"DefaultShader", Id("Default")}, {"MaxParticles", boost::any(2147483647)}},
+         "Particle system 'Sparks': \"MaxParticles\" is 2147483647; the device takes at most "
+         "1048575 vertices in one buffer"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.second);
         boost::intrusive_ptr<ParticleSystem> system(new ParticleSystem());

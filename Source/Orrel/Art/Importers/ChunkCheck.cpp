@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <map>
 #include <set>
+#include <vector>
 
 namespace Vl::Orrel::Art::Importers {
 
@@ -36,7 +37,19 @@ enum : std::uint16_t {
     MaterialName = 0xA000,
     MapName = 0xA300,
     KeyframerData = 0xB000,
+    NodeHeader = 0xB010,
+    NodeId = 0xB030,
 };
+
+// Parent id of a keyframer node without a parent.
+constexpr std::uint16_t NoParent = 0xFFFF;
+// The longest parent chain accepted: lib3ds walks the hierarchy recursively.
+constexpr std::size_t MaximumNodeDepth = 256;
+
+bool IsNode(std::uint16_t id)
+{
+    return id >= 0xB001 && id <= 0xB007;
+}
 
 // Chunks that hold nothing but chunks.
 const std::set<std::uint16_t>& Containers()
@@ -46,8 +59,6 @@ const std::set<std::uint16_t>& Containers()
         // Material maps.
         0xA200, 0xA204, 0xA210, 0xA220, 0xA230, 0xA33A, 0xA33C, 0xA33D, 0xA33E, 0xA340, 0xA342,
         0xA344, 0xA346, 0xA348, 0xA34A, 0xA34C,
-        // Keyframer nodes.
-        0xB001, 0xB002, 0xB003, 0xB004, 0xB005, 0xB006, 0xB007,
         // Material colours and percentages, which hold colour or percentage chunks.
         0xA010, 0xA020, 0xA030, 0xA040, 0xA041, 0xA050, 0xA052, 0xA053, 0xA084,
         // Ambient light and solid background colours.
@@ -96,7 +107,9 @@ public:
                  0);
             return mFault;
         }
-        Chunk(id, HeaderSize, length, 0);
+        if (Chunk(id, HeaderSize, length, 0)) {
+            CheckNodes();
+        }
         return mFault;
     }
 
@@ -163,6 +176,45 @@ private:
                                 ", the mesh has " + std::to_string(mPointCount),
                             begin);
             }
+            return true;
+        }
+        if (id == KeyframerData) {
+            // lib3ds numbers the nodes of each keyframer section from 0 in file order; a node id
+            // chunk overrides the number.
+            const int outer = mKeyframerDepth;
+            mKeyframerDepth = depth + 1;
+            mNodeNumber = 0;
+            const bool sound = Chunks(begin, end, depth + 1);
+            mKeyframerDepth = outer;
+            return sound;
+        }
+        if (IsNode(id)) {
+            if (depth != mKeyframerDepth) {
+                return Chunks(begin, end, depth + 1);
+            }
+            // Without a header the parent id reads as 0.
+            mNodes.push_back(Node{mNodeNumber++, 0, begin});
+            mNodeDepth = depth + 1;
+            const bool sound = Chunks(begin, end, depth + 1);
+            mNodeDepth = -1;
+            return sound;
+        }
+        if (depth == mNodeDepth && id == NodeId) {
+            if (size < 2) {
+                return Fail("node id truncated", begin);
+            }
+            mNodes.back().id = Word(begin);
+            return true;
+        }
+        if (depth == mNodeDepth && id == NodeHeader) {
+            std::size_t at = begin;
+            if (!String(at, end)) {
+                return false;
+            }
+            if (end - at < 6) {
+                return Fail("node header truncated", begin);
+            }
+            mNodes.back().parent = Word(at + 4);
             return true;
         }
         if (Containers().count(id) != 0) {
@@ -256,6 +308,69 @@ private:
         return true;
     }
 
+    // lib3ds links each node under the node its parent id names while it reads them, and
+    // recurses along parent chains: a node that is its own parent never ends that recursion.
+    // Every parent id must name one other node, chains must not loop and stay shallow.
+    void CheckNodes()
+    {
+        std::map<std::uint16_t, std::size_t> byId;
+        for (std::size_t i = 0; i < mNodes.size(); ++i) {
+            if (!byId.emplace(mNodes[i].id, i).second) {
+                Fail("node id " + std::to_string(mNodes[i].id) + " used twice", mNodes[i].at);
+                return;
+            }
+        }
+        // Depth of each node's chain once known (0: not yet walked).
+        std::vector<std::size_t> depths(mNodes.size(), 0);
+        // The walk that last passed each node, to see a chain come back on itself.
+        std::vector<std::size_t> walks(mNodes.size(), mNodes.size());
+        std::vector<std::size_t> chain;
+        for (std::size_t first = 0; first < mNodes.size(); ++first) {
+            chain.clear();
+            std::size_t at = first;
+            std::size_t base = 0;
+            while (true) {
+                if (depths[at] != 0) {
+                    base = depths[at];
+                    break;
+                }
+                if (walks[at] == first) {
+                    Fail("node parent chain loops through node " +
+                             std::to_string(mNodes[at].id),
+                         mNodes[at].at);
+                    return;
+                }
+                walks[at] = first;
+                chain.push_back(at);
+                const std::uint16_t parent = mNodes[at].parent;
+                if (parent == NoParent) {
+                    break;
+                }
+                const auto found = byId.find(parent);
+                if (found == byId.end() || found->second == at) {
+                    Fail("node " + std::to_string(mNodes[at].id) + " names parent " +
+                             std::to_string(parent) + ", which is no other node",
+                         mNodes[at].at);
+                    return;
+                }
+                if (chain.size() > MaximumNodeDepth) {
+                    Fail("node parent chain longer than " + std::to_string(MaximumNodeDepth),
+                         mNodes[first].at);
+                    return;
+                }
+                at = found->second;
+            }
+            for (std::size_t k = chain.size(); k-- > 0;) {
+                depths[chain[k]] = ++base;
+            }
+            if (base > MaximumNodeDepth) {
+                Fail("node parent chain longer than " + std::to_string(MaximumNodeDepth),
+                     mNodes[first].at);
+                return;
+            }
+        }
+    }
+
     // A count word followed by count elements of elementSize bytes within [begin, end).
     bool Array(std::size_t begin, std::size_t end, std::size_t elementSize, const char* what)
     {
@@ -304,6 +419,16 @@ private:
     std::uint16_t mFaceCount = 0;
     std::uint16_t mPointCount = 0;
     long mLargestFacePoint = -1;
+
+    struct Node {
+        std::uint16_t id;
+        std::uint16_t parent;
+        std::size_t at;
+    };
+    std::vector<Node> mNodes;
+    std::uint16_t mNodeNumber = 0;
+    int mKeyframerDepth = -1;
+    int mNodeDepth = -1;
 };
 
 } // namespace

@@ -7,7 +7,8 @@
 namespace Vl::Orrel::Art::Importers {
 
 // Empty when the chunk tree of the bytes is sound: every chunk's length lies within its parent,
-// and the point, texture-coordinate, face and material-group arrays fit in their chunks.
+// the point, texture-coordinate, face and material-group arrays fit in their chunks, and the
+// keyframer nodes form a hierarchy: each parent id names one other node, without loops.
 // Otherwise a short description of the first fault found (with its byte offset).
 std::string CheckChunks(const std::string& bytes);
 

@@ -4,11 +4,15 @@
 #include "Orrel/Dag/Groups/IsBoxInFrustum.h"
 #include "Orrel/Dag/ISceneVisitor.h"
 #include "Orrel/Dag/IUniverse.h"
+#include "Orrel/Dag/Leafs/Link.h"
 
 #include "Core/Debug/Exception.h"
 #include "Core/Reflection/QueryInterfaceOf.h"
 
+#include <algorithm>
+#include <unordered_map>
 #include <unordered_set>
+#include <utility>
 
 namespace Vl::Orrel::Dag::Groups {
 
@@ -55,9 +59,14 @@ void Group::Attach()
     boost::intrusive_ptr<IGroup> parent = Vl::Core::Reflection::QueryInterfaceOf<IGroup>(actor);
     boost::intrusive_ptr<INode> self = AsNode();
     if (parent) {
-        if (SubtreeContains(parent.get())) {
+        if (Reaches(this, parent.get())) {
             VL_THROW("Group '" + GetId().GetText() + "': \"Parent\" '" + mParentId.GetText() +
                      "' is the group itself or lies below it; the scene graph would loop");
+        }
+        if (DepthOf(parent.get()) + Height(this) > MaximumDepth) {
+            VL_THROW("Group '" + GetId().GetText() + "': \"Parent\" '" + mParentId.GetText() +
+                     "' would nest the scene graph deeper than " + std::to_string(MaximumDepth) +
+                     " groups");
         }
         SetParent(parent);
         parent->AddChild(self);
@@ -72,11 +81,27 @@ void Group::Attach()
     }
 }
 
-bool Group::SubtreeContains(ISceneGraphObject* object)
+namespace {
+
+// The group a child leads to when walking down: a group itself, or the target of a link.
+IGroup* Below(INode* child)
 {
-    // Depth first over the groups below; shared groups may appear more than once.
-    std::unordered_set<ISceneGraphObject*> seen;
-    std::vector<IGroup*> open{this};
+    if (auto* group = dynamic_cast<IGroup*>(child)) {
+        return group;
+    }
+    if (auto* link = dynamic_cast<Leafs::Link*>(child)) {
+        return link->GetTarget().get();
+    }
+    return nullptr;
+}
+
+} // namespace
+
+bool Group::Reaches(IGroup* start, ISceneGraphObject* object)
+{
+    // Depth first over the groups below; shared and linked groups may appear more than once.
+    std::unordered_set<IGroup*> seen;
+    std::vector<IGroup*> open{start};
     while (!open.empty()) {
         IGroup* group = open.back();
         open.pop_back();
@@ -95,12 +120,61 @@ bool Group::SubtreeContains(ISceneGraphObject* object)
             if (static_cast<ISceneGraphObject*>(child) == object) {
                 return true;
             }
-            if (auto* inner = dynamic_cast<IGroup*>(child)) {
+            if (IGroup* inner = Below(child)) {
                 open.push_back(inner);
             }
         }
     }
     return false;
+}
+
+std::size_t Group::Height(IGroup* start)
+{
+    // Iterative post-order with the heights of finished groups kept; a group met again while
+    // still open (a loop made through the programming interface) counts as a leaf.
+    std::unordered_map<IGroup*, std::size_t> heights;
+    std::unordered_set<IGroup*> openGroups;
+    std::vector<std::pair<IGroup*, bool>> stack{{start, false}};
+    while (!stack.empty()) {
+        auto [group, expanded] = stack.back();
+        stack.pop_back();
+        const int count = group->GetChildCount();
+        if (!expanded) {
+            if (heights.count(group) != 0 || !openGroups.insert(group).second) {
+                continue;
+            }
+            stack.push_back({group, true});
+            for (int i = 0; i < count; ++i) {
+                if (IGroup* inner = Below(group->GetChild(i).get())) {
+                    if (heights.count(inner) == 0 && openGroups.count(inner) == 0) {
+                        stack.push_back({inner, false});
+                    }
+                }
+            }
+            continue;
+        }
+        std::size_t height = 0;
+        for (int i = 0; i < count; ++i) {
+            if (IGroup* inner = Below(group->GetChild(i).get())) {
+                const auto found = heights.find(inner);
+                height = std::max(height, found == heights.end() ? 0 : found->second);
+            }
+        }
+        heights[group] = height + 1;
+        openGroups.erase(group);
+    }
+    return heights[start];
+}
+
+std::size_t Group::DepthOf(IGroup* group)
+{
+    std::unordered_set<IGroup*> seen;
+    std::size_t depth = 0;
+    while (group != nullptr && seen.insert(group).second) {
+        ++depth;
+        group = group->GetParent().get();
+    }
+    return depth;
 }
 
 boost::intrusive_ptr<INode> Group::AsNode()

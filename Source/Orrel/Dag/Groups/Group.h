@@ -8,6 +8,7 @@
 #include "Core/Engine/Identifier.h"
 #include "Core/Reflection/ClassType.h"
 
+#include <cstddef>
 #include <vector>
 
 namespace Vl::Orrel::Dag::Groups {
@@ -75,14 +76,24 @@ public:
 
     const Vl::Core::Engine::Identifier& GetParentId() const { return mParentId; }
 
+    // Scenes are walked recursively every frame: no walk from a root may pass through more
+    // groups than this (links count their targets' groups).
+    static constexpr std::size_t MaximumDepth = 1000;
+    // True when `object` is `start` or can be reached from it through children and the targets
+    // of links.
+    static bool Reaches(IGroup* start, ISceneGraphObject* object);
+    // The most groups met on one walk down from `start` (counted), through children and link
+    // targets.
+    static std::size_t Height(IGroup* start);
+    // The groups from the root down to `group` (counted), along the parents.
+    static std::size_t DepthOf(IGroup* group);
+
 protected:
     // The group's own pointer to itself as a node.
     boost::intrusive_ptr<INode> AsNode();
 
 private:
     void Attach();
-    // True when `object` is this group or a node of its subtree (links are not followed).
-    bool SubtreeContains(ISceneGraphObject* object);
 
     Vl::Core::Engine::Identifier mParentId;
     std::vector<boost::intrusive_ptr<INode>> mChildren;

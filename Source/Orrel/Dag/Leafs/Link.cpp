@@ -1,9 +1,11 @@
 #include "Orrel/Dag/Leafs/Link.h"
 
+#include "Orrel/Dag/Groups/Group.h"
 #include "Orrel/Dag/Groups/IsBoxInFrustum.h"
 #include "Orrel/Dag/IGroup.h"
 #include "Orrel/Dag/ISceneVisitor.h"
 
+#include "Core/Debug/Exception.h"
 #include "Core/Reflection/QueryInterfaceOf.h"
 
 namespace Vl::Orrel::Dag::Leafs {
@@ -48,6 +50,18 @@ void Link::Configure(boost::shared_ptr<Vl::Core::Data::Chunk>& chunk, bool reloa
         return;
     }
     if (boost::intrusive_ptr<IGroup> group = Vl::Core::Reflection::QueryInterfaceOf<IGroup>(actor)) {
+        // A target above the link (its own parent or an ancestor) would be walked without end
+        // every frame; a target too deep would exhaust the stack.
+        if (Groups::Group::Reaches(group.get(), this)) {
+            VL_THROW("Link '" + GetId().GetText() + "': \"Target\" '" + mTargetId.GetText() +
+                     "' contains the link itself; the scene graph would loop");
+        }
+        if (Groups::Group::DepthOf(GetParent().get()) + Groups::Group::Height(group.get()) >
+            Groups::Group::MaximumDepth) {
+            VL_THROW("Link '" + GetId().GetText() + "': \"Target\" '" + mTargetId.GetText() +
+                     "' would nest the scene graph deeper than " +
+                     std::to_string(Groups::Group::MaximumDepth) + " groups");
+        }
         SetTarget(group);
     }
 }

@@ -75,6 +75,13 @@ void ParticleSystem::Configure(boost::shared_ptr<Vl::Core::Data::Chunk>& chunk, 
     if (!device) {
         VL_THROW(name + ": no rendering device is current; configure the universe first");
     }
+    // One vertex per particle, in one buffer: checked against the device before the positions
+    // are allocated.
+    const int limit = device->GetCaps().MaxVertexIndex;
+    if (mMaxParticles > limit) {
+        VL_THROW(name + ": \"MaxParticles\" is " + std::to_string(mMaxParticles) +
+                 "; the device takes at most " + std::to_string(limit) + " vertices in one buffer");
+    }
 
     Vl::Orrel::Shader::VariableDesc desc = Vl::Orrel::Shader::VertexPositionDesc();
     desc.Size = mMaxParticles;

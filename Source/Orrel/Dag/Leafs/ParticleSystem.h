@@ -33,7 +33,8 @@ public:
 
     // Leaf::Configure, then (reload false) compiles the particle set once with the shader.
     // Throws, naming the system, when "DefaultShader" finds no shader, when "MaxParticles" is
-    // negative, or when no rendering device is current.
+    // negative, when no rendering device is current, or when "MaxParticles" exceeds the
+    // device's vertex limit (checked before anything is allocated).
     void Configure(boost::shared_ptr<Vl::Core::Data::Chunk>& chunk, bool reload) override;
 
     // The actor's activity flag.

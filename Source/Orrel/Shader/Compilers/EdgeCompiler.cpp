@@ -157,6 +157,13 @@ private:
         CellRange range;
         for (int axis = 0; axis < 3; ++axis) {
             const double value = p[axis];
+            if (!std::isfinite(value)) {
+                // An infinity matches only an equal infinity, which lies in the same (clamped)
+                // cell; NaN matches nothing. One cell, never the span from the lowest to the
+                // highest cell that an infinite margin would give.
+                range.low[std::size_t(axis)] = range.high[std::size_t(axis)] = CellIndex(value);
+                continue;
+            }
             const double margin = Margin(std::fabs(value));
             range.low[std::size_t(axis)] = CellIndex(value - margin);
             range.high[std::size_t(axis)] = CellIndex(value + margin);

@@ -5,6 +5,7 @@
 #include "Orrel/Shader/VariableSet.h"
 
 #include <cstdlib>
+#include <limits>
 
 using Vl::Orrel::Rendering::IDevice;
 using Vl::Orrel::Shader::Shaders::SetRenderState;
@@ -26,7 +27,8 @@ GrassCompiled::GrassCompiled(boost::intrusive_ptr<IDevice>& device,
 {
     mPrograms.Seed();
     boost::shared_ptr<Vl::Orrel::Shader::VariableSet> grass = Vl::Orrel::Shader::Shaders::GenerateGrass(
-        *set, settings, random ? random : std::function<int()>([] { return std::rand(); }));
+        *set, settings, random ? random : std::function<int()>([] { return std::rand(); }),
+        device ? device->GetCaps().MaxVertexIndex : std::numeric_limits<int>::max());
     if (grass->GetVariableCount() > 0) {
         mBuffers.Create(grass, device);
     }

@@ -49,7 +49,8 @@ boost::intrusive_ptr<Variable<T>> MakeVariable(VariableDesc desc, int size)
 } // namespace
 
 boost::shared_ptr<VariableSet> GenerateGrass(const VariableSet& mesh, const GrassSettings& settings,
-                                             const std::function<int()>& random)
+                                             const std::function<int()>& random,
+                                             int maximumVertices)
 {
     const auto& positions = RequireVariable<Vector3<float>>(mesh, "VertexPosition");
     const auto& indices = RequireVariable<unsigned int>(mesh, "TriangleList");
@@ -63,6 +64,11 @@ boost::shared_ptr<VariableSet> GenerateGrass(const VariableSet& mesh, const Gras
     // Six indices per blade must fit the variables' int sizes.
     if (blades > std::numeric_limits<int>::max() / 6) {
         VL_THROW("Grass of " + std::to_string(blades) + " blades is more than one buffer holds.");
+    }
+    if (blades * 4 > maximumVertices) {
+        VL_THROW("Grass of " + std::to_string(blades) + " blades needs " +
+                 std::to_string(blades * 4) + " vertices; the device takes " +
+                 std::to_string(maximumVertices) + " in one buffer.");
     }
     const int vertexCount = static_cast<int>(blades * 4);
     const int indexCount = static_cast<int>(blades * 6);

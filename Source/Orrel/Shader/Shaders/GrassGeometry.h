@@ -3,6 +3,7 @@
 
 #include <boost/shared_ptr.hpp>
 #include <functional>
+#include <limits>
 
 namespace Vl::Orrel::Shader {
 class VariableSet;
@@ -28,8 +29,11 @@ struct GrassSettings {
 // A density below 1, or a mesh without triangles, gives a set with no variables at all (there
 // is nothing to draw). An offset range m below 1 puts every blade at distance 1. Throws
 // Vl::Core::Debug::Exception when the mesh lacks either variable, when an index lies outside
-// the positions, or when the blade count would overflow the index range.
+// the positions, or when the blade count would overflow the index range or need more than
+// `maximumVertices` vertices (the device's limit of one buffer); these checks come before any
+// allocation.
 boost::shared_ptr<VariableSet> GenerateGrass(const VariableSet& mesh, const GrassSettings& settings,
-                                             const std::function<int()>& random);
+                                             const std::function<int()>& random,
+                                             int maximumVertices = std::numeric_limits<int>::max());
 
 } // namespace Vl::Orrel::Shader::Shaders
