@@ -2,7 +2,10 @@
 
 #include "PhysicsKarma/ModelMap.h"
 
+#include "Core/Debug/Log.h"
 #include "Core/Reflection/QueryInterfaceOf.h"
+
+#include <string>
 
 #include <map>
 
@@ -73,7 +76,15 @@ void Material::Configure(boost::shared_ptr<Vl::Core::Data::Chunk>& chunk, bool r
     }
     const int id = MstBridgeGetNewMaterial(mUniverse->GetBridge());
     if (id < 0) {
-        // The bridge's table is full: the material stays the default one.
+        // The bridge's table is full: the material is refused and gets no id of its own, so
+        // that nothing done with it reaches the kit's default material.
+        Vl::Core::Debug::LogSend(2, __PRETTY_FUNCTION__, "PhysicsKarma\\Material", __LINE__,
+                                 "Physics material '" + GetId().GetText() +
+                                     "' refused: its universe holds its largest number of "
+                                     "materials (" +
+                                     std::to_string(MstBridgeGetMaterialCount(
+                                         mUniverse->GetBridge())) +
+                                     ")");
         return;
     }
     mMaterialId = id;

@@ -155,3 +155,30 @@ TEST_F(SimulationTest, ForcesAccumulateUntilTheStepAndResetClearsThem)
 
 } // namespace
 } // namespace KarmaTest
+
+namespace KarmaTest {
+namespace {
+
+// A hull whose points lie away from its model's origin (ODE's convex shape wants its origin
+// inside), fixed at a turned pose: a box dropped over its middle rests on it.
+TEST_F(SimulationTest, FixedHullAwayFromItsOriginHoldsABox)
+{
+    const float slab[8][3] = {{2, -1, 1}, {8, -1, 1}, {2, 0, 1}, {8, 0, 1},
+                              {2, -1, 5}, {8, -1, 5}, {2, 0, 5}, {8, 0, 5}};
+    McdGeometryID hull = McdConvexMeshCreateHull(framework, slab, 8, 1.0f);
+    ASSERT_NE(hull, nullptr);
+    // Turned 90 degrees about y (row vectors: x goes to -z) and moved by (1, 0, 0): the middle
+    // (5, -0.5, 3) lies at (4, -0.5, -5).
+    float* pose = poses[poseCount++];
+    const float turned[16] = {0, 0, -1, 0, 0, 1, 0, 0, 1, 0, 0, 0, 1, 0, 0, 1};
+    std::copy(turned, turned + 16, pose);
+    ASSERT_NE(MstFixedModelCreate(universe, hull, pose), nullptr);
+    McdModelID box = Dynamic(McdBoxCreate(framework, 1.0f, 1.0f, 1.0f), 4.0f, 2.0f, -5.0f);
+    for (int i = 0; i < 150; ++i) {
+        Step(0.02f);
+    }
+    EXPECT_NEAR(Height(box), 0.5f, 0.06f);
+}
+
+} // namespace
+} // namespace KarmaTest

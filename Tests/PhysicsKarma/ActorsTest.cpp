@@ -135,7 +135,10 @@ TEST(ConstraintTest, KeepsTheHeadingOnly)
     boost::intrusive_ptr<Vl::PhysicsKarma::Constraint> c(new Vl::PhysicsKarma::Constraint);
     Matrix4x4<float> turned;
     turned.FromAxisAngle(float(M_PI / 2), Vector3<float>(0, 1, 0));
-    turned.SetTranslation(1, 2, 3);
+    turned(3, 0) = 1.0f;
+    turned(3, 1) = 2.0f;
+    turned(3, 2) = 3.0f;
+    ASSERT_NEAR(turned(0, 2), -1.0f, 1e-6f); // turned indeed
     const Matrix4x4<float>& same = c->Apply(turned);
     for (int i = 0; i < 16; ++i) {
         EXPECT_NEAR(same.Data()[i], turned.Data()[i], 1e-6f) << i;
