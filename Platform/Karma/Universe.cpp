@@ -77,6 +77,9 @@ MstUniverseID MstUniverseCreate(const MstUniverseSizes* sizes)
     dWorldSetAutoDisableFlag(universe->world.id, 1);
     dWorldSetCFM(universe->world.id, 1e-5);
     dWorldSetERP(universe->world.id, 0.4);
+    // Bodies that sank into each other in one step are pushed apart at a walking pace, not
+    // thrown: without it a crate landing at speed would bounce whatever its restitution.
+    dWorldSetContactMaxCorrectingVel(universe->world.id, 1.0);
     universe->space.id = dHashSpaceCreate(nullptr);
     universe->space.universe = universe;
     universe->framework.universe = universe;
