@@ -31,6 +31,8 @@ void InitOde()
 void CloseOde()
 {
     if (sUsers > 0 && --sUsers == 0) {
+        // The colliders' per-thread caches (triangle meshes) go first, then the library.
+        dCleanupODEAllDataForThread();
         dCloseODE();
     }
 }
