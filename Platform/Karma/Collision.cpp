@@ -20,9 +20,10 @@ McdGeometryID NewGeometry(McdFrameworkID f, McdGeometryType type)
     return g;
 }
 
+// A size ODE can work with: finite and inside the world.
 bool Finite(MeReal v)
 {
-    return std::isfinite(v);
+    return KarmaKit::Within(KarmaKit::WorldLimit, {v});
 }
 
 // Rotation that turns ODE's cylinder axis (z) onto the kit's (y).
@@ -31,44 +32,80 @@ void CylinderOffset(dMatrix3 r)
     dRFromAxisAndAngle(r, 1, 0, 0, -M_PI / 2);
 }
 
-// Builds the mesh of a triangle list from the triangles its generator hands out.
-void BuildTriangleMesh(_McdModel& model)
+// The corners of the triangles a triangle list's generator hands out now, three per triangle.
+std::vector<dReal> GeneratedCorners(_McdModel& model)
 {
     _McdGeometry& g = *model.geometry;
     const int maximum = std::max(g.maxTriangles, 0);
-    std::vector<_McdUserTriangle> records(static_cast<std::size_t>(maximum));
-    int count = 0;
-    if (g.generator != nullptr && maximum > 0) {
-        _McdModelPair pair;
-        pair.model2 = &model;
-        MeReal centre[3] = {(g.lowest[0] + g.highest[0]) / 2, (g.lowest[1] + g.highest[1]) / 2,
-                            (g.lowest[2] + g.highest[2]) / 2};
-        count = g.generator(&pair, records.data(), centre, 1e25f, maximum);
-        count = std::clamp(count, 0, maximum);
+    std::vector<dReal> corners;
+    if (g.generator == nullptr || maximum == 0) {
+        return corners;
     }
-    model.meshVertices.clear();
-    model.meshIndices.clear();
+    std::vector<_McdUserTriangle> records(static_cast<std::size_t>(maximum));
+    _McdModelPair pair;
+    pair.model2 = &model;
+    MeReal centre[3] = {(g.lowest[0] + g.highest[0]) / 2, (g.lowest[1] + g.highest[1]) / 2,
+                        (g.lowest[2] + g.highest[2]) / 2};
+    const int count = std::clamp(g.generator(&pair, records.data(), centre, 1e25f, maximum), 0,
+                                 maximum);
+    corners.reserve(static_cast<std::size_t>(count) * 9);
     for (int i = 0; i < count; ++i) {
         for (int corner = 0; corner < 3; ++corner) {
             const MeReal* v = records[static_cast<std::size_t>(i)].vertices[corner];
             for (int a = 0; a < 3; ++a) {
-                model.meshVertices.push_back(v != nullptr ? v[a] : 0.0);
+                // A corner that is missing, not finite or outside the world counts as the
+                // origin.
+                corners.push_back(v != nullptr && KarmaKit::Within(KarmaKit::WorldLimit, {v[a]})
+                                      ? v[a]
+                                      : 0.0);
             }
-            model.meshIndices.push_back(static_cast<dTriIndex>(model.meshIndices.size()));
         }
+    }
+    return corners;
+}
+
+// (Re)builds the ODE mesh data of a triangle list from corners; the geom is made on the first
+// build and handed the new data on later ones.
+void BuildTriangleMesh(_McdModel& model, std::vector<dReal> corners)
+{
+    model.meshVertices = std::move(corners);
+    model.meshIndices.clear();
+    for (std::size_t i = 0; i < model.meshVertices.size() / 3; ++i) {
+        model.meshIndices.push_back(static_cast<dTriIndex>(i));
     }
     if (model.meshIndices.empty()) {
         // An empty list collides with nothing: one degenerate triangle keeps ODE content.
         model.meshVertices.assign(9, 0.0);
         model.meshIndices = {0, 1, 2};
     }
+    dTriMeshDataID previous = model.meshData;
     model.meshData = dGeomTriMeshDataCreate();
     dGeomTriMeshDataBuildDouble(model.meshData, model.meshVertices.data(), 3 * sizeof(dReal),
                                 static_cast<int>(model.meshVertices.size() / 3),
                                 model.meshIndices.data(),
                                 static_cast<int>(model.meshIndices.size()),
                                 3 * sizeof(dTriIndex));
-    model.geom = dCreateTriMesh(nullptr, model.meshData, nullptr, nullptr, nullptr);
+    if (model.geom == nullptr) {
+        model.geom = dCreateTriMesh(nullptr, model.meshData, nullptr, nullptr, nullptr);
+    } else {
+        dGeomTriMeshSetData(model.geom, model.meshData);
+    }
+    if (previous != nullptr) {
+        dGeomTriMeshDataDestroy(previous);
+    }
+}
+
+// Asks a triangle list's generator again and rebuilds the mesh when its triangles changed.
+void RefreshTriangleMesh(_McdModel& model)
+{
+    std::vector<dReal> corners = GeneratedCorners(model);
+    const bool wasEmpty = model.meshIndices.size() == 3 && corners.empty() &&
+                          std::all_of(model.meshVertices.begin(), model.meshVertices.end(),
+                                      [](dReal v) { return v == 0.0; });
+    if (wasEmpty || corners == model.meshVertices) {
+        return;
+    }
+    BuildTriangleMesh(model, std::move(corners));
 }
 
 } // namespace
@@ -97,7 +134,7 @@ bool BuildGeom(_McdModel& model)
                                    g.polygons.data());
         break;
     case McdTypeTriangleList:
-        BuildTriangleMesh(model);
+        BuildTriangleMesh(model, GeneratedCorners(model));
         break;
     }
     if (model.geom != nullptr) {
@@ -194,6 +231,7 @@ McdGeometryID McdConvexMeshCreateHull(McdFrameworkID f, const MeReal (*points)[3
         g->planes = std::move(hull.planes);
         g->points = std::move(hull.points);
         g->polygons = std::move(hull.polygons);
+        std::copy(hull.centre, hull.centre + 3, g->centre);
         g->fatness = fatness;
         g->dimensions[0] = static_cast<MeReal>(g->points.size() / 3);
     }
@@ -301,6 +339,10 @@ void McdModelSetBody(McdModelID m, MdtBodyID body)
         CylinderOffset(r);
         dGeomSetOffsetRotation(m->geom, r);
     }
+    if (body != nullptr && m->geometry->type == McdTypeConvexMesh) {
+        const dReal* c = m->geometry->centre;
+        dGeomSetOffsetPosition(m->geom, c[0], c[1], c[2]);
+    }
 }
 
 MdtBodyID McdModelGetBody(McdModelID m)
@@ -325,11 +367,22 @@ int McdModelGetMaterial(McdModelID m)
 
 void McdModelUpdate(McdModelID m)
 {
-    if (m == nullptr || m->body != nullptr || m->fixedPose == nullptr) {
+    if (m == nullptr) {
         return;
     }
-    // A fixed model takes its pose from the 16 floats (row vectors; ODE's transpose).
+    if (m->geometry->type == McdTypeTriangleList) {
+        RefreshTriangleMesh(*m);
+    }
+    if (m->body != nullptr || m->fixedPose == nullptr) {
+        return;
+    }
+    // A fixed model takes its pose from the 16 floats (row vectors; ODE's transpose). A pose
+    // that is not finite is not taken: the model stays where it was.
     const MeReal* pose = m->fixedPose;
+    if (!std::all_of(pose, pose + 16, [](MeReal v) { return std::isfinite(v); }) ||
+        !KarmaKit::Within(KarmaKit::WorldLimit, {pose[12], pose[13], pose[14]})) {
+        return;
+    }
     dMatrix3 r;
     for (int row = 0; row < 3; ++row) {
         for (int column = 0; column < 3; ++column) {
@@ -344,7 +397,15 @@ void McdModelUpdate(McdModelID m)
         dMultiply0_333(turned, r, offset);
         std::copy(turned, turned + 12, r);
     }
-    dGeomSetPosition(m->geom, pose[12], pose[13], pose[14]);
+    // A convex hull's middle lies away from the model's origin, turned with the model.
+    dReal at[3] = {pose[12], pose[13], pose[14]};
+    if (m->geometry->type == McdTypeConvexMesh) {
+        const dReal* c = m->geometry->centre;
+        for (int row = 0; row < 3; ++row) {
+            at[row] += r[4 * row] * c[0] + r[4 * row + 1] * c[1] + r[4 * row + 2] * c[2];
+        }
+    }
+    dGeomSetPosition(m->geom, at[0], at[1], at[2]);
     dGeomSetRotation(m->geom, r);
 }
 
@@ -398,12 +459,137 @@ void CollectPair(void* data, dGeomID a, dGeomID b)
 
 } // namespace
 
-void McdSpacePathUpdate(McdSpaceID space, MeReal)
+namespace {
+
+// Where a model's body goes over a time t of the coming step: its velocity and gravity taken as
+// they are now, integrated as the world step does (velocity first, then position).
+void PathOffset(const McdModelID m, const dReal gravity[3], dReal t, dReal offset[3])
+{
+    const MdtBodyID body = m->body;
+    if (body == nullptr || !dBodyIsEnabled(body->id)) {
+        offset[0] = offset[1] = offset[2] = 0.0;
+        return;
+    }
+    const dReal* v = dBodyGetLinearVel(body->id);
+    const bool gravityOn = dBodyGetGravityMode(body->id) != 0;
+    for (int a = 0; a < 3; ++a) {
+        offset[a] = v[a] * t + (gravityOn ? gravity[a] * t * t : 0.0);
+    }
+}
+
+// The shortest side of a model's box, at least 2 cm: how far it can move per sample without
+// passing through a thin model unseen.
+dReal Thickness(const dReal box[6])
+{
+    const dReal shortest = std::min({box[1] - box[0], box[3] - box[2], box[5] - box[4]});
+    return std::isfinite(shortest) ? std::max(shortest, dReal(0.02)) : dReal(0.02);
+}
+
+bool BoxesOverlap(const dReal a[6], const dReal b[6])
+{
+    return a[0] <= b[1] && b[0] <= a[1] && a[2] <= b[3] && b[2] <= a[3] && a[4] <= b[5] &&
+           b[4] <= a[5];
+}
+
+// Bodies moving less than this per step are not followed along their path.
+constexpr dReal SlowMotion = 0.01;
+
+// Adds the pairs that a fast body's path over the step leads into and whose boxes do not
+// overlap now (the space found those already).
+void CollectSweptPairs(McdSpace& space, MeReal step)
+{
+    const std::size_t n = space.models.size();
+    if (!(step > 0.0f) || n < 2) {
+        return;
+    }
+    dVector3 gravity;
+    dWorldGetGravity(space.universe->world.id, gravity);
+    struct Reach {
+        dReal box[6];
+        dReal swept[6];
+        bool fast;
+    };
+    std::vector<Reach> reach(n);
+    bool anyFast = false;
+    for (std::size_t i = 0; i < n; ++i) {
+        Reach& r = reach[i];
+        dGeomGetAABB(space.models[i]->geom, r.box);
+        dReal offset[3];
+        PathOffset(space.models[i], gravity, step, offset);
+        r.fast = std::sqrt(offset[0] * offset[0] + offset[1] * offset[1] +
+                           offset[2] * offset[2]) > SlowMotion;
+        for (int a = 0; a < 3; ++a) {
+            r.swept[2 * a] = std::min(r.box[2 * a], r.box[2 * a] + offset[a]);
+            r.swept[2 * a + 1] = std::max(r.box[2 * a + 1], r.box[2 * a + 1] + offset[a]);
+        }
+        anyFast = anyFast || r.fast;
+    }
+    if (!anyFast) {
+        return;
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        if (!reach[i].fast) {
+            continue;
+        }
+        for (std::size_t j = 0; j < n; ++j) {
+            if (j == i || (reach[j].fast && j < i) ||
+                BoxesOverlap(reach[i].box, reach[j].box) ||
+                !BoxesOverlap(reach[i].swept, reach[j].swept)) {
+                continue;
+            }
+            if (static_cast<int>(space.pairs.size()) >= space.maxPairs) {
+                return;
+            }
+            _McdModelPair pair;
+            pair.model1 = space.models[i];
+            pair.model2 = space.models[j];
+            if (pair.model1->geometry->type == McdTypeTriangleList) {
+                std::swap(pair.model1, pair.model2);
+            }
+            pair.swept = true;
+            space.pairs.push_back(pair);
+        }
+    }
+}
+
+// Whether the two models touch with their bodies moved along their paths by the time t.
+bool TouchAt(McdModelPairID pair, const dReal gravity[3], dReal t)
+{
+    McdModelID models[2] = {pair->model1, pair->model2};
+    dVector3 start[2];
+    for (int k = 0; k < 2; ++k) {
+        if (models[k]->body == nullptr) {
+            continue;
+        }
+        const dReal* p = dBodyGetPosition(models[k]->body->id);
+        dReal offset[3];
+        PathOffset(models[k], gravity, t, offset);
+        start[k][0] = p[0];
+        start[k][1] = p[1];
+        start[k][2] = p[2];
+        dBodySetPosition(models[k]->body->id, p[0] + offset[0], p[1] + offset[1],
+                         p[2] + offset[2]);
+    }
+    dContactGeom contact;
+    const bool touch = dCollide(pair->model1->geom, pair->model2->geom, 1, &contact,
+                                sizeof(dContactGeom)) > 0;
+    for (int k = 0; k < 2; ++k) {
+        if (models[k]->body != nullptr) {
+            dBodySetPosition(models[k]->body->id, start[k][0], start[k][1], start[k][2]);
+        }
+    }
+    return touch;
+}
+
+} // namespace
+
+void McdSpacePathUpdate(McdSpaceID space, MeReal step)
 {
     McdSpaceUpdateAll(space);
     space->pairs.clear();
     space->groups.clear();
     dSpaceCollide(space->id, space, &CollectPair);
+    CollectSweptPairs(*space, step);
 }
 
 void McdSpacePairIteratorBegin(McdSpaceID, McdSpacePairIterator* iterator)
@@ -427,9 +613,57 @@ MeBool McdSpaceGetPairs(McdSpaceID space, McdSpacePairIterator* iterator,
     return iterator->next < total ? 1 : 0;
 }
 
-MeReal McdPairSafeTime(McdModelPairID, MeReal step)
+MeReal McdPairSafeTime(McdModelPairID pair, MeReal step)
 {
-    // No time-of-impact test for any geometry pair: the whole step is safe.
+    if (pair == nullptr || pair->model1 == nullptr || pair->model2 == nullptr ||
+        !(step > 0.0f) || !std::isfinite(step)) {
+        return step;
+    }
+    dVector3 gravity = {0, 0, 0, 0};
+    const McdSpace* space = pair->model1->space != nullptr ? pair->model1->space
+                                                           : pair->model2->space;
+    if (space != nullptr) {
+        dWorldGetGravity(space->universe->world.id, gravity);
+    }
+    // How far the two move against each other over the step, and how thin the thinner is.
+    dReal first[3];
+    dReal second[3];
+    PathOffset(pair->model1, gravity, step, first);
+    PathOffset(pair->model2, gravity, step, second);
+    const dReal dx = first[0] - second[0];
+    const dReal dy = first[1] - second[1];
+    const dReal dz = first[2] - second[2];
+    const dReal travel = std::sqrt(dx * dx + dy * dy + dz * dz);
+    dReal box1[6];
+    dReal box2[6];
+    dGeomGetAABB(pair->model1->geom, box1);
+    dGeomGetAABB(pair->model2->geom, box2);
+    const dReal thin = std::min(Thickness(box1), Thickness(box2));
+    // Moving less than half the thinner model per step, the two cannot pass through each other:
+    // the contacts of the next step catch them.
+    if (!std::isfinite(travel) || travel <= thin / 2) {
+        return step;
+    }
+    // Samples half the thinner model apart along the path, then bisection between the last
+    // free sample and the first touching one; the touching end is answered, so the next step
+    // starts in contact.
+    constexpr int MostSamples = 256;
+    const int samples = static_cast<int>(std::min<dReal>(std::ceil(travel / (thin / 2)),
+                                                         MostSamples));
+    dReal free = 0.0;
+    for (int i = 1; i <= samples; ++i) {
+        const dReal t = step * static_cast<dReal>(i) / samples;
+        if (!TouchAt(pair, gravity, t)) {
+            free = t;
+            continue;
+        }
+        dReal touch = t;
+        for (int k = 0; k < 12; ++k) {
+            const dReal middle = (free + touch) / 2;
+            (TouchAt(pair, gravity, middle) ? touch : free) = middle;
+        }
+        return static_cast<MeReal>(touch);
+    }
     return step;
 }
 

@@ -1,6 +1,7 @@
 #include "Karma/KitState.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -37,6 +38,16 @@ dSurfaceParameters SurfaceOf(const MdtContactParams& p)
             s.mode |= dContactSlip2;
             s.slip2 = p.secondarySlip;
         }
+        // Slide: the surface moves along the friction direction at that speed (a conveyor).
+        if (p.primarySlide != 0.0f && std::isfinite(p.primarySlide)) {
+            s.mode |= dContactMotion1;
+            s.motion1 = p.primarySlide;
+        }
+        if (p.type != MdtContactTypeFriction1D && p.secondarySlide != 0.0f &&
+            std::isfinite(p.secondarySlide)) {
+            s.mode |= dContactMotion2;
+            s.motion2 = p.secondarySlide;
+        }
     }
     if (s.mu < 0.0 || !(s.mu == s.mu)) {
         s.mu = 0.0;
@@ -47,9 +58,11 @@ dSurfaceParameters SurfaceOf(const MdtContactParams& p)
     if (p.restitution > 0.0f) {
         s.mode |= dContactBounce;
         s.bounce = std::min(p.restitution, 1.0f);
-        s.bounce_vel = std::max(p.restitutionThreshold, 0.0f);
+        s.bounce_vel = p.restitutionThreshold > 0.0f && std::isfinite(p.restitutionThreshold)
+                           ? p.restitutionThreshold
+                           : 0.0f;
     }
-    if (p.softness > 0.0f) {
+    if (p.softness > 0.0f && std::isfinite(p.softness)) {
         s.mode |= dContactSoftCFM;
         s.soft_cfm = p.softness;
     }
@@ -78,6 +91,11 @@ void MstHandleCollisions(McdModelPairContainer* pairs, McdSpaceID space, MdtWorl
             dCollide(pair->model1->geom, pair->model2->geom, MaxContactsPerPair, found,
                      sizeof(dContactGeom));
         group->contacts.assign(found, found + std::max(count, 0));
+        if (pair->swept && group->contacts.empty()) {
+            // Paired only for its path over the step: its boxes do not overlap yet, so the
+            // material callback does not hear of it; the time of impact still limits the step.
+            continue;
+        }
 
         const int m1 = pair->model1->material;
         const int m2 = pair->model2->material;

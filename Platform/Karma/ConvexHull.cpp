@@ -15,7 +15,7 @@ bool BuildHull(_McdGeometry& geometry, const MeReal (*points)[3], int count)
     coordinates.reserve(static_cast<std::size_t>(count) * 3);
     for (int i = 0; i < count; ++i) {
         for (int a = 0; a < 3; ++a) {
-            if (!std::isfinite(points[i][a])) {
+            if (!Within(WorldLimit, {points[i][a]})) {
                 return false;
             }
             coordinates.push_back(points[i][a]);
@@ -75,6 +75,29 @@ bool BuildHull(_McdGeometry& geometry, const MeReal (*points)[3], int count)
             geometry.planes.push_back(-facet->offset);
         }
         built = !geometry.planes.empty();
+    }
+    if (built) {
+        // ODE's convex shape needs its origin inside: the hull is kept about the middle of its
+        // points, and the models place it that far from their own origin.
+        const std::size_t n = geometry.points.size() / 3;
+        for (int a = 0; a < 3; ++a) {
+            dReal sum = 0.0;
+            for (std::size_t i = 0; i < n; ++i) {
+                sum += geometry.points[3 * i + a];
+            }
+            geometry.centre[a] = sum / dReal(n);
+        }
+        for (std::size_t i = 0; i < n; ++i) {
+            for (int a = 0; a < 3; ++a) {
+                geometry.points[3 * i + a] -= geometry.centre[a];
+            }
+        }
+        for (std::size_t i = 0; i + 3 < geometry.planes.size(); i += 4) {
+            const dReal* normal = &geometry.planes[i];
+            geometry.planes[i + 3] -= normal[0] * geometry.centre[0] +
+                                      normal[1] * geometry.centre[1] +
+                                      normal[2] * geometry.centre[2];
+        }
     }
     qh_freeqhull(qh, !qh_ALL);
     int longCount = 0;

@@ -2,11 +2,42 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <cmath>
 
 namespace {
 
 // The shortest step the world takes, however small the safe times.
 constexpr MeReal MinimumStep = 1e-4f;
+
+// Position, orientation and velocities finite, the position and velocities inside the world.
+bool Sane(dBodyID id)
+{
+    const dReal* p = dBodyGetPosition(id);
+    const dReal* q = dBodyGetQuaternion(id);
+    const dReal* v = dBodyGetLinearVel(id);
+    const dReal* w = dBodyGetAngularVel(id);
+    return KarmaKit::Within(KarmaKit::WorldLimit, {p[0], p[1], p[2], v[0], v[1], v[2], w[0],
+                                                   w[1], w[2]}) &&
+           KarmaKit::Within(1.5, {q[0], q[1], q[2], q[3]});
+}
+
+// Puts a body back at the pose of its 16 floats (the pose before the step), at rest.
+void Restore(MdtBody& body)
+{
+    dMatrix3 r;
+    for (int row = 0; row < 3; ++row) {
+        for (int column = 0; column < 3; ++column) {
+            r[4 * row + column] = body.pose[4 * column + row];
+        }
+        r[4 * row + 3] = 0.0;
+    }
+    dBodySetRotation(body.id, r);
+    dBodySetPosition(body.id, body.pose[12], body.pose[13], body.pose[14]);
+    dBodySetLinearVel(body.id, 0, 0, 0);
+    dBodySetAngularVel(body.id, 0, 0, 0);
+    dBodySetForce(body.id, 0, 0, 0);
+    dBodySetTorque(body.id, 0, 0, 0);
+}
 
 void CopyOut(const dReal* v, MeVector3 out)
 {
@@ -36,7 +67,9 @@ void MdtBody::RefreshPose()
 
 void MdtWorldSetGravity(MdtWorldID world, MeReal x, MeReal y, MeReal z)
 {
-    dWorldSetGravity(world->id, x, y, z);
+    if (KarmaKit::Within(KarmaKit::WorldLimit, {x, y, z})) {
+        dWorldSetGravity(world->id, x, y, z);
+    }
 }
 
 void MdtWorldGetGravity(MdtWorldID world, MeVector3 gravity)
@@ -72,6 +105,11 @@ void MdtWorldStep(MdtWorldID world, MeReal step)
     dJointGroupEmpty(world->contacts);
     world->time += taken;
     for (auto& body : world->bodies) {
+        if (!Sane(body->id)) {
+            // Thrown out of the world (or into numbers ODE cannot go on with): the body stays
+            // where it was before the step, at rest.
+            Restore(*body);
+        }
         body->RefreshPose();
         body->safeTime = FLT_MAX;
     }
@@ -118,6 +156,9 @@ MeBool MdtBodyIsEnabled(MdtBodyID body)
 
 void MdtBodySetPosition(MdtBodyID body, MeReal x, MeReal y, MeReal z)
 {
+    if (!KarmaKit::Within(KarmaKit::WorldLimit, {x, y, z})) {
+        return;
+    }
     dBodySetPosition(body->id, x, y, z);
     body->RefreshPose();
 }
@@ -131,7 +172,7 @@ void MdtBodySetQuaternion(MdtBodyID body, MeReal w, MeReal x, MeReal y, MeReal z
 {
     dQuaternion q = {w, x, y, z};
     const dReal length = dSqrt(q[0] * q[0] + q[1] * q[1] + q[2] * q[2] + q[3] * q[3]);
-    if (!(length > 0.0)) {
+    if (!(length > 0.0) || !std::isfinite(length)) {
         // No orientation in it: the identity.
         q[0] = 1.0;
         q[1] = q[2] = q[3] = 0.0;
@@ -147,7 +188,7 @@ MeReal* MdtBodyGetTransformPtr(MdtBodyID body)
 
 void MdtBodySetMass(MdtBodyID body, MeReal mass)
 {
-    if (!(mass > 0.0f)) {
+    if (!(mass > 0.0f) || !std::isfinite(mass)) {
         return;
     }
     dMass m;
@@ -165,6 +206,9 @@ MeReal MdtBodyGetMass(MdtBodyID body)
 
 void MdtBodySetCenterOfMassRelativePosition(MdtBodyID body, const MeVector3 offset)
 {
+    if (!KarmaKit::Within(KarmaKit::WorldLimit, {offset[0], offset[1], offset[2]})) {
+        return;
+    }
     body->centerOfMass[0] = offset[0];
     body->centerOfMass[1] = offset[1];
     body->centerOfMass[2] = offset[2];
@@ -179,12 +223,16 @@ void MdtBodyGetCenterOfMassRelativePosition(MdtBodyID body, MeVector3 offset)
 
 void MdtBodyAddForce(MdtBodyID body, MeReal x, MeReal y, MeReal z)
 {
-    dBodyAddForce(body->id, x, y, z);
+    if (KarmaKit::Within(KarmaKit::ForceLimit, {x, y, z})) {
+        dBodyAddForce(body->id, x, y, z);
+    }
 }
 
 void MdtBodyAddTorque(MdtBodyID body, MeReal x, MeReal y, MeReal z)
 {
-    dBodyAddTorque(body->id, x, y, z);
+    if (KarmaKit::Within(KarmaKit::ForceLimit, {x, y, z})) {
+        dBodyAddTorque(body->id, x, y, z);
+    }
 }
 
 void MdtBodyGetForce(MdtBodyID body, MeVector3 force)
@@ -210,7 +258,9 @@ void MdtBodyGetLinearVelocity(MdtBodyID body, MeVector3 velocity)
 
 void MdtBodySetLinearVelocity(MdtBodyID body, MeReal x, MeReal y, MeReal z)
 {
-    dBodySetLinearVel(body->id, x, y, z);
+    if (KarmaKit::Within(KarmaKit::WorldLimit, {x, y, z})) {
+        dBodySetLinearVel(body->id, x, y, z);
+    }
 }
 
 void MdtBodyGetAngularVelocity(MdtBodyID body, MeVector3 velocity)
@@ -220,7 +270,9 @@ void MdtBodyGetAngularVelocity(MdtBodyID body, MeVector3 velocity)
 
 void MdtBodySetAngularVelocity(MdtBodyID body, MeReal x, MeReal y, MeReal z)
 {
-    dBodySetAngularVel(body->id, x, y, z);
+    if (KarmaKit::Within(KarmaKit::WorldLimit, {x, y, z})) {
+        dBodySetAngularVel(body->id, x, y, z);
+    }
 }
 
 MeReal MdtBodyGetSafeTime(MdtBodyID body)

@@ -7,6 +7,7 @@
 #include <ode/ode.h>
 
 #include <deque>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <utility>
@@ -59,6 +60,8 @@ struct _McdGeometry {
     std::vector<dReal> points;
     std::vector<unsigned int> polygons;
     MeReal fatness = 0.0f;
+    // Where the hull's middle lies from the model's origin (the points are kept about it).
+    dReal centre[3] = {0, 0, 0};
     // Models using the geometry, and whether its owner destroyed it already.
     int users = 0;
     bool destroyed = false;
@@ -105,8 +108,27 @@ struct MstUniverse {
 
 namespace KarmaKit {
 
-// Starts ODE once per process.
+// Positions, sizes and velocities beyond this are outside any scene; ODE's space aborts the
+// process on boxes far beyond it, so nothing of that size reaches ODE.
+constexpr dReal WorldLimit = 1e7;
+// Forces and torques beyond this are refused.
+constexpr dReal ForceLimit = 1e12;
+
+// Every value finite and at most `limit` in size.
+inline bool Within(dReal limit, std::initializer_list<dReal> values)
+{
+    for (dReal v : values) {
+        if (!(v >= -limit && v <= limit)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Starts ODE for one more kit universe (the first starts it) and closes it for one fewer (the
+// last closes it).
 void InitOde();
+void CloseOde();
 // The universe that owns a framework, a space or a world.
 MstUniverse* UniverseOf(McdFramework* framework);
 MstUniverse* UniverseOf(McdSpace* space);

@@ -22,6 +22,9 @@ struct _McdModelPair {
     McdModelID model2 = nullptr;
     // The contacts of the pair in this step; none when neither model has a dynamics body.
     MdtContactGroupID responseData = nullptr;
+    // True when the boxes do not overlap yet but a fast model's path over the step meets the
+    // other's box.
+    bool swept = false;
 };
 
 // What the collision processing hands to a material-pair callback.
@@ -103,21 +106,25 @@ KARMA_API MdtBodyID McdModelGetBody(McdModelID m);
 KARMA_API McdGeometryID McdModelGetGeometry(McdModelID m);
 KARMA_API void McdModelSetMaterial(McdModelID m, int material);
 KARMA_API int McdModelGetMaterial(McdModelID m);
-// Moves the model to its body's pose (or its fixed pose).
+// Moves the model to its body's pose (or its fixed pose). A triangle list asks its generator for
+// its triangles again and rebuilds its mesh when they changed.
 KARMA_API void McdModelUpdate(McdModelID m);
 
 // --- Space
 KARMA_API MeBool McdSpaceInsertModel(McdSpaceID space, McdModelID m);
 KARMA_API MeBool McdSpaceRemoveModel(McdSpaceID space, McdModelID m);
 KARMA_API void McdSpaceUpdateAll(McdSpaceID space);
-// Updates every model and finds the pairs whose boxes overlap for the coming step.
+// Updates every model and finds the pairs whose boxes overlap for the coming step, and the pairs
+// that a fast body's path over the step leads into (marked swept).
 KARMA_API void McdSpacePathUpdate(McdSpaceID space, MeReal step);
 KARMA_API void McdSpacePairIteratorBegin(McdSpaceID space, McdSpacePairIterator* iterator);
 KARMA_API void McdModelPairContainerReset(McdModelPairContainer* container);
 // Fills the container with the next batch; true when pairs are left over.
 KARMA_API MeBool McdSpaceGetPairs(McdSpaceID space, McdSpacePairIterator* iterator,
                                   McdModelPairContainer* container);
-// The time into the step before the pair's models can first touch (the step when unknown).
+// The time into the step at which the pair's models first touch when their bodies go on at
+// their present velocities (and gravity), found by sampling the path and bisecting; the whole
+// step when they do not touch within it or move too little to pass through each other.
 KARMA_API MeReal McdPairSafeTime(McdModelPairID pair, MeReal step);
 KARMA_API MeBool McdSpaceGetLineSegIntersection(McdSpaceID space, const MeVector3 start,
                                                 const MeVector3 end,

@@ -3,7 +3,6 @@
 #include <cstdarg>
 #include <cstddef>
 #include <cstdlib>
-#include <mutex>
 
 const MstUniverseSizes MstUniverseDefaultSizes = {100, 500, 10, 100, 100, 100, 10, 1.0f, 1.0f};
 
@@ -13,13 +12,29 @@ namespace KarmaKit {
 // goes on with the contacts it could solve, so they are not printed.
 void QuietMessage(int, const char*, va_list) {}
 
+namespace {
+
+// Kit universes alive: ODE is started with the first and closed with the last, so that nothing
+// of it outlives its users (a library unloaded afterwards leaves no ODE data behind).
+int sUsers = 0;
+
+} // namespace
+
 void InitOde()
 {
-    static std::once_flag once;
-    std::call_once(once, [] {
+    if (sUsers++ == 0) {
         dInitODE2(0);
         dSetMessageHandler(&QuietMessage);
-    });
+    }
+}
+
+void CloseOde()
+{
+    if (sUsers > 0 && --sUsers == 0) {
+        // The colliders' per-thread caches (triangle meshes) go first, then the library.
+        dCleanupODEAllDataForThread();
+        dCloseODE();
+    }
 }
 
 MstUniverse* UniverseOf(McdFramework* framework)
@@ -64,6 +79,9 @@ MstUniverseID MstUniverseCreate(const MstUniverseSizes* sizes)
     dWorldSetAutoDisableFlag(universe->world.id, 1);
     dWorldSetCFM(universe->world.id, 1e-5);
     dWorldSetERP(universe->world.id, 0.4);
+    // Bodies that sank into each other in one step are pushed apart at a walking pace, not
+    // thrown: without it a crate landing at speed would bounce whatever its restitution.
+    dWorldSetContactMaxCorrectingVel(universe->world.id, 1.0);
     universe->space.id = dHashSpaceCreate(nullptr);
     universe->space.universe = universe;
     universe->framework.universe = universe;
@@ -86,6 +104,7 @@ void MstUniverseDestroy(MstUniverseID universe)
     dSpaceDestroy(universe->space.id);
     dWorldDestroy(universe->world.id);
     delete universe;
+    KarmaKit::CloseOde();
 }
 
 MdtWorldID MstUniverseGetWorld(MstUniverseID universe)

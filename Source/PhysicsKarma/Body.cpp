@@ -2,6 +2,7 @@
 
 #include "PhysicsKarma/IMaterial.h"
 #include "PhysicsKarma/ModelMap.h"
+#include "PhysicsKarma/Numbers.h"
 
 #include "Orrel/Dag/BoundsType.h"
 
@@ -12,6 +13,7 @@
 #include "Core/Reflection/QueryInterfaceOf.h"
 
 #include <cmath>
+#include <string>
 
 namespace Vl::PhysicsKarma {
 
@@ -37,21 +39,34 @@ Vector3 Cross(const Vector3& a, const Vector3& b)
     return Vector3(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x);
 }
 
-// A pose with elements 2, 6, 10 and 14 negated (the z column).
-Matrix MirrorZ(const Matrix& m)
+// The pose seen from the other frame: M x m x M with M = diag(1, 1, -1, 1), the kit frame being
+// the engine's with z negated. A rotation stays a proper rotation (a mirror image of a turn is
+// a turn), and the translation has its z negated; the same step leads both ways.
+Matrix Mirrored(const Matrix& m)
 {
     Matrix r = m;
-    for (int i : {2, 6, 10, 14}) {
+    for (int i : {2, 6, 8, 9, 11, 14}) {
         r.Data()[i] = -r.Data()[i];
     }
     return r;
 }
 
-// The rotation of a pose (row vectors) as a quaternion: the inverse of
-// Matrix4x4::FromQuaternion for an orthonormal rotation; a root below 1e-6 gives no turn.
-Vl::Core::Math::Quaternion<float> RotationOf(const Matrix& m)
+// The pose with its rotation rows made orthonormal (scale and drift dropped): a = row 0
+// normalised, b = row 1 without its part along a, normalised, row 2 = a x b.
+Matrix Orthonormalised(const Matrix& pose)
 {
-    return Vl::Core::Math::QuaternionOfRotation(m, 1e-6f);
+    Matrix k = pose;
+    float* m = k.Data();
+    const Vector3 a = Normalised(Vector3(m[0], m[1], m[2]));
+    const Vector3 row1(m[4], m[5], m[6]);
+    const float along = Dot(a, row1);
+    const Vector3 b =
+        Normalised(Vector3(row1.x - along * a.x, row1.y - along * a.y, row1.z - along * a.z));
+    const Vector3 c = Cross(a, b);
+    m[0] = a.x, m[1] = a.y, m[2] = a.z;
+    m[4] = b.x, m[5] = b.y, m[6] = b.z;
+    m[8] = c.x, m[9] = c.y, m[10] = c.z;
+    return k;
 }
 
 } // namespace
@@ -66,8 +81,16 @@ public:
         AddProperty("Target", &Body::mTargetId);
         AddProperty("Constraint", &Body::mConstraintId);
         AddProperty("Static", &Body::mStatic);
-        AddProperty("Density", &Body::mDensity);
-        AddProperty("MassCenter", &Body::mMassCenter);
+        AddProperty(
+            "Density", [](const Body& b) { return boost::any(b.mDensity); },
+            [](Body& b, const boost::any& value) {
+                b.SetDensity(boost::any_cast<const float&>(value));
+            });
+        AddProperty(
+            "MassCenter", [](const Body& b) { return boost::any(b.mMassCenter); },
+            [](Body& b, const boost::any& value) {
+                b.SetMassCenter(boost::any_cast<const Vector3&>(value));
+            });
         AddProperty("GeometryType", &Body::mGeometryType);
         AddInterface<Vl::Orrel::Dag::ITransformController>();
     }
@@ -81,6 +104,28 @@ const Vl::Core::Reflection::IType& Body::GetType() const
 }
 
 Body::Body() = default;
+
+void Body::SetDensity(float density)
+{
+    if (!(density > 0.0f && density <= Numbers::LargestDensity)) {
+        throw Vl::Core::Debug::Exception("Physics body '" + GetId().GetText() +
+                                             "': \"Density\" " + std::to_string(density) +
+                                             " is not above 0 and at most 1e6",
+                                         __PRETTY_FUNCTION__, ReportFile, __LINE__);
+    }
+    mDensity = density;
+}
+
+void Body::SetMassCenter(const Vector3& centre)
+{
+    if (!Numbers::IsSane(centre, Numbers::LargestLength)) {
+        throw Vl::Core::Debug::Exception("Physics body '" + GetId().GetText() +
+                                             "': \"MassCenter\" " + Numbers::Describe(centre) +
+                                             " is not finite or lies beyond 1e6",
+                                         __PRETTY_FUNCTION__, ReportFile, __LINE__);
+    }
+    mMassCenter = centre;
+}
 
 Body::~Body()
 {
@@ -174,15 +219,23 @@ void Body::ConvertGeometry()
 void Body::SetUpStatic(IUniverse& universe)
 {
     mFixedMatrix = static_cast<float*>(MeMemoryCreateAligned(16 * sizeof(float), 16));
-    Matrix pose = mTarget ? MirrorZ(mTarget->GetTransform()) : Matrix();
-    if (mGeometryType == "Box" || mGeometryType == "Sphere" || mGeometryType == "Cylinder") {
-        const Vector3 c = mBounds.GetCenter();
-        pose.Data()[12] += c.x;
-        pose.Data()[13] += c.y;
-        pose.Data()[14] -= c.z;
+    Matrix pose = mTarget ? mTarget->GetTransform() : Matrix();
+    if (!Numbers::IsSanePose(pose)) {
+        ThrowBadPose(pose);
     }
+    if (mGeometryType == "Box" || mGeometryType == "Sphere" || mGeometryType == "Cylinder") {
+        // The kit's shape is centred on its model: the model goes to the centre of the bounds,
+        // turned (and scaled) with the target like the rest of its shape.
+        const Vector3 c = mBounds.GetCenter();
+        float* m = pose.Data();
+        for (int a = 0; a < 3; ++a) {
+            m[12 + a] += c.x * m[a] + c.y * m[4 + a] + c.z * m[8 + a];
+        }
+    }
+    // The kit takes a rotation: a scaled target gives its turn only.
+    const Matrix fixed = Mirrored(Orthonormalised(pose));
     for (int i = 0; i < 16; ++i) {
-        mFixedMatrix[i] = pose.Data()[i];
+        mFixedMatrix[i] = fixed.Data()[i];
     }
     mModel = MstFixedModelCreate(universe.GetKitUniverse(), mGeometry, mFixedMatrix);
     if (mModel == nullptr) {
@@ -190,6 +243,16 @@ void Body::SetUpStatic(IUniverse& universe)
                                          ReportFile, 718);
     }
     mBody = McdModelGetBody(mModel);
+}
+
+void Body::ThrowBadPose(const Matrix& pose) const
+{
+    const float* m = pose.Data();
+    throw Vl::Core::Debug::Exception(
+        "Physics body '" + GetId().GetText() + "': the target's pose at " +
+            Numbers::Describe(Vector3(m[12], m[13], m[14])) +
+            " is not finite or lies beyond 1e6",
+        __PRETTY_FUNCTION__, ReportFile, __LINE__);
 }
 
 bool Body::SetUpDynamic(IUniverse& universe)
@@ -214,7 +277,11 @@ bool Body::SetUpDynamic(IUniverse& universe)
     MdtBodySetCenterOfMassRelativePosition(mBody, offset);
     mBodyTransform = MdtBodyGetTransformPtr(mBody);
     if (mTarget) {
-        SetKitPose(mTarget->GetTransform(), true);
+        const Matrix& pose = mTarget->GetTransform();
+        if (!Numbers::IsSanePose(pose)) {
+            ThrowBadPose(pose);
+        }
+        SetKitPose(Mirrored(pose));
     }
     Enable();
     if (McdSpaceInsertModel(universe.GetSpace(), mModel)) {
@@ -227,27 +294,16 @@ bool Body::SetUpDynamic(IUniverse& universe)
     return true;
 }
 
-void Body::SetKitPose(const Matrix& pose, bool mirror)
+void Body::SetKitPose(const Matrix& kitPose)
 {
     if (mBody == nullptr) {
         return;
     }
-    Vl::Core::Math::Quaternion<float> rotation = RotationOf(pose);
-    float angle = 0.0f;
-    Vector3 axis;
-    rotation.ToAxisAngle(angle, axis);
-    const float tiny = 1e-8f;
-    if (std::fabs(axis.x) < tiny && std::fabs(axis.y) < tiny && std::fabs(axis.z) < tiny) {
-        axis = Vector3(1.0f, 0.0f, 0.0f);
-        angle = 0.0f;
-    }
-    Vl::Core::Math::Quaternion<float> kit;
-    if (!(angle >= -tiny && angle <= tiny)) {
-        kit.FromAxisAngle(angle, Vector3(axis.x, axis.y, mirror ? -axis.z : axis.z));
-    }
-    MdtBodySetQuaternion(mBody, kit.w, kit.x, kit.y, kit.z);
-    const float* m = pose.Data();
-    MdtBodySetPosition(mBody, m[12], m[13], mirror ? -m[14] : m[14]);
+    const Vl::Core::Math::Quaternion<float> q =
+        Vl::Core::Math::QuaternionOfRotation(Orthonormalised(kitPose), 1e-6f);
+    MdtBodySetQuaternion(mBody, q.w, q.x, q.y, q.z);
+    const float* m = kitPose.Data();
+    MdtBodySetPosition(mBody, m[12], m[13], m[14]);
 }
 
 void Body::Update(float)
@@ -259,25 +315,13 @@ void Body::Update(float)
     for (int i = 0; i < 16; ++i) {
         k.Data()[i] = mBodyTransform[i];
     }
-    float* m = k.Data();
-    const Vector3 a = Normalised(Vector3(m[0], m[1], m[2]));
-    const Vector3 row1(m[4], m[5], m[6]);
-    const float along = Dot(a, row1);
-    const Vector3 b =
-        Normalised(Vector3(row1.x - along * a.x, row1.y - along * a.y, row1.z - along * a.z));
-    const Vector3 c = Cross(a, b);
-    m[0] = a.x, m[1] = a.y, m[2] = a.z;
-    m[4] = b.x, m[5] = b.y, m[6] = b.z;
-    m[8] = c.x, m[9] = c.y, m[10] = c.z;
+    k = Orthonormalised(k);
     if (mConstraint) {
         k = mConstraint->Apply(k);
-        SetKitPose(k, false);
+        // The simulation goes on from the constrained pose (already in the kit frame).
+        SetKitPose(k);
     }
-    Matrix e = MirrorZ(k);
-    for (int i = 0; i < 4; ++i) {
-        e.Data()[i] = -e.Data()[i];
-    }
-    mTarget->SetTransform(e);
+    mTarget->SetTransform(Mirrored(k));
 }
 
 void Body::SetTarget(boost::intrusive_ptr<Vl::Orrel::Dag::IDrawable>& target)
@@ -290,16 +334,36 @@ boost::intrusive_ptr<Vl::Orrel::Dag::IDrawable>& Body::GetTarget()
     return mTarget;
 }
 
+void Body::LogRefused(const char* what, const Vector3& value, const char* function,
+                      int line) const
+{
+    Vl::Core::Debug::LogSend(2, function, ReportFile, line,
+                             "Physics body '" + GetId().GetText() + "': " + what + " " +
+                                 Numbers::Describe(value) + " refused (not finite or too large)");
+}
+
+bool Body::Refuse(const char* what, const Vector3& value, float largest, const char* function,
+                  int line) const
+{
+    if (Numbers::IsSane(value, largest)) {
+        return false;
+    }
+    LogRefused(what, value, function, line);
+    return true;
+}
+
 void Body::ApplyForce(const Vector3& force)
 {
-    if (mBody != nullptr) {
+    if (mBody != nullptr &&
+        !Refuse("force", force, Numbers::LargestForce, __PRETTY_FUNCTION__, __LINE__)) {
         MdtBodyAddForce(mBody, force.x, force.y, -force.z);
     }
 }
 
 void Body::ApplyTorque(const Vector3& torque)
 {
-    if (mBody != nullptr) {
+    if (mBody != nullptr &&
+        !Refuse("torque", torque, Numbers::LargestForce, __PRETTY_FUNCTION__, __LINE__)) {
         MdtBodyAddTorque(mBody, torque.x, torque.y, -torque.z);
     }
 }
@@ -339,7 +403,13 @@ void Body::SyncFromTarget()
     }
     // The pose floats are the kit's own; setting the pose below rewrites them from the kit's
     // orientation and position.
-    SetKitPose(mTarget->GetTransform(), true);
+    const Matrix& pose = mTarget->GetTransform();
+    const float* m = pose.Data();
+    if (!Numbers::IsSanePose(pose)) {
+        LogRefused("target pose at", Vector3(m[12], m[13], m[14]), __PRETTY_FUNCTION__, __LINE__);
+        return;
+    }
+    SetKitPose(Mirrored(pose));
 }
 
 } // namespace Vl::PhysicsKarma

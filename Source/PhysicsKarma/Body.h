@@ -28,7 +28,10 @@ namespace Vl::PhysicsKarma {
 // "TriangleList" for static bodies only; "Null" becomes "TriangleList" when static, else "Box").
 //
 // The kit works in the engine's axes with z negated: positions, forces and points cross by
-// negating z. Messages: "ApplyForce", "ApplyTorque" (a Vector3<float>), "InsertModel" (Enable),
+// negating z, and poses by M x pose x M with M = diag(1, 1, -1, 1), so a pose written into the
+// kit reads back unchanged. Numbers that are not finite or far too large are refused: at set-up
+// and property set with an exception, per frame ("ApplyForce", "ApplyTorque", SyncFromTarget)
+// with a code-2 log line. Messages: "ApplyForce", "ApplyTorque" (a Vector3<float>), "InsertModel" (Enable),
 // "RemoveModel" (Disable).
 class VL_PHYSICS_API Body : public Vl::Core::Engine::Actor,
                             public Vl::Orrel::Dag::ITransformController {
@@ -79,13 +82,26 @@ public:
     int GetConvexPointCount() const { return mConvexPointCount; }
     bool IsEnabled() const { return mEnabled; }
 
+    // The property setters: a density outside (0, 1e6] and a centre-of-mass offset that is not
+    // finite or exceeds 1e6 are refused with an exception naming the body.
+    void SetDensity(float density);
+    void SetMassCenter(const Vl::Core::Math::Vector3<float>& centre);
+
 private:
     _McdGeometry* CreateTriangleList(Vl::Orrel::Dag::IDrawable& model, McdFrameworkID framework,
                                      const float lowest[3], const float highest[3]);
     _McdGeometry* CreateConvexMesh(Vl::Orrel::Dag::IDrawable& model, McdFrameworkID framework);
-    // Sets the kit body's orientation and position from a pose; mirror true converts an engine
-    // pose (z negated), false takes a pose already in the kit frame.
-    void SetKitPose(const Vl::Core::Math::Matrix4x4<float>& pose, bool mirror);
+    // Sets the kit body's orientation and position from a pose in the kit frame.
+    void SetKitPose(const Vl::Core::Math::Matrix4x4<float>& kitPose);
+    // A target pose that is not finite or lies too far out, at set-up: an exception naming the
+    // body.
+    [[noreturn]] void ThrowBadPose(const Vl::Core::Math::Matrix4x4<float>& pose) const;
+    // A refused per-frame value: one code-2 line naming the body. Refuse logs and answers true
+    // when the value is not finite or exceeds `largest`.
+    void LogRefused(const char* what, const Vl::Core::Math::Vector3<float>& value,
+                    const char* function, int line) const;
+    bool Refuse(const char* what, const Vl::Core::Math::Vector3<float>& value, float largest,
+                const char* function, int line) const;
     void SetUpStatic(IUniverse& universe);
     bool SetUpDynamic(IUniverse& universe);
 

@@ -150,11 +150,13 @@ int TriangleCallback(_McdModelPair* pair, _McdUserTriangle* triangles, float*, f
     const Body::PointArray vertices = body->GetTriangleVertexArray();
     const Body::PointArray normals = body->GetTriangleNormalArray();
     const int count = body->GetTriangleVertexCount();
+    // One or two corners give both warnings.
     if (count < 3) {
         Vl::Core::Debug::LogSend(1, __PRETTY_FUNCTION__, "PhysicsKarma\\Body", 244,
                                  "Warning: Geometry in TriListCB containing less then 3 "
                                  "vertices!");
-    } else if (count % 3 != 0) {
+    }
+    if (count % 3 != 0) {
         Vl::Core::Debug::LogSend(1, __PRETTY_FUNCTION__, "PhysicsKarma\\Body", 246,
                                  "Warning: Geometry in TriListCB not aligned to 3!");
     }

@@ -38,7 +38,7 @@ void CameraControl::Configure(boost::shared_ptr<Vl::Core::Data::Chunk>& chunk, b
         mPhysicsUniverse = QueryInterfaceOf<IUniverse>(actor);
     }
     if (auto actor = FindActor(mSceneUniverseId)) {
-        mSceneUniverse = QueryInterfaceOf<Vl::Orrel::Dag::IUniverse>(actor);
+        mSceneUniverse = QueryInterfaceOf<Vl::Orrel::Dag::IUniverse>(actor).get();
     }
 }
 
@@ -75,7 +75,7 @@ const Vl::Core::Math::Vector3<float>& CameraControl::GetPosition()
 
 void CameraControl::SetCamera(boost::intrusive_ptr<Vl::Orrel::Dag::ICamera>& camera)
 {
-    mCamera = camera;
+    mCamera = camera.get();
 }
 
 } // namespace Vl::PhysicsKarma

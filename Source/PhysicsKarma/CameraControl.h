@@ -35,9 +35,12 @@ public:
 private:
     Vl::Core::Engine::Identifier mPhysicsUniverseId;
     Vl::Core::Engine::Identifier mSceneUniverseId;
-    boost::intrusive_ptr<Vl::Orrel::Dag::ICamera> mCamera;
+    // Not held: the camera holds this control and the scene universe holds the camera, so a
+    // reference back would keep all three alive for ever. The camera calls the control only
+    // during its own update, within the scene universe's frame, when both are alive.
+    Vl::Orrel::Dag::ICamera* mCamera = nullptr;
     boost::intrusive_ptr<IUniverse> mPhysicsUniverse;
-    boost::intrusive_ptr<Vl::Orrel::Dag::IUniverse> mSceneUniverse;
+    Vl::Orrel::Dag::IUniverse* mSceneUniverse = nullptr;
     Vl::Core::Math::Vector3<float> mResult;
     Vl::Core::Math::Vector3<float> mLastAccepted{0.0f, 0.0f, 1.0f};
 };

@@ -2,7 +2,10 @@
 
 #include "PhysicsKarma/IMaterial.h"
 
+#include "Core/Debug/Log.h"
 #include "Core/Reflection/QueryInterfaceOf.h"
+
+#include <utility>
 
 namespace Vl::PhysicsKarma {
 
@@ -86,8 +89,18 @@ void Contact::Configure(boost::shared_ptr<Vl::Core::Data::Chunk>& chunk, bool re
     using Vl::Core::Reflection::QueryInterfaceOf;
     boost::intrusive_ptr<IMaterial> first = QueryInterfaceOf<IMaterial>(FindActor(mMaterial1));
     boost::intrusive_ptr<IMaterial> second = QueryInterfaceOf<IMaterial>(FindActor(mMaterial2));
-    if (!first || !second || first->GetBridge() == nullptr) {
-        return;
+    // A material that is missing, has no universe or was refused holds no id of its own (0 is
+    // the kit's default material, shared by every model without one): its pair is left alone.
+    for (const auto& [material, id] : {std::make_pair(first, &mMaterial1),
+                                       std::make_pair(second, &mMaterial2)}) {
+        if (!material || material->GetMaterialId() == 0 || material->GetBridge() == nullptr) {
+            Vl::Core::Debug::LogSend(2, __PRETTY_FUNCTION__, "PhysicsKarma\\Contact", __LINE__,
+                                     "Physics contact '" + GetId().GetText() + "': material '" +
+                                         id->GetText() +
+                                         "' is missing or has no material id; no contact "
+                                         "parameters set");
+            return;
+        }
     }
     MdtContactParamsID p = MstBridgeGetContactParams(first->GetBridge(), first->GetMaterialId(),
                                                      second->GetMaterialId());

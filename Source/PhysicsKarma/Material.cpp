@@ -2,7 +2,10 @@
 
 #include "PhysicsKarma/ModelMap.h"
 
+#include "Core/Debug/Log.h"
 #include "Core/Reflection/QueryInterfaceOf.h"
+
+#include <string>
 
 #include <map>
 
@@ -39,8 +42,10 @@ struct BridgeLists {
 
 std::map<MstBridgeID, BridgeLists>& Lists()
 {
-    static std::map<MstBridgeID, BridgeLists> lists;
-    return lists;
+    // Never destroyed: a universe may go at the end of the process, after the library's
+    // statics (the library stays loaded once loaded).
+    static auto* lists = new std::map<MstBridgeID, BridgeLists>();
+    return *lists;
 }
 
 } // namespace
@@ -73,7 +78,15 @@ void Material::Configure(boost::shared_ptr<Vl::Core::Data::Chunk>& chunk, bool r
     }
     const int id = MstBridgeGetNewMaterial(mUniverse->GetBridge());
     if (id < 0) {
-        // The bridge's table is full: the material stays the default one.
+        // The bridge's table is full: the material is refused and gets no id of its own, so
+        // that nothing done with it reaches the kit's default material.
+        Vl::Core::Debug::LogSend(2, __PRETTY_FUNCTION__, "PhysicsKarma\\Material", __LINE__,
+                                 "Physics material '" + GetId().GetText() +
+                                     "' refused: its universe holds its largest number of "
+                                     "materials (" +
+                                     std::to_string(MstBridgeGetMaterialCount(
+                                         mUniverse->GetBridge())) +
+                                     ")");
         return;
     }
     mMaterialId = id;

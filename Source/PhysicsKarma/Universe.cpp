@@ -1,8 +1,11 @@
 #include "PhysicsKarma/Universe.h"
 
 #include "PhysicsKarma/Material.h"
+#include "PhysicsKarma/Numbers.h"
 
 #include "Core/Debug/Exception.h"
+
+#include <string>
 
 namespace Vl::PhysicsKarma {
 
@@ -17,8 +20,16 @@ class Universe::UniverseType
 public:
     UniverseType()
     {
-        AddProperty("Gravity", &Universe::mGravity);
-        AddProperty("Treshold", &Universe::mTreshold);
+        AddProperty(
+            "Gravity", [](const Universe& u) { return boost::any(u.mGravity); },
+            [](Universe& u, const boost::any& value) {
+                u.SetGravity(boost::any_cast<const Vl::Core::Math::Vector3<float>&>(value));
+            });
+        AddProperty(
+            "Treshold", [](const Universe& u) { return boost::any(u.mTreshold); },
+            [](Universe& u, const boost::any& value) {
+                u.SetTreshold(boost::any_cast<const float&>(value));
+            });
         AddInterface<IUniverse>();
     }
 };
@@ -31,6 +42,28 @@ const Vl::Core::Reflection::IType& Universe::GetType() const
 }
 
 Universe::Universe() = default;
+
+void Universe::SetGravity(const Vl::Core::Math::Vector3<float>& gravity)
+{
+    if (!Numbers::IsSane(gravity, Numbers::LargestLength)) {
+        throw Vl::Core::Debug::Exception(
+            "Physics universe '" + GetId().GetText() + "': \"Gravity\" " +
+                Numbers::Describe(gravity) + " is not a finite value of at most 1e6 per axis",
+            __PRETTY_FUNCTION__, ReportFile, __LINE__);
+    }
+    mGravity = gravity;
+}
+
+void Universe::SetTreshold(float treshold)
+{
+    if (!(treshold >= 0.0f && treshold <= Numbers::LargestStep)) {
+        throw Vl::Core::Debug::Exception(
+            "Physics universe '" + GetId().GetText() + "': \"Treshold\" " +
+                std::to_string(treshold) + " is not a step between 0 and 10 seconds",
+            __PRETTY_FUNCTION__, ReportFile, __LINE__);
+    }
+    mTreshold = treshold;
+}
 
 Universe::~Universe()
 {
@@ -69,7 +102,8 @@ void Universe::Configure(boost::shared_ptr<Vl::Core::Data::Chunk>& chunk, bool r
     mFramework = MstUniverseGetFramework(mKitUniverse);
     McdConvexMeshRegisterType(mFramework);
     McdConvexMeshPrimitivesRegisterInteractions(mFramework);
-    MdtWorldSetGravity(mWorld, mGravity.x, mGravity.y, mGravity.z);
+    // Gravity is a vector like any other: it crosses into the kit frame with z negated.
+    MdtWorldSetGravity(mWorld, mGravity.x, mGravity.y, -mGravity.z);
     MdtWorldSetAutoDisable(mWorld, 0);
 }
 

@@ -14,8 +14,9 @@
 
 namespace Vl::PhysicsKarma {
 
-// Configuration keys: "Gravity" (0, -9.81, 0), read by Configure only; "Treshold" 0.05, the
-// longest step in seconds (longer frames are cut to it, the rest dropped).
+// Configuration keys: "Gravity" (0, -9.81, 0), read by Configure only (in engine axes; the kit
+// gets it with z negated); "Treshold" 0.05, the longest step in seconds (longer frames are cut
+// to it, the rest dropped).
 class VL_PHYSICS_API Universe : public Vl::Core::Engine::Actor, public IUniverse {
 public:
     VL_TYPE_DECLARATION(Universe)
@@ -44,6 +45,12 @@ public:
 
     // Number of models in the registry.
     std::size_t GetRegisteredCount() const { return mRegistry.size(); }
+
+    // The property setters: a gravity that is not finite or exceeds 1e6 on an axis, and a
+    // treshold outside 0 to 10 seconds (or not a number), are refused with an exception naming
+    // the universe.
+    void SetGravity(const Vl::Core::Math::Vector3<float>& gravity);
+    void SetTreshold(float treshold);
 
 private:
     Vl::Core::Math::Vector3<float> mGravity{0.0f, -9.81f, 0.0f};

@@ -184,3 +184,67 @@ TEST_F(UniverseFixture, RayQueryHandsThePreparedRayToTheChainLink)
         }
     }
 }
+
+namespace {
+
+// A leaf with a box of its own that answers world boxes moved by the walk's matrix.
+class BoxLeaf : public TestDrawable {
+public:
+    explicit BoxLeaf(const Box<float>& local) { box = local; }
+    bool HasBounds(int) override { return true; }
+    const Box<float>& GetBounds(int type, const Matrix4x4<float>& world) override
+    {
+        worldBox = type == 4 ? box : box.Transform(world);
+        return worldBox;
+    }
+    Box<float> worldBox;
+};
+
+} // namespace
+
+TEST_F(UniverseFixture, RayQueryAnswersWhereTheRayEntersLeafBoxesNearestFirst)
+{
+    auto universe = Make();
+    // Under a group moved to z 10: a unit box there and one at z 4 (its own offset -6); a box
+    // beside the ray at x 5; a camera without box.
+    boost::intrusive_ptr<TestTransformGroup> place(new TestTransformGroup(Translation(0, 0, 10)));
+    place->Add(new BoxLeaf(Box<float>(-1, -1, -1, 1, 1, 1)));
+    place->Add(new BoxLeaf(Box<float>(-1, -1, -7, 1, 1, -5)));
+    place->Add(new BoxLeaf(Box<float>(4, -1, -1, 6, 1, 1)));
+    place->Add(new TestCamera());
+    boost::intrusive_ptr<INode> root(place);
+    universe->AddRoot(root);
+    // A second root outside any group: a link-like repeat of the far box gives one point.
+    boost::intrusive_ptr<TestGroup> plain(new TestGroup("plain"));
+    plain->Add(new BoxLeaf(Box<float>(-1, -1, 9, 1, 1, 11)));
+    boost::intrusive_ptr<INode> second(plain);
+    universe->AddRoot(second);
+
+    struct Case {
+        const char* name;
+        Vector3<float> origin;
+        Vector3<float> direction;
+        std::vector<Vector3<float>> hits;
+    };
+    const Case cases[] = {
+        {"along +z", {0, 0, 0}, {0, 0, 1}, {{0, 0, 3}, {0, 0, 9}}},
+        {"long direction", {0, 0, 0}, {0, 0, 2}, {{0, 0, 3}, {0, 0, 9}}},
+        {"from inside the near box", {0, 0, 4}, {0, 0, 1}, {{0, 0, 4}, {0, 0, 9}}},
+        {"backwards", {0, 0, 20}, {0, 0, -1}, {{0, 0, 11}, {0, 0, 5}}},
+        {"away from everything", {0, 0, 0}, {0, 0, -1}, {}},
+        {"sideways onto the side box", {0, 0, 10}, {1, 0, 0}, {{0, 0, 10}, {4, 0, 10}}},
+        {"past every box", {0, 3, 0}, {0, 0, 1}, {}},
+    };
+    for (const Case& c : cases) {
+        const std::vector<Vector3<float>> hits = universe->RayQuery(c.origin, c.direction);
+        ASSERT_EQ(hits.size(), c.hits.size()) << c.name;
+        for (std::size_t i = 0; i < hits.size(); ++i) {
+            EXPECT_NEAR(hits[i].x, c.hits[i].x, 1e-4f) << c.name << " " << i;
+            EXPECT_NEAR(hits[i].y, c.hits[i].y, 1e-4f) << c.name << " " << i;
+            EXPECT_NEAR(hits[i].z, c.hits[i].z, 1e-4f) << c.name << " " << i;
+        }
+    }
+    // The walk leaves the transform stack as it found it and the ray visitor without functions:
+    // a query after a query answers the same.
+    EXPECT_EQ(universe->RayQuery({0, 0, 0}, {0, 0, 1}).size(), 2u);
+}

@@ -25,7 +25,7 @@ protected:
     }
     ~KitFixture() override { MstUniverseDestroy(universe); }
 
-    // One frame as the plug-in's universe runs it: pairs, contacts, step.
+    // One frame as the plug-in's universe runs it: pairs, contacts, times of impact, step.
     void Step(float step = 0.02f)
     {
         McdSpacePathUpdate(space, step);
@@ -37,6 +37,20 @@ protected:
             McdModelPairContainerReset(&pairs);
             more = McdSpaceGetPairs(space, &iterator, &pairs) != 0;
             MstHandleCollisions(&pairs, space, world, bridge);
+            for (int i = 0; i < pairs.count; ++i) {
+                McdModelPairID pair = pairs.pairs[i];
+                if (pair->responseData == nullptr ||
+                    MdtContactGroupGetCount(pair->responseData) != 0) {
+                    continue;
+                }
+                const MeReal safe = McdPairSafeTime(pair, step);
+                for (McdModelID model : {pair->model1, pair->model2}) {
+                    MdtBodyID body = McdModelGetBody(model);
+                    if (body != nullptr && MdtBodyGetSafeTime(body) > safe) {
+                        MdtBodySetSafeTime(body, safe);
+                    }
+                }
+            }
         }
         MdtWorldStep(world, step);
     }

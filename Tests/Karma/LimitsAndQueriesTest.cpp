@@ -203,3 +203,45 @@ TEST(KitFrameworkTest, ConvexHullNeedsTheRegisteredType)
 
 } // namespace
 } // namespace KarmaTest
+
+namespace KarmaTest {
+namespace {
+
+// ODE aborts the process on boxes far out of range: such numbers are refused by the kit's
+// setters, and a body thrown out of the world is put back where it was, at rest.
+TEST_F(LimitsTest, NumbersOutOfTheWorldNeverReachTheSimulation)
+{
+    McdModelID ball = Dynamic(McdSphereCreate(framework, 0.5f), 0.0f, 10.0f, 0.0f);
+    MdtBodyID body = McdModelGetBody(ball);
+    const float nan = std::nanf("");
+    MdtWorldSetGravity(world, 0.0f, 1e30f, 0.0f);
+    MdtWorldSetGravity(world, nan, 0.0f, 0.0f);
+    float gravity[3];
+    MdtWorldGetGravity(world, gravity);
+    EXPECT_FLOAT_EQ(gravity[1], -9.81f);
+    MdtBodySetPosition(body, 1e30f, 0.0f, 0.0f);
+    MdtBodySetPosition(body, nan, 0.0f, 0.0f);
+    MdtBodyAddForce(body, 0.0f, 1e30f, 0.0f);
+    MdtBodyAddTorque(body, nan, 0.0f, 0.0f);
+    MdtBodySetLinearVelocity(body, 0.0f, -1e30f, 0.0f);
+    MdtBodySetAngularVelocity(body, nan, 0.0f, 0.0f);
+    MdtBodySetQuaternion(body, nan, 0.0f, 0.0f, 0.0f);
+    EXPECT_EQ(McdBoxCreate(framework, 1e30f, 1.0f, 1.0f), nullptr);
+    Step(0.02f);
+    EXPECT_NEAR(Height(ball), 10.0f, 0.01f);
+
+    // Fast enough to leave the world within a step: kept at its last place, at rest.
+    MdtBodySetLinearVelocity(body, 9e6f, 0.0f, 0.0f);
+    for (int i = 0; i < 10; ++i) {
+        Step(0.5f);
+    }
+    float p[3];
+    MdtBodyGetPosition(body, p);
+    EXPECT_LT(std::fabs(p[0]), 1e7f);
+    float v[3];
+    MdtBodyGetLinearVelocity(body, v);
+    EXPECT_LT(std::fabs(v[0]), 1e7f);
+}
+
+} // namespace
+} // namespace KarmaTest

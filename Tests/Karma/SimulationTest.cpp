@@ -155,3 +155,135 @@ TEST_F(SimulationTest, ForcesAccumulateUntilTheStepAndResetClearsThem)
 
 } // namespace
 } // namespace KarmaTest
+
+namespace KarmaTest {
+namespace {
+
+// A hull whose points lie away from its model's origin (ODE's convex shape wants its origin
+// inside), fixed at a turned pose: a box dropped over its middle rests on it.
+TEST_F(SimulationTest, FixedHullAwayFromItsOriginHoldsABox)
+{
+    const float slab[8][3] = {{2, -1, 1}, {8, -1, 1}, {2, 0, 1}, {8, 0, 1},
+                              {2, -1, 5}, {8, -1, 5}, {2, 0, 5}, {8, 0, 5}};
+    McdGeometryID hull = McdConvexMeshCreateHull(framework, slab, 8, 1.0f);
+    ASSERT_NE(hull, nullptr);
+    // Turned 90 degrees about y (row vectors: x goes to -z) and moved by (1, 0, 0): the middle
+    // (5, -0.5, 3) lies at (4, -0.5, -5).
+    float* pose = poses[poseCount++];
+    const float turned[16] = {0, 0, -1, 0, 0, 1, 0, 0, 1, 0, 0, 0, 1, 0, 0, 1};
+    std::copy(turned, turned + 16, pose);
+    ASSERT_NE(MstFixedModelCreate(universe, hull, pose), nullptr);
+    McdModelID box = Dynamic(McdBoxCreate(framework, 1.0f, 1.0f, 1.0f), 4.0f, 2.0f, -5.0f);
+    for (int i = 0; i < 150; ++i) {
+        Step(0.02f);
+    }
+    EXPECT_NEAR(Height(box), 0.5f, 0.06f);
+}
+
+} // namespace
+} // namespace KarmaTest
+
+namespace KarmaTest {
+namespace {
+
+// The time of impact of a ball of radius 0.05 at 60 m/s, 3 m short of a wall 2 cm thick: the
+// space pairs them for the ball's path although their boxes are apart, and the safe time is
+// when the ball first touches the wall.
+TEST_F(SimulationTest, FastBallIsPairedAlongItsPathAndItsSafeTimeIsTheTimeOfImpact)
+{
+    MdtWorldSetGravity(world, 0.0f, 0.0f, 0.0f);
+    McdModelID wall = Fixed(McdBoxCreate(framework, 0.02f, 4.0f, 4.0f), 1.0f, 0.0f, 0.0f);
+    McdModelID ball = Dynamic(McdSphereCreate(framework, 0.05f), 0.0f, 0.0f, 0.0f);
+    MdtBodySetLinearVelocity(McdModelGetBody(ball), 60.0f, 0.0f, 0.0f);
+    const float step = 1.0f / 30.0f; // 2 m of path
+    McdSpacePathUpdate(space, step);
+    McdSpacePairIterator iterator;
+    McdSpacePairIteratorBegin(space, &iterator);
+    McdModelPairContainer pairs;
+    McdModelPairContainerReset(&pairs);
+    McdSpaceGetPairs(space, &iterator, &pairs);
+    ASSERT_EQ(pairs.count, 1);
+    McdModelPairID pair = pairs.pairs[0];
+    EXPECT_TRUE((pair->model1 == ball && pair->model2 == wall) ||
+                (pair->model1 == wall && pair->model2 == ball));
+    // Touching when the ball's front reaches x 0.99: (0.99 - 0.05) / 60.
+    EXPECT_NEAR(McdPairSafeTime(pair, step), 0.94f / 60.0f, 1e-4f);
+    // The query leaves the ball where it was.
+    float p[3];
+    MdtBodyGetPosition(McdModelGetBody(ball), p);
+    EXPECT_FLOAT_EQ(p[0], 0.0f);
+    // A slow ball (1 cm a step) does not limit the step.
+    MdtBodySetLinearVelocity(McdModelGetBody(ball), 0.3f, 0.0f, 0.0f);
+    EXPECT_FLOAT_EQ(McdPairSafeTime(pair, step), step);
+
+    MdtBodySetLinearVelocity(McdModelGetBody(ball), 60.0f, 0.0f, 0.0f);
+    for (int i = 0; i < 20; ++i) {
+        Step(step);
+        EXPECT_LT(MdtBodyGetTransformPtr(McdModelGetBody(ball))[12], 0.99f) << i;
+    }
+}
+
+// Generator of a floor square (-5..5) at a height the test changes.
+float sFloorHeight = 0.0f;
+float sMovingFloor[4][3];
+
+int MovingFloor(McdModelPairID, _McdUserTriangle* t, MeReal*, MeReal, int)
+{
+    const float corners[4][2] = {{-5, -5}, {5, -5}, {5, 5}, {-5, 5}};
+    for (int i = 0; i < 4; ++i) {
+        sMovingFloor[i][0] = corners[i][0];
+        sMovingFloor[i][1] = sFloorHeight;
+        sMovingFloor[i][2] = corners[i][1];
+    }
+    const int order[2][3] = {{0, 2, 1}, {0, 3, 2}};
+    for (int i = 0; i < 2; ++i) {
+        for (int c = 0; c < 3; ++c) {
+            t[i].vertices[c] = sMovingFloor[order[i][c]];
+        }
+        t[i].normal = sUp;
+        t[i].flags = 31;
+    }
+    return 2;
+}
+
+// A triangle list whose triangles change is rebuilt: a box resting on it follows the floor down.
+TEST_F(SimulationTest, TriangleListIsRebuiltWhenItsTrianglesChange)
+{
+    sFloorHeight = 0.0f;
+    const float lowest[3] = {-5, -5, -5};
+    const float highest[3] = {5, 5, 5};
+    McdGeometryID list = McdTriangleListCreate(framework, lowest, highest, 2, &MovingFloor);
+    ASSERT_NE(Fixed(list, 0.0f, 0.0f, 0.0f), nullptr);
+    McdModelID box = Dynamic(McdBoxCreate(framework, 1.0f, 1.0f, 1.0f), 0.0f, 1.0f, 0.0f);
+    for (int i = 0; i < 100; ++i) {
+        Step(0.02f);
+    }
+    EXPECT_NEAR(Height(box), 0.5f, 0.06f);
+    sFloorHeight = -2.0f;
+    for (int i = 0; i < 100; ++i) {
+        Step(0.02f);
+    }
+    EXPECT_NEAR(Height(box), -1.5f, 0.06f);
+}
+
+// The slide values of a material pair move the surface under a resting box like a conveyor.
+TEST_F(SimulationTest, SlideOfTheContactParametersCarriesARestingBox)
+{
+    Fixed(McdBoxCreate(framework, 40.0f, 1.0f, 40.0f), 0.0f, -0.5f, 0.0f);
+    McdModelID box = Dynamic(McdBoxCreate(framework, 1.0f, 1.0f, 1.0f), 0.0f, 0.5f, 0.0f);
+    MdtContactParamsID p = MstBridgeGetContactParams(bridge, 0, 0);
+    MdtContactParamsSetFriction(p, 100.0f);
+    MdtContactParamsSetPrimarySlide(p, 2.0f);
+    MdtContactParamsSetSecondarySlide(p, 1.0f);
+    for (int i = 0; i < 50; ++i) {
+        Step(0.02f);
+    }
+    float v[3];
+    MdtBodyGetLinearVelocity(McdModelGetBody(box), v);
+    // Carried along the floor at about the slide speeds combined (the kit picks the directions).
+    EXPECT_NEAR(std::sqrt(v[0] * v[0] + v[2] * v[2]), std::sqrt(5.0f), 0.3f);
+    EXPECT_NEAR(v[1], 0.0f, 0.05f);
+}
+
+} // namespace
+} // namespace KarmaTest

@@ -111,7 +111,17 @@ TEST_F(ContactTest, CombinedKeysAlwaysWinAndUnknownTextsCountAsZero)
     EXPECT_EQ(p->type, MdtContactTypeFriction2D);
 }
 
-TEST_F(ContactTest, MissingMaterialSetsNothing)
+// Code-2 lines of the log naming the text.
+int CountFailures(const Vl::Core::Debug::LogCapture& log, const std::string& text)
+{
+    int count = 0;
+    for (const auto& entry : log.GetEntries()) {
+        count += entry.code == 2 && entry.message.find(text) != std::string::npos ? 1 : 0;
+    }
+    return count;
+}
+
+TEST_F(ContactTest, MissingMaterialSetsNothingAndSaysSo)
 {
     MdtContactParams* p = MstBridgeGetContactParams(universe->GetBridge(), 1, 1);
     p->restitution = 0.75f;
@@ -119,6 +129,40 @@ TEST_F(ContactTest, MissingMaterialSetsNothing)
                                                {"Material2", Id("Nowhere")},
                                                {"Friction", 5.0f}});
     EXPECT_FLOAT_EQ(p->restitution, 0.75f);
+    EXPECT_EQ(CountFailures(log, "'C'"), 1);
+    EXPECT_EQ(CountFailures(log, "'Nowhere'"), 1);
+}
+
+// The kit's table holds 100 materials: the 101st is refused rather than silently made the
+// default material, and a contact naming it leaves every pair's parameters as they were.
+TEST_F(ContactTest, MaterialPastTheTableIsRefusedAndContactsNamingItChangeNothing)
+{
+    std::vector<boost::intrusive_ptr<Vl::PhysicsKarma::Material>> more;
+    for (int i = 2; i <= 100; ++i) {
+        const std::string id = "M" + std::to_string(i);
+        more.push_back(MakeActor<Vl::PhysicsKarma::Material>(id.c_str(),
+                                                             {{"Universe", Id("World")}}));
+    }
+    EXPECT_EQ(more.back()->GetMaterialId(), 100);
+    EXPECT_EQ(CountFailures(log, "Physics material"), 0);
+    auto extra = MakeActor<Vl::PhysicsKarma::Material>("Extra", {{"Universe", Id("World")}});
+    EXPECT_EQ(extra->GetMaterialId(), 0);
+    EXPECT_EQ(CountFailures(log, "'Extra'"), 1);
+
+    MstBridgeID bridge = universe->GetBridge();
+    MstBridgeGetContactParams(bridge, 0, 1)->restitution = 0.25f;
+    MstBridgeGetContactParams(bridge, 0, 0)->restitution = 0.5f;
+    log.Clear();
+    MakeActor<Vl::PhysicsKarma::Contact>("Bouncy", {{"Material1", Id("Stone")},
+                                                    {"Material2", Id("Extra")},
+                                                    {"Restitution", 0.9f}});
+    MakeActor<Vl::PhysicsKarma::Contact>("Bouncier", {{"Material1", Id("Extra")},
+                                                      {"Material2", Id("Extra")},
+                                                      {"Restitution", 0.9f}});
+    EXPECT_FLOAT_EQ(MstBridgeGetContactParams(bridge, 0, 1)->restitution, 0.25f);
+    EXPECT_FLOAT_EQ(MstBridgeGetContactParams(bridge, 0, 0)->restitution, 0.5f);
+    EXPECT_EQ(CountFailures(log, "'Bouncy'"), 1);
+    EXPECT_EQ(CountFailures(log, "'Bouncier'"), 1);
 }
 
 Matrix4x4<float> WithThirdRow(float x, float y, float z)
@@ -135,7 +179,10 @@ TEST(ConstraintTest, KeepsTheHeadingOnly)
     boost::intrusive_ptr<Vl::PhysicsKarma::Constraint> c(new Vl::PhysicsKarma::Constraint);
     Matrix4x4<float> turned;
     turned.FromAxisAngle(float(M_PI / 2), Vector3<float>(0, 1, 0));
-    turned.SetTranslation(1, 2, 3);
+    turned(3, 0) = 1.0f;
+    turned(3, 1) = 2.0f;
+    turned(3, 2) = 3.0f;
+    ASSERT_NEAR(turned(0, 2), -1.0f, 1e-6f); // turned indeed
     const Matrix4x4<float>& same = c->Apply(turned);
     for (int i = 0; i < 16; ++i) {
         EXPECT_NEAR(same.Data()[i], turned.Data()[i], 1e-6f) << i;

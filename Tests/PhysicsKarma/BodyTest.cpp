@@ -43,10 +43,10 @@ TEST_F(BodyTest, CrateFallsOntoStaticGroundRestsAndBothGetCollision)
     ASSERT_FALSE(crateMesh->transforms.empty());
     const Matrix4x4<float>& pose = crateMesh->transforms.back();
     EXPECT_TRUE(VectorNear(Translation(pose), Vector3<float>(1.0f, 0.5f, 4.0f), 0.05f));
-    // The pose crosses as diag(-1, 1, 1) x kit pose x diag(1, 1, -1).
-    EXPECT_NEAR(pose(0, 0), -1.0f, 1e-3f);
+    // Resting flat, unturned: the pose crosses back without a mirror.
+    EXPECT_NEAR(pose(0, 0), 1.0f, 1e-3f);
     EXPECT_NEAR(pose(1, 1), 1.0f, 1e-3f);
-    EXPECT_NEAR(pose(2, 2), -1.0f, 1e-3f);
+    EXPECT_NEAR(pose(2, 2), 1.0f, 1e-3f);
     float velocity[3];
     MdtBodyGetLinearVelocity(crate->GetKitBody(), velocity);
     EXPECT_NEAR(velocity[1], 0.0f, 0.05f);
@@ -79,7 +79,8 @@ TEST_F(BodyTest, KitPoseCrossesToTheTargetWithZNegated)
     auto body = MakeBody("Body", "Mesh", {{"MassCenter", Vector3<float>(0.0f, 0.5f, 1.0f)}});
     MdtBodySetPosition(body->GetKitBody(), 1.0f, 2.0f, -3.0f);
     body->Update(0.02f);
-    const Matrix4x4<float> expected(-1, 0, 0, 0, 0, 1, 0, 0, 0, 0, -1, 0, 1, 2, 3, 1);
+    // The kit's identity orientation is the engine's: only z of the translation turns over.
+    const Matrix4x4<float> expected(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 1, 2, 3, 1);
     ASSERT_EQ(mesh->transforms.size(), 1u);
     for (int i = 0; i < 16; ++i) {
         EXPECT_NEAR(mesh->transforms[0].Data()[i], expected.Data()[i], 1e-6f) << i;
@@ -155,8 +156,10 @@ TEST_F(BodyTest, StaticBoxIsPlacedAtTheCentreOfItsBoundsAndATriangleListIsNot)
     auto box = MakeBody("BoxBody", "BoxMesh",
                         {{"Static", true}, {"GeometryType", std::string("Box")}});
     auto list = MakeBody("ListBody", "ListMesh", {{"Static", true}});
-    const Matrix4x4<float> boxPose(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, -1, 0, 1, 2, -3, 1);
-    const Matrix4x4<float> listPose(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, -1, 0, 1, 2, -3, 1);
+    // The fixed matrix is the target's pose seen in the kit frame: a proper rotation (here
+    // none), translation with z negated.
+    const Matrix4x4<float> boxPose(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 1, 2, -3, 1);
+    const Matrix4x4<float> listPose(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 1, 2, -3, 1);
     for (int i = 0; i < 16; ++i) {
         EXPECT_FLOAT_EQ(box->GetFixedMatrix()[i], boxPose.Data()[i]) << i;
         EXPECT_FLOAT_EQ(list->GetFixedMatrix()[i], listPose.Data()[i]) << i;

@@ -147,3 +147,26 @@ TEST_F(CameraControlTest, AnotherModelInBetweenKeepsTheLastAcceptedDirection)
 
 } // namespace
 } // namespace PhysicsTest
+
+namespace PhysicsTest {
+namespace {
+
+// The camera holds its control and the scene universe holds the camera: the control holds
+// neither back, so a scene's camera, control and universe all go when the scene does.
+TEST_F(CameraControlTest, HoldsNoReferenceToItsCameraOrSceneUniverse)
+{
+    const auto sceneCount = scene->GetRefCount();
+    const auto cameraCount = camera->GetRefCount();
+    auto again = MakeActor<Vl::PhysicsKarma::CameraControl>(
+        "Again", {{"UniversePhysics", Id("World")}, {"Universe3D", Id("Scene")}});
+    boost::intrusive_ptr<ICamera> held(camera.get());
+    again->SetCamera(held);
+    held.reset();
+    EXPECT_EQ(scene->GetRefCount(), sceneCount);
+    EXPECT_EQ(camera->GetRefCount(), cameraCount);
+    // Still answering for its camera.
+    EXPECT_TRUE(VectorNear(again->GetPosition(), Vector3<float>(0.0f, 0.0f, 1.0f)));
+}
+
+} // namespace
+} // namespace PhysicsTest

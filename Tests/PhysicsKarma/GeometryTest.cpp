@@ -181,3 +181,38 @@ TEST_F(GeometryTest, TriangleCallbackWithoutBodyLogsAndFillsNothing)
 
 } // namespace
 } // namespace PhysicsTest
+
+namespace PhysicsTest {
+namespace {
+
+// Fewer than three corners also leave the count off a multiple of three: both warnings come.
+TEST_F(GeometryTest, TriangleCallbackWarnsOfEveryFaultOfTheCornerCount)
+{
+    Drawable("Mesh", Shape, 0.0f, 0.0f, 0.0f);
+    auto body = MakeBody("Body", "Mesh", {{"Static", true}});
+    _McdModelPair pair;
+    pair.model2 = body->GetModel();
+    _McdUserTriangle records[12];
+    float position[3] = {0, 0, 0};
+    struct Case {
+        int corners;
+        bool fewerThanThree;
+        bool unaligned;
+    };
+    for (const Case& c : {Case{1, true, true}, Case{2, true, true}, Case{4, false, true},
+                          Case{6, false, false}}) {
+        log.Clear();
+        body->GetTriangleVertexCount() = c.corners;
+        TriangleCallback(&pair, records, position, 1.0f, 12);
+        EXPECT_EQ(log.Contains(1, "Warning: Geometry in TriListCB containing less then 3 "
+                                  "vertices!"),
+                  c.fewerThanThree)
+            << c.corners;
+        EXPECT_EQ(log.Contains(1, "Warning: Geometry in TriListCB not aligned to 3!"), c.unaligned)
+            << c.corners;
+    }
+    body->GetTriangleVertexCount() = 36;
+}
+
+} // namespace
+} // namespace PhysicsTest

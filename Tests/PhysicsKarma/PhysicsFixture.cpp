@@ -24,8 +24,9 @@ void ShapeDrawable::SetBox(const Box<float>& b)
     for (int i = 0; i < 8; ++i) {
         vertices.emplace_back((i & 1) ? x.x : n.x, (i & 2) ? x.y : n.y, (i & 4) ? x.z : n.z);
     }
-    const int faces[12][3] = {{0, 1, 3}, {0, 3, 2}, {4, 6, 7}, {4, 7, 5}, {0, 4, 5}, {0, 5, 1},
-                              {2, 3, 7}, {2, 7, 6}, {0, 2, 6}, {0, 6, 4}, {1, 5, 7}, {1, 7, 3}};
+    // Wound as the engine's meshes are: clockwise seen from outside (its axes are left-handed).
+    const int faces[12][3] = {{0, 3, 1}, {0, 2, 3}, {4, 7, 6}, {4, 5, 7}, {0, 5, 4}, {0, 1, 5},
+                              {2, 7, 3}, {2, 6, 7}, {0, 6, 2}, {0, 4, 6}, {1, 7, 5}, {1, 3, 7}};
     triangles.clear();
     for (const auto& face : faces) {
         for (int corner : face) {

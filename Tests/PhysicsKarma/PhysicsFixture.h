@@ -65,8 +65,8 @@ public:
                      const Matrix4x4<float>&) override {}
     bool Pick(int, int) override { return false; }
 
-    // Box of the shape with the twelve triangles of its faces as corners and its eight corners
-    // as vertices.
+    // Box of the shape with the twelve triangles of its faces as corners (clockwise seen from
+    // outside, the engine's front) and its eight corners as vertices.
     void SetBox(const Box<float>& b);
     // Places the drawable at a translation without rotation.
     void PlaceAt(float x, float y, float z);

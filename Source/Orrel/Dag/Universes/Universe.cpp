@@ -10,6 +10,7 @@
 #include "Orrel/Dag/Sorter.h"
 #include "Orrel/Gui/IDevice2d.h"
 #include "Orrel/Dag/visitors/ChainLink.h"
+#include "Orrel/Dag/visitors/RayHits.h"
 #include "Orrel/Dag/visitors/SceneVisitor.h"
 #include "Orrel/Rendering/IDevice.h"
 #include "Orrel/Rendering/RenderingUtility.h"
@@ -249,9 +250,19 @@ Universe::RayQuery(const Vl::Core::Math::Vector3<float>& origin,
     if (!mChainLink) {
         return noHits;
     }
-    mChainLink->SetRay(Ray::Make(origin, direction));
+    const Ray ray = Ray::Make(origin, direction);
+    mChainLink->SetRay(ray);
     mChainLink->GetRayHits().clear();
+    // The hit test is the ray visitor's function for this walk only: the leaves' world boxes
+    // are tested against the ray, and the points come back nearest first.
+    mRayVisitor->ResetFunctions();
+    mRayVisitor->AddFunction(mChainLink, [ray](boost::intrusive_ptr<IChainLink> link,
+                                               boost::intrusive_ptr<ISceneGraphObject> object) {
+        return Visitors::AddRayHit(*link, ray, object);
+    });
     Visit(mRayVisitor);
+    mRayVisitor->ResetFunctions();
+    Visitors::SortRayHits(ray, mChainLink->GetRayHits());
     return mChainLink->GetRayHits();
 }
 

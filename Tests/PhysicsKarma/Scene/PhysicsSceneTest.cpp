@@ -1,0 +1,207 @@
+// The physics example end to end: the real vlhost runs Examples/physics with a probe plug-in
+// that logs where the bodies and the camera are every frame, and saves the rendered frames.
+
+#include "Support/RunProgram.h"
+#include "Support/TempFiles.h"
+
+#include "Core/Drawing/Bitmap.h"
+#include "Core/Drawing/ImageFile.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Point {
+    float x = 0.0f;
+    float y = 0.0f;
+    float z = 0.0f;
+};
+
+constexpr int Frames = 150;
+
+// One run of the scene per test process: the log and the poses by object, frame by frame.
+struct SceneRun {
+    int status = -1;
+    std::string output;
+    std::string framesFolder;
+    std::map<std::string, std::vector<Point>> poses;
+};
+
+const SceneRun& Scene()
+{
+    static SceneRun run = [] {
+        SceneRun r;
+        std::ifstream example(std::string(VL_PHYSICS_DIR) + "/physics.xml");
+        std::stringstream text;
+        text << example.rdbuf();
+        std::string scene = text.str();
+        std::string probes;
+        for (const char* target : {"Crate1Place", "Crate2Place", "SliderPlace", "BallPlace",
+                                   "FastBallPlace"}) {
+            probes += std::string("  <Actor Class=\"PhysicsTest::PoseProbe\" Id=\"Probe") +
+                      target + "\" Target=\"" + target + "\"/>\n";
+        }
+        // The camera turns about its crate from frame 60 on, towards the pillar.
+        probes += "  <Actor Class=\"PhysicsTest::PoseProbe\" Id=\"ProbeCamera\" Target=\"Camera\""
+                  " Turn=\"0.03\" TurnFrom=\"60\"/>\n";
+        scene.insert(scene.rfind("</Scene>"), probes);
+        const std::string fileName = Vl::Tests::TempPath("physics.xml");
+        std::ofstream(fileName) << scene;
+        r.framesFolder = Vl::Tests::TempPath("frames");
+        const Vl::Tests::ProgramRun program = Vl::Tests::RunProgram(
+            VL_HOST_PROGRAM,
+            {fileName, "--plugin", VL_PHYSICS_PROBE, "--frames", std::to_string(Frames), "--dt",
+             "0.0333333", "--size", "80x60", "--save-frames", r.framesFolder},
+            VL_PHYSICS_DIR);
+        r.status = program.status;
+        r.output = program.output;
+        std::istringstream lines(r.output);
+        std::string line;
+        while (std::getline(lines, line)) {
+            char name[64];
+            int frame = 0;
+            Point p;
+            const std::size_t at = line.find("Pose ");
+            if (at != std::string::npos &&
+                std::sscanf(line.c_str() + at, "Pose %63s frame %d at %f %f %f", name, &frame,
+                            &p.x, &p.y, &p.z) == 5) {
+                r.poses[name].push_back(p);
+            }
+        }
+        return r;
+    }();
+    return run;
+}
+
+const std::vector<Point>& Poses(const std::string& name)
+{
+    static const std::vector<Point> none;
+    auto found = Scene().poses.find(name);
+    return found == Scene().poses.end() ? none : found->second;
+}
+
+class PhysicsSceneTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(Scene().status, 0) << Scene().output;
+        for (const char* name : {"Crate1Place", "Crate2Place", "SliderPlace", "BallPlace",
+                                 "FastBallPlace", "Camera"}) {
+            ASSERT_EQ(Poses(name).size(), std::size_t(Frames)) << name << "\n" << Scene().output;
+        }
+    }
+};
+
+} // namespace
+
+// Every frame rendered and saved, the scene moving, and the host ending cleanly: no failure
+// logged and (in the sanitizer build) nothing of the physics libraries left behind.
+TEST_F(PhysicsSceneTest, RendersEveryFrameAndEndsCleanly)
+{
+    EXPECT_EQ(Scene().output.find("[2]"), std::string::npos) << Scene().output;
+    EXPECT_EQ(Scene().output.find("LeakSanitizer"), std::string::npos) << Scene().output;
+    std::vector<std::string> frames;
+    for (const auto& entry : std::filesystem::directory_iterator(Scene().framesFolder)) {
+        frames.push_back(entry.path().string());
+    }
+    ASSERT_EQ(frames.size(), std::size_t(Frames));
+    std::sort(frames.begin(), frames.end());
+    const Vl::Core::Drawing::Bitmap first = Vl::Core::Drawing::LoadImageFile(frames.front());
+    const Vl::Core::Drawing::Bitmap last = Vl::Core::Drawing::LoadImageFile(frames.back());
+    ASSERT_EQ(first.GetWidth(), 80);
+    ASSERT_EQ(last.GetHeight(), 60);
+    int changed = 0;
+    for (int y = 0; y < 60; ++y) {
+        for (int x = 0; x < 80; ++x) {
+            changed += std::memcmp(first.GetRow(y) + 4 * x, last.GetRow(y) + 4 * x, 3) != 0;
+        }
+    }
+    EXPECT_GT(changed, 80 * 60 / 20) << "the bodies moved, so did the picture";
+}
+
+// Both crates fall onto the turned floor (not through it) and come to rest, the second on the
+// first.
+TEST_F(PhysicsSceneTest, CratesComeToRestOnTheFloor)
+{
+    const Point a = Poses("Crate1Place").back();
+    const Point b = Poses("Crate2Place").back();
+    EXPECT_NEAR(a.y, 1.0f, 0.1f);
+    EXPECT_GT(b.y, 1.0f);
+    for (const std::string name : {"Crate1Place", "Crate2Place"}) {
+        const std::vector<Point>& p = Poses(name);
+        const Point& end = p.back();
+        const Point& before = p[p.size() - 20];
+        EXPECT_NEAR(end.y, before.y, 0.02f) << name << " at rest";
+        EXPECT_NEAR(end.x, before.x, 0.02f) << name << " at rest";
+    }
+}
+
+// The rubber ball, dropped from 8 m, leaves the floor again after its first impact and rises to
+// more than a third of its drop (restitution 0.8 gives about two thirds).
+TEST_F(PhysicsSceneTest, BallBouncesWithItsRestitution)
+{
+    const std::vector<Point>& p = Poses("BallPlace");
+    std::size_t impact = 0;
+    while (impact < p.size() && p[impact].y > 1.2f) {
+        ++impact;
+    }
+    ASSERT_LT(impact, p.size()) << "the ball never reached the floor";
+    float highest = 0.0f;
+    for (std::size_t i = impact; i < p.size(); ++i) {
+        highest = std::max(highest, p[i].y);
+    }
+    EXPECT_GT(highest, 1.0f + 7.0f / 3.0f);
+    EXPECT_LT(highest, 8.0f);
+    EXPECT_GT(p.back().y, 0.8f) << "the ball stays on the floor";
+}
+
+// The crate on the tilted crate slides down towards -x and lands on the floor.
+TEST_F(PhysicsSceneTest, CrateSlidesDownTheRamp)
+{
+    const std::vector<Point>& p = Poses("SliderPlace");
+    EXPECT_LT(p.back().x, p.front().x - 1.0f);
+    EXPECT_LT(p.back().y, p.front().y - 1.0f);
+    EXPECT_GT(p.back().y, 0.8f);
+}
+
+// The ball of the second universe reaches more than 100 m/s along +z, far more per step than
+// its width, and still stops at the wall of no thickness at z 0, pressed against it.
+TEST_F(PhysicsSceneTest, FastBallStopsAtTheThinWall)
+{
+    const std::vector<Point>& p = Poses("FastBallPlace");
+    float fastest = 0.0f;
+    for (std::size_t i = 1; i < p.size(); ++i) {
+        fastest = std::max(fastest, p[i].z - p[i - 1].z);
+        EXPECT_LT(p[i].z, 0.0f) << "frame " << i;
+    }
+    EXPECT_GT(fastest, 2.0f) << "the ball moved more than its width in a frame";
+    EXPECT_NEAR(p.back().z, -1.0f, 0.1f);
+}
+
+// The camera turns about its crate until the pillar would come between them (about 0.4 rad
+// into its turn); from then on it keeps its last free view.
+TEST_F(PhysicsSceneTest, CameraStopsWhereThePillarWouldBlockItsView)
+{
+    const std::vector<Point>& eye = Poses("Camera");
+    const std::vector<Point>& crate = Poses("Crate1Place");
+    const auto heading = [&](std::size_t i) {
+        return std::atan2(crate[i].x - eye[i].x, crate[i].z - eye[i].z);
+    };
+    // It turned at first...
+    EXPECT_GT(heading(80), heading(60) + 0.2f);
+    // ... and stood still for the last frames although still told to turn, short of the 2.7 rad
+    // it was told.
+    EXPECT_NEAR(heading(Frames - 30), heading(Frames - 1), 0.01f);
+    EXPECT_LT(heading(Frames - 1), 0.6f);
+}
