@@ -1,36 +1,22 @@
-#include "Support/RunProgram.h"
-#include "Support/TempFiles.h"
+#include "Host/HostRun.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <fstream>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace {
 
 using Result = Vl::Tests::ProgramRun;
-
-// Runs the real vlhost with the arguments (no shell) and collects what it writes.
-Result RunHost(std::vector<std::string> arguments)
-{
-    return Vl::Tests::RunProgram(VL_HOST_PROGRAM, std::move(arguments));
-}
+using Vl::Tests::Host::RunHost;
+using Vl::Tests::Host::WriteScene;
 
 class HostTest : public ::testing::Test {
 protected:
-    std::string WriteScene(const std::string& text)
-    {
-        std::string fileName = Vl::Tests::TempPath("scene.xml");
-        std::ofstream(fileName) << text;
-        return fileName;
-    }
-
+    // The probe reports what it does as information, so these runs are verbose.
     Result Run(const std::string& scene, std::vector<std::string> extra = {})
     {
-        std::vector<std::string> arguments = {scene, "--plugin", VL_HOST_PLUGIN};
+        std::vector<std::string> arguments = {scene, "--plugin", VL_HOST_PLUGIN, "--verbose"};
         arguments.insert(arguments.end(), extra.begin(), extra.end());
         return RunHost(arguments);
     }
@@ -137,6 +123,8 @@ TEST_F(HostTest, BadInputGivesAMessageNamingPlaceAndActorAndAFailureStatus)
                 << c.name << ": missing '" << text << "'\n" << result.output;
         }
         EXPECT_EQ(Find(result.output, "AddressSanitizer"), std::string::npos) << c.name;
+        EXPECT_EQ(Find(result.output, ".cpp:"), std::string::npos)
+            << c.name << ": messages carry no source place\n" << result.output;
     }
 }
 
@@ -155,12 +143,22 @@ TEST_F(HostTest, BadCommandLineIsRefusedWithUsage)
         {"scene.xml", "--screenshot", ""},
         {"scene.xml", "--save-frames"},
         {"a.xml", "b.xml"},
+        {"scene.xml", "--log"},
+        {"scene.xml", "--log", ""},
+        {"--list-types", "scene.xml"},
+        {"--describe", "HostTest::Probe", "--frames", "3"},
+        {"--describe"},
     };
     for (const auto& arguments : cases) {
         Result result = RunHost(arguments);
         EXPECT_EQ(result.status, 2) << result.output;
         EXPECT_NE(Find(result.output, "usage: vlhost"), std::string::npos) << result.output;
     }
+    Result help = RunHost({"--help"});
+    EXPECT_EQ(help.status, 0) << help.output;
+    EXPECT_NE(Find(help.output, "usage: vlhost"), std::string::npos) << help.output;
+    EXPECT_NE(Find(help.output, "--describe TYPE"), std::string::npos) << help.output;
+
     Result missingPlugin = RunHost({"scene.xml", "--plugin", "/no/such/plugin.so"});
     EXPECT_EQ(missingPlugin.status, 1);
     EXPECT_NE(Find(missingPlugin.output, "/no/such/plugin.so"), std::string::npos);
