@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -162,4 +164,29 @@ TEST_F(HostTest, BadCommandLineIsRefusedWithUsage)
     Result missingPlugin = RunHost({"scene.xml", "--plugin", "/no/such/plugin.so"});
     EXPECT_EQ(missingPlugin.status, 1);
     EXPECT_NE(Find(missingPlugin.output, "/no/such/plugin.so"), std::string::npos);
+}
+
+// The README shows Examples/demo/first.xml as the complete first scene: the file is shown as it
+// stands, and it renders.
+TEST(HostFirstSceneTest, FirstSceneOfTheReadmeIsShownAsItStandsAndRenders)
+{
+    const std::string scene = Vl::Tests::Host::ReadFile(VL_SOURCE_DIR "/Examples/demo/first.xml");
+    ASSERT_FALSE(scene.empty());
+    EXPECT_NE(Vl::Tests::Host::ReadFile(VL_SOURCE_DIR "/README.md").find(scene), std::string::npos)
+        << "README.md no longer shows Examples/demo/first.xml as it stands";
+
+    const std::string picture = Vl::Tests::TempPath("first.png");
+    Result result = Vl::Tests::RunProgram(VL_HOST_PROGRAM,
+                                          {"first.xml", "--frames", "1", "--dt", "0.1",
+                                           "--screenshot", picture},
+                                          VL_SOURCE_DIR "/Examples/demo");
+    ASSERT_EQ(result.status, 0) << result.output;
+    const std::vector<std::string> lines = Vl::Tests::Host::Lines(result.output);
+    ASSERT_EQ(lines.size(), 2u) << "nothing but the summary\n" << result.output;
+    EXPECT_EQ(lines[0].rfind("Host: ran 1 frames in ", 0), 0u) << result.output;
+    EXPECT_EQ(lines[1], "Host: wrote the last frame to " + picture);
+    std::ifstream file(picture, std::ios::binary);
+    EXPECT_TRUE(file.good()) << picture;
+    file.close();
+    std::remove(picture.c_str());
 }
