@@ -40,7 +40,7 @@ TEST(InstallTest, OutOfTreePluginBuildsAgainstTheInstalledPackageAndRunsInTheIns
 
     ProgramRun install = RunProgram(VL_CMAKE_COMMAND, {"--install", VL_BINARY_DIR, "--prefix", prefix});
     ASSERT_EQ(install.status, 0) << install.output;
-    for (const std::string& file : {"/bin/vlhost", "/" VL_LIBRARY_FOLDER "/libVlOrrel.so",
+    for (const char* file : {"/bin/vlhost", "/" VL_LIBRARY_FOLDER "/libVlOrrel.so",
                                     "/include/VlEngine/Core/Engine/Actor.h",
                                     "/include/VlEngine/Orrel/Dag/IGroup.h",
                                     "/" VL_LIBRARY_FOLDER "/cmake/VlEngine/VlEngineConfig.cmake"}) {
