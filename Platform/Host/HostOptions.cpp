@@ -34,16 +34,42 @@ const std::string& NonEmptyValue(const std::vector<std::string>& arguments, size
 const char* HostOptions::Usage()
 {
     return "usage: vlhost SCENE.xml [--frames N] [--dt SECONDS] [--size WxH] [--plugin PATH]...\n"
-           "              [--screenshot FILE.png] [--save-frames FOLDER] [--threads N]";
+           "              [--screenshot FILE.png] [--save-frames FOLDER] [--threads N]\n"
+           "              [--verbose] [--log FILE]\n"
+           "       vlhost --list-types [--plugin PATH]...\n"
+           "       vlhost --describe TYPE [--describe TYPE]... [--plugin PATH]...\n"
+           "       vlhost --help";
+}
+
+const char* HostOptions::Help()
+{
+    return "Runs the scene document SCENE.xml: creates its actors by type name, sets their\n"
+           "properties, configures them in document order and updates them every frame.\n"
+           "\n"
+           "  --frames N            stop after N frames (default: until the scene stops)\n"
+           "  --dt SECONDS          seconds per frame (default: the real elapsed time)\n"
+           "  --size WxH            client size of the main window (default: 640x480)\n"
+           "  --plugin PATH         load one more plug-in library (repeatable)\n"
+           "  --screenshot FILE     write the last presented frame as a PNG file\n"
+           "  --save-frames FOLDER  write every presented frame as a numbered PNG file\n"
+           "  --threads N           rasteriser threads (0: one per core)\n"
+           "  --verbose             print information messages too\n"
+           "  --log FILE            write every message in full (code, function, source, line)\n"
+           "  --list-types          print every actor type the loaded libraries register\n"
+           "  --describe TYPE       print a type's properties (value type, default) and messages\n"
+           "                        (repeatable)\n"
+           "  --help                print this text\n";
 }
 
 HostOptions HostOptions::Parse(const std::vector<std::string>& arguments)
 {
     using namespace Core::Reflection::TextValues;
     HostOptions options;
+    bool runOption = false;   // an option that only makes sense when running a scene
     for (size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
         if (argument == "--frames") {
+            runOption = true;
             const std::string& text = NextValue(arguments, i);
             auto frames = ParseInt(text);
             if (!frames || *frames < 0 || *frames > MaxFrames) {
@@ -51,6 +77,7 @@ HostOptions HostOptions::Parse(const std::vector<std::string>& arguments)
             }
             options.frames = *frames;
         } else if (argument == "--dt") {
+            runOption = true;
             const std::string& text = NextValue(arguments, i);
             auto dt = ParseFloat(text);
             if (!dt || !(*dt >= 0.0f) || *dt > 3600.0f) {
@@ -58,6 +85,7 @@ HostOptions HostOptions::Parse(const std::vector<std::string>& arguments)
             }
             options.dt = *dt;
         } else if (argument == "--size") {
+            runOption = true;
             const std::string& text = NextValue(arguments, i);
             size_t x = text.find('x');
             auto width = x == std::string::npos ? std::nullopt : ParseInt(text.substr(0, x));
@@ -71,10 +99,13 @@ HostOptions HostOptions::Parse(const std::vector<std::string>& arguments)
         } else if (argument == "--plugin") {
             options.plugins.push_back(NextValue(arguments, i));
         } else if (argument == "--screenshot") {
+            runOption = true;
             options.screenshot = NonEmptyValue(arguments, i);
         } else if (argument == "--save-frames") {
+            runOption = true;
             options.framesFolder = NonEmptyValue(arguments, i);
         } else if (argument == "--threads") {
+            runOption = true;
             const std::string& text = NextValue(arguments, i);
             auto threads = ParseInt(text);
             if (!threads || *threads < 0 || *threads > MaxThreads) {
@@ -82,6 +113,16 @@ HostOptions HostOptions::Parse(const std::vector<std::string>& arguments)
                          + std::to_string(MaxThreads) + ", not '" + text + "'");
             }
             options.threads = *threads;
+        } else if (argument == "--help" || argument == "-h") {
+            options.help = true;
+        } else if (argument == "--verbose") {
+            options.verbose = true;
+        } else if (argument == "--log") {
+            options.logFile = NonEmptyValue(arguments, i);
+        } else if (argument == "--list-types") {
+            options.listTypes = true;
+        } else if (argument == "--describe") {
+            options.describe.push_back(NonEmptyValue(arguments, i));
         } else if (!argument.empty() && argument[0] == '-') {
             VL_THROW("Host: unknown option '" + argument + "'");
         } else if (options.scene.empty()) {
@@ -89,6 +130,15 @@ HostOptions HostOptions::Parse(const std::vector<std::string>& arguments)
         } else {
             VL_THROW("Host: more than one scene given ('" + options.scene + "', '" + argument + "')");
         }
+    }
+    if (options.help) {
+        return options;
+    }
+    if (options.listTypes || !options.describe.empty()) {
+        if (!options.scene.empty() || runOption) {
+            VL_THROW("Host: --list-types and --describe take no scene and no run option");
+        }
+        return options;
     }
     if (options.scene.empty()) {
         VL_THROW("Host: no scene document given");

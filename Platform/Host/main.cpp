@@ -1,13 +1,16 @@
-// vlhost: runs a configured scene. Loads the engine libraries found next to the program, creates
-// and configures the actors of the scene document and updates them every frame until the
-// application stops or the frame count is reached; saves presented frames when asked and ends
-// with a summary line (frames, seconds, frames per second). Exit status: 0 done, 1 scene or run
-// failure, 2 bad command line.
+// vlhost: runs a configured scene. Loads the engine libraries found next to the program (or in
+// the installed library folder), creates and configures the actors of the scene document and
+// updates them every frame until the application stops or the frame count is reached; saves
+// presented frames when asked and ends with a summary line (frames, seconds, frames per second).
+// With --list-types or --describe it answers from the loaded libraries' reflection instead.
+// Exit status: 0 done, 1 scene, run or type failure, 2 bad command line.
 
 #include "Host/FrameCapture.h"
 #include "Host/HostOptions.h"
+#include "Host/HostOutput.h"
 #include "Host/LibraryLoader.h"
 #include "Host/Scene.h"
+#include "Host/TypeReference.h"
 
 #include "Core/Data/ResourceManager.h"
 #include "Core/Debug/Exception.h"
@@ -23,6 +26,7 @@
 #include <climits>
 #include <cstdio>
 #include <exception>
+#include <memory>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -37,6 +41,61 @@ std::string ProgramFolder(const char* argv0)
     std::string program = length > 0 ? std::string(path.data(), size_t(length)) : std::string(argv0);
     std::string folder = Vl::Core::Io::GetFilenamePath(program);
     return folder.empty() ? "." : folder;
+}
+
+// Where the engine libraries are: next to the program in a build, in the library folder of an
+// installed tree (VL_HOST_LIBRARY_FOLDER, relative to the program's folder).
+std::string EngineFolder(const std::string& programFolder)
+{
+    const std::string probe = Vl::Host::LibraryLoader::GetEngineLibraries().front();
+    if (Vl::Core::Io::FileExists(programFolder + "/" + probe)) {
+        return programFolder;
+    }
+    std::string installed = programFolder + "/" VL_HOST_LIBRARY_FOLDER;
+    return Vl::Core::Io::FileExists(installed + "/" + probe) ? installed : programFolder;
+}
+
+// Logs a failure; an engine exception keeps the place it was thrown at, for the log file.
+void LogFailure(const std::exception& e)
+{
+    if (auto* exception = dynamic_cast<const Vl::Core::Debug::Exception*>(&e)) {
+        Vl::Core::Debug::LogSend(2, exception->GetFunction(), exception->GetFile(),
+                                 exception->GetLine(), exception->GetMessage());
+    } else {
+        VL_LOG(2, e.what());
+    }
+}
+
+// --list-types and --describe: the answer goes to standard output.
+int AnswerTypeQuestion(const Vl::Host::HostOptions& options, const std::string& folder)
+{
+    Vl::Host::LibraryLoader libraries;
+    int status = 0;
+    try {
+        libraries.LoadEngineLibraries(folder);
+        for (const std::string& plugin : options.plugins) {
+            libraries.Load(plugin);
+        }
+        std::string answer;
+        if (options.listTypes) {
+            answer = Vl::Host::TypeReference::FormatList(Vl::Host::TypeReference::GetActorTypes());
+        }
+        for (const std::string& type : options.describe) {
+            answer += (answer.empty() ? "" : "\n")
+                      + Vl::Host::TypeReference::Format(Vl::Host::TypeReference::Describe(type));
+        }
+        std::fputs(answer.c_str(), stdout);
+        std::fflush(stdout);
+    } catch (const std::exception& e) {
+        LogFailure(e);
+        status = 1;
+    } catch (...) {
+        VL_LOG(2, "Host: unknown failure");
+        status = 1;
+    }
+    Vl::Core::Data::GetResourceManager().Clear();
+    libraries.UnloadAll();
+    return status;
 }
 
 // The main window's native handle, as the devices receive it.
@@ -54,7 +113,7 @@ std::string Summary(int frames, double seconds)
     return text;
 }
 
-int Run(const Vl::Host::HostOptions& options, const std::string& folder)
+int Run(const Vl::Host::HostOptions& options, const std::string& folder, Vl::Host::HostOutput& output)
 {
     using Clock = std::chrono::steady_clock;
     Vl::Host::LibraryLoader libraries;
@@ -90,13 +149,13 @@ int Run(const Vl::Host::HostOptions& options, const std::string& folder)
             capture.AfterFrame(frame);
             ++frame;
         }
-        VL_LOG(1, Summary(frame, std::chrono::duration<double>(Clock::now() - start).count()));
+        VL_HOST_SAY(output, Summary(frame, std::chrono::duration<double>(Clock::now() - start).count()));
         if (!options.screenshot.empty()) {
             capture.SaveLast(options.screenshot);
-            VL_LOG(1, "Host: wrote the last frame to " + options.screenshot);
+            VL_HOST_SAY(output, "Host: wrote the last frame to " + options.screenshot);
         }
     } catch (const std::exception& e) {
-        VL_LOG(2, e.what());
+        LogFailure(e);
         status = 1;
     } catch (...) {
         VL_LOG(2, "Host: unknown failure");
@@ -123,8 +182,25 @@ int main(int argc, char** argv)
     try {
         options = Vl::Host::HostOptions::Parse(std::vector<std::string>(argv + 1, argv + argc));
     } catch (const Vl::Core::Debug::Exception& e) {
+        Vl::Host::HostOutput output(false, "");
         VL_LOG(2, std::string(e.what()) + "\n" + Vl::Host::HostOptions::Usage());
         return 2;
     }
-    return Run(options, ProgramFolder(argv[0]));
+    if (options.help) {
+        std::printf("%s\n\n%s", Vl::Host::HostOptions::Usage(), Vl::Host::HostOptions::Help());
+        return 0;
+    }
+    std::unique_ptr<Vl::Host::HostOutput> output;
+    try {
+        output = std::make_unique<Vl::Host::HostOutput>(options.verbose, options.logFile);
+    } catch (const Vl::Core::Debug::Exception& e) {
+        Vl::Host::HostOutput console(false, "");
+        VL_LOG(2, e.what());
+        return 2;
+    }
+    const std::string folder = EngineFolder(ProgramFolder(argv[0]));
+    if (options.listTypes || !options.describe.empty()) {
+        return AnswerTypeQuestion(options, folder);
+    }
+    return Run(options, folder, *output);
 }

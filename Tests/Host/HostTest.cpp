@@ -1,36 +1,24 @@
-#include "Support/RunProgram.h"
-#include "Support/TempFiles.h"
+#include "Host/HostRun.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <fstream>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace {
 
 using Result = Vl::Tests::ProgramRun;
-
-// Runs the real vlhost with the arguments (no shell) and collects what it writes.
-Result RunHost(std::vector<std::string> arguments)
-{
-    return Vl::Tests::RunProgram(VL_HOST_PROGRAM, std::move(arguments));
-}
+using Vl::Tests::Host::RunHost;
+using Vl::Tests::Host::WriteScene;
 
 class HostTest : public ::testing::Test {
 protected:
-    std::string WriteScene(const std::string& text)
-    {
-        std::string fileName = Vl::Tests::TempPath("scene.xml");
-        std::ofstream(fileName) << text;
-        return fileName;
-    }
-
+    // The probe reports what it does as information, so these runs are verbose.
     Result Run(const std::string& scene, std::vector<std::string> extra = {})
     {
-        std::vector<std::string> arguments = {scene, "--plugin", VL_HOST_PLUGIN};
+        std::vector<std::string> arguments = {scene, "--plugin", VL_HOST_PLUGIN, "--verbose"};
         arguments.insert(arguments.end(), extra.begin(), extra.end());
         return RunHost(arguments);
     }
@@ -137,6 +125,8 @@ TEST_F(HostTest, BadInputGivesAMessageNamingPlaceAndActorAndAFailureStatus)
                 << c.name << ": missing '" << text << "'\n" << result.output;
         }
         EXPECT_EQ(Find(result.output, "AddressSanitizer"), std::string::npos) << c.name;
+        EXPECT_EQ(Find(result.output, ".cpp:"), std::string::npos)
+            << c.name << ": messages carry no source place\n" << result.output;
     }
 }
 
@@ -155,13 +145,48 @@ TEST_F(HostTest, BadCommandLineIsRefusedWithUsage)
         {"scene.xml", "--screenshot", ""},
         {"scene.xml", "--save-frames"},
         {"a.xml", "b.xml"},
+        {"scene.xml", "--log"},
+        {"scene.xml", "--log", ""},
+        {"--list-types", "scene.xml"},
+        {"--describe", "HostTest::Probe", "--frames", "3"},
+        {"--describe"},
     };
     for (const auto& arguments : cases) {
         Result result = RunHost(arguments);
         EXPECT_EQ(result.status, 2) << result.output;
         EXPECT_NE(Find(result.output, "usage: vlhost"), std::string::npos) << result.output;
     }
+    Result help = RunHost({"--help"});
+    EXPECT_EQ(help.status, 0) << help.output;
+    EXPECT_NE(Find(help.output, "usage: vlhost"), std::string::npos) << help.output;
+    EXPECT_NE(Find(help.output, "--describe TYPE"), std::string::npos) << help.output;
+
     Result missingPlugin = RunHost({"scene.xml", "--plugin", "/no/such/plugin.so"});
     EXPECT_EQ(missingPlugin.status, 1);
     EXPECT_NE(Find(missingPlugin.output, "/no/such/plugin.so"), std::string::npos);
+}
+
+// The README shows Examples/demo/first.xml as the complete first scene: the file is shown as it
+// stands, and it renders.
+TEST(HostFirstSceneTest, FirstSceneOfTheReadmeIsShownAsItStandsAndRenders)
+{
+    const std::string scene = Vl::Tests::Host::ReadFile(VL_SOURCE_DIR "/Examples/demo/first.xml");
+    ASSERT_FALSE(scene.empty());
+    EXPECT_NE(Vl::Tests::Host::ReadFile(VL_SOURCE_DIR "/README.md").find(scene), std::string::npos)
+        << "README.md no longer shows Examples/demo/first.xml as it stands";
+
+    const std::string picture = Vl::Tests::TempPath("first.png");
+    Result result = Vl::Tests::RunProgram(VL_HOST_PROGRAM,
+                                          {"first.xml", "--frames", "1", "--dt", "0.1",
+                                           "--screenshot", picture},
+                                          VL_SOURCE_DIR "/Examples/demo");
+    ASSERT_EQ(result.status, 0) << result.output;
+    const std::vector<std::string> lines = Vl::Tests::Host::Lines(result.output);
+    ASSERT_EQ(lines.size(), 2u) << "nothing but the summary\n" << result.output;
+    EXPECT_EQ(lines[0].rfind("Host: ran 1 frames in ", 0), 0u) << result.output;
+    EXPECT_EQ(lines[1], "Host: wrote the last frame to " + picture);
+    std::ifstream file(picture, std::ios::binary);
+    EXPECT_TRUE(file.good()) << picture;
+    file.close();
+    std::remove(picture.c_str());
 }

@@ -171,6 +171,18 @@ bool Actor::HandlesMessage(const std::string& message)
     return mMessages.count(message) != 0;
 }
 
+std::vector<std::string> Actor::GetMessageNames()
+{
+    EnsureMessageMap();
+    std::vector<std::string> names;
+    for (const auto& [name, handler] : mMessages) {
+        if (handler) {
+            names.push_back(name);
+        }
+    }
+    return names;
+}
+
 void Actor::AddChild(const ActorPtr& child)
 {
     if (child) {

@@ -54,6 +54,8 @@ public:
     void SendMsg(const Identifier& sender, const std::string& message, const boost::any& value);
     // True when the message map has a handler for the name.
     bool HandlesMessage(const std::string& message);
+    // The names of the messages that have a handler, in name order (fills the map first).
+    std::vector<std::string> GetMessageNames();
 
     void Activate(bool active) { mActive = active; }
     bool IsActive() const { return mActive; }

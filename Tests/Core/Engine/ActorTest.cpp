@@ -107,6 +107,8 @@ TEST(ActorTest, NewActorIsActiveAndConfigureKeepsTheChunk)
     EXPECT_EQ(actor->configured, 1);
     EXPECT_EQ(actor->GetChunk(), chunk);
     EXPECT_TRUE(actor->HandlesMessage("Add"));
+    EXPECT_EQ(actor->GetMessageNames(), (std::vector<std::string>{"Add", "Double"}));
+    EXPECT_TRUE(boost::intrusive_ptr<Actor>(new Actor)->GetMessageNames().empty());
 
     boost::intrusive_ptr<Actor> child(new Actor);
     actor->AddChild(child);

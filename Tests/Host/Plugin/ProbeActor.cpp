@@ -1,5 +1,6 @@
 // A test plug-in for the host: the actor HostTest::Probe, which reports through the log what the
-// host did with it (properties, binding, updates, messages) and can be told to stop or fail.
+// host did with it (properties, binding, updates, messages), can be told to stop or fail, and
+// logs one more message at a chosen code.
 
 #include "Core/Debug/Exception.h"
 #include "Core/Debug/Log.h"
@@ -42,6 +43,10 @@ public:
              << mSource.GetText() << " items " << chunk->GetChildren("Item").size() << " target "
              << (mTargetProbe ? mTargetProbe->Describe() : std::string("none"));
         VL_LOG(1, line.str());
+        if (mLogCode > 0) {
+            VL_LOG(mLogCode, "Probe " + GetId().GetText() + " reports at code "
+                                 + std::to_string(mLogCode));
+        }
     }
 
     void Update(float seconds) override
@@ -83,6 +88,7 @@ private:
     Vl::Core::Io::Url mSource;
     int mStopAfter = 0;
     std::string mFailIn;
+    int mLogCode = 0;
     int mFrames = 0;
     boost::intrusive_ptr<IProbe> mTargetProbe;
 };
@@ -99,6 +105,7 @@ public:
         AddProperty("Source", &Probe::mSource);
         AddProperty("StopAfter", &Probe::mStopAfter);
         AddProperty("FailIn", &Probe::mFailIn);
+        AddProperty("LogCode", &Probe::mLogCode);
         AddInterface<IProbe>();
     }
 };
