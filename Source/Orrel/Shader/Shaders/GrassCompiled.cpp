@@ -4,7 +4,7 @@
 #include "Orrel/Shader/Shaders/SetRenderState.h"
 #include "Orrel/Shader/VariableSet.h"
 
-#include <cstdlib>
+#include "Core/Time/Random.h"
 
 using Vl::Orrel::Rendering::IDevice;
 using Vl::Orrel::Shader::Shaders::SetRenderState;
@@ -26,7 +26,7 @@ GrassCompiled::GrassCompiled(boost::intrusive_ptr<IDevice>& device,
 {
     mPrograms.Seed();
     boost::shared_ptr<Vl::Orrel::Shader::VariableSet> grass = Vl::Orrel::Shader::Shaders::GenerateGrass(
-        *set, settings, random ? random : std::function<int()>([] { return std::rand(); }));
+        *set, settings, random ? random : std::function<int()>(&Vl::Core::Time::Random));
     if (grass->GetVariableCount() > 0) {
         mBuffers.Create(grass, device);
     }

@@ -25,8 +25,8 @@ struct GrassSettings {
 // "VertexTexCoord0", "VertexWeights" (blade normal, 0 at the feet and height at the tips) and
 // "TriangleList".
 //
-// A density below 1, or a mesh without triangles, gives a set with no variables at all (there
-// is nothing to draw). An offset range m below 1 puts every blade at distance 1. Throws
+// A density below 1, a height of 0 or below, a height or size that is not finite, or a mesh
+// without triangles gives a set with no variables at all (there is nothing to draw). An offset range m below 1 puts every blade at distance 1. Throws
 // Vl::Core::Debug::Exception when the mesh lacks either variable, when an index lies outside
 // the positions, or when the blade count would overflow the index range.
 boost::shared_ptr<VariableSet> GenerateGrass(const VariableSet& mesh, const GrassSettings& settings,
