@@ -155,7 +155,10 @@ struct ShadowMeshScene : ShadersFixture {
         MeshFakes::AssetSets() = {MeshFakes::MakeSet("Metal", shape.positions, shape.triangles)};
         boost::intrusive_ptr<Mesh> mesh(new Mesh());
         mesh->SetId(id);
-        const std::string uri = std::string("Art/") + id + ".fakeart";
+        // Named after the test too: the resource manager keeps what it loaded under a uri.
+        const std::string uri = std::string("Art/") +
+                                ::testing::UnitTest::GetInstance()->current_test_info()->name() +
+                                "_" + id + ".fakeart";
         Configure(*mesh, {{"Parent", boost::any(Identifier(parent))},
                           {"Uri", boost::any(Vl::Core::Io::Url(uri))}},
                   materials);
