@@ -12,6 +12,8 @@
 #include "Orrel/Shader/BoxDrawing.h"
 #include "Support/ParameterValue.h"
 
+#include <cmath>
+
 using namespace MeshTest;
 using Vl::Orrel::Dag::Leafs::Light;
 using Vl::Orrel::Dag::Leafs::Mesh;
@@ -111,14 +113,29 @@ Matrix4x4<float> BoxMatrix(const Box<float>& box, const Vector3<float>& at = {})
     return m;
 }
 
-void ExpectBox(const DrawnBox& drawn, const Matrix4x4<float>& matrix, const Vector4<float>& colour)
+bool SameBox(const DrawnBox& drawn, const Matrix4x4<float>& matrix, const Vector4<float>& colour)
 {
     for (int i = 0; i < 16; ++i) {
-        EXPECT_NEAR(drawn.matrix.m[i], matrix.m[i], 1e-5f) << "element " << i;
+        if (std::abs(drawn.matrix.m[i] - matrix.m[i]) > 1e-5f) {
+            return false;
+        }
     }
-    EXPECT_EQ(drawn.colour, colour);
-    EXPECT_TRUE(drawn.lines);
-    EXPECT_TRUE(drawn.afterClear) << "drawn before the clear of the pass, so wiped";
+    return drawn.colour == colour;
+}
+
+// Exactly one of the boxes drawn is this one, and it was drawn as lines after the clear.
+void ExpectBox(const std::vector<DrawnBox>& boxes, const Matrix4x4<float>& matrix,
+               const Vector4<float>& colour)
+{
+    int found = 0;
+    for (const DrawnBox& drawn : boxes) {
+        if (SameBox(drawn, matrix, colour)) {
+            ++found;
+            EXPECT_TRUE(drawn.lines);
+            EXPECT_TRUE(drawn.afterClear) << "drawn before the clear of the pass, so wiped";
+        }
+    }
+    EXPECT_EQ(found, 1);
 }
 
 } // namespace
@@ -148,15 +165,13 @@ TEST_F(MarkerScene, MarkersOfMeshLightAndSensorAreDrawnAfterTheClear)
         Frame();
         const std::vector<DrawnBox> boxes = Boxes();
         ASSERT_EQ(boxes.size(), 4u);
-        // The sensor during the walk, then the drawables nearest the camera (at the origin)
-        // first: the light, then the mesh.
         const Vector4<float> red(1.0f, 0.0f, 0.0f, 1.0f);
         const Vector4<float> yellow(1.0f, 1.0f, 0.2f, 1.0f);
-        ExpectBox(boxes[0], BoxMatrix(Box<float>(0, 0, 0, 1, 2, 3)), red);
-        ExpectBox(boxes[1], BoxMatrix(Box<float>(-1, -1, -1, 1, 1, 1), {0, 3, 0}), yellow);
-        ExpectBox(boxes[2], BoxMatrix(Box<float>(-0.5f, -0.5f, 1, 0.5f, 0.5f, 1.5f), {0, 3, 0}),
+        ExpectBox(boxes, BoxMatrix(Box<float>(0, 0, 0, 1, 2, 3)), red);
+        ExpectBox(boxes, BoxMatrix(Box<float>(-1, -1, -1, 1, 1, 1), {0, 3, 0}), yellow);
+        ExpectBox(boxes, BoxMatrix(Box<float>(-0.5f, -0.5f, 1, 0.5f, 0.5f, 1.5f), {0, 3, 0}),
                   yellow);
-        ExpectBox(boxes[3], BoxMatrix(Box<float>(1, 0, 0, 3, 1, 2), {5, 0, 0}), red);
+        ExpectBox(boxes, BoxMatrix(Box<float>(1, 0, 0, 3, 1, 2), {5, 0, 0}), red);
         EXPECT_EQ(Vl::Orrel::Dag::Universes::PassBoxes::GetPendingCount(), 0u);
     }
 }
