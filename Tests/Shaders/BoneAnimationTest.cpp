@@ -5,10 +5,13 @@
 #include "Orrel/Shader/Shaders/BoneAnimation.h"
 
 #include "Core/Debug/Exception.h"
+#include "Core/Debug/LogCapture.h"
+#include "Core/Math/Quaternion.h"
 
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cmath>
 #include <ostream>
 
 using namespace SkinnedSets;
@@ -84,7 +87,7 @@ TEST(BoneAnimationTest, PoseFollowsTheTracksDownTheHierarchy)
     BoneAnimation animation;
     animation.SetTrackRanges({Range("Track01", 0.0f, 10.0f)}, true);
     animation.ReadSkeleton(*set);
-    animation.AllocatePalette(3);
+    animation.AllocatePalette(9);
 
     animation.Update(3.0f, false);
     EXPECT_FLOAT_EQ(animation.GetCurrentTime(), 3.0f);
@@ -115,7 +118,7 @@ TEST(BoneAnimationTest, BonesWithoutTrackOrOnACycleKeepTheIdentity)
     BoneAnimation animation;
     animation.SetTrackRanges({Range("Track01", 0.0f, 10.0f)}, true);
     animation.ReadSkeleton(*set);
-    animation.AllocatePalette(3);
+    animation.AllocatePalette(9);
     animation.Update(4.0f, false);
 
     const auto& skins = animation.GetSkinMatrices();
@@ -125,17 +128,103 @@ TEST(BoneAnimationTest, BonesWithoutTrackOrOnACycleKeepTheIdentity)
     ExpectMatrixNear(skins[2], Matrix());
 }
 
-TEST(BoneAnimationTest, OnlyAsManyBonesAsThePaletteHoldsArePacked)
+// A shoulder and an elbow, both turned by rotation keys (no translation keys): each bone keeps
+// its bind offset from its parent and turns about its own joint, and the elbow's turn adds to
+// the shoulder's. Skin = inverse bind x (track x bind translation) x parent world, so a product
+// taken in the other order moves the hand elsewhere.
+TEST(BoneAnimationTest, RotatedKeysTurnAParentChainAboutItsJoints)
 {
     auto set = EmptySet();
-    for (int i = 0; i < 5; ++i) {
-        AddBone(*set, "Bone" + std::to_string(i), "b" + std::to_string(i), "Null");
+    AddBone(*set, "Bone0", "Shoulder", "Null", Matrix(), "TrackShoulder");
+    AddBone(*set, "Bone1", "Elbow", "Shoulder", Translation(2, 0, 0), "TrackElbow");
+    const auto quarterTurn = Vl::Core::Math::Quaternion<float>(0.0f, 0.0f, std::sqrt(0.5f),
+                                                                std::sqrt(0.5f));
+    for (const char* name : {"TrackShoulder", "TrackElbow"}) {
+        auto track = AddTrack(*set, name, {});
+        for (float time : {0.0f, 10.0f}) {
+            track->AddRotationKey(
+                boost::make_shared<LinearTrack::RotationKeyClass>(time, quarterTurn));
+        }
     }
     BoneAnimation animation;
+    animation.SetTrackRanges({Range("Track01", 0.0f, 10.0f)}, true);
     animation.ReadSkeleton(*set);
-    animation.AllocatePalette(2);
-    EXPECT_EQ(animation.GetPaletteSize(), 6);
-    animation.Update(0.1f, false); // packs bones 0 and 1 only, within the palette
+    animation.AllocatePalette(6);
+    animation.Update(1.0f, false);
+
+    // The quarter turn about z as the tracks give it, whichever way it turns.
+    const Vec3 turnedX = Vl::Core::Math::TransformPoint(Vec3(1, 0, 0), [&] {
+        Matrix r;
+        r.FromQuaternion(quarterTurn);
+        return r;
+    }());
+    ASSERT_NEAR(turnedX.x, 0.0f, 1e-5f);
+    ASSERT_NEAR(std::abs(turnedX.y), 1.0f, 1e-5f);
+    const float s = turnedX.y; // +1 or -1: the turn takes x to s * y and y to -s * x
+
+    const auto& skins = animation.GetSkinMatrices();
+    ASSERT_EQ(skins.size(), 2u);
+    const auto expectPoint = [](const Matrix& skin, const Vec3& bound, const Vec3& posed) {
+        const Vec3 p = Vl::Core::Math::TransformPoint(bound, skin);
+        EXPECT_NEAR(p.x, posed.x, 1e-5f);
+        EXPECT_NEAR(p.y, posed.y, 1e-5f);
+        EXPECT_NEAR(p.z, posed.z, 1e-5f);
+    };
+    // Shoulder: a point on the upper arm turns about the origin.
+    expectPoint(skins[0], Vec3(1, 0, 0), Vec3(0, s, 0));
+    // Elbow: the joint follows the upper arm to (0, 2s, 0); the hand, 1 beyond it, is turned
+    // twice: it points back along -x from the elbow.
+    expectPoint(skins[1], Vec3(2, 0, 0), Vec3(0, 2 * s, 0));
+    expectPoint(skins[1], Vec3(3, 0, 0), Vec3(-1, 2 * s, 0));
+    // A point beside the elbow keeps its offset from the joint, turned twice: (0, 1, 0) from
+    // the elbow ends at (0, -1, 0) from it.
+    expectPoint(skins[1], Vec3(2, 1, 0), Vec3(0, 2 * s - 1, 0));
+}
+
+// The palette holds as many vectors as the program's "BoneMatrix" array, three per bone: the
+// program reads exactly what is packed. A skeleton with more bones than that packs those that
+// fit and says so in a warning; one that fits packs every bone and the vectors after them stay
+// zero.
+TEST(BoneAnimationTest, PaletteHoldsExactlyTheVectorsTheProgramReads)
+{
+    struct Case {
+        int bones;
+        int vectors;
+        int packed;
+        bool warned;
+    };
+    for (const Case& c : {Case{70, 60, 20, true}, Case{5, 60, 5, false}, Case{5, 8, 2, true}}) {
+        SCOPED_TRACE(std::to_string(c.bones) + " bones, " + std::to_string(c.vectors) + " vectors");
+        // Bone k bound at (k, 0, 0), moved by the track to (t, 0, 0).
+        auto set = EmptySet();
+        for (int k = 0; k < c.bones; ++k) {
+            AddBone(*set, "Bone" + std::to_string(k), "b" + std::to_string(k), "Null",
+                    Translation(float(k), 0, 0), "Track0");
+        }
+        AddTrack(*set, "Track0", {0.0f, 100.0f});
+        BoneAnimation animation;
+        animation.SetTrackRanges({Range("Track01", 0.0f, 100.0f)}, true);
+        animation.ReadSkeleton(*set);
+        Vl::Core::Debug::LogCapture log;
+        animation.AllocatePalette(c.vectors);
+        ASSERT_EQ(animation.GetPaletteSize(), c.vectors);
+        bool warned = false;
+        for (const std::string& message : log.GetMessages()) {
+            warned = warned || message.rfind("Warning: the skeleton has " + std::to_string(c.bones) +
+                                                 " bones", 0) == 0;
+        }
+        EXPECT_EQ(warned, c.warned);
+
+        animation.Update(50.0f, false);
+        const auto* palette = animation.GetPalette();
+        for (int k = 0; k < c.packed; ++k) {
+            EXPECT_EQ(palette[3 * k], Vl::Core::Math::Vector4<float>(1, 0, 0, 50.0f - float(k)))
+                << "bone " << k;
+        }
+        for (int v = 3 * c.packed; v < c.vectors; ++v) {
+            EXPECT_EQ(palette[v], Vl::Core::Math::Vector4<float>()) << "vector " << v;
+        }
+    }
 
     BoneAnimation none;
     none.AllocatePalette(-4);

@@ -9,6 +9,7 @@
 #include <boost/make_shared.hpp>
 
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -227,8 +228,8 @@ TEST(GrassGeometryTest, DegenerateTriangleBladesAllPointAlongTheFirstEdge)
     }
 }
 
-// No blades (no density, a negative one, no triangles) give an empty set: nothing is allocated
-// from a negative count.
+// No blades (no density, a negative one, no height, a width or height that is no number, no
+// triangles) give an empty set: nothing is allocated from a negative count.
 TEST(GrassGeometryTest, NothingToGrowGivesAnEmptySet)
 {
     for (int density : {0, -3}) {
@@ -236,6 +237,21 @@ TEST(GrassGeometryTest, NothingToGrowGivesAnEmptySet)
         settings.density = density;
         EXPECT_EQ(Grass(FlatTriangles(4), settings)->GetVariableCount(), 0u) << density;
     }
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float infinity = std::numeric_limits<float>::infinity();
+    const std::pair<float, float> shapes[] = {{0.0f, 10.0f}, {-5.0f, 10.0f}, {nan, 10.0f},
+                                              {infinity, 10.0f}, {5.0f, nan}, {5.0f, infinity}};
+    for (const auto& [height, size] : shapes) {
+        GrassSettings settings;
+        settings.height = height;
+        settings.size = size;
+        EXPECT_EQ(Grass(FlatTriangles(4), settings)->GetVariableCount(), 0u)
+            << "height " << height << " size " << size;
+    }
+    // A width too large for an offset range still grows bounded blades.
+    GrassSettings wide;
+    wide.size = 1e30f;
+    EXPECT_EQ(Grass(FlatTriangles(1), wide)->GetVariableCount(), 4u);
     EXPECT_EQ(Grass(FlatTriangles(0), GrassSettings{})->GetVariableCount(), 0u);
 }
 

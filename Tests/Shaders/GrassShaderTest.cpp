@@ -15,7 +15,11 @@
 #include "Orrel/Shader/Shaders/GrassShader.h"
 #include "Orrel/Shader/Shaders/GrassTechnique.h"
 
+#include "Core/Time/Random.h"
+#include "Support/RecordingVertexBuffer.h"
+
 #include <boost/make_shared.hpp>
+#include <cstdlib>
 
 using namespace ShadersTest;
 using Vl::Orrel::Rendering::IDevice;
@@ -195,20 +199,50 @@ TEST_F(GrassShaderTest, MissingProgramDrawsNothingAndApplyThrows)
     EXPECT_THROW(compiled->Apply(instance), Vl::Core::Debug::Exception);
 }
 
-// Without blades there are no buffers to make; the object binds and draws nothing.
+// Without blades (no density, or blades of no height) there are no buffers to make; the object
+// binds and draws nothing.
 TEST_F(GrassShaderTest, NoBladesBindWithoutBuffers)
 {
-    auto compiled = CompileWith(MakeGrass("FP", "VP", {{"Density", boost::any(0)}}));
-    auto* grass = dynamic_cast<GrassCompiled*>(compiled.get());
-    ASSERT_TRUE(grass);
-    EXPECT_FALSE(grass->GetBuffers().vertices);
-    device->ClearCalls();
-    device->Begin();
-    compiled->Draw(deviceRef);
-    device->End();
-    EXPECT_EQ(device->CountCalls(DeviceMethod::Draw), 0u);
-    EXPECT_EQ(device->GetStateAs<IDevice::CullMode>(IDevice::State::CullMode),
-              IDevice::CullMode::CounterClockwise);
+    const std::vector<std::pair<const char*, boost::any>> cases = {
+        {"Density", boost::any(0)}, {"Height", boost::any(0.0f)}, {"Height", boost::any(-2.0f)}};
+    for (const auto& [key, value] : cases) {
+        SCOPED_TRACE(key);
+        auto compiled = CompileWith(MakeGrass("FP", "VP", {{key, value}}));
+        auto* grass = dynamic_cast<GrassCompiled*>(compiled.get());
+        ASSERT_TRUE(grass);
+        EXPECT_FALSE(grass->GetBuffers().vertices);
+        device->ClearCalls();
+        device->Begin();
+        compiled->Draw(deviceRef);
+        device->End();
+        EXPECT_EQ(device->CountCalls(DeviceMethod::Draw), 0u);
+        EXPECT_EQ(device->GetStateAs<IDevice::CullMode>(IDevice::State::CullMode),
+                  IDevice::CullMode::CounterClockwise);
+    }
+}
+
+// The blades are placed with the core library's generator (0 to 32767), the one that the
+// per-object random value seeds again: the same seed grows the same grass, whatever else uses
+// the C runtime's generator meanwhile, and another seed grows other grass.
+TEST_F(GrassShaderTest, TheSameSeedGrowsTheSameBlades)
+{
+    // Blades 30 wide stand 1 to 5 from their triangle's centre.
+    auto shader = MakeGrass("FP", "VP", {{"Size", boost::any(30.0f)}});
+    const auto corners = [&](unsigned int seed) {
+        Vl::Core::Time::SeedRandom(seed);
+        auto compiled = CompileWith(shader);
+        auto* grass = dynamic_cast<GrassCompiled*>(compiled.get());
+        const auto* buffer = grass ? dynamic_cast<const Vl::TestSupport::RecordingVertexBuffer*>(
+                                         grass->GetBuffers().vertices.get())
+                                   : nullptr;
+        return buffer ? buffer->Read<float>(Element(DeclType::Float3, DeclUsage::Position))
+                      : std::vector<float>();
+    };
+    const std::vector<float> first = corners(7);
+    ASSERT_EQ(first.size(), std::size_t(3 * 4 * 2 * 4));
+    std::srand(99);
+    EXPECT_EQ(corners(7), first);
+    EXPECT_NE(corners(8), first);
 }
 
 // The grass gates on its own class universe: in a frame of two passes the grass is drawn in the

@@ -181,8 +181,10 @@ TEST_F(ShadowMapShaderTest, FirstSubmissionRendersTheMapFromTheLight)
     const std::vector<std::string> after(toBack, trace.end());
 
     // In the map: the clear, two silhouettes, the tetrahedron once; colour writes are back on
-    // before the target changes.
+    // before the target changes. The map is cleared once, before anything is drawn into it:
+    // the render from the light does not clear again after the silhouettes.
     EXPECT_EQ(inMap[1], "Clear");
+    EXPECT_EQ(Count(inMap, "Clear"), 1);
     EXPECT_EQ(Count(inMap, "OccV.Begin(0)"), 2);
     EXPECT_EQ(Count(inMap, "OccF.Begin(0)"), 2);
     EXPECT_EQ(Count(inMap, "Draw(0,12)"), 2);

@@ -4,7 +4,7 @@
 #include "Orrel/Dag/ICamera.h"
 #include "Orrel/Dag/Leafs/PoseMath.h"
 #include "Orrel/Dag/Sorter.h"
-#include "Orrel/Shader/BoxDrawing.h"
+#include "Orrel/Dag/Universes/PassBoxes.h"
 
 namespace Vl::Orrel::Dag::Leafs {
 
@@ -148,11 +148,11 @@ void Light::Render(boost::intrusive_ptr<ICamera>& camera, boost::intrusive_ptr<S
     const Matrix m = mTransform * camera->GetTransform() * camera->GetProjection();
     const float h = mBoxSize / 2.0f;
     const float q = mBoxSize / 4.0f;
-    Vl::Orrel::Shader::DrawBox(Vl::Core::Math::Box<float>(-h, -h, -h, h, h, h), m, MarkerColour,
-                               device, false);
+    using Vl::Orrel::Dag::Universes::DrawMarkerBox;
+    DrawMarkerBox(Vl::Core::Math::Box<float>(-h, -h, -h, h, h, h), m, MarkerColour, device, false);
     // The smaller box sits on the cube's face towards the light's forward axis.
-    Vl::Orrel::Shader::DrawBox(Vl::Core::Math::Box<float>(-q, -q, h, q, q, h + q), m,
-                               MarkerColour, device, false);
+    DrawMarkerBox(Vl::Core::Math::Box<float>(-q, -q, h, q, q, h + q), m, MarkerColour, device,
+                  false);
 }
 
 void Light::AddToSorter(boost::intrusive_ptr<ICamera>&, boost::intrusive_ptr<Sorter>& sorter,

@@ -5,7 +5,7 @@
 #include "Orrel/Dag/ICamera.h"
 #include "Orrel/Dag/Leafs/PoseMath.h"
 #include "Orrel/Dag/Sorter.h"
-#include "Orrel/Shader/BoxDrawing.h"
+#include "Orrel/Dag/Universes/PassBoxes.h"
 #include "Orrel/Shader/Compile.h"
 #include "Orrel/Shader/GeometryUtility.h"
 #include "Orrel/Shader/ICompiled.h"
@@ -66,16 +66,31 @@ bool IsEmpty(const Vl::Core::Math::Box<float>& box)
     return box.min.x > box.max.x || box.min.y > box.max.y || box.min.z > box.max.z;
 }
 
-// Raises a flag for the lifetime of the guard, also when a submission throws.
-class FlagGuard {
+// The state one render changes and a nested render (a submission may render a whole pass of
+// its own, which can render this mesh again) must hand back: the rendering flag and, inside an
+// outer render, the world matrix of the outer instance. Put back also when a submission throws.
+class RenderState {
 public:
-    explicit FlagGuard(bool& flag) : mFlag(flag) { mFlag = true; }
-    ~FlagGuard() { mFlag = false; }
-    FlagGuard(const FlagGuard&) = delete;
-    FlagGuard& operator=(const FlagGuard&) = delete;
+    RenderState(bool& rendering, Matrix& world)
+        : mRendering(rendering), mWorld(world), mWasRendering(rendering), mOuterWorld(world)
+    {
+        mRendering = true;
+    }
+    ~RenderState()
+    {
+        if (mWasRendering) {
+            mWorld = mOuterWorld;
+        }
+        mRendering = mWasRendering;
+    }
+    RenderState(const RenderState&) = delete;
+    RenderState& operator=(const RenderState&) = delete;
 
 private:
-    bool& mFlag;
+    bool& mRendering;
+    Matrix& mWorld;
+    const bool mWasRendering;
+    const Matrix mOuterWorld;
 };
 
 } // namespace
@@ -307,26 +322,34 @@ bool Mesh::IsAuxiliary()
 void Mesh::Render(boost::intrusive_ptr<ICamera>& camera, boost::intrusive_ptr<Sorter>& sorter,
                   boost::intrusive_ptr<Bucket>& bucket, const Matrix& world)
 {
-    mWorld = world;
-    if (mInstanceIndex >= mInstanceSets.size()) {
+    RenderState state(mRendering, mWorld);
+    const Matrix instanceWorld = world;
+    mWorld = instanceWorld;
+
+    // The slot is taken before anything is submitted: a render nested in a submission takes the
+    // next one and cannot refill this instance's set. The set is held by a counted copy, as the
+    // list of sets may grow during a nested render.
+    const unsigned index = mInstanceIndex++;
+    while (mInstanceSets.size() <= index) {
         mInstanceSets.emplace_back();
     }
-    PerInstanceSet& instance = mInstanceSets[mInstanceIndex];
     boost::intrusive_ptr<IDrawable> self(this);
-    instance.Fill(mWorld, camera, self);
-    {
-        FlagGuard rendering(mRendering);
-        for (boost::intrusive_ptr<ICompiled>& compiled : mCompiled) {
-            compiled->Submit(bucket, self, camera, sorter, instance.Get());
-        }
+    mInstanceSets[index].Fill(instanceWorld, camera, self);
+    boost::shared_ptr<VariableSet> set = mInstanceSets[index].Get();
+    for (std::size_t i = 0; i < mCompiled.size(); ++i) {
+        // A nested pass before this submission may have moved the pose (its walk sets the
+        // world matrix of every place of this mesh); each object sees the instance's own.
+        mWorld = instanceWorld;
+        boost::intrusive_ptr<ICompiled> compiled = mCompiled[i];
+        compiled->Submit(bucket, self, camera, sorter, set);
     }
-    ++mInstanceIndex;
+    mWorld = instanceWorld;
 
     if (mRenderBox && camera) {
         boost::intrusive_ptr<Vl::Orrel::Rendering::IDevice> device = GetCurrentDevice();
         if (device) {
-            const Matrix m = mWorld * camera->GetTransform() * camera->GetProjection();
-            Vl::Orrel::Shader::DrawBox(LocalBox(), m, BoxColour, device, false);
+            const Matrix m = instanceWorld * camera->GetTransform() * camera->GetProjection();
+            Vl::Orrel::Dag::Universes::DrawMarkerBox(LocalBox(), m, BoxColour, device, false);
         }
     }
 }

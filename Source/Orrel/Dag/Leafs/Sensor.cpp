@@ -3,7 +3,7 @@
 #include "Orrel/Dag/CurrentDevice.h"
 #include "Orrel/Dag/ICamera.h"
 #include "Orrel/Dag/Leafs/PoseMath.h"
-#include "Orrel/Shader/BoxDrawing.h"
+#include "Orrel/Dag/Universes/PassBoxes.h"
 
 namespace Vl::Orrel::Dag::Leafs {
 
@@ -168,7 +168,7 @@ void Sensor::AddToSorter(boost::intrusive_ptr<ICamera>& camera, boost::intrusive
         return;
     }
     const Matrix m = world * camera->GetTransform() * camera->GetProjection();
-    Vl::Orrel::Shader::DrawBox(mBox, m, OutlineColour, device, false);
+    Vl::Orrel::Dag::Universes::DrawMarkerBox(mBox, m, OutlineColour, device, false);
 }
 
 bool Sensor::Pick(int, int)

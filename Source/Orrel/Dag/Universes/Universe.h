@@ -64,7 +64,10 @@ public:
     void Visit(boost::intrusive_ptr<ISceneVisitor>& visitor) override;
     void AddCamera(boost::intrusive_ptr<ICamera>& camera) override;
     // Clears sorter and bucket, walks the roots from the camera, lets the culler fill the bucket,
-    // clears the device in pass 0 and draws the bucket. Nothing without a bound device.
+    // clears the device in pass 0 and draws the bucket, then the marker boxes kept during the
+    // pass. Nothing without a bound device. Called from inside a submission of a running pass,
+    // it does not clear (the caller clears the target it chose) and leaves the culler's memory
+    // of the running pass as it found it.
     void RenderPass(boost::intrusive_ptr<ICamera>& camera, int pass) override;
     int GetCurrentPass() override;
     int GetPassCount() override;
@@ -116,6 +119,8 @@ private:
     std::vector<boost::intrusive_ptr<ICamera>> mCameras;
     int mPassCount = 0;
     int mCurrentPass = 0;
+    // RenderPass calls running, more than one while a submission renders a nested pass.
+    int mOpenPasses = 0;
     // Always exactly one list per pass.
     std::vector<std::set<std::string>> mPassLists;
 };

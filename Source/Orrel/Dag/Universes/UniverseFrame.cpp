@@ -7,11 +7,14 @@
 #include "Orrel/Dag/ICamera.h"
 #include "Orrel/Dag/IChainLink.h"
 #include "Orrel/Dag/Sorter.h"
+#include "Orrel/Dag/Universes/PassBoxes.h"
 #include "Orrel/Gui/IDevice2d.h"
 #include "Orrel/Rendering/IDevice.h"
 
 #include "Core/Math/Vector4.h"
 #include "Core/Reflection/QueryInterfaceOf.h"
+
+#include <boost/optional.hpp>
 
 namespace Vl::Orrel::Dag::Universes {
 
@@ -20,6 +23,18 @@ namespace {
 // Shared by every universe of the process: the 2D device is looked up by the first update that
 // has a device, and never again.
 bool gDevice2dLookedUp = false;
+
+// Counts the passes of one universe that are open, also when one ends by an exception.
+class OpenPass {
+public:
+    explicit OpenPass(int& open) : mOpen(open) { ++mOpen; }
+    ~OpenPass() { --mOpen; }
+    OpenPass(const OpenPass&) = delete;
+    OpenPass& operator=(const OpenPass&) = delete;
+
+private:
+    int& mOpen;
+};
 
 } // namespace
 
@@ -88,15 +103,35 @@ void Universe::RenderPass(boost::intrusive_ptr<ICamera>& camera, int pass)
     if (!mDevice || !mChainLink) {
         return;
     }
+    // A submission may render a pass of its own from inside this one (the shadow map renders
+    // the scene from its light into its render target). That nested pass leaves the clear to
+    // the submission that chose the target, which clears before it draws anything there:
+    // clearing after the walk would wipe what the nested submissions drew at once. It also
+    // hands back the culler's memory of the pass around it, which the later passes of the
+    // frame ask again.
+    const bool nested = mOpenPasses > 0;
+    OpenPass open(mOpenPasses);
+    boost::optional<Culler> outerCuller;
+    if (nested) {
+        outerCuller.emplace(*mCuller);
+    }
+    PassBoxes boxes;
+
     mSorter->Clear();
     mBucket->Clear();
     mChainLink->SetCamera(camera);
     Visit(mRenderVisitor);
     mCuller->CullToBucket(camera, mSorter, mBucket, pass == 0);
-    if (pass == 0) {
+    if (pass == 0 && !nested) {
         mDevice->Clear(true, true, true);
     }
     mBucket->Draw();
+    // The boxes the walk and the submissions asked for, over the cleared and drawn picture.
+    boxes.Draw();
+
+    if (outerCuller) {
+        *mCuller = *outerCuller;
+    }
 }
 
 } // namespace Vl::Orrel::Dag::Universes

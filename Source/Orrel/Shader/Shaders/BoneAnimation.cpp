@@ -6,6 +6,7 @@
 #include "Orrel/Shader/VariableSet.h"
 
 #include "Core/Debug/Exception.h"
+#include "Core/Debug/Log.h"
 
 #include <boost/make_shared.hpp>
 
@@ -13,6 +14,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <string>
 #include <utility>
 
 namespace Vl::Orrel::Shader::Shaders {
@@ -208,8 +210,14 @@ void BoneAnimation::BindPose()
 
 void BoneAnimation::AllocatePalette(int count)
 {
-    mPalette.assign(3 * static_cast<std::size_t>(std::max(count, 0)),
-                    Vl::Core::Math::Vector4<float>());
+    mPalette.assign(static_cast<std::size_t>(std::max(count, 0)), Vl::Core::Math::Vector4<float>());
+    const std::size_t room = mPalette.size() / 3;
+    if (mSkins.size() > room) {
+        VL_LOG(1, "Warning: the skeleton has " + std::to_string(mSkins.size()) +
+                      " bones but the program's \"BoneMatrix\" holds " + std::to_string(room) +
+                      " (three vectors each); bones from " + std::to_string(room) +
+                      " on are not passed to the program.");
+    }
 }
 
 void BoneAnimation::Update(float dt, bool offsetByStart)
@@ -265,7 +273,7 @@ void BoneAnimation::Pose()
 
 void BoneAnimation::Pack()
 {
-    // The first three columns of each skin matrix, as many bones as the palette holds.
+    // The first three columns of each skin matrix, as many whole bones as the palette holds.
     const std::size_t bones = std::min(mSkins.size(), mPalette.size() / 3);
     for (std::size_t k = 0; k < bones; ++k) {
         const float* m = mSkins[k].m;

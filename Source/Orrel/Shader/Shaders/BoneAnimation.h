@@ -52,7 +52,9 @@ public:
     // over.
     void ReadSkeleton(VariableSet& set);
 
-    // Room for 3 * count vectors (count bones); a count below 0 counts as 0.
+    // Room for `count` vectors, the size of the program's "BoneMatrix" array: the program reads
+    // that many vectors, so the palette holds count / 3 whole bones (three vectors each) and
+    // vectors beyond them stay zero. A count below 0 counts as 0.
     void AllocatePalette(int count);
 
     // One clock step: selects "Track01", advances its Time by dt * Speed and wraps or clamps it

@@ -31,7 +31,7 @@ public:
     // Builds the object of the set and, once built, registers it with the shader (when given),
     // which then drives its clock. Without programs it stays empty. Otherwise seeds the
     // programs, builds the buffers, takes the ranges (each starting at its Start), reads the
-    // skeleton and sizes the palette for the description's count of bones. A bone whose parent
+    // skeleton and sizes the palette to the description's count of vectors. A bone whose parent
     // is missing throws (BoneAnimation::ReadSkeleton); the object is then not registered.
     DefaultBoneCompiled(boost::intrusive_ptr<Vl::Orrel::Rendering::IDevice>& device,
                         boost::shared_ptr<VariableSet>& set, const ProgramSet& programs,

@@ -4,7 +4,8 @@
 #include "Orrel/Shader/Shaders/SetRenderState.h"
 #include "Orrel/Shader/VariableSet.h"
 
-#include <cstdlib>
+#include "Core/Time/Random.h"
+
 #include <limits>
 
 using Vl::Orrel::Rendering::IDevice;
@@ -27,7 +28,7 @@ GrassCompiled::GrassCompiled(boost::intrusive_ptr<IDevice>& device,
 {
     mPrograms.Seed();
     boost::shared_ptr<Vl::Orrel::Shader::VariableSet> grass = Vl::Orrel::Shader::Shaders::GenerateGrass(
-        *set, settings, random ? random : std::function<int()>([] { return std::rand(); }),
+        *set, settings, random ? random : std::function<int()>(&Vl::Core::Time::Random),
         device ? device->GetCaps().MaxVertexIndex : std::numeric_limits<int>::max());
     if (grass->GetVariableCount() > 0) {
         mBuffers.Create(grass, device);

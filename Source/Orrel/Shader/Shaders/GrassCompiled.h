@@ -11,8 +11,9 @@
 class GrassCompiled : public Vl::Orrel::Shader::Shaders::ProgramCompiled {
 public:
     // Seeds the programs with the parameters, generates the blades on the mesh's set with
-    // `random` (the C runtime's rand by default) and builds their buffers on the device. A set
-    // with no blades (density below 1, no triangles) gets no buffers and draws nothing.
+    // `random` (by default the core library's generator, 0 to 32767, which every per-object
+    // random value seeds again) and builds their buffers on the device. A set with no blades
+    // (density below 1, height 0 or below, no triangles) gets no buffers and draws nothing.
     GrassCompiled(boost::intrusive_ptr<Vl::Orrel::Rendering::IDevice>& device,
                   boost::shared_ptr<Vl::Orrel::Shader::VariableSet>& set,
                   const Vl::Orrel::Shader::Shaders::ProgramSet& programs,

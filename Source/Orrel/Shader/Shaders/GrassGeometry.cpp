@@ -8,6 +8,8 @@
 #include "Core/Math/Matrix4x4.h"
 
 #include <boost/make_shared.hpp>
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -57,7 +59,11 @@ boost::shared_ptr<VariableSet> GenerateGrass(const VariableSet& mesh, const Gras
     auto grass = boost::make_shared<VariableSet>();
 
     const std::int64_t triangles = indices.GetSize() / 3;
-    const std::int64_t blades = settings.density > 0 ? triangles * settings.density : 0;
+    // A blade needs a height above its feet; a height of 0 or below, or a height or width that
+    // is no finite number, makes no blades rather than flat or undefined ones.
+    const bool shaped = settings.height > 0.0f && std::isfinite(settings.height) &&
+                        std::isfinite(settings.size);
+    const std::int64_t blades = settings.density > 0 && shaped ? triangles * settings.density : 0;
     if (blades == 0) {
         return grass;
     }
@@ -91,7 +97,10 @@ boost::shared_ptr<VariableSet> GenerateGrass(const VariableSet& mesh, const Gras
     unsigned int* outIndex = list->GetElements();
 
     const float height = settings.height;
-    const int offsetRange = static_cast<int>(settings.size * OffsetRangeFactor);
+    // Clamped before the conversion: a width beyond the int range has no int offset range.
+    const float offsetLimit = static_cast<float>(std::numeric_limits<int>::max() / 2);
+    const int offsetRange =
+        static_cast<int>(std::clamp(settings.size * OffsetRangeFactor, -offsetLimit, offsetLimit));
     const float halfWidth = settings.size * 0.5f;
     const Vector3<float> up(0.0f, height, 0.0f);
     unsigned int b = 0;

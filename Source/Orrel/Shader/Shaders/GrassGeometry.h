@@ -26,8 +26,8 @@ struct GrassSettings {
 // "VertexTexCoord0", "VertexWeights" (blade normal, 0 at the feet and height at the tips) and
 // "TriangleList".
 //
-// A density below 1, or a mesh without triangles, gives a set with no variables at all (there
-// is nothing to draw). An offset range m below 1 puts every blade at distance 1. Throws
+// A density below 1, a height of 0 or below, a height or size that is not finite, or a mesh
+// without triangles gives a set with no variables at all (there is nothing to draw). An offset range m below 1 puts every blade at distance 1. Throws
 // Vl::Core::Debug::Exception when the mesh lacks either variable, when an index lies outside
 // the positions, or when the blade count would overflow the index range or need more than
 // `maximumVertices` vertices (the device's limit of one buffer); these checks come before any

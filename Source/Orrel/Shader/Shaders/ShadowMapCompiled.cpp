@@ -12,6 +12,7 @@
 #include "Orrel/Shader/IVariable.h"
 #include "Orrel/Shader/ProgramUtility.h"
 #include "Orrel/Shader/Shaders/ShadowMapShader.h"
+#include "Orrel/Shader/Shaders/ShadowVolumeShader.h"
 #include "Orrel/Shader/Shaders/Submission.h"
 #include "Orrel/Shader/VariableSet.h"
 
@@ -21,6 +22,7 @@
 #include <vector>
 
 using Vl::Orrel::Shader::Shaders::ShadowMapShader;
+using Vl::Orrel::Shader::Shaders::ShadowVolumeShader;
 
 namespace {
 
@@ -69,13 +71,16 @@ struct SetSnapshot {
 // the entries and of the object being submitted. The render from the light uses the same sorter
 // and bucket and clears them; putting everything back afterwards keeps the objects submitted
 // before it, drawn from the outer camera, and keeps the light's view out of the outer picture.
+// The shadow-volume casters that submit in the render from the light are no casters of the
+// frame: the shadow-volume counts are put back too, so that the second pass still pairs every
+// volume it draws with one submission and draws the darkening quad after the last.
 class OuterPass {
 public:
     OuterPass(boost::intrusive_ptr<Vl::Orrel::Dag::Bucket>& bucket,
               boost::intrusive_ptr<Vl::Orrel::Dag::Sorter>& sorter,
               const boost::shared_ptr<Vl::Orrel::Shader::VariableSet>& submitted)
         : mBucket(bucket), mSorter(sorter), mEntries(bucket->GetEntries()),
-          mDrawables(sorter->GetEntries())
+          mDrawables(sorter->GetEntries()), mVolumes(ShadowVolumeShader::GetSharedState())
     {
         mSets.emplace_back(submitted);
         for (const auto& entry : mEntries) {
@@ -101,6 +106,10 @@ public:
         for (auto& snapshot : mSets) {
             snapshot.Restore();
         }
+        ShadowVolumeShader::SharedState& volumes = ShadowVolumeShader::GetSharedState();
+        volumes.submittedCasters = mVolumes.submittedCasters;
+        volumes.drawnCasters = mVolumes.drawnCasters;
+        volumes.lastPass = mVolumes.lastPass;
     }
 
 private:
@@ -109,6 +118,7 @@ private:
     Vl::Orrel::Dag::Bucket::Entries mEntries;
     Vl::Orrel::Dag::Sorter::Entries mDrawables;
     std::vector<SetSnapshot> mSets;
+    const ShadowVolumeShader::SharedState mVolumes;
 };
 
 // Ends the shadow-map render however it leaves: colour writes on, the back buffer as target

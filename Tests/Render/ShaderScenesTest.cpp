@@ -1,0 +1,448 @@
+// The shader library in rendered frames: small scenes run by the real vlhost on the software
+// device, each checked by regions of the picture it presents.
+
+#include "Support/RunProgram.h"
+#include "Support/TempFiles.h"
+
+#include "Core/Drawing/Bitmap.h"
+#include "Core/Drawing/ImageFile.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using Rgb = std::array<int, 3>;
+
+// A presented frame read back from the PNG the host wrote.
+class Image {
+public:
+    explicit Image(const std::string& fileName) : mBitmap(Vl::Core::Drawing::LoadImageFile(fileName))
+    {
+    }
+    int Width() const { return mBitmap.GetWidth(); }
+    int Height() const { return mBitmap.GetHeight(); }
+    Rgb At(int x, int y) const
+    {
+        const std::uint8_t* p = mBitmap.GetRow(y) + x * 4;
+        return {p[2], p[1], p[0]};
+    }
+    // The pixels of the rectangle [x0, x1) x [y0, y1) that satisfy the test.
+    int Count(int x0, int y0, int x1, int y1, const std::function<bool(const Rgb&)>& test) const
+    {
+        int count = 0;
+        for (int y = y0; y < y1; ++y) {
+            for (int x = x0; x < x1; ++x) {
+                count += test(At(x, y)) ? 1 : 0;
+            }
+        }
+        return count;
+    }
+
+private:
+    Vl::Core::Drawing::Bitmap mBitmap;
+};
+
+bool Near(const Rgb& a, const Rgb& b, int tolerance = 3)
+{
+    for (std::size_t i = 0; i < 3; ++i) {
+        if (std::abs(a[i] - b[i]) > tolerance) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The clear colour of every scene, (0.42, 0.62, 0.86) in 8 bits.
+const Rgb Clear = {107, 158, 219};
+
+std::string Program(const char* name)
+{
+    return std::string(VL_SCENES_DIR) + "/" + name;
+}
+
+// Replaces every "{name}" in the text with Program(name).
+std::string WithPrograms(std::string text)
+{
+    for (std::size_t at = text.find('{'); at != std::string::npos; at = text.find('{', at)) {
+        const std::size_t end = text.find('}', at);
+        const std::string name = text.substr(at + 1, end - at - 1);
+        text.replace(at, end - at + 1, Program(name.c_str()));
+    }
+    return text;
+}
+
+// The device, universe, demo textures and the demo's lit and textured programs that every scene
+// starts with, and the end of a scene.
+const char* const SceneStart = R"(<Scene>
+  <Actor Class="Vl::OrrelD3d9::Device" Id="Device"/>
+  <Actor Class="Vl::Orrel::Dag::Universes::Universe" Id="Universe" Device="Device"
+         ClearColor="0.42;0.62;0.86;1"/>
+  <Actor Class="Vl::Orrel::Art::Textures::FileTexture" Id="ChecksTexture"><Layer>checks.png</Layer></Actor>
+  <Actor Class="Vl::Orrel::Art::Textures::FileTexture" Id="GroundTexture"><Layer>ground.png</Layer></Actor>
+  <Actor Class="Vl::Orrel::Art::Textures::FileTexture" Id="StripesTexture"><Layer>stripes.png</Layer></Actor>
+  <Actor Class="Vl::Orrel::Shader::Programs::FileProgram" Id="LitVertex" Backend="CGVERTEX">
+    <Uri>Lit.vp.cg</Uri>
+  </Actor>
+  <Actor Class="Vl::Orrel::Shader::Programs::FileProgram" Id="TexturedFragment" Backend="CGFRAGMENT">
+    <Uri>Textured.fp.cg</Uri>
+  </Actor>
+  <Actor Class="Vl::Orrel::Shader::Shaders::DefaultShader" Id="ChecksShader" Universe="Universe"
+         VertexProgram="LitVertex" FragmentProgram="TexturedFragment">
+    <Param Name="DiffuseMap" Type="Texture" Value="ChecksTexture"/>
+  </Actor>
+  <Actor Class="Vl::Orrel::Shader::Shaders::DefaultShader" Id="GroundShader" Universe="Universe"
+         VertexProgram="LitVertex" FragmentProgram="TexturedFragment">
+    <Param Name="DiffuseMap" Type="Texture" Value="GroundTexture"/>
+  </Actor>
+)";
+const char* const SceneEnd = "</Scene>\n";
+
+class ShaderScenesTest : public ::testing::Test {
+protected:
+    // Runs the scene (its body between SceneStart and SceneEnd) for `frames` frames at 96 x 72
+    // and answers the last presented frame.
+    Image Render(const std::string& body, int frames = 2, const char* name = "scene")
+    {
+        const std::string scene = Vl::Tests::TempPath(std::string(name) + ".xml");
+        std::ofstream(scene) << SceneStart << WithPrograms(body) << SceneEnd;
+        const std::string shot = Vl::Tests::TempPath(std::string(name) + ".png");
+        Vl::Tests::ProgramRun run = Vl::Tests::RunProgram(
+            VL_HOST_PROGRAM,
+            {scene, "--frames", std::to_string(frames), "--dt", "0.05", "--size", "96x72",
+             "--screenshot", shot},
+            VL_DEMO_DIR);
+        EXPECT_EQ(run.status, 0) << run.output;
+        EXPECT_EQ(run.output.find("[2]"), std::string::npos) << "no failure is logged\n"
+                                                            << run.output;
+        return Image(shot);
+    }
+};
+
+// The camera of the single-camera scenes: above the ground, looking down at the origin.
+const char* const GroundCamera = R"(
+  <Actor Class="Vl::Orrel::Dag::Leafs::Camera" Id="Camera" Universe="Universe"
+         Position="0;9;-12" Direction="0;-0.75;1" NearPlane="0.5" FarPlane="200"/>
+)";
+
+const char* const Ground = R"(
+  <Actor Class="Vl::Orrel::Dag::Groups::TransformGroup" Id="GroundPlace" Parent="Universe"/>
+  <Actor Class="Vl::Orrel::Dag::Leafs::Mesh" Id="Ground" Parent="GroundPlace" Uri="ground.3ds"
+         DefaultShader="GroundShader"/>
+)";
+
+} // namespace
+
+// A sky sphere around the camera, textured with stripes, behind a checked sphere: the sphere
+// covers the middle exactly as without a sky, and the sky fills the corners. Seen from much
+// farther back, the sky's corners are the same: it moves with the camera.
+TEST_F(ShaderScenesTest, SkyStaysBehindAMeshAndFollowsTheCamera)
+{
+    const std::string sphere = R"(
+  <Actor Class="Vl::Orrel::Dag::Leafs::Light" Id="Sun" Parent="Universe" Position="-20;0;-2"/>
+  <Actor Class="Vl::Orrel::Dag::Groups::TransformGroup" Id="Place" Parent="Universe"/>
+  <Actor Class="Vl::Orrel::Dag::Leafs::Mesh" Id="Sphere" Parent="Place" Uri="sphere.xvf"
+         DefaultShader="ChecksShader"/>
+)";
+    const std::string sky = R"(
+  <Actor Class="Vl::Orrel::Shader::Shaders::SkyShader" Id="Sky">
+    <Param Name="diffuseTexture" Type="Texture" Value="StripesTexture"/>
+  </Actor>
+  <Actor Class="Vl::Orrel::Dag::Leafs::Mesh" Id="SkyDome" Parent="Universe" Uri="sphere.xvf"
+         DefaultShader="Sky"/>
+)";
+    const auto camera = [](const char* position) {
+        return std::string(R"(<Actor Class="Vl::Orrel::Dag::Leafs::Camera" Id="Camera" Universe="Universe" Position=")") +
+               position + R"(" Direction="0;0;1" NearPlane="0.05" FarPlane="500"/>)";
+    };
+
+    const Image plain = Render(sphere + camera("0;0;-3.2"), 2, "plain");
+    const Image near = Render(sphere + sky + camera("0;0;-3.2"), 2, "near");
+    const Image far = Render(sphere + sky + camera("0;0;-300"), 2, "far");
+
+    // The middle: the sphere, drawn over the sky as if there were none.
+    for (int y = 30; y < 42; ++y) {
+        for (int x = 40; x < 56; ++x) {
+            ASSERT_TRUE(Near(near.At(x, y), plain.At(x, y), 2)) << x << "," << y;
+        }
+    }
+    // The corners: the sky, not the clear colour, and the same sky from 300 units back.
+    for (auto [x0, y0] : {std::pair{0, 0}, {84, 0}, {0, 60}, {84, 60}}) {
+        EXPECT_EQ(near.Count(x0, y0, x0 + 12, y0 + 12, [](const Rgb& c) { return Near(c, Clear, 6); }), 0)
+            << "corner " << x0 << "," << y0;
+        for (int y = y0; y < y0 + 12; ++y) {
+            for (int x = x0; x < x0 + 12; ++x) {
+                ASSERT_TRUE(Near(far.At(x, y), near.At(x, y), 2)) << x << "," << y;
+            }
+        }
+    }
+    EXPECT_GT(plain.Count(0, 0, 12, 12, [](const Rgb& c) { return Near(c, Clear); }), 140);
+}
+
+namespace {
+
+// A crate raised 1.5 above the ground, lit from up left by a light leaning along +x and +z.
+std::string CrateOver(const char* shader)
+{
+    return std::string(R"(
+  <Actor Class="Vl::Orrel::Dag::Leafs::Light" Id="Sun" Parent="Universe" Position="-4;12;-3"
+         Direction="0.3;-1;0.25"/>
+  <Actor Class="Vl::Orrel::Dag::Groups::TransformGroup" Id="CratePlace" Parent="Universe"
+         Position="0;1.5;0"/>
+  <Actor Class="Vl::Orrel::Dag::Leafs::Mesh" Id="Crate" Parent="CratePlace" Uri="crate.3ds"
+         DefaultShader=")") + shader + R"("/>
+)";
+}
+
+// Pixels where the two pictures differ, and how many of those the first shows at `factor` of
+// the second (within 3 of each channel).
+struct Difference {
+    int differing = 0;
+    int scaled = 0;
+};
+
+Difference Compare(const Image& shaded, const Image& plain, int x0, int y0, int x1, int y1,
+                   float factor)
+{
+    Difference result;
+    for (int y = y0; y < y1; ++y) {
+        for (int x = x0; x < x1; ++x) {
+            const Rgb s = shaded.At(x, y);
+            const Rgb p = plain.At(x, y);
+            if (Near(s, p, 1)) {
+                continue;
+            }
+            ++result.differing;
+            const Rgb expected = {int(p[0] * factor + 0.5f), int(p[1] * factor + 0.5f),
+                                  int(p[2] * factor + 0.5f)};
+            result.scaled += Near(s, expected, 3) ? 1 : 0;
+        }
+    }
+    return result;
+}
+
+} // namespace
+
+// The crate casts a stencil shadow on the ground: against the same scene without shadows, every
+// pixel that changed is at 70 % of its lit value (the default shadow colour's alpha is 0.3), the
+// shadow covers a real area, and the ground away from it is untouched.
+TEST_F(ShaderScenesTest, FloorInsideAShadowVolumeIsAtSeventyPercent)
+{
+    const std::string volumes = R"(
+  <Actor Class="Vl::Orrel::Shader::Shaders::ShadowVolumeShader" Id="Volumes" Universe="Universe"
+         VertexProgram="LitVertex" FragmentProgram="TexturedFragment" ShadowMode="Directional">
+    <Param Name="DiffuseMap" Type="Texture" Value="ChecksTexture"/>
+  </Actor>
+)";
+    const Image plain = Render(volumes + Ground + CrateOver("ChecksShader") + GroundCamera, 2, "plain");
+    const Image shadowed = Render(volumes + Ground + CrateOver("Volumes") + GroundCamera, 2, "shadowed");
+
+    const Difference all = Compare(shadowed, plain, 0, 0, 96, 72, 0.7f);
+    EXPECT_GT(all.differing, 150) << "the shadow covers a real area";
+    EXPECT_GE(all.scaled, all.differing * 95 / 100) << all.scaled << " of " << all.differing;
+    // The ground at the far left, away from the light's direction, is lit as before.
+    EXPECT_EQ(Compare(shadowed, plain, 0, 40, 12, 72, 0.7f).differing, 0);
+}
+
+// Grass on the ground: blades stand on its triangles; with the half of each blade whose alpha is
+// 0.99 cut by the alpha test (reference 254), about half as much grass shows as with opaque
+// blades.
+TEST_F(ShaderScenesTest, GrassBladesStandOnAMeshAndTheAlphaTestCutsTheirNearlyTransparentHalf)
+{
+    const auto grass = [](const char* fragment) {
+        return std::string(R"(
+  <Actor Class="Vl::Orrel::Shader::Programs::FileProgram" Id="BladeVertex" Backend="CGVERTEX">
+    <Uri>{Blade.vp.cg}</Uri>
+  </Actor>
+  <Actor Class="Vl::Orrel::Shader::Programs::FileProgram" Id="BladeFragment" Backend="CGFRAGMENT">
+    <Uri>{)") + fragment + R"(}</Uri>
+  </Actor>
+  <Actor Class="Vl::Orrel::Shader::Shaders::GrassShader" Id="Grass" Universe="Universe"
+         VertexProgram="BladeVertex" FragmentProgram="BladeFragment" Density="2" Size="1" Height="1"/>
+  <Actor Class="Vl::Orrel::Dag::Leafs::Light" Id="Sun" Parent="Universe" Position="-4;12;-3"/>
+  <Actor Class="Vl::Orrel::Dag::Groups::TransformGroup" Id="GrassPlace" Parent="Universe"/>
+  <Actor Class="Vl::Orrel::Dag::Leafs::Mesh" Id="Lawn" Parent="GrassPlace" Uri="ground.3ds"
+         DefaultShader="Grass"/>
+)";
+    };
+    const auto green = [](const Rgb& c) { return c[1] > 150 && c[0] < 60 && c[2] < 60; };
+    const Image ground = Render(std::string(Ground) + GroundCamera, 2, "ground");
+    const Image opaque = Render(std::string(Ground) + grass("OpaqueBlade.fp.cg") + GroundCamera, 2, "opaque");
+    const Image cut = Render(std::string(Ground) + grass("Blade.fp.cg") + GroundCamera, 2, "cut");
+
+    EXPECT_EQ(ground.Count(0, 0, 96, 72, green), 0);
+    const int full = opaque.Count(0, 0, 96, 72, green);
+    const int half = cut.Count(0, 0, 96, 72, green);
+    EXPECT_GT(full, 500) << "blades over the ground";
+    EXPECT_GT(half, full * 3 / 10) << half << " of " << full;
+    EXPECT_LT(half, full * 7 / 10) << half << " of " << full;
+    // The blades stand on the ground: none above the horizon, where only the clear colour is.
+    EXPECT_EQ(opaque.Count(0, 0, 96, 4, green), 0);
+}
+
+// A particle system draws its points where its vertex program puts them (3 above its place,
+// magenta), and a combiner draws the mesh once per combined shader: the checked sphere and the
+// grass standing on it.
+TEST_F(ShaderScenesTest, ParticleSystemAndCombinerDrawWhatTheirShadersSay)
+{
+    const std::string body = R"(
+  <Actor Class="Vl::Orrel::Shader::Programs::FileProgram" Id="ParticleVertex" Backend="CGVERTEX">
+    <Uri>{Particle.vp.cg}</Uri>
+  </Actor>
+  <Actor Class="Vl::Orrel::Shader::Programs::FileProgram" Id="MagentaFragment" Backend="CGFRAGMENT">
+    <Uri>{Magenta.fp.cg}</Uri>
+  </Actor>
+  <Actor Class="Vl::Orrel::Shader::Shaders::ParticleShader" Id="Points"
+         VertexProgram="ParticleVertex" FragmentProgram="MagentaFragment"/>
+  <Actor Class="Vl::Orrel::Dag::Groups::TransformGroup" Id="FountainPlace" Parent="Universe"
+         Position="2;0;0"/>
+  <Actor Class="Vl::Orrel::Dag::Leafs::ParticleSystem" Id="Fountain" Parent="FountainPlace"
+         DefaultShader="Points" MaxParticles="16"/>
+  <Actor Class="Vl::Orrel::Shader::Programs::FileProgram" Id="BladeVertex" Backend="CGVERTEX">
+    <Uri>{Blade.vp.cg}</Uri>
+  </Actor>
+  <Actor Class="Vl::Orrel::Shader::Programs::FileProgram" Id="BladeFragment" Backend="CGFRAGMENT">
+    <Uri>{OpaqueBlade.fp.cg}</Uri>
+  </Actor>
+  <Actor Class="Vl::Orrel::Shader::Shaders::GrassShader" Id="Grass" Universe="Universe"
+         VertexProgram="BladeVertex" FragmentProgram="BladeFragment" Density="1" Size="0.15" Height="0.12"/>
+  <Actor Class="Vl::Orrel::Shader::Shaders::ShaderCombiner" Id="Both">
+    <Shader>ChecksShader</Shader>
+    <Shader>Grass</Shader>
+  </Actor>
+  <Actor Class="Vl::Orrel::Dag::Leafs::Light" Id="Sun" Parent="Universe" Position="-20;0;-2"/>
+  <Actor Class="Vl::Orrel::Dag::Groups::TransformGroup" Id="SpherePlace" Parent="Universe"
+         Position="-1.5;0;0"/>
+  <Actor Class="Vl::Orrel::Dag::Leafs::Mesh" Id="Sphere" Parent="SpherePlace" Uri="sphere.xvf"
+         DefaultShader="Both"/>
+  <Actor Class="Vl::Orrel::Dag::Leafs::Camera" Id="Camera" Universe="Universe"
+         Position="0;1;-8" Direction="0;0;1" NearPlane="0.5" FarPlane="100"/>
+)";
+    const Image image = Render(body, 2, "combined");
+    const auto magenta = [](const Rgb& c) { return c[0] > 200 && c[1] < 60 && c[2] > 200; };
+    const auto green = [](const Rgb& c) { return c[1] > 150 && c[0] < 60 && c[2] < 60; };
+    // The particles: up and to the right of the middle, nowhere on the left half.
+    EXPECT_GT(image.Count(48, 0, 96, 36, magenta), 0);
+    EXPECT_EQ(image.Count(0, 0, 48, 72, magenta), 0);
+    // The sphere on the left: checked (neither clear colour nor grass), with grass blades on it.
+    EXPECT_GT(image.Count(10, 20, 44, 60, [&](const Rgb& c) { return !Near(c, Clear, 12) && !green(c); }),
+              200);
+    EXPECT_GT(image.Count(0, 0, 48, 72, green), 20);
+}
+
+// Everything at once, seen by two cameras, for several frames: the sky, the ground, a crate
+// casting a stencil shadow, a crate drawn with the shadow-map shader (which renders the scene
+// again from the light in the middle of each frame), grass through a combiner on a sphere and a
+// particle system. Every frame is presented without a failure, and each shows the sky around
+// the scene and the ground below.
+TEST_F(ShaderScenesTest, AllShadersInOneSceneWithTwoCamerasFrameAfterFrame)
+{
+    const std::string body = R"(
+  <Actor Class="Vl::Orrel::Shader::Shaders::SkyShader" Id="Sky">
+    <Param Name="diffuseTexture" Type="Texture" Value="StripesTexture"/>
+  </Actor>
+  <Actor Class="Vl::Orrel::Dag::Leafs::Mesh" Id="SkyDome" Parent="Universe" Uri="sphere.xvf"
+         DefaultShader="Sky"/>
+  <Actor Class="Vl::Orrel::Shader::Shaders::ShadowVolumeShader" Id="Volumes" Universe="Universe"
+         VertexProgram="LitVertex" FragmentProgram="TexturedFragment">
+    <Param Name="DiffuseMap" Type="Texture" Value="ChecksTexture"/>
+  </Actor>
+  <Actor Class="Vl::Orrel::Shader::Shaders::ShadowMapShader" Id="Shadows" Universe="Universe"
+         VertexProgram="LitVertex" FragmentProgram="TexturedFragment">
+    <Param Name="DiffuseMap" Type="Texture" Value="StripesTexture"/>
+  </Actor>
+  <Actor Class="Vl::Orrel::Shader::Programs::FileProgram" Id="ParticleVertex" Backend="CGVERTEX">
+    <Uri>{Particle.vp.cg}</Uri>
+  </Actor>
+  <Actor Class="Vl::Orrel::Shader::Programs::FileProgram" Id="MagentaFragment" Backend="CGFRAGMENT">
+    <Uri>{Magenta.fp.cg}</Uri>
+  </Actor>
+  <Actor Class="Vl::Orrel::Shader::Shaders::ParticleShader" Id="Points"
+         VertexProgram="ParticleVertex" FragmentProgram="MagentaFragment"/>
+  <Actor Class="Vl::Orrel::Shader::Programs::FileProgram" Id="BladeVertex" Backend="CGVERTEX">
+    <Uri>{Blade.vp.cg}</Uri>
+  </Actor>
+  <Actor Class="Vl::Orrel::Shader::Programs::FileProgram" Id="BladeFragment" Backend="CGFRAGMENT">
+    <Uri>{Blade.fp.cg}</Uri>
+  </Actor>
+  <Actor Class="Vl::Orrel::Shader::Shaders::GrassShader" Id="Grass" Universe="Universe"
+         VertexProgram="BladeVertex" FragmentProgram="BladeFragment" Density="1" Size="0.3" Height="0.3"/>
+  <Actor Class="Vl::Orrel::Shader::Shaders::ShaderCombiner" Id="Both">
+    <Shader>ChecksShader</Shader>
+    <Shader>Grass</Shader>
+  </Actor>
+  <Actor Class="Vl::Orrel::Dag::Leafs::Light" Id="Sun" Parent="Universe" Position="-4;12;-3"
+         Direction="0.3;-1;0.25"/>
+  <Actor Class="Vl::Orrel::Dag::Groups::TransformGroup" Id="GroundPlace" Parent="Universe"/>
+  <Actor Class="Vl::Orrel::Dag::Leafs::Mesh" Id="Ground" Parent="GroundPlace" Uri="ground.3ds"
+         DefaultShader="GroundShader"/>
+  <Actor Class="Vl::Orrel::Dag::Groups::TransformGroup" Id="CastPlace" Parent="Universe"
+         Position="-3;1.5;0"/>
+  <Actor Class="Vl::Orrel::Dag::Leafs::Mesh" Id="Caster" Parent="CastPlace" Uri="crate.3ds"
+         DefaultShader="Volumes"/>
+  <Actor Class="Vl::Orrel::Dag::Groups::TransformGroup" Id="MapPlace" Parent="Universe"
+         Position="3;0;2"/>
+  <Actor Class="Vl::Orrel::Dag::Leafs::Mesh" Id="Mapped" Parent="MapPlace" Uri="crate.3ds"
+         DefaultShader="Shadows"/>
+  <Actor Class="Vl::Orrel::Dag::Groups::TransformGroup" Id="SpherePlace" Parent="Universe"
+         Position="0;1;3"/>
+  <Actor Class="Vl::Orrel::Dag::Leafs::Mesh" Id="Sphere" Parent="SpherePlace" Uri="sphere.xvf"
+         DefaultShader="Both"/>
+  <Actor Class="Vl::Orrel::Dag::Leafs::ParticleSystem" Id="Fountain" Parent="SpherePlace"
+         DefaultShader="Points" MaxParticles="16"/>
+  <Actor Class="Vl::Orrel::Dag::Leafs::Camera" Id="Front" Universe="Universe"
+         Position="0;9;-12" Direction="0;-0.75;1" NearPlane="0.5" FarPlane="200"/>
+  <Actor Class="Vl::Orrel::Dag::Leafs::Camera" Id="Side" Universe="Universe"
+         Position="-12;6;0" Direction="1;-0.4;0" NearPlane="0.5" FarPlane="200"/>
+)";
+    const std::string scene = Vl::Tests::TempPath("all.xml");
+    std::ofstream(scene) << SceneStart << WithPrograms(body) << SceneEnd;
+    const std::string folder = Vl::Tests::TempPath("frames");
+    std::filesystem::remove_all(folder);
+    Vl::Tests::ProgramRun run = Vl::Tests::RunProgram(
+        VL_HOST_PROGRAM,
+        {scene, "--frames", "4", "--dt", "0.05", "--size", "96x72", "--save-frames", folder},
+        VL_DEMO_DIR);
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("Host: ran 4 frames in "), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("[2]"), std::string::npos) << "no failure is logged\n" << run.output;
+
+    for (const char* name : {"frame-00000.png", "frame-00001.png", "frame-00002.png", "frame-00003.png"}) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(std::filesystem::exists(folder + "/" + name));
+        const Image frame(folder + "/" + name);
+        // The sky in the top corners (the clear colour nowhere there), the ground below.
+        const auto clear = [](const Rgb& c) { return Near(c, Clear, 6); };
+        EXPECT_EQ(frame.Count(0, 0, 8, 6, clear), 0);
+        EXPECT_EQ(frame.Count(88, 0, 96, 6, clear), 0);
+        EXPECT_EQ(frame.Count(0, 60, 96, 72, clear), 0);
+    }
+}
+
+// "RenderBB": the crate's bounding box (red lines) and the light's marker (yellow lines) are in
+// the finished frame, over the cleared and drawn picture.
+TEST_F(ShaderScenesTest, BoundingBoxesAndLightMarkersShowInTheFrame)
+{
+    const std::string body = std::string(Ground) + R"(
+  <Actor Class="Vl::Orrel::Dag::Leafs::Light" Id="Sun" Parent="Universe" Position="5;3;0"
+         RenderBB="true" BBSize="1"/>
+  <Actor Class="Vl::Orrel::Dag::Groups::TransformGroup" Id="CratePlace" Parent="Universe"
+         Position="-3;0;0"/>
+  <Actor Class="Vl::Orrel::Dag::Leafs::Mesh" Id="Crate" Parent="CratePlace" Uri="crate.3ds"
+         DefaultShader="ChecksShader" RenderBB="true" BBScale="1.5;1.5;1.5"/>
+)" + GroundCamera;
+    const Image image = Render(body, 2, "boxes");
+    const auto red = [](const Rgb& c) { return c[0] > 200 && c[1] < 60 && c[2] < 60; };
+    const auto yellow = [](const Rgb& c) { return c[0] > 200 && c[1] > 200 && c[2] < 90; };
+    EXPECT_GT(image.Count(0, 0, 48, 72, red), 20) << "the crate's box, on the left";
+    EXPECT_EQ(image.Count(48, 0, 96, 72, red), 0);
+    EXPECT_GT(image.Count(48, 0, 96, 72, yellow), 10) << "the light's marker, on the right";
+}
