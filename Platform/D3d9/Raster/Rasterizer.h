@@ -2,7 +2,8 @@
 // Turns the screen primitives of a draw into pixels, one tile of the target at a time: walks
 // each primitive's 2 x 2 pixel blocks inside the tile, interpolates the varyings with
 // perspective correction, applies the user clip planes, runs the pixel program for the block and
-// hands each covered pixel that survives to the PixelPipeline. Primitives are drawn in order
+// hands each covered pixel that survives to the PixelPipeline. Blocks of one primitive are shaded
+// together, as many as the program runner takes in one run. Primitives are drawn in order
 // within a tile and every value of a pixel depends on the primitive and the pixel alone, so the
 // image does not depend on how the frame was split between threads.
 
@@ -50,7 +51,12 @@ private:
               DWORD& passed) const;
     void Point(const ScreenPrimitive& p, int x0, int y0, int x1, int y1, ShaderRunner& runner,
                DWORD& passed) const;
+    static constexpr int MaxBatch = 16; // blocks shaded in one program run, at most
+
     void Shade(Block& block, ShaderRunner& runner, DWORD& passed) const;
+    // Shades blocks of one primitive in one run of the program (count * 4 lanes within the
+    // runner's width), then writes their pixels in order.
+    void ShadeBlocks(Block* blocks, int count, ShaderRunner& runner, DWORD& passed) const;
 
     const Setup& mSetup;
     const PixelPipeline& mPipeline;

@@ -105,7 +105,7 @@ DWORD Renderer::Draw(const DeviceState& state, const DrawCall& call)
         program.InputOffsets.push_back(offset);
         if (offset < 0)
             for (auto& runner : pixelRunners)
-                for (int lane = 0; lane < ShaderRunner::Lanes; ++lane)
+                for (int lane = 0; lane < runner->Width(); ++lane)
                     runner->SetInput(lane, i, nullptr, 0);
     }
     for (int i = 0; i < ps.OutputCount(); ++i) {
