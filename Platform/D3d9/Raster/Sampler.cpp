@@ -59,6 +59,19 @@ int Address(DWORD mode, int i, int size)
     }
 }
 
+// The byte values as floats, exactly as Texel::Read computes them.
+struct UnormTable {
+    float Value[256];
+    UnormTable()
+    {
+        for (int i = 0; i < 256; ++i)
+            Value[i] = BYTE(i) / 255.0f;
+    }
+};
+const UnormTable Unorm8;
+
+bool PowerOfTwo(int n) { return n > 0 && (n & (n - 1)) == 0; }
+
 float Bits(DWORD value)
 {
     float f;
@@ -107,6 +120,14 @@ Sampler::Sampler(const DeviceState& state, int stageBase)
         if (!std::isfinite(stage.Bias))
             stage.Bias = 0.0f;
         stage.BaseLevel = int(std::min<DWORD>(s[D3DSAMP_MAXMIPLEVEL], 15));
+        const std::vector<Level>& levels = stage.Faces[0];
+        stage.Direct = !stage.Cube && !levels.empty() && stage.Address[0] == D3DTADDRESS_WRAP &&
+                       stage.Address[1] == D3DTADDRESS_WRAP;
+        for (const Level& level : levels)
+            stage.Direct = stage.Direct && level.Format == levels[0].Format &&
+                           (level.Format == D3DFMT_A8R8G8B8 || level.Format == D3DFMT_X8R8G8B8) &&
+                           PowerOfTwo(level.Width) && PowerOfTwo(level.Height);
+        stage.Alpha = stage.Direct && levels[0].Format == D3DFMT_A8R8G8B8;
     }
 }
 
@@ -218,6 +239,10 @@ void Sampler::Filter(const Stage& stage, const Level& level, float u, float v, b
     u = std::clamp(u, -1.0e6f, 1.0e6f);
     v = std::clamp(v, -1.0e6f, 1.0e6f);
     const float x = u * float(level.Width), y = v * float(level.Height);
+    if (linear && stage.Direct) {
+        DirectBilinear(stage, level, x, y, rgba);
+        return;
+    }
     if (!linear) {
         Texel(stage, level, int(std::floor(x)), int(std::floor(y)), rgba);
         return;
@@ -234,6 +259,37 @@ void Sampler::Filter(const Stage& stage, const Level& level, float u, float v, b
         const float top = t00[k] + (t10[k] - t00[k]) * tx;
         const float bottom = t01[k] + (t11[k] - t01[k]) * tx;
         rgba[k] = top + (bottom - top) * ty;
+    }
+}
+
+void Sampler::DirectBilinear(const Stage& stage, const Level& level, float x, float y,
+                             float rgba[4])
+{
+    // The same steps as the general filter, with the wrap as a mask and the texels read in place.
+    const float fx = x - 0.5f, fy = y - 0.5f;
+    const int x0 = int(std::floor(fx)), y0 = int(std::floor(fy));
+    const float tx = fx - float(x0), ty = fy - float(y0);
+    const int mx = level.Width - 1, my = level.Height - 1;
+    const std::size_t xa = std::size_t(x0 & mx) * 4, xb = std::size_t((x0 + 1) & mx) * 4;
+    const BYTE* row0 = level.Bits + std::size_t(y0 & my) * level.Pitch;
+    const BYTE* row1 = level.Bits + std::size_t((y0 + 1) & my) * level.Pitch;
+    const BYTE* p[4] = {row0 + xa, row0 + xb, row1 + xa, row1 + xb};
+    static constexpr int Byte[3] = {2, 1, 0}; // r, g, b in memory order b, g, r, a
+    for (int k = 0; k < 3; ++k) {
+        const float t00 = Unorm8.Value[p[0][Byte[k]]], t10 = Unorm8.Value[p[1][Byte[k]]];
+        const float t01 = Unorm8.Value[p[2][Byte[k]]], t11 = Unorm8.Value[p[3][Byte[k]]];
+        const float top = t00 + (t10 - t00) * tx;
+        const float bottom = t01 + (t11 - t01) * tx;
+        rgba[k] = top + (bottom - top) * ty;
+    }
+    if (stage.Alpha) {
+        const float t00 = Unorm8.Value[p[0][3]], t10 = Unorm8.Value[p[1][3]];
+        const float t01 = Unorm8.Value[p[2][3]], t11 = Unorm8.Value[p[3][3]];
+        const float top = t00 + (t10 - t00) * tx;
+        const float bottom = t01 + (t11 - t01) * tx;
+        rgba[3] = top + (bottom - top) * ty;
+    } else {
+        rgba[3] = 1.0f; // what blending four opaque texels gives for finite weights
     }
 }
 
