@@ -174,8 +174,65 @@ void Sampler::Fetch(int unit, TextureKind kind, const float coords[4][4], int co
             lod = LevelOfDetail(*stage, stage->Faces[0][0], uv);
         }
     }
+    if (!cube && stage->Direct && FetchDirect(*stage, uv, lod, rgba))
+        return;
     for (int lane = 0; lane < 4; ++lane)
         SampleFace(*stage, faces[lane], uv[lane][0], uv[lane][1], lod, rgba[lane]);
+}
+
+namespace {
+
+// The coordinates Filter samples at for a level of the given size.
+inline void Scaled(float u, float v, int width, int height, float& x, float& y)
+{
+    if (!std::isfinite(u))
+        u = 0.0f;
+    if (!std::isfinite(v))
+        v = 0.0f;
+    u = std::clamp(u, -1.0e6f, 1.0e6f);
+    v = std::clamp(v, -1.0e6f, 1.0e6f);
+    x = u * float(width);
+    y = v * float(height);
+}
+
+} // namespace
+
+bool Sampler::FetchDirect(const Stage& stage, const float uv[4][2], float lod,
+                          float rgba[4][4]) const
+{
+    // The choices of SampleFace, made once: they depend on the level of detail only.
+    const std::vector<Level>& levels = stage.Faces[0];
+    const int last = int(levels.size()) - 1;
+    const int base = std::min(stage.BaseLevel, last);
+    const bool magnify = lod <= 0.0f;
+    const bool linear = (magnify ? stage.Mag : stage.Min) >= D3DTEXF_LINEAR;
+    if (!linear || (!magnify && stage.Mip == D3DTEXF_POINT))
+        return false;
+    int lower = base, upper = base;
+    float t = 0.0f;
+    if (!magnify && stage.Mip != D3DTEXF_NONE) {
+        const float level = std::clamp(lod, float(base), float(last));
+        lower = std::clamp(int(std::floor(level)), base, last);
+        upper = std::min(lower + 1, last);
+        t = std::clamp(level - float(lower), 0.0f, 1.0f);
+    }
+    const Level& a = levels[size_t(lower)];
+    for (int lane = 0; lane < 4; ++lane) {
+        float x, y;
+        Scaled(uv[lane][0], uv[lane][1], a.Width, a.Height, x, y);
+        DirectBilinear(stage, a, x, y, rgba[lane]);
+    }
+    if (upper == lower || t == 0.0f)
+        return true;
+    const Level& b = levels[size_t(upper)];
+    for (int lane = 0; lane < 4; ++lane) {
+        float x, y, second[4];
+        Scaled(uv[lane][0], uv[lane][1], b.Width, b.Height, x, y);
+        DirectBilinear(stage, b, x, y, second);
+        for (int k = 0; k < 4; ++k)
+            rgba[lane][k] = rgba[lane][k] + (second[k] - rgba[lane][k]) * t;
+    }
+    return true;
 }
 
 float Sampler::LevelOfDetail(const Stage& stage, const Level& top, const float uv[4][2]) const

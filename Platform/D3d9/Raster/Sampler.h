@@ -51,6 +51,9 @@ private:
     void Texel(const Stage& stage, const Level& level, int x, int y, float rgba[4]) const;
     static void DirectBilinear(const Stage& stage, const Level& level, float x, float y,
                                float rgba[4]);
+    // Fetch for a Direct stage with linear filtering at the chosen level of detail: the level
+    // choice made once for the four lanes. False when the stage's filters need the general path.
+    bool FetchDirect(const Stage& stage, const float uv[4][2], float lod, float rgba[4][4]) const;
 
     std::array<Stage, 16> mStages;
 };
