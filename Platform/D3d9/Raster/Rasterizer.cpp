@@ -19,11 +19,16 @@ Rasterizer::Rasterizer(const Setup& setup, const PixelPipeline& pipeline,
 {
 }
 
-DWORD Rasterizer::DrawTile(int x0, int y0, int x1, int y1, int worker) const
+DWORD Rasterizer::DrawTile(int x0, int y0, int x1, int y1, int worker, const int* primitives,
+                           int count) const
 {
     ShaderRunner& runner = *(*mProgram.Runners)[size_t(worker)];
     DWORD passed = 0;
-    for (const ScreenPrimitive& p : mSetup.Primitives()) {
+    const std::vector<ScreenPrimitive>& all = mSetup.Primitives();
+    if (!primitives)
+        count = int(all.size());
+    for (int i = 0; i < count; ++i) {
+        const ScreenPrimitive& p = all[size_t(primitives ? primitives[i] : i)];
         if (p.MaxX < x0 || p.MinX >= x1 || p.MaxY < y0 || p.MinY >= y1)
             continue;
         switch (p.Type) {

@@ -30,9 +30,11 @@ public:
     Rasterizer(const Setup& setup, const PixelPipeline& pipeline, const PixelProgram& program,
                std::vector<std::array<float, 4>> planes);
 
-    // Draws into the pixels [x0, x1) x [y0, y1) (x0 and y0 even). Answers the pixels that passed
-    // the depth and stencil tests.
-    DWORD DrawTile(int x0, int y0, int x1, int y1, int worker) const;
+    // Draws into the pixels [x0, x1) x [y0, y1) (x0 and y0 even) the primitives listed, by
+    // index into the setup's primitives, in increasing order (null: all of them). Answers the
+    // pixels that passed the depth and stencil tests.
+    DWORD DrawTile(int x0, int y0, int x1, int y1, int worker, const int* primitives = nullptr,
+                   int count = 0) const;
 
 private:
     struct Block {

@@ -133,6 +133,7 @@ DWORD Renderer::Draw(const DeviceState& state, const DrawCall& call)
     Setup setup(vertices, state.Viewport, state.RenderStates[D3DRS_CULLMODE],
                 state.RenderStates[D3DRS_FILLMODE], int(4 * (1 + layout.size())),
                 pipeline.TargetWidth(), pipeline.TargetHeight());
+    setup.Reserve(std::min<std::size_t>(call.PrimitiveCount, std::size_t(1) << 20));
     for (UINT p = 0; p < call.PrimitiveCount; ++p) {
         switch (call.Type) {
         case D3DPT_POINTLIST: setup.AddPoint(vertex(p)); break;
@@ -164,12 +165,43 @@ DWORD Renderer::Draw(const DeviceState& state, const DrawCall& call)
 
     const int columns = (pipeline.TargetWidth() + TileSize - 1) / TileSize;
     const int rows = (pipeline.TargetHeight() + TileSize - 1) / TileSize;
-    std::vector<DWORD> passed(size_t(columns * rows), 0);
-    scheduler.Run(columns * rows, [&](int tile, int worker) {
+    const int tiles = columns * rows;
+    // Each tile's primitives in draw order, found once: a tile then walks only its own.
+    const std::vector<ScreenPrimitive>& primitives = setup.Primitives();
+    std::vector<int> binStart(size_t(tiles) + 1, 0);
+    auto tileRange = [&](const ScreenPrimitive& p, int& c0, int& c1, int& r0, int& r1) {
+        c0 = std::clamp(p.MinX / TileSize, 0, columns - 1);
+        c1 = std::clamp(p.MaxX / TileSize, 0, columns - 1);
+        r0 = std::clamp(p.MinY / TileSize, 0, rows - 1);
+        r1 = std::clamp(p.MaxY / TileSize, 0, rows - 1);
+    };
+    for (const ScreenPrimitive& p : primitives) {
+        int c0, c1, r0, r1;
+        tileRange(p, c0, c1, r0, r1);
+        for (int r = r0; r <= r1; ++r)
+            for (int c = c0; c <= c1; ++c)
+                ++binStart[size_t(r * columns + c) + 1];
+    }
+    for (int tile = 0; tile < tiles; ++tile)
+        binStart[size_t(tile) + 1] += binStart[size_t(tile)];
+    std::vector<int> bins(size_t(binStart.back()));
+    std::vector<int> fill(binStart.begin(), binStart.end() - 1);
+    for (int index = 0; index < int(primitives.size()); ++index) {
+        int c0, c1, r0, r1;
+        tileRange(primitives[size_t(index)], c0, c1, r0, r1);
+        for (int r = r0; r <= r1; ++r)
+            for (int c = c0; c <= c1; ++c)
+                bins[size_t(fill[size_t(r * columns + c)]++)] = index;
+    }
+    std::vector<DWORD> passed(size_t(tiles), 0);
+    scheduler.Run(tiles, [&](int tile, int worker) {
         const int x = (tile % columns) * TileSize, y = (tile / columns) * TileSize;
-        passed[size_t(tile)] =
-            rasterizer.DrawTile(x, y, std::min(x + TileSize, pipeline.TargetWidth()),
-                                std::min(y + TileSize, pipeline.TargetHeight()), worker);
+        const int first = binStart[size_t(tile)], count = binStart[size_t(tile) + 1] - first;
+        if (count == 0)
+            return;
+        passed[size_t(tile)] = rasterizer.DrawTile(
+            x, y, std::min(x + TileSize, pipeline.TargetWidth()),
+            std::min(y + TileSize, pipeline.TargetHeight()), worker, bins.data() + first, count);
     });
     DWORD total = 0;
     for (DWORD n : passed)
