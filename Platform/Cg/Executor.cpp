@@ -148,6 +148,12 @@ bool Executor::Run()
 
 } // namespace Cg
 
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_ADDRESS__)
+#define VL_WIDE_KERNEL __attribute__((target_clones("avx2", "default")))
+#else
+#define VL_WIDE_KERNEL
+#endif
+
 namespace Cg {
 
 namespace {
@@ -323,6 +329,9 @@ void BlockExecutor::Sample(const Instruction& i, int first, int count)
     }
 }
 
+// The lane loops vectorise; on machines with wider vectors a second copy uses them, chosen when
+// the library loads (same operations lane by lane, so the same results).
+VL_WIDE_KERNEL
 int BlockExecutor::Execute(int pc, int first, int count, int& backward)
 {
     float* s = mSlots.data();

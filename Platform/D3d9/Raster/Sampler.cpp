@@ -4,9 +4,14 @@
 #include "D3d9/Raster/Texel.h"
 #include "D3d9/Texture.h"
 
+#include "D3d9/Raster/Unaligned.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace D3d9::Raster {
 namespace {
@@ -60,6 +65,7 @@ int Address(DWORD mode, int i, int size)
 }
 
 // The byte values as floats, exactly as Texel::Read computes them.
+#if !defined(__SSE2__)
 struct UnormTable {
     float Value[256];
     UnormTable()
@@ -69,6 +75,7 @@ struct UnormTable {
     }
 };
 const UnormTable Unorm8;
+#endif
 
 bool PowerOfTwo(int n) { return n > 0 && (n & (n - 1)) == 0; }
 
@@ -331,23 +338,35 @@ void Sampler::DirectBilinear(const Stage& stage, const Level& level, float x, fl
     const BYTE* row0 = level.Bits + std::size_t(y0 & my) * level.Pitch;
     const BYTE* row1 = level.Bits + std::size_t((y0 + 1) & my) * level.Pitch;
     const BYTE* p[4] = {row0 + xa, row0 + xb, row1 + xa, row1 + xb};
-    static constexpr int Byte[3] = {2, 1, 0}; // r, g, b in memory order b, g, r, a
-    for (int k = 0; k < 3; ++k) {
+#if defined(__SSE2__)
+    // The four channels side by side (memory order b, g, r, a); each lane does the scalar steps.
+    const __m128i zero = _mm_setzero_si128();
+    const __m128 scale = _mm_set1_ps(255.0f);
+    __m128 t[4];
+    for (int k = 0; k < 4; ++k) {
+        __m128i v = _mm_cvtsi32_si128(Load<int>(p[k]));
+        v = _mm_unpacklo_epi16(_mm_unpacklo_epi8(v, zero), zero);
+        t[k] = _mm_div_ps(_mm_cvtepi32_ps(v), scale);
+    }
+    const __m128 vx = _mm_set1_ps(tx), vy = _mm_set1_ps(ty);
+    const __m128 top = _mm_add_ps(t[0], _mm_mul_ps(_mm_sub_ps(t[1], t[0]), vx));
+    const __m128 bottom = _mm_add_ps(t[2], _mm_mul_ps(_mm_sub_ps(t[3], t[2]), vx));
+    const __m128 value = _mm_add_ps(top, _mm_mul_ps(_mm_sub_ps(bottom, top), vy));
+    _mm_storeu_ps(rgba, _mm_shuffle_ps(value, value, _MM_SHUFFLE(3, 0, 1, 2)));
+    if (!stage.Alpha)
+        rgba[3] = 1.0f; // what blending four opaque texels gives for finite weights
+#else
+    static constexpr int Byte[4] = {2, 1, 0, 3}; // r, g, b, a in memory order b, g, r, a
+    for (int k = 0; k < 4; ++k) {
         const float t00 = Unorm8.Value[p[0][Byte[k]]], t10 = Unorm8.Value[p[1][Byte[k]]];
         const float t01 = Unorm8.Value[p[2][Byte[k]]], t11 = Unorm8.Value[p[3][Byte[k]]];
         const float top = t00 + (t10 - t00) * tx;
         const float bottom = t01 + (t11 - t01) * tx;
         rgba[k] = top + (bottom - top) * ty;
     }
-    if (stage.Alpha) {
-        const float t00 = Unorm8.Value[p[0][3]], t10 = Unorm8.Value[p[1][3]];
-        const float t01 = Unorm8.Value[p[2][3]], t11 = Unorm8.Value[p[3][3]];
-        const float top = t00 + (t10 - t00) * tx;
-        const float bottom = t01 + (t11 - t01) * tx;
-        rgba[3] = top + (bottom - top) * ty;
-    } else {
-        rgba[3] = 1.0f; // what blending four opaque texels gives for finite weights
-    }
+    if (!stage.Alpha)
+        rgba[3] = 1.0f;
+#endif
 }
 
 void Sampler::Texel(const Stage& stage, const Level& level, int x, int y, float rgba[4]) const
