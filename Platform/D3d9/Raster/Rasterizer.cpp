@@ -25,6 +25,8 @@ DWORD Rasterizer::DrawTile(int x0, int y0, int x1, int y1, int worker, const int
     ShaderRunner& runner = *(*mProgram.Runners)[size_t(worker)];
     DWORD passed = 0;
     const std::vector<ScreenPrimitive>& all = mSetup.Primitives();
+    Batch batch;
+    batch.Capacity = std::clamp(runner.Width() / Lanes, 1, MaxBatch);
     if (!primitives)
         count = int(all.size());
     for (int i = 0; i < count; ++i) {
@@ -32,16 +34,32 @@ DWORD Rasterizer::DrawTile(int x0, int y0, int x1, int y1, int worker, const int
         if (p.MaxX < x0 || p.MinX >= x1 || p.MaxY < y0 || p.MinY >= y1)
             continue;
         switch (p.Type) {
-        case ScreenPrimitive::Kind::Triangle: Triangle(p, x0, y0, x1, y1, runner, passed); break;
-        case ScreenPrimitive::Kind::Line: Line(p, x0, y0, x1, y1, runner, passed); break;
-        case ScreenPrimitive::Kind::Point: Point(p, x0, y0, x1, y1, runner, passed); break;
+        case ScreenPrimitive::Kind::Triangle:
+            Triangle(p, x0, y0, x1, y1, runner, passed, batch);
+            break;
+        case ScreenPrimitive::Kind::Line:
+            Flush(batch, runner, passed);
+            Line(p, x0, y0, x1, y1, runner, passed);
+            break;
+        case ScreenPrimitive::Kind::Point:
+            Flush(batch, runner, passed);
+            Point(p, x0, y0, x1, y1, runner, passed);
+            break;
         }
     }
+    Flush(batch, runner, passed);
     return passed;
 }
 
+void Rasterizer::Flush(Batch& batch, ShaderRunner& runner, DWORD& passed) const
+{
+    if (batch.Count)
+        ShadeBlocks(batch.Blocks, batch.Count, runner, passed);
+    batch.Count = 0;
+}
+
 void Rasterizer::Triangle(const ScreenPrimitive& t, int x0, int y0, int x1, int y1,
-                          ShaderRunner& runner, DWORD& passed) const
+                          ShaderRunner& runner, DWORD& passed, Batch& batch) const
 {
     const auto& vertices = mSetup.Vertices();
     const ScreenVertex* v[3] = {&vertices[size_t(t.V[0])], &vertices[size_t(t.V[1])],
@@ -49,9 +67,6 @@ void Rasterizer::Triangle(const ScreenPrimitive& t, int x0, int y0, int x1, int 
     const int minX = std::max(t.MinX, x0), maxX = std::min(t.MaxX, x1 - 1);
     const int minY = std::max(t.MinY, y0), maxY = std::min(t.MaxY, y1 - 1);
     const double inverseArea = 1.0 / double(t.Area);
-    const int capacity = std::clamp(runner.Width() / Lanes, 1, MaxBatch);
-    Block blocks[MaxBatch];
-    int batched = 0;
     for (int by = minY & ~1; by <= maxY; by += 2) {
         for (int bx = minX & ~1; bx <= maxX; bx += 2) {
             unsigned coverage = 0;
@@ -76,7 +91,7 @@ void Rasterizer::Triangle(const ScreenPrimitive& t, int x0, int y0, int x1, int 
             }
             if (!coverage)
                 continue;
-            Block& block = blocks[batched];
+            Block& block = batch.Blocks[batch.Count];
             block.VertexCount = 3;
             block.Front = t.Front;
             std::copy(t.V, t.V + 3, block.Vertices);
@@ -94,14 +109,10 @@ void Rasterizer::Triangle(const ScreenPrimitive& t, int x0, int y0, int x1, int 
                 block.Z[lane] = float(w[lane][0] * v[0]->Z + w[lane][1] * v[1]->Z +
                                       w[lane][2] * v[2]->Z);
             }
-            if (++batched == capacity) {
-                ShadeBlocks(blocks, batched, runner, passed);
-                batched = 0;
-            }
+            if (++batch.Count == batch.Capacity)
+                Flush(batch, runner, passed);
         }
     }
-    if (batched)
-        ShadeBlocks(blocks, batched, runner, passed);
 }
 
 void Rasterizer::Line(const ScreenPrimitive& l, int x0, int y0, int x1, int y1,
@@ -194,16 +205,15 @@ void Rasterizer::Shade(Block& block, ShaderRunner& runner, DWORD& passed) const
 void Rasterizer::ShadeBlocks(Block* blocks, int count, ShaderRunner& runner, DWORD& passed) const
 {
     const auto& vertices = mSetup.Vertices();
-    const float* data[3];
-    for (int k = 0; k < 3; ++k)
-        data[k] = vertices[size_t(blocks[0].Vertices[k])].Clip->Data;
-    const int n = blocks[0].VertexCount;
+    auto source = [&](const Block& block, int k) {
+        return vertices[size_t(block.Vertices[k])].Clip->Data;
+    };
     auto interpolate = [&](const Block& block, int lane, int offset, float out[4]) {
         const float* w = block.Weights[lane];
         for (int c = 0; c < 4; ++c) {
             float value = 0.0f;
-            for (int k = 0; k < n; ++k)
-                value += w[k] * data[k][offset + c];
+            for (int k = 0; k < block.VertexCount; ++k)
+                value += w[k] * source(block, k)[offset + c];
             out[c] = value;
         }
     };
@@ -246,21 +256,26 @@ void Rasterizer::ShadeBlocks(Block* blocks, int count, ShaderRunner& runner, DWO
             continue;
         int components = 0;
         if (float* target = runner.InputLanes(int(input), components)) {
-            for (int c = 0; c < components; ++c) {
-                float* out = target + std::ptrdiff_t(c) * width;
-                const float d0 = data[0][offset + c], d1 = data[1][offset + c],
-                            d2 = data[2][offset + c];
-                // The same sums, in the same order, as interpolate.
-                if (n == 3)
-                    for (int l = 0; l < lanes; ++l)
-                        out[l] = ((0.0f + weights[0][l] * d0) + weights[1][l] * d1) +
-                                 weights[2][l] * d2;
-                else if (n == 2)
-                    for (int l = 0; l < lanes; ++l)
-                        out[l] = (0.0f + weights[0][l] * d0) + weights[1][l] * d1;
-                else
-                    for (int l = 0; l < lanes; ++l)
-                        out[l] = 0.0f + weights[0][l] * d0;
+            for (int b = 0; b < count; ++b) {
+                const Block& block = blocks[b];
+                const float* data[3] = {source(block, 0), source(block, 1), source(block, 2)};
+                const float* w[3] = {weights[0] + b * Lanes, weights[1] + b * Lanes,
+                                     weights[2] + b * Lanes};
+                for (int c = 0; c < components; ++c) {
+                    float* out = target + std::ptrdiff_t(c) * width + b * Lanes;
+                    const float d0 = data[0][offset + c], d1 = data[1][offset + c],
+                                d2 = data[2][offset + c];
+                    // The same sums, in the same order, as interpolate.
+                    if (block.VertexCount == 3)
+                        for (int l = 0; l < Lanes; ++l)
+                            out[l] = ((0.0f + w[0][l] * d0) + w[1][l] * d1) + w[2][l] * d2;
+                    else if (block.VertexCount == 2)
+                        for (int l = 0; l < Lanes; ++l)
+                            out[l] = (0.0f + w[0][l] * d0) + w[1][l] * d1;
+                    else
+                        for (int l = 0; l < Lanes; ++l)
+                            out[l] = 0.0f + w[0][l] * d0;
+                }
             }
             continue;
         }
