@@ -1,5 +1,7 @@
 #include "Cg/Executor.h"
 
+#include "D3d9/Raster/WideKernel.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -148,11 +150,6 @@ bool Executor::Run()
 
 } // namespace Cg
 
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_ADDRESS__)
-#define VL_WIDE_KERNEL __attribute__((target_clones("avx2", "default")))
-#else
-#define VL_WIDE_KERNEL
-#endif
 
 namespace Cg {
 
