@@ -91,6 +91,25 @@ void Device::FillRect(Surface& surface, const RECT& area, DWORD flags, D3DCOLOR 
             std::memcpy(at(rect.left, y), row, rowBytes);
         return;
     }
+    // Depth alone in a 24-bit depth format: the new depth bits are the same for every pixel, the
+    // low byte (stencil or unused) stays.
+    const bool depth24 = desc.Format == D3DFMT_D24S8 || desc.Format == D3DFMT_D24X8 ||
+                         desc.Format == D3DFMT_D24X4S4 || desc.Format == D3DFMT_D24FS8;
+    if (depth24 && (flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) == D3DCLEAR_ZBUFFER) {
+        BYTE scratch[4] = {};
+        Formats::WriteDepthStencil(scratch, desc.Format, true, z, false, 0);
+        DWORD bits;
+        std::memcpy(&bits, scratch, 4);
+        for (LONG y = rect.top; y < rect.bottom; ++y)
+            for (LONG x = rect.left; x < rect.right; ++x) {
+                BYTE* pixel = at(x, y);
+                DWORD value;
+                std::memcpy(&value, pixel, 4);
+                value = (value & 0xFF) | bits;
+                std::memcpy(pixel, &value, 4);
+            }
+        return;
+    }
     for (LONG y = rect.top; y < rect.bottom; ++y)
         for (LONG x = rect.left; x < rect.right; ++x)
             write(at(x, y));

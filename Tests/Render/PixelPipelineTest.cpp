@@ -266,3 +266,20 @@ float4 main(float2 uv : TEXCOORD0, out float depth : DEPTH) : COLOR
         EXPECT_TRUE(common == full) << "function " << func;
     }
 }
+
+// Clearing depth alone rewrites the depth bits of a depth-stencil surface and keeps the stencil.
+TEST_F(PixelPipelineTest, DepthOnlyClearKeepsTheStencil)
+{
+    SetState(D3DRS_STENCILENABLE, TRUE);
+    SetState(D3DRS_STENCILFUNC, D3DCMP_EQUAL);
+    SetState(D3DRS_STENCILREF, 3);
+    SetState(D3DRS_ZWRITEENABLE, FALSE);
+    for (const float z : {0.1f, 0.3f}) {
+        ClearAll(3);
+        ASSERT_EQ(D3D_OK, device->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 0.2f, 0));
+        ASSERT_EQ(D3D_OK, device->BeginScene());
+        Fill(z);
+        End();
+        EXPECT_EQ(z < 0.2f, Drawn()) << "z " << z;
+    }
+}
