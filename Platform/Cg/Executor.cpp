@@ -150,7 +150,6 @@ bool Executor::Run()
 
 } // namespace Cg
 
-
 namespace Cg {
 
 namespace {
