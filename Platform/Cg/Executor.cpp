@@ -1,5 +1,7 @@
 #include "Cg/Executor.h"
 
+#include "D3d9/Raster/WideKernel.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -152,7 +154,8 @@ namespace Cg {
 
 namespace {
 
-constexpr int L = D3d9::ShaderRunner::Lanes;
+constexpr int Q = D3d9::ShaderRunner::Lanes; // lanes of a 2 x 2 block
+constexpr int L = BlockExecutor::Wide;
 
 D3d9::TextureKind KindOf(SamplerKind kind)
 {
@@ -222,64 +225,109 @@ void BlockExecutor::GetOutput(int lane, int binding, float out[4]) const
 
 unsigned BlockExecutor::Run(bool block)
 {
+    return unsigned(RunLanes(Q, block));
+}
+
+std::uint64_t BlockExecutor::RunLanes(int count, bool block)
+{
+    count = std::clamp(count, 0, L);
+    if (count == 0)
+        return 0;
     mBlock = block;
     for (const IoBinding& b : mProgram.outputs) {
-        std::fill_n(mSlots.begin() + std::ptrdiff_t(b.slot) * L, b.count * L, 0.0f);
+        for (int k = 0; k < b.count; ++k)
+            std::fill_n(mSlots.begin() + std::ptrdiff_t(b.slot + k) * L, count, 0.0f);
     }
     int backward = 0;
-    const int result = Execute(0, 0, L, backward);
-    if (result == Finished) {
-        return (1u << L) - 1;
-    }
-    if (result == Stopped) {
+    const int result = Execute(0, 0, count, backward);
+    if (result == Finished)
+        return count == 64 ? ~std::uint64_t(0) : (std::uint64_t(1) << count) - 1;
+    if (result == Stopped)
         return 0;
-    }
-    unsigned mask = 0;
-    for (int lane = 0; lane < L; ++lane) {
-        int laneBackward = backward;
-        if (Execute(result, lane, 1, laneBackward) == Finished) {
-            mask |= 1u << lane;
-        }
+    return Split(result, 0, count, block && count % Q == 0 ? Q : 1, backward);
+}
+
+std::uint64_t BlockExecutor::Split(int pc, int first, int count, int group, int backward)
+{
+    std::uint64_t mask = 0;
+    for (int at = first; at < first + count; at += group) {
+        int groupBackward = backward;
+        const int result = Execute(pc, at, group, groupBackward);
+        if (result == Finished)
+            mask |= ((std::uint64_t(1) << group) - 1) << at;
+        else if (result != Stopped)
+            mask |= Split(result, at, group, 1, groupBackward);
     }
     return mask;
+}
+
+float* BlockExecutor::InputLanes(int binding, int& components)
+{
+    components = 0;
+    if (binding < 0 || size_t(binding) >= mProgram.inputs.size())
+        return nullptr;
+    const IoBinding& b = mProgram.inputs[size_t(binding)];
+    components = b.count;
+    return mSlots.data() + std::ptrdiff_t(b.slot) * L;
+}
+
+const float* BlockExecutor::OutputLanes(int binding, int& components) const
+{
+    components = 0;
+    if (binding < 0 || size_t(binding) >= mProgram.outputs.size())
+        return nullptr;
+    const IoBinding& b = mProgram.outputs[size_t(binding)];
+    components = b.count;
+    return mSlots.data() + std::ptrdiff_t(b.slot) * L;
 }
 
 void BlockExecutor::Sample(const Instruction& i, int first, int count)
 {
     float* s = mSlots.data();
-    float coords[L][4];
-    int n = i.c;
-    for (int lane = 0; lane < L; ++lane) {
-        const int from = lane >= first && lane < first + count ? lane : first;
-        float* c = coords[lane];
-        for (int k = 0; k < 4; ++k) {
-            c[k] = k < i.c ? s[(i.a + k) * L + from] : (k == 3 ? 1.0f : 0.0f);
+    const SamplerBinding* sampler =
+        mFetch && size_t(i.b) < mProgram.samplers.size() ? &mProgram.samplers[size_t(i.b)] : nullptr;
+    // Whole blocks take their level of detail from their own lanes; a lone lane (count 1) fills
+    // the block it sits in with its own coordinates.
+    const bool whole = count % Q == 0 && first % Q == 0;
+    for (int base = first & ~(Q - 1); base < first + count; base += Q) {
+        float coords[Q][4];
+        int n = i.c;
+        for (int lane = 0; lane < Q; ++lane) {
+            const int at = base + lane;
+            const int from = at >= first && at < first + count ? at : first;
+            float* c = coords[lane];
+            for (int k = 0; k < 4; ++k)
+                c[k] = k < i.c ? s[(i.a + k) * L + from] : (k == 3 ? 1.0f : 0.0f);
+            if (i.e == 1) {
+                const float w = c[3] != 0.0f ? c[3] : 1.0f;
+                c[0] /= w;
+                c[1] /= w;
+                c[2] /= w;
+                n = 2;
+            }
         }
-        if (i.e == 1) {
-            const float w = c[3] != 0.0f ? c[3] : 1.0f;
-            c[0] /= w;
-            c[1] /= w;
-            c[2] /= w;
-            n = 2;
+        float rgba[Q][4];
+        if (sampler) {
+            mFetch->Fetch(sampler->unit, KindOf(sampler->kind), coords, n, mBlock && whole, rgba);
+        } else {
+            for (auto& texel : rgba) {
+                texel[0] = texel[1] = texel[2] = 0.0f;
+                texel[3] = 1.0f;
+            }
         }
-    }
-    float rgba[L][4];
-    if (mFetch && size_t(i.b) < mProgram.samplers.size()) {
-        const SamplerBinding& sampler = mProgram.samplers[size_t(i.b)];
-        mFetch->Fetch(sampler.unit, KindOf(sampler.kind), coords, n, mBlock && count == L, rgba);
-    } else {
-        for (auto& texel : rgba) {
-            texel[0] = texel[1] = texel[2] = 0.0f;
-            texel[3] = 1.0f;
-        }
-    }
-    for (int lane = first; lane < first + count; ++lane) {
-        for (int k = 0; k < 4; ++k) {
-            s[(i.d + k) * L + lane] = rgba[lane][k];
+        for (int lane = 0; lane < Q; ++lane) {
+            const int at = base + lane;
+            if (at < first || at >= first + count)
+                continue;
+            for (int k = 0; k < 4; ++k)
+                s[(i.d + k) * L + at] = rgba[lane][k];
         }
     }
 }
 
+// The lane loops vectorise; on machines with wider vectors a second copy uses them, chosen when
+// the library loads (same operations lane by lane, so the same results).
+VL_WIDE_KERNEL
 int BlockExecutor::Execute(int pc, int first, int count, int& backward)
 {
     float* s = mSlots.data();

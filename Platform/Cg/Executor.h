@@ -6,6 +6,7 @@
 
 #include "Cg/Executable.h"
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -49,13 +50,16 @@ private:
     TextureSampler* mSampler = nullptr;
 };
 
-// Runs an Executable for four lanes at once (four vertices, or a 2 x 2 pixel block) as the
-// device's ShaderRunner. The lanes run in step while they take the same branches; from the first
-// branch they disagree on, each lane finishes on its own (its texture fetches then use the most
-// detailed level, having no neighbours to difference). Slots are kept lane by lane (slot * 4 +
-// lane) so one instruction is decoded once for the four lanes.
+// Runs an Executable for up to Width lanes at once (vertices, or 2 x 2 pixel blocks side by side)
+// as the device's ShaderRunner. The lanes run in step while they take the same branches; from the
+// first branch they disagree on, each 2 x 2 block (for pixels) and then each lane finishes on its
+// own (a lone lane's texture fetches use the most detailed level, having no neighbours to
+// difference). Slots are kept lane by lane (slot * Width + lane) so one instruction is decoded
+// once for every lane and its loop over the lanes vectorises.
 class BlockExecutor final : public D3d9::ShaderRunner {
 public:
+    static constexpr int Wide = 32;
+
     // The program must outlive the executor.
     explicit BlockExecutor(const Executable& program);
 
@@ -69,6 +73,11 @@ public:
     void GetOutput(int lane, int binding, float out[4]) const override;
     unsigned Run(bool block) override;
 
+    int Width() const override { return Wide; }
+    std::uint64_t RunLanes(int count, bool block) override;
+    float* InputLanes(int binding, int& components) override;
+    const float* OutputLanes(int binding, int& components) const override;
+
 private:
     static constexpr int Finished = -1;
     static constexpr int Stopped = -2;
@@ -76,6 +85,9 @@ private:
     // Runs lanes [first, first + count) from pc along one path. Answers Finished, Stopped
     // (discarded or cut off), or the pc of a branch the lanes disagree on.
     int Execute(int pc, int first, int count, int& backward);
+    // Finishes lanes [first, first + count) from pc, where they disagreed: blocks of four lanes
+    // (when group is 4) and then single lanes each run on. Answers the mask of lanes finished.
+    std::uint64_t Split(int pc, int first, int count, int group, int backward);
     void Sample(const Instruction& i, int first, int count);
 
     const Executable& mProgram;

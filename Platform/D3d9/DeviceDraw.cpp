@@ -57,17 +57,62 @@ void Device::FillRect(Surface& surface, const RECT& area, DWORD flags, D3DCOLOR 
     UINT bytes = Formats::Layout(desc.Format).BitsPerPixel / 8;
     if (bytes == 0 || Formats::Layout(desc.Format).BlockSize != 1)
         return;
+    if (rect.left >= rect.right || rect.top >= rect.bottom)
+        return;
     bool depth = Formats::IsDepth(desc.Format);
+    auto write = [&](BYTE* pixel) {
+        return depth ? Formats::WriteDepthStencil(pixel, desc.Format, flags & D3DCLEAR_ZBUFFER, z,
+                                                  flags & D3DCLEAR_STENCIL, stencil)
+                     : Formats::WriteColor(pixel, desc.Format, color);
+    };
+    auto at = [&](LONG x, LONG y) {
+        return surface.Bits() + static_cast<std::size_t>(y) * surface.Pitch() +
+               static_cast<std::size_t>(x) * bytes;
+    };
+    // Where the clear decides every bit of a pixel (colour formats; depth formats whose every
+    // bit the flags cover), one written pixel is copied over the rectangle.
+    const bool whole =
+        !depth ||
+        ((flags & D3DCLEAR_ZBUFFER) &&
+         (desc.Format == D3DFMT_D16 || desc.Format == D3DFMT_D16_LOCKABLE ||
+          desc.Format == D3DFMT_D32 || desc.Format == D3DFMT_D32F_LOCKABLE ||
+          ((flags & D3DCLEAR_STENCIL) && (desc.Format == D3DFMT_D24S8 ||
+                                          desc.Format == D3DFMT_D24FS8 ||
+                                          desc.Format == D3DFMT_D15S1))));
+    if (whole && bytes <= 16) {
+        BYTE* first = at(rect.left, rect.top);
+        if (!write(first))
+            return;
+        BYTE* row = first;
+        for (LONG x = rect.left + 1; x < rect.right; ++x)
+            std::memcpy(at(x, rect.top), first, bytes);
+        const std::size_t rowBytes = static_cast<std::size_t>(rect.right - rect.left) * bytes;
+        for (LONG y = rect.top + 1; y < rect.bottom; ++y)
+            std::memcpy(at(rect.left, y), row, rowBytes);
+        return;
+    }
+    // Depth alone in a 24-bit depth format: the new depth bits are the same for every pixel, the
+    // low byte (stencil or unused) stays.
+    const bool depth24 = desc.Format == D3DFMT_D24S8 || desc.Format == D3DFMT_D24X8 ||
+                         desc.Format == D3DFMT_D24X4S4 || desc.Format == D3DFMT_D24FS8;
+    if (depth24 && (flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) == D3DCLEAR_ZBUFFER) {
+        BYTE scratch[4] = {};
+        Formats::WriteDepthStencil(scratch, desc.Format, true, z, false, 0);
+        DWORD bits;
+        std::memcpy(&bits, scratch, 4);
+        for (LONG y = rect.top; y < rect.bottom; ++y)
+            for (LONG x = rect.left; x < rect.right; ++x) {
+                BYTE* pixel = at(x, y);
+                DWORD value;
+                std::memcpy(&value, pixel, 4);
+                value = (value & 0xFF) | bits;
+                std::memcpy(pixel, &value, 4);
+            }
+        return;
+    }
     for (LONG y = rect.top; y < rect.bottom; ++y)
-        for (LONG x = rect.left; x < rect.right; ++x) {
-            BYTE* pixel = surface.Bits() + static_cast<std::size_t>(y) * surface.Pitch() +
-                          static_cast<std::size_t>(x) * bytes;
-            if (depth)
-                Formats::WriteDepthStencil(pixel, desc.Format, flags & D3DCLEAR_ZBUFFER, z,
-                                           flags & D3DCLEAR_STENCIL, stencil);
-            else
-                Formats::WriteColor(pixel, desc.Format, color);
-        }
+        for (LONG x = rect.left; x < rect.right; ++x)
+            write(at(x, y));
 }
 
 HRESULT Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z,

@@ -7,8 +7,11 @@
 //
 // The device runs code through a ShaderRunner: four lanes at a time (four vertices, or the 2 x 2
 // pixels of a block, lane = x + 2 * y), inputs and outputs addressed by binding index, semantics
-// by Direct3D declaration usage and usage index.
+// by Direct3D declaration usage and usage index. A runner may take more lanes in one run (Width():
+// a multiple of four, up to 64: sixteen blocks, or that many vertices), so that each instruction is
+// decoded once for many pixels.
 
+#include <cstdint>
 #include <memory>
 
 namespace D3d9 {
@@ -56,6 +59,33 @@ public:
     // their differences). Answers the mask of lanes that finished (bit = lane); a discarded lane
     // or one cut off in an endless loop has its bit clear.
     virtual unsigned Run(bool block) = 0;
+
+    // Lanes one RunLanes call takes (a multiple of Lanes, at most 64); SetInput and GetOutput
+    // accept lanes below it.
+    virtual int Width() const { return Lanes; }
+    // Runs lanes [0, count), count <= Width(); block: each four lanes from lane 0 are a 2 x 2
+    // pixel block. Answers the mask of lanes that finished.
+    virtual std::uint64_t RunLanes(int count, bool block)
+    {
+        (void)count;
+        return Run(block);
+    }
+    // The values of an input for every lane, component k of lane l at [k * Width() + l], and
+    // through components the number of components the program reads (the rest read their
+    // defaults). Null when the runner does not offer them: then use SetInput.
+    virtual float* InputLanes(int binding, int& components)
+    {
+        (void)binding;
+        components = 0;
+        return nullptr;
+    }
+    // The same for an output after a run; components the program does not write read (0, 0, 0, 1).
+    virtual const float* OutputLanes(int binding, int& components) const
+    {
+        (void)binding;
+        components = 0;
+        return nullptr;
+    }
 };
 
 class ShaderCode {

@@ -232,3 +232,54 @@ TEST_F(PixelPipelineTest, SeparateAlphaBlendAndWriteMaskKeepDestinationChannels)
     SetState(D3DRS_COLORWRITEENABLE, 0x1 | 0x8); // red and alpha
     EXPECT_EQ(0xFFFF6699u, draw());
 }
+
+// Depth and colour values out of range and NaN, from the program, through the common state (depth
+// test and write, no blending, every channel) and through the same state with an alpha test
+// that passes everything: both give the same picture, whatever the depth function.
+TEST_F(PixelPipelineTest, CommonStateWritesWhatTheFullPipelineWrites)
+{
+    BindPrograms(RenderTest::PassVertex, R"(
+float4 main(float2 uv : TEXCOORD0, out float depth : DEPTH) : COLOR
+{
+    depth = uv.x * 1.4 - 0.2 + (uv.y > 0.8 ? sqrt(uv.y - 2.0) : 0.0);
+    return float4(uv.x * 3.0 - 1.0, sqrt(uv.y - 0.5), 1.5, uv.y);
+})");
+    auto draw = [&](DWORD func, bool alphaTest, std::vector<BYTE>& frame) {
+        SetState(D3DRS_ZFUNC, func);
+        SetState(D3DRS_ALPHATESTENABLE, alphaTest ? TRUE : FALSE);
+        SetState(D3DRS_ALPHAFUNC, D3DCMP_ALWAYS);
+        SetState(D3DRS_CULLMODE, D3DCULL_NONE);
+        ClearAll(0);
+        ASSERT_EQ(D3D_OK, device->BeginScene());
+        Fill(0.5f);
+        // The same quad with its texture coordinates mirrored: its depths cross the first's.
+        std::vector<Vertex> mirrored = Quad(-1, -1, 1, 1, 0.5f, White);
+        for (Vertex& v : mirrored)
+            v.u = 1.0f - v.u;
+        Draw(D3DPT_TRIANGLELIST, mirrored, 2);
+        frame = End().Pixels;
+    };
+    for (DWORD func : {DWORD(D3DCMP_LESS), DWORD(D3DCMP_GREATEREQUAL), DWORD(D3DCMP_NOTEQUAL)}) {
+        std::vector<BYTE> common, full;
+        draw(func, false, common);
+        draw(func, true, full);
+        EXPECT_TRUE(common == full) << "function " << func;
+    }
+}
+
+// Clearing depth alone rewrites the depth bits of a depth-stencil surface and keeps the stencil.
+TEST_F(PixelPipelineTest, DepthOnlyClearKeepsTheStencil)
+{
+    SetState(D3DRS_STENCILENABLE, TRUE);
+    SetState(D3DRS_STENCILFUNC, D3DCMP_EQUAL);
+    SetState(D3DRS_STENCILREF, 3);
+    SetState(D3DRS_ZWRITEENABLE, FALSE);
+    for (const float z : {0.1f, 0.3f}) {
+        ClearAll(3);
+        ASSERT_EQ(D3D_OK, device->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 0.2f, 0));
+        ASSERT_EQ(D3D_OK, device->BeginScene());
+        Fill(z);
+        End();
+        EXPECT_EQ(z < 0.2f, Drawn()) << "z " << z;
+    }
+}

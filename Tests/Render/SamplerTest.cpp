@@ -180,3 +180,51 @@ float4 main(float2 uv : TEXCOORD0) : COLOR { return texCUBE(tex, direction); })"
         EXPECT_EQ(face, ColorAt(32, 24)) << "face " << face;
     }
 }
+
+// Wrapped 8-bit textures are read by a shorter path; mirrored addressing takes the general one.
+// Where no filter footprint reaches an edge the two modes read the same texels, so the pictures
+// must be the same: magnified (bilinear) and minified between two levels (trilinear).
+TEST_F(SamplerTest, WrappedEightBitTexturesFilterAsTheGeneralPathDoes)
+{
+    Win32::ComPtr<IDirect3DTexture9> texture;
+    ASSERT_EQ(D3D_OK, device->CreateTexture(256, 256, 0, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED,
+                                            texture.ReleaseAndGetAddressOf(), nullptr));
+    unsigned seed = 99;
+    for (UINT level = 0; level < texture->GetLevelCount(); ++level) {
+        D3DSURFACE_DESC desc;
+        ASSERT_EQ(D3D_OK, texture->GetLevelDesc(level, &desc));
+        D3DLOCKED_RECT locked;
+        ASSERT_EQ(D3D_OK, texture->LockRect(level, &locked, nullptr, 0));
+        for (UINT y = 0; y < desc.Height; ++y)
+            for (UINT x = 0; x < 4 * desc.Width; ++x) {
+                seed = seed * 1103515245u + 12345u;
+                static_cast<BYTE*>(locked.pBits)[y * UINT(locked.Pitch) + x] = BYTE(seed >> 16);
+            }
+        ASSERT_EQ(D3D_OK, texture->UnlockRect(level));
+    }
+    BindPrograms(RenderTest::PassVertex, RenderTest::TextureFragment);
+    ASSERT_EQ(D3D_OK, cgD3D9SetTexture(cgGetNamedParameter(fragmentProgram, "tex"), texture.Get()));
+    SetSampler(D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
+    SetSampler(D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
+    SetSampler(D3DSAMP_MIPFILTER, D3DTEXF_LINEAR);
+    // Texture coordinates spans: 0.03 of the texture over the target magnifies, 0.5 minifies
+    // it by about 2 to 2.7 (levels 1 and 2).
+    for (float span : {0.03f, 0.5f}) {
+        std::vector<std::vector<BYTE>> frames;
+        for (DWORD mode : {DWORD(D3DTADDRESS_WRAP), DWORD(D3DTADDRESS_MIRROR)}) {
+            SetSampler(D3DSAMP_ADDRESSU, mode);
+            SetSampler(D3DSAMP_ADDRESSV, mode);
+            const float white[4] = {1, 1, 1, 1};
+            std::vector<Vertex> quad = Quad(-1, -1, 1, 1, 0.5f, white);
+            for (Vertex& v : quad) {
+                v.u = 0.25f + span * v.u;
+                v.v = 0.25f + span * v.v;
+            }
+            Begin();
+            Draw(D3DPT_TRIANGLELIST, quad, 2);
+            frames.push_back(End().Pixels);
+        }
+        EXPECT_TRUE(frames[0] == frames[1]) << "span " << span;
+    }
+}
+

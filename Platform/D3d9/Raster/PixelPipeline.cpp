@@ -124,6 +124,46 @@ PixelPipeline::PixelPipeline(const DeviceState& state)
     mBlendFactor[2] = Channel(factor, 0);
     mBlendFactor[3] = Channel(factor, 24);
     mWriteMask = rs[D3DRS_COLORWRITEENABLE] & 0xF;
+    const bool depth24 = mDepthFormat == D3DFMT_D24S8 || mDepthFormat == D3DFMT_D24X8 ||
+                         mDepthFormat == D3DFMT_D24X4S4 || mDepthFormat == D3DFMT_D24FS8;
+    mSimple = mTarget && (mFormat == D3DFMT_A8R8G8B8 || mFormat == D3DFMT_X8R8G8B8) &&
+              !mAlphaTest && !mStencil && !mBlend && mWriteMask == 0xF &&
+              (!mDepth || (depth24 && mDepthTest));
+}
+
+namespace {
+
+// As Texel::Write stores an 8-bit channel after the pipeline's clamp.
+inline BYTE Unorm8(float value)
+{
+    const float v = std::clamp(std::isnan(value) ? 0.0f : value, 0.0f, 1.0f);
+    return BYTE(DWORD(v * 255.0f + 0.5f));
+}
+
+} // namespace
+
+bool PixelPipeline::WriteSimple(int x, int y, float z, const float color[4]) const
+{
+    if (mDepth) {
+        BYTE* d = mDepth + std::size_t(y) * mDepthPitch + std::size_t(x) * 4;
+        const std::uint32_t stored = Load<std::uint32_t>(d);
+        const std::uint32_t incoming = Quantise(z, mDepthFormat);
+        if (!Compare(mDepthFunc, incoming, stored >> 8))
+            return false;
+        if (mDepthWrite) {
+            if (std::isnan(z))
+                Formats::WriteDepthStencil(d, mDepthFormat, true, std::clamp(z, 0.0f, 1.0f),
+                                           false, 0);
+            else
+                Store<std::uint32_t>(d, (stored & 0xFF) | (incoming << 8));
+        }
+    }
+    BYTE* p = mTarget + std::size_t(y) * mPitch + std::size_t(x) * 4;
+    p[0] = Unorm8(color[2]);
+    p[1] = Unorm8(color[1]);
+    p[2] = Unorm8(color[0]);
+    p[3] = mFormat == D3DFMT_A8R8G8B8 ? Unorm8(color[3]) : BYTE(255);
+    return true;
 }
 
 bool PixelPipeline::Compare(DWORD func, std::uint32_t value, std::uint32_t reference)
@@ -164,6 +204,8 @@ std::uint32_t PixelPipeline::StencilOp(DWORD op, std::uint32_t value) const
 
 bool PixelPipeline::Write(int x, int y, float z, bool front, const float color[4]) const
 {
+    if (mSimple)
+        return WriteSimple(x, y, z, color);
     if (mAlphaTest && !AlphaPasses(color[3]))
         return false;
     bool passed = true;

@@ -30,6 +30,9 @@ private:
         DWORD Func, Fail, DepthFail, Pass;
     };
 
+    // The common case: no alpha or stencil test, a 24-bit depth format or none, no blending,
+    // every channel written to an 8-bit (A|X)RGB target. The same results, fewer decisions.
+    bool WriteSimple(int x, int y, float z, const float color[4]) const;
     bool AlphaPasses(float alpha) const;
     static bool Compare(DWORD func, std::uint32_t value, std::uint32_t reference);
     std::uint32_t StencilOp(DWORD op, std::uint32_t value) const;
@@ -60,6 +63,7 @@ private:
     DWORD mSrc = 0, mDest = 0, mOp = 0, mSrcAlpha = 0, mDestAlpha = 0, mOpAlpha = 0;
     float mBlendFactor[4] = {};
     DWORD mWriteMask = 0xF;
+    bool mSimple = false;
 };
 
 } // namespace D3d9::Raster

@@ -19,24 +19,47 @@ Rasterizer::Rasterizer(const Setup& setup, const PixelPipeline& pipeline,
 {
 }
 
-DWORD Rasterizer::DrawTile(int x0, int y0, int x1, int y1, int worker) const
+DWORD Rasterizer::DrawTile(int x0, int y0, int x1, int y1, int worker, const int* primitives,
+                           int count) const
 {
     ShaderRunner& runner = *(*mProgram.Runners)[size_t(worker)];
     DWORD passed = 0;
-    for (const ScreenPrimitive& p : mSetup.Primitives()) {
+    const std::vector<ScreenPrimitive>& all = mSetup.Primitives();
+    Batch batch;
+    batch.Capacity = std::clamp(runner.Width() / Lanes, 1, MaxBatch);
+    if (!primitives)
+        count = int(all.size());
+    for (int i = 0; i < count; ++i) {
+        const ScreenPrimitive& p = all[size_t(primitives ? primitives[i] : i)];
         if (p.MaxX < x0 || p.MinX >= x1 || p.MaxY < y0 || p.MinY >= y1)
             continue;
         switch (p.Type) {
-        case ScreenPrimitive::Kind::Triangle: Triangle(p, x0, y0, x1, y1, runner, passed); break;
-        case ScreenPrimitive::Kind::Line: Line(p, x0, y0, x1, y1, runner, passed); break;
-        case ScreenPrimitive::Kind::Point: Point(p, x0, y0, x1, y1, runner, passed); break;
+        case ScreenPrimitive::Kind::Triangle:
+            Triangle(p, x0, y0, x1, y1, runner, passed, batch);
+            break;
+        case ScreenPrimitive::Kind::Line:
+            Flush(batch, runner, passed);
+            Line(p, x0, y0, x1, y1, runner, passed);
+            break;
+        case ScreenPrimitive::Kind::Point:
+            Flush(batch, runner, passed);
+            Point(p, x0, y0, x1, y1, runner, passed);
+            break;
         }
     }
+    Flush(batch, runner, passed);
     return passed;
 }
 
+void Rasterizer::Flush(Batch& batch, ShaderRunner& runner, DWORD& passed) const
+{
+    if (batch.Count)
+        ShadeBlocks(batch.Blocks, batch.Count, runner, passed);
+    batch.Count = 0;
+}
+
 void Rasterizer::Triangle(const ScreenPrimitive& t, int x0, int y0, int x1, int y1,
-                          ShaderRunner& runner, DWORD& passed) const
+                          ShaderRunner& runner, DWORD& passed, Batch& batch) const
 {
     const auto& vertices = mSetup.Vertices();
     const ScreenVertex* v[3] = {&vertices[size_t(t.V[0])], &vertices[size_t(t.V[1])],
@@ -44,10 +67,6 @@ void Rasterizer::Triangle(const ScreenPrimitive& t, int x0, int y0, int x1, int 
     const int minX = std::max(t.MinX, x0), maxX = std::min(t.MaxX, x1 - 1);
     const int minY = std::max(t.MinY, y0), maxY = std::min(t.MaxY, y1 - 1);
     const double inverseArea = 1.0 / double(t.Area);
-    Block block;
-    block.VertexCount = 3;
-    block.Front = t.Front;
-    std::copy(t.V, t.V + 3, block.Vertices);
     for (int by = minY & ~1; by <= maxY; by += 2) {
         for (int bx = minX & ~1; bx <= maxX; bx += 2) {
             unsigned coverage = 0;
@@ -72,6 +91,10 @@ void Rasterizer::Triangle(const ScreenPrimitive& t, int x0, int y0, int x1, int 
             }
             if (!coverage)
                 continue;
+            Block& block = batch.Blocks[batch.Count];
+            block.VertexCount = 3;
+            block.Front = t.Front;
+            std::copy(t.V, t.V + 3, block.Vertices);
             block.X = bx;
             block.Y = by;
             block.Coverage = coverage;
@@ -86,7 +109,8 @@ void Rasterizer::Triangle(const ScreenPrimitive& t, int x0, int y0, int x1, int 
                 block.Z[lane] = float(w[lane][0] * v[0]->Z + w[lane][1] * v[1]->Z +
                                       w[lane][2] * v[2]->Z);
             }
-            Shade(block, runner, passed);
+            if (++batch.Count == batch.Capacity)
+                Flush(batch, runner, passed);
         }
     }
 }
@@ -175,60 +199,126 @@ void Rasterizer::Point(const ScreenPrimitive& p, int x0, int y0, int x1, int y1,
 
 void Rasterizer::Shade(Block& block, ShaderRunner& runner, DWORD& passed) const
 {
+    ShadeBlocks(&block, 1, runner, passed);
+}
+
+void Rasterizer::ShadeBlocks(Block* blocks, int count, ShaderRunner& runner, DWORD& passed) const
+{
     const auto& vertices = mSetup.Vertices();
-    const float* data[3];
-    for (int k = 0; k < 3; ++k)
-        data[k] = vertices[size_t(block.Vertices[k])].Clip->Data;
-    const int n = block.VertexCount;
-    auto interpolate = [&](int lane, int offset, float out[4]) {
+    auto source = [&](const Block& block, int k) {
+        return vertices[size_t(block.Vertices[k])].Clip->Data;
+    };
+    auto interpolate = [&](const Block& block, int lane, int offset, float out[4]) {
         const float* w = block.Weights[lane];
         for (int c = 0; c < 4; ++c) {
             float value = 0.0f;
-            for (int k = 0; k < n; ++k)
-                value += w[k] * data[k][offset + c];
+            for (int k = 0; k < block.VertexCount; ++k)
+                value += w[k] * source(block, k)[offset + c];
             out[c] = value;
         }
     };
     if (!mPlanes.empty()) {
-        for (int lane = 0; lane < Lanes; ++lane) {
-            if (!(block.Coverage & (1u << lane)))
-                continue;
-            float position[4];
-            interpolate(lane, 0, position);
-            for (const auto& plane : mPlanes) {
-                const float d = plane[0] * position[0] + plane[1] * position[1] +
-                                plane[2] * position[2] + plane[3] * position[3];
-                if (d < 0.0f)
-                    block.Coverage &= ~(1u << lane);
+        int kept = 0;
+        for (int b = 0; b < count; ++b) {
+            Block& block = blocks[b];
+            for (int lane = 0; lane < Lanes; ++lane) {
+                if (!(block.Coverage & (1u << lane)))
+                    continue;
+                float position[4];
+                interpolate(block, lane, 0, position);
+                for (const auto& plane : mPlanes) {
+                    const float d = plane[0] * position[0] + plane[1] * position[1] +
+                                    plane[2] * position[2] + plane[3] * position[3];
+                    if (d < 0.0f)
+                        block.Coverage &= ~(1u << lane);
+                }
             }
+            if (block.Coverage)
+                blocks[kept++] = block;
         }
-        if (!block.Coverage)
+        count = kept;
+        if (!count)
             return;
     }
+    // The weights lane by lane (lane = block * 4 + pixel), so interpolation runs over them all.
+    constexpr int MaxLanes = MaxBatch * Lanes;
+    const int lanes = count * Lanes;
+    float weights[3][MaxLanes];
+    for (int b = 0; b < count; ++b)
+        for (int lane = 0; lane < Lanes; ++lane)
+            for (int k = 0; k < 3; ++k)
+                weights[k][b * Lanes + lane] = blocks[b].Weights[lane][k];
+    const int width = runner.Width();
     const std::vector<int>& offsets = mProgram.InputOffsets;
-    for (int lane = 0; lane < Lanes; ++lane) {
-        for (size_t input = 0; input < offsets.size(); ++input) {
-            if (offsets[input] < 0)
-                continue;
-            float values[4];
-            interpolate(lane, offsets[input], values);
-            runner.SetInput(lane, int(input), values, 4);
-        }
-    }
-    const unsigned alive = runner.Run(true) & block.Coverage;
-    for (int lane = 0; lane < Lanes; ++lane) {
-        if (!(alive & (1u << lane)))
+    for (size_t input = 0; input < offsets.size(); ++input) {
+        const int offset = offsets[input];
+        if (offset < 0)
             continue;
-        float color[4];
-        runner.GetOutput(lane, mProgram.ColorOutput, color);
-        float z = block.Z[lane];
-        if (mProgram.DepthOutput >= 0) {
-            float depth[4];
-            runner.GetOutput(lane, mProgram.DepthOutput, depth);
-            z = depth[0];
+        int components = 0;
+        if (float* target = runner.InputLanes(int(input), components)) {
+            for (int b = 0; b < count; ++b) {
+                const Block& block = blocks[b];
+                const float* data[3] = {source(block, 0), source(block, 1), source(block, 2)};
+                const float* w[3] = {weights[0] + b * Lanes, weights[1] + b * Lanes,
+                                     weights[2] + b * Lanes};
+                for (int c = 0; c < components; ++c) {
+                    float* out = target + std::ptrdiff_t(c) * width + b * Lanes;
+                    const float d0 = data[0][offset + c], d1 = data[1][offset + c],
+                                d2 = data[2][offset + c];
+                    // The same sums, in the same order, as interpolate.
+                    if (block.VertexCount == 3)
+                        for (int l = 0; l < Lanes; ++l)
+                            out[l] = ((0.0f + w[0][l] * d0) + w[1][l] * d1) + w[2][l] * d2;
+                    else if (block.VertexCount == 2)
+                        for (int l = 0; l < Lanes; ++l)
+                            out[l] = (0.0f + w[0][l] * d0) + w[1][l] * d1;
+                    else
+                        for (int l = 0; l < Lanes; ++l)
+                            out[l] = 0.0f + w[0][l] * d0;
+                }
+            }
+            continue;
         }
-        if (mPipeline.Write(block.X + LaneX(lane), block.Y + LaneY(lane), z, block.Front, color))
-            ++passed;
+        for (int b = 0; b < count; ++b)
+            for (int lane = 0; lane < Lanes; ++lane) {
+                float values[4];
+                interpolate(blocks[b], lane, offset, values);
+                runner.SetInput(b * Lanes + lane, int(input), values, 4);
+            }
+    }
+    const std::uint64_t alive = count == 1 && width == Lanes ? runner.Run(true)
+                                                             : runner.RunLanes(lanes, true);
+    int colorComponents = 0, depthComponents = 0;
+    const float* colorLanes = runner.OutputLanes(mProgram.ColorOutput, colorComponents);
+    const float* depthLanes = runner.OutputLanes(mProgram.DepthOutput, depthComponents);
+    for (int b = 0; b < count; ++b) {
+        const Block& block = blocks[b];
+        const unsigned live = unsigned(alive >> (b * Lanes)) & block.Coverage;
+        for (int lane = 0; lane < Lanes; ++lane) {
+            if (!(live & (1u << lane)))
+                continue;
+            const int at = b * Lanes + lane;
+            float color[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+            if (colorLanes) {
+                for (int k = 0; k < colorComponents; ++k)
+                    color[k] = colorLanes[std::ptrdiff_t(k) * width + at];
+            } else {
+                runner.GetOutput(at, mProgram.ColorOutput, color);
+            }
+            float z = block.Z[lane];
+            if (mProgram.DepthOutput >= 0) {
+                if (depthLanes && depthComponents > 0) {
+                    z = depthLanes[at];
+                } else {
+                    float depth[4];
+                    runner.GetOutput(at, mProgram.DepthOutput, depth);
+                    z = depth[0];
+                }
+            }
+            if (mPipeline.Write(block.X + LaneX(lane), block.Y + LaneY(lane), z, block.Front,
+                                color))
+                ++passed;
+        }
     }
 }
 

@@ -2,7 +2,8 @@
 // Turns the screen primitives of a draw into pixels, one tile of the target at a time: walks
 // each primitive's 2 x 2 pixel blocks inside the tile, interpolates the varyings with
 // perspective correction, applies the user clip planes, runs the pixel program for the block and
-// hands each covered pixel that survives to the PixelPipeline. Primitives are drawn in order
+// hands each covered pixel that survives to the PixelPipeline. Consecutive blocks of triangles are
+// shaded together, as many as the program runner takes in one run. Primitives are drawn in order
 // within a tile and every value of a pixel depends on the primitive and the pixel alone, so the
 // image does not depend on how the frame was split between threads.
 
@@ -29,9 +30,11 @@ public:
     Rasterizer(const Setup& setup, const PixelPipeline& pipeline, const PixelProgram& program,
                std::vector<std::array<float, 4>> planes);
 
-    // Draws into the pixels [x0, x1) x [y0, y1) (x0 and y0 even). Answers the pixels that passed
-    // the depth and stencil tests.
-    DWORD DrawTile(int x0, int y0, int x1, int y1, int worker) const;
+    // Draws into the pixels [x0, x1) x [y0, y1) (x0 and y0 even) the primitives listed, by
+    // index into the setup's primitives, in increasing order (null: all of them). Answers the
+    // pixels that passed the depth and stencil tests.
+    DWORD DrawTile(int x0, int y0, int x1, int y1, int worker, const int* primitives = nullptr,
+                   int count = 0) const;
 
 private:
     struct Block {
@@ -44,13 +47,28 @@ private:
         bool Front;
     };
 
+    static constexpr int MaxBatch = 16; // blocks shaded in one program run, at most
+
+    // Blocks waiting for one run of the program, in drawing order; they may come from several
+    // primitives (a program's results depend on its pixel alone, and the pixels are written in
+    // the same order as without waiting).
+    struct Batch {
+        Block Blocks[MaxBatch];
+        int Count = 0;
+        int Capacity = 1;
+    };
+
     void Triangle(const ScreenPrimitive& t, int x0, int y0, int x1, int y1, ShaderRunner& runner,
-                  DWORD& passed) const;
+                  DWORD& passed, Batch& batch) const;
+    void Flush(Batch& batch, ShaderRunner& runner, DWORD& passed) const;
     void Line(const ScreenPrimitive& l, int x0, int y0, int x1, int y1, ShaderRunner& runner,
               DWORD& passed) const;
     void Point(const ScreenPrimitive& p, int x0, int y0, int x1, int y1, ShaderRunner& runner,
                DWORD& passed) const;
     void Shade(Block& block, ShaderRunner& runner, DWORD& passed) const;
+    // Shades blocks in one run of the program (count * 4 lanes within the runner's width), then
+    // writes their pixels in order.
+    void ShadeBlocks(Block* blocks, int count, ShaderRunner& runner, DWORD& passed) const;
 
     const Setup& mSetup;
     const PixelPipeline& mPipeline;

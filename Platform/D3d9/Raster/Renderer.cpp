@@ -17,6 +17,9 @@
 namespace D3d9::Raster {
 namespace {
 
+// Tile list entries of one draw, at most (16 MB of indices).
+constexpr std::size_t MaxBinnedEntries = std::size_t(1) << 22;
+
 using Runners = std::vector<std::unique_ptr<ShaderRunner>>;
 
 // One runner per worker of the bound shader's code, or of the fallback; empty when the bound
@@ -105,7 +108,7 @@ DWORD Renderer::Draw(const DeviceState& state, const DrawCall& call)
         program.InputOffsets.push_back(offset);
         if (offset < 0)
             for (auto& runner : pixelRunners)
-                for (int lane = 0; lane < ShaderRunner::Lanes; ++lane)
+                for (int lane = 0; lane < runner->Width(); ++lane)
                     runner->SetInput(lane, i, nullptr, 0);
     }
     for (int i = 0; i < ps.OutputCount(); ++i) {
@@ -133,6 +136,7 @@ DWORD Renderer::Draw(const DeviceState& state, const DrawCall& call)
     Setup setup(vertices, state.Viewport, state.RenderStates[D3DRS_CULLMODE],
                 state.RenderStates[D3DRS_FILLMODE], int(4 * (1 + layout.size())),
                 pipeline.TargetWidth(), pipeline.TargetHeight());
+    setup.Reserve(std::min<std::size_t>(call.PrimitiveCount, std::size_t(1) << 20));
     for (UINT p = 0; p < call.PrimitiveCount; ++p) {
         switch (call.Type) {
         case D3DPT_POINTLIST: setup.AddPoint(vertex(p)); break;
@@ -164,12 +168,47 @@ DWORD Renderer::Draw(const DeviceState& state, const DrawCall& call)
 
     const int columns = (pipeline.TargetWidth() + TileSize - 1) / TileSize;
     const int rows = (pipeline.TargetHeight() + TileSize - 1) / TileSize;
-    std::vector<DWORD> passed(size_t(columns * rows), 0);
-    scheduler.Run(columns * rows, [&](int tile, int worker) {
+    const int tiles = columns * rows;
+    // Each tile's primitives in draw order, found once: a tile then walks only its own.
+    const std::vector<ScreenPrimitive>& primitives = setup.Primitives();
+    std::vector<std::size_t> binStart(size_t(tiles) + 1, 0);
+    auto tileRange = [&](const ScreenPrimitive& p, int& c0, int& c1, int& r0, int& r1) {
+        c0 = std::clamp(p.MinX / TileSize, 0, columns - 1);
+        c1 = std::clamp(p.MaxX / TileSize, 0, columns - 1);
+        r0 = std::clamp(p.MinY / TileSize, 0, rows - 1);
+        r1 = std::clamp(p.MaxY / TileSize, 0, rows - 1);
+    };
+    for (const ScreenPrimitive& p : primitives) {
+        int c0, c1, r0, r1;
+        tileRange(p, c0, c1, r0, r1);
+        for (int r = r0; r <= r1; ++r)
+            for (int c = c0; c <= c1; ++c)
+                ++binStart[size_t(r * columns + c) + 1];
+    }
+    for (int tile = 0; tile < tiles; ++tile)
+        binStart[size_t(tile) + 1] += binStart[size_t(tile)];
+    // Many large primitives would make the lists large: then every tile walks every primitive.
+    const bool binned = binStart.back() <= MaxBinnedEntries;
+    std::vector<int> bins(binned ? size_t(binStart.back()) : 0);
+    std::vector<std::size_t> fill(binStart.begin(), binStart.end() - 1);
+    for (int index = 0; binned && index < int(primitives.size()); ++index) {
+        int c0, c1, r0, r1;
+        tileRange(primitives[size_t(index)], c0, c1, r0, r1);
+        for (int r = r0; r <= r1; ++r)
+            for (int c = c0; c <= c1; ++c)
+                bins[fill[size_t(r * columns + c)]++] = index;
+    }
+    std::vector<DWORD> passed(size_t(tiles), 0);
+    scheduler.Run(tiles, [&](int tile, int worker) {
         const int x = (tile % columns) * TileSize, y = (tile / columns) * TileSize;
-        passed[size_t(tile)] =
-            rasterizer.DrawTile(x, y, std::min(x + TileSize, pipeline.TargetWidth()),
-                                std::min(y + TileSize, pipeline.TargetHeight()), worker);
+        const std::size_t first = binStart[size_t(tile)];
+        const int count = int(binStart[size_t(tile) + 1] - first);
+        if (count == 0)
+            return;
+        passed[size_t(tile)] = rasterizer.DrawTile(
+            x, y, std::min(x + TileSize, pipeline.TargetWidth()),
+            std::min(y + TileSize, pipeline.TargetHeight()), worker,
+            binned ? bins.data() + first : nullptr, binned ? count : 0);
     });
     DWORD total = 0;
     for (DWORD n : passed)

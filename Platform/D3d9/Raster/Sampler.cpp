@@ -4,9 +4,14 @@
 #include "D3d9/Raster/Texel.h"
 #include "D3d9/Texture.h"
 
+#include "D3d9/Raster/Unaligned.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace D3d9::Raster {
 namespace {
@@ -59,6 +64,21 @@ int Address(DWORD mode, int i, int size)
     }
 }
 
+// The byte values as floats, exactly as Texel::Read computes them.
+#if !defined(__SSE2__)
+struct UnormTable {
+    float Value[256];
+    UnormTable()
+    {
+        for (int i = 0; i < 256; ++i)
+            Value[i] = BYTE(i) / 255.0f;
+    }
+};
+const UnormTable Unorm8;
+#endif
+
+bool PowerOfTwo(int n) { return n > 0 && (n & (n - 1)) == 0; }
+
 float Bits(DWORD value)
 {
     float f;
@@ -107,6 +127,14 @@ Sampler::Sampler(const DeviceState& state, int stageBase)
         if (!std::isfinite(stage.Bias))
             stage.Bias = 0.0f;
         stage.BaseLevel = int(std::min<DWORD>(s[D3DSAMP_MAXMIPLEVEL], 15));
+        const std::vector<Level>& levels = stage.Faces[0];
+        stage.Direct = !stage.Cube && !levels.empty() && stage.Address[0] == D3DTADDRESS_WRAP &&
+                       stage.Address[1] == D3DTADDRESS_WRAP;
+        for (const Level& level : levels)
+            stage.Direct = stage.Direct && level.Format == levels[0].Format &&
+                           (level.Format == D3DFMT_A8R8G8B8 || level.Format == D3DFMT_X8R8G8B8) &&
+                           PowerOfTwo(level.Width) && PowerOfTwo(level.Height);
+        stage.Alpha = stage.Direct && levels[0].Format == D3DFMT_A8R8G8B8;
     }
 }
 
@@ -153,8 +181,65 @@ void Sampler::Fetch(int unit, TextureKind kind, const float coords[4][4], int co
             lod = LevelOfDetail(*stage, stage->Faces[0][0], uv);
         }
     }
+    if (!cube && stage->Direct && FetchDirect(*stage, uv, lod, rgba))
+        return;
     for (int lane = 0; lane < 4; ++lane)
         SampleFace(*stage, faces[lane], uv[lane][0], uv[lane][1], lod, rgba[lane]);
+}
+
+namespace {
+
+// The coordinates Filter samples at for a level of the given size.
+inline void Scaled(float u, float v, int width, int height, float& x, float& y)
+{
+    if (!std::isfinite(u))
+        u = 0.0f;
+    if (!std::isfinite(v))
+        v = 0.0f;
+    u = std::clamp(u, -1.0e6f, 1.0e6f);
+    v = std::clamp(v, -1.0e6f, 1.0e6f);
+    x = u * float(width);
+    y = v * float(height);
+}
+
+} // namespace
+
+bool Sampler::FetchDirect(const Stage& stage, const float uv[4][2], float lod,
+                          float rgba[4][4]) const
+{
+    // The choices of SampleFace, made once: they depend on the level of detail only.
+    const std::vector<Level>& levels = stage.Faces[0];
+    const int last = int(levels.size()) - 1;
+    const int base = std::min(stage.BaseLevel, last);
+    const bool magnify = lod <= 0.0f;
+    const bool linear = (magnify ? stage.Mag : stage.Min) >= D3DTEXF_LINEAR;
+    if (!linear || (!magnify && stage.Mip == D3DTEXF_POINT))
+        return false;
+    int lower = base, upper = base;
+    float t = 0.0f;
+    if (!magnify && stage.Mip != D3DTEXF_NONE) {
+        const float level = std::clamp(lod, float(base), float(last));
+        lower = std::clamp(int(std::floor(level)), base, last);
+        upper = std::min(lower + 1, last);
+        t = std::clamp(level - float(lower), 0.0f, 1.0f);
+    }
+    const Level& a = levels[size_t(lower)];
+    for (int lane = 0; lane < 4; ++lane) {
+        float x, y;
+        Scaled(uv[lane][0], uv[lane][1], a.Width, a.Height, x, y);
+        DirectBilinear(stage, a, x, y, rgba[lane]);
+    }
+    if (upper == lower || t == 0.0f)
+        return true;
+    const Level& b = levels[size_t(upper)];
+    for (int lane = 0; lane < 4; ++lane) {
+        float x, y, second[4];
+        Scaled(uv[lane][0], uv[lane][1], b.Width, b.Height, x, y);
+        DirectBilinear(stage, b, x, y, second);
+        for (int k = 0; k < 4; ++k)
+            rgba[lane][k] = rgba[lane][k] + (second[k] - rgba[lane][k]) * t;
+    }
+    return true;
 }
 
 float Sampler::LevelOfDetail(const Stage& stage, const Level& top, const float uv[4][2]) const
@@ -218,6 +303,10 @@ void Sampler::Filter(const Stage& stage, const Level& level, float u, float v, b
     u = std::clamp(u, -1.0e6f, 1.0e6f);
     v = std::clamp(v, -1.0e6f, 1.0e6f);
     const float x = u * float(level.Width), y = v * float(level.Height);
+    if (linear && stage.Direct) {
+        DirectBilinear(stage, level, x, y, rgba);
+        return;
+    }
     if (!linear) {
         Texel(stage, level, int(std::floor(x)), int(std::floor(y)), rgba);
         return;
@@ -235,6 +324,49 @@ void Sampler::Filter(const Stage& stage, const Level& level, float u, float v, b
         const float bottom = t01[k] + (t11[k] - t01[k]) * tx;
         rgba[k] = top + (bottom - top) * ty;
     }
+}
+
+void Sampler::DirectBilinear(const Stage& stage, const Level& level, float x, float y,
+                             float rgba[4])
+{
+    // The same steps as the general filter, with the wrap as a mask and the texels read in place.
+    const float fx = x - 0.5f, fy = y - 0.5f;
+    const int x0 = int(std::floor(fx)), y0 = int(std::floor(fy));
+    const float tx = fx - float(x0), ty = fy - float(y0);
+    const int mx = level.Width - 1, my = level.Height - 1;
+    const std::size_t xa = std::size_t(x0 & mx) * 4, xb = std::size_t((x0 + 1) & mx) * 4;
+    const BYTE* row0 = level.Bits + std::size_t(y0 & my) * level.Pitch;
+    const BYTE* row1 = level.Bits + std::size_t((y0 + 1) & my) * level.Pitch;
+    const BYTE* p[4] = {row0 + xa, row0 + xb, row1 + xa, row1 + xb};
+#if defined(__SSE2__)
+    // The four channels side by side (memory order b, g, r, a); each lane does the scalar steps.
+    const __m128i zero = _mm_setzero_si128();
+    const __m128 scale = _mm_set1_ps(255.0f);
+    __m128 t[4];
+    for (int k = 0; k < 4; ++k) {
+        __m128i v = _mm_cvtsi32_si128(Load<int>(p[k]));
+        v = _mm_unpacklo_epi16(_mm_unpacklo_epi8(v, zero), zero);
+        t[k] = _mm_div_ps(_mm_cvtepi32_ps(v), scale);
+    }
+    const __m128 vx = _mm_set1_ps(tx), vy = _mm_set1_ps(ty);
+    const __m128 top = _mm_add_ps(t[0], _mm_mul_ps(_mm_sub_ps(t[1], t[0]), vx));
+    const __m128 bottom = _mm_add_ps(t[2], _mm_mul_ps(_mm_sub_ps(t[3], t[2]), vx));
+    const __m128 value = _mm_add_ps(top, _mm_mul_ps(_mm_sub_ps(bottom, top), vy));
+    _mm_storeu_ps(rgba, _mm_shuffle_ps(value, value, _MM_SHUFFLE(3, 0, 1, 2)));
+    if (!stage.Alpha)
+        rgba[3] = 1.0f; // what blending four opaque texels gives for finite weights
+#else
+    static constexpr int Byte[4] = {2, 1, 0, 3}; // r, g, b, a in memory order b, g, r, a
+    for (int k = 0; k < 4; ++k) {
+        const float t00 = Unorm8.Value[p[0][Byte[k]]], t10 = Unorm8.Value[p[1][Byte[k]]];
+        const float t01 = Unorm8.Value[p[2][Byte[k]]], t11 = Unorm8.Value[p[3][Byte[k]]];
+        const float top = t00 + (t10 - t00) * tx;
+        const float bottom = t01 + (t11 - t01) * tx;
+        rgba[k] = top + (bottom - top) * ty;
+    }
+    if (!stage.Alpha)
+        rgba[3] = 1.0f;
+#endif
 }
 
 void Sampler::Texel(const Stage& stage, const Level& level, int x, int y, float rgba[4]) const

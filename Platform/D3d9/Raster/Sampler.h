@@ -37,6 +37,10 @@ private:
         float Border[4] = {};
         float Bias = 0.0f;
         int BaseLevel = 0;
+        // Every level 8-bit ARGB or XRGB with sides a power of two, wrapped on both axes: texels
+        // are read straight from memory, the wrap is a mask.
+        bool Direct = false;
+        bool Alpha = false;
     };
 
     float LevelOfDetail(const Stage& stage, const Level& top, const float uv[4][2]) const;
@@ -45,6 +49,11 @@ private:
     void Filter(const Stage& stage, const Level& level, float u, float v, bool linear,
                 float rgba[4]) const;
     void Texel(const Stage& stage, const Level& level, int x, int y, float rgba[4]) const;
+    static void DirectBilinear(const Stage& stage, const Level& level, float x, float y,
+                               float rgba[4]);
+    // Fetch for a Direct stage with linear filtering at the chosen level of detail: the level
+    // choice made once for the four lanes. False when the stage's filters need the general path.
+    bool FetchDirect(const Stage& stage, const float uv[4][2], float lod, float rgba[4][4]) const;
 
     std::array<Stage, 16> mStages;
 };

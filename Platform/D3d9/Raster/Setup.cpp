@@ -18,13 +18,14 @@ int CeilPixel(std::int64_t v) { return int((v + (1 << Setup::SubPixelBits) - 1) 
 
 Setup::Setup(const std::vector<ClipVertex>& source, const D3DVIEWPORT9& viewport, DWORD cullMode,
              DWORD fillMode, int floats, int targetWidth, int targetHeight)
-    : mSource(source), mProjected(source.size(), -1), mViewport(viewport), mCull(cullMode), mFill(fillMode), mClipper(floats)
+    : mSource(source), mProjected(source.size(), -1), mInside(source.size(), -1), mViewport(viewport), mCull(cullMode), mFill(fillMode), mClipper(floats)
 {
     mLeft = int(viewport.X);
     mTop = int(viewport.Y);
     mRight = int(std::min<std::int64_t>(std::int64_t(viewport.X) + viewport.Width, targetWidth)) - 1;
     mBottom =
         int(std::min<std::int64_t>(std::int64_t(viewport.Y) + viewport.Height, targetHeight)) - 1;
+    mVertices.reserve(source.size());
 }
 
 int Setup::Project(const ClipVertex& v)
@@ -41,6 +42,14 @@ int Setup::Project(const ClipVertex& v)
     return int(mVertices.size()) - 1;
 }
 
+bool Setup::SourceInside(int index)
+{
+    signed char& inside = mInside[size_t(index)];
+    if (inside < 0)
+        inside = Clipper::Inside(mSource[size_t(index)]) ? 1 : 0;
+    return inside != 0;
+}
+
 int Setup::ProjectSource(int index)
 {
     int& projected = mProjected[size_t(index)];
@@ -54,7 +63,7 @@ void Setup::AddTriangle(int a, int b, int c)
     const ClipVertex& va = mSource[size_t(a)];
     const ClipVertex& vb = mSource[size_t(b)];
     const ClipVertex& vc = mSource[size_t(c)];
-    if (Clipper::Inside(va) && Clipper::Inside(vb) && Clipper::Inside(vc)) {
+    if (SourceInside(a) && SourceInside(b) && SourceInside(c)) {
         // The common case: no new vertices, each vertex projected once for all its triangles.
         const int pa = ProjectSource(a), pb = ProjectSource(b), pc = ProjectSource(c);
         mPolygonIndices.assign({pa, pb, pc});

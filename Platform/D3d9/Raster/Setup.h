@@ -42,6 +42,8 @@ public:
     Setup(const std::vector<ClipVertex>& source, const D3DVIEWPORT9& viewport, DWORD cullMode,
           DWORD fillMode, int floats, int targetWidth, int targetHeight);
 
+    // Room for primitives without reallocation (a hint).
+    void Reserve(std::size_t primitives) { mPrimitives.reserve(primitives); }
     void AddTriangle(int a, int b, int c);
     void AddLine(int a, int b);
     void AddPoint(int v);
@@ -58,7 +60,10 @@ private:
     void AddScreenPoint(int index, float size, bool front);
 
     const std::vector<ClipVertex>& mSource;
+    bool SourceInside(int index);
+
     std::vector<int> mProjected;      // screen vertex of each source vertex, -1 before use
+    std::vector<signed char> mInside; // Clipper::Inside of each source vertex, -1 before use
     std::deque<ClipVertex> mClipped;  // vertices made by clipping (stable addresses)
     D3DVIEWPORT9 mViewport;
     DWORD mCull;

@@ -127,7 +127,7 @@ VertexProcessor::VertexProcessor(const DeviceState& state,
                                      [&](const Input& input) { return input.Binding == binding; });
         if (!fed)
             for (auto& each : runners)
-                for (int lane = 0; lane < ShaderRunner::Lanes; ++lane)
+                for (int lane = 0; lane < each->Width(); ++lane)
                     each->SetInput(lane, binding, nullptr, 0);
     }
     mPositionOutput = Find(runner, true, D3DDECLUSAGE_POSITION, 0);
@@ -145,11 +145,11 @@ std::vector<ClipVertex> VertexProcessor::Process(UINT first, UINT count,
     const int chunks = int((count + ChunkVertices - 1) / ChunkVertices);
     scheduler.Run(chunks, [&](int chunk, int worker) {
         ShaderRunner& runner = *mRunners[size_t(worker)];
+        const UINT width = UINT(runner.Width());
         const UINT begin = UINT(chunk) * ChunkVertices;
         const UINT end = std::min(count, begin + ChunkVertices);
-        for (UINT i = begin; i < end; i += ShaderRunner::Lanes)
-            RunBatch(runner, first, i, int(std::min<UINT>(ShaderRunner::Lanes, end - i)),
-                     vertices.data() + i);
+        for (UINT i = begin; i < end; i += width)
+            RunBatch(runner, first, i, int(std::min(width, end - i)), vertices.data() + i);
     });
     return vertices;
 }
@@ -157,25 +157,50 @@ std::vector<ClipVertex> VertexProcessor::Process(UINT first, UINT count,
 void VertexProcessor::RunBatch(ShaderRunner& runner, UINT first, UINT index, int count,
                                ClipVertex* out) const
 {
-    for (int lane = 0; lane < ShaderRunner::Lanes; ++lane) {
-        // Spare lanes repeat the last vertex, so they compute nothing unusual.
-        const UINT vertex = first + index + UINT(std::min(lane, count - 1));
-        for (const Input& input : mInputs) {
+    const int width = runner.Width();
+    // A runner of one block runs all four lanes: spare lanes repeat the last vertex, so they
+    // compute nothing unusual. Wider runners run only the lanes in use.
+    const int lanes = width == ShaderRunner::Lanes ? ShaderRunner::Lanes : count;
+    for (const Input& input : mInputs) {
+        int components = 0;
+        float* target = runner.InputLanes(input.Binding, components);
+        for (int lane = 0; lane < lanes; ++lane) {
+            const UINT vertex = first + index + UINT(std::min(lane, count - 1));
             float values[4];
             const int n = Decode(input.Type, input.Base + std::size_t(vertex) * input.Stride,
                                  values);
-            runner.SetInput(lane, input.Binding, values, n);
+            if (target) {
+                // Decode leaves the defaults (0, 0, 0, 1) in the components it does not read.
+                for (int c = 0; c < components; ++c)
+                    target[std::ptrdiff_t(c) * width + lane] = values[c];
+            } else {
+                runner.SetInput(lane, input.Binding, values, n);
+            }
         }
     }
-    runner.Run(false);
+    if (width == ShaderRunner::Lanes)
+        runner.Run(false);
+    else
+        runner.RunLanes(count, false);
+    auto read = [&](int binding, int lane, float result[4]) {
+        int components = 0;
+        if (const float* from = runner.OutputLanes(binding, components)) {
+            result[0] = result[1] = result[2] = 0.0f;
+            result[3] = 1.0f;
+            for (int c = 0; c < components; ++c)
+                result[c] = from[std::ptrdiff_t(c) * width + lane];
+        } else {
+            runner.GetOutput(lane, binding, result);
+        }
+    };
     for (int lane = 0; lane < count; ++lane) {
         ClipVertex& v = out[lane];
-        runner.GetOutput(lane, mPositionOutput, v.Data);
+        read(mPositionOutput, lane, v.Data);
         for (size_t k = 0; k < mVaryingOutput.size(); ++k)
-            runner.GetOutput(lane, mVaryingOutput[k], v.Data + 4 * (k + 1));
+            read(mVaryingOutput[k], lane, v.Data + 4 * (k + 1));
         float size[4] = {mPointSize, 0, 0, 1};
         if (mPointSizeOutput >= 0)
-            runner.GetOutput(lane, mPointSizeOutput, size);
+            read(mPointSizeOutput, lane, size);
         v.PointSize = size[0];
     }
 }

@@ -1,0 +1,146 @@
+// The engine's own work for one universe frame on a device that does nothing: walk, cull, sort,
+// the nearest-light search per submission, buckets, and per drawn object the program values and
+// the draw call a compiled object makes. 1,000 to 100,000 drawn objects; the rate is drawn
+// objects per second on one core.
+
+#include "Dag/SceneNodes.h"
+#include "Support/NullDevice.h"
+
+#include "Core/Data/Chunk.h"
+#include "Core/Debug/LogCapture.h"
+#include "Core/Math/Vector4.h"
+#include "Orrel/Dag/CurrentDevice.h"
+#include "Orrel/Dag/Universes/Universe.h"
+#include "Orrel/Rendering/IPrimitiveBuffer.h"
+#include "Orrel/Rendering/IProgram.h"
+#include "Orrel/Rendering/IVertexBuffer.h"
+
+#include <benchmark/benchmark.h>
+
+using namespace DagTest;
+using Vl::Orrel::Dag::Universes::Universe;
+using namespace Vl::Orrel::Rendering;
+
+namespace {
+
+// Submits like a lit compiled object and draws like one: programs begun with their matrices and
+// a colour set, buffers made active, one draw.
+class DrawingCompiled : public Vl::Orrel::Shader::ICompiled {
+public:
+    explicit DrawingCompiled(IDevice& device)
+    {
+        std::vector<std::string> errors;
+        vertexProgram = device.Compile("", "CGVERTEX", errors);
+        fragmentProgram = device.Compile("", "CGFRAGMENT", errors);
+        const std::vector<VertexElement> elements(1);
+        vertices = device.CreateVertexBuffer(device.Compile(elements), 24);
+        primitives = device.CreatePrimitiveBuffer(IPrimitiveBuffer::Type::TriangleList, 12, 16,
+                                                  false);
+        matrixDesc.name = "WorldViewProjectionMatrix";
+        matrixDesc.type = ParameterType::Float4x4;
+        colorDesc.name = "Color";
+        colorDesc.type = ParameterType::Float4;
+        colorDesc.index = 1;
+    }
+
+    int GetSortKey() const override { return 0; }
+    void Apply(boost::shared_ptr<Vl::Orrel::Shader::VariableSet>&) override {}
+    void Submit(boost::intrusive_ptr<Bucket>& bucket, boost::intrusive_ptr<IDrawable>& drawable,
+                boost::intrusive_ptr<ICamera>&, boost::intrusive_ptr<Sorter>& sorter,
+                boost::shared_ptr<Vl::Orrel::Shader::VariableSet>& set) override
+    {
+        benchmark::DoNotOptimize(sorter->GetNearestLights(drawable, 1));
+        boost::intrusive_ptr<Vl::Orrel::Shader::ICompiled> self(this);
+        bucket->Add(self, set);
+    }
+    void Draw(boost::intrusive_ptr<IDevice>& device) override
+    {
+        vertexProgram->Begin(0);
+        fragmentProgram->Begin(0);
+        boost::any matrix(Matrix4x4<float>{});
+        vertexProgram->SetParameter(matrixDesc, matrix);
+        boost::any color(Vl::Core::Math::Vector4<float>(1.0f, 0.5f, 0.25f, 1.0f));
+        fragmentProgram->SetParameter(colorDesc, color);
+        vertices->Activate();
+        primitives->Activate();
+        device->Draw(0, 12);
+        fragmentProgram->End();
+        vertexProgram->End();
+        ++draws;
+    }
+
+    boost::intrusive_ptr<IProgram> vertexProgram, fragmentProgram;
+    boost::intrusive_ptr<IVertexBuffer> vertices;
+    boost::intrusive_ptr<IPrimitiveBuffer> primitives;
+    ParameterDesc matrixDesc, colorDesc;
+    long long draws = 0;
+};
+
+// A drawable that submits its compiled objects and keeps no record of its calls.
+class BenchDrawable : public TestDrawable {
+public:
+    using TestDrawable::TestDrawable;
+    void Render(boost::intrusive_ptr<ICamera>& camera, boost::intrusive_ptr<Sorter>& sorter,
+                boost::intrusive_ptr<Bucket>& bucket, const Matrix4x4<float>&) override
+    {
+        boost::intrusive_ptr<IDrawable> self(this);
+        for (auto& compiled : compiledObjects) {
+            compiled->Submit(bucket, self, camera, sorter, set);
+        }
+    }
+    void AddToSorter(boost::intrusive_ptr<ICamera>&, boost::intrusive_ptr<Sorter>& sorter,
+                     const Matrix4x4<float>& world) override
+    {
+        boost::intrusive_ptr<IDrawable> self(this);
+        sorter->Add(self, world);
+    }
+    boost::shared_ptr<Vl::Orrel::Shader::VariableSet> set{new Vl::Orrel::Shader::VariableSet()};
+};
+
+void FrameOnNullDevice(benchmark::State& state)
+{
+    const int objects = int(state.range(0));
+    Vl::Core::Debug::LogCapture quiet;
+
+    boost::intrusive_ptr<NullDevice> device(new NullDevice());
+    device->SetId("Device");
+    boost::intrusive_ptr<Universe> universe(new Universe());
+    universe->GetType().SetProperty(
+        boost::any(static_cast<Vl::Core::Reflection::IObject*>(universe.get())), "Device",
+        boost::any(Vl::Core::Engine::Identifier("Device")));
+    boost::shared_ptr<Vl::Core::Data::Chunk> chunk = Vl::Core::Data::Chunk::Create("Universe");
+    universe->Configure(chunk, false);
+    universe->GetSorter()->SetLightTest(&IsTestLight);
+
+    boost::intrusive_ptr<ICamera> camera(new TestCamera({0.0f, 0.0f, -50.0f}));
+    universe->AddCamera(camera);
+    boost::intrusive_ptr<TestGroup> root(new TestGroup("root"));
+    boost::intrusive_ptr<DrawingCompiled> compiled(new DrawingCompiled(*device));
+    for (int i = 0; i < objects; ++i) {
+        auto* group = root->Add(new TestTransformGroup(
+            Translation(float(i % 100), float(i / 100 % 100), float(i / 10000)), "place"));
+        auto* mesh = group->Add(new BenchDrawable("mesh"));
+        mesh->compiledObjects.push_back(compiled);
+    }
+    root->Add(new BenchDrawable("light", {10.0f, 5.0f, 0.0f}, true));
+    boost::intrusive_ptr<INode> node(root);
+    universe->AddRoot(node);
+
+    universe->Update(0.016f);
+    const long long perFrame = compiled->draws;
+    for (auto _ : state) {
+        universe->Update(0.016f);
+    }
+    state.SetItemsProcessed(state.iterations() * perFrame);
+    state.counters["drawn"] = double(perFrame);
+    state.SetLabel("drawn objects");
+    Vl::Orrel::Dag::SetCurrentDevice(nullptr);
+}
+
+} // namespace
+
+BENCHMARK(FrameOnNullDevice)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond);
