@@ -77,6 +77,10 @@ private:
     // (discarded or cut off), or the pc of a branch the lanes disagree on.
     int Execute(int pc, int first, int count, int& backward);
     void Sample(const Instruction& i, int first, int count);
+    // Ddx and Ddy across the 2 x 2 block; 0 when the lanes do not run in step as a block.
+    void Derivative(const Instruction& i, int first, int count);
+    // TexBias, TexLod and TexGrad (ExecutorDetail.cpp).
+    void SampleDetail(const Instruction& i, int first, int count);
 
     const Executable& mProgram;
     std::vector<float> mSlots;

@@ -33,6 +33,14 @@ std::unique_ptr<Expr> MakeExpr(Expr::Kind kind, int line)
 
 } // namespace
 
+Parser::DepthGuard::DepthGuard(Parser& parser, const char* what) : mParser(parser)
+{
+    if (++mParser.mDepth > MaxDepth) {
+        --mParser.mDepth;
+        mParser.Fail(std::string(what) + " nested too deeply");
+    }
+}
+
 const Token& Parser::Peek(int ahead) const
 {
     const size_t i = std::min(mPos + size_t(ahead), mTokens.size() - 1);
@@ -338,6 +346,7 @@ std::unique_ptr<Stmt> Parser::ParseBlock()
 
 std::unique_ptr<Stmt> Parser::ParseStatement()
 {
+    const DepthGuard guard(*this, "statement");
     const int line = Peek().line;
     auto s = std::make_unique<Stmt>();
     s->line = line;
@@ -468,6 +477,7 @@ std::unique_ptr<Expr> Parser::ParseExpression()
 
 std::unique_ptr<Expr> Parser::ParseAssignment()
 {
+    const DepthGuard guard(*this, "expression");
     auto left = ParseTernary();
     static const char* const Ops[] = {"=", "+=", "-=", "*=", "/="};
     for (const char* op : Ops) {
@@ -523,6 +533,7 @@ std::unique_ptr<Expr> Parser::ParseBinary(int level)
 
 std::unique_ptr<Expr> Parser::ParseUnary()
 {
+    const DepthGuard guard(*this, "expression");
     const Token& t = Peek();
     if (t.kind == TokenKind::Punct && (t.text == "-" || t.text == "+" || t.text == "!" || t.text == "~")) {
         auto u = MakeExpr(Expr::Kind::Unary, t.line);
@@ -557,8 +568,13 @@ std::unique_ptr<Expr> Parser::ParseUnary()
 
 std::unique_ptr<Expr> Parser::ParsePostfix(std::unique_ptr<Expr> e)
 {
+    // Each postfix operator wraps the tree once more, which later stages walk recursively.
+    std::vector<std::unique_ptr<DepthGuard>> guards;
     for (;;) {
         const int line = Peek().line;
+        if (IsPunct("[") || IsPunct(".") || IsPunct("++") || IsPunct("--")) {
+            guards.push_back(std::make_unique<DepthGuard>(*this, "expression"));
+        }
         if (Accept("[")) {
             auto i = MakeExpr(Expr::Kind::Index, line);
             i->args.push_back(std::move(e));
@@ -646,6 +662,7 @@ std::unique_ptr<Expr> Parser::ParsePrimary()
 // the variable it initialises and flattens nested lists.
 std::unique_ptr<Expr> Parser::ParseInitializer()
 {
+    const DepthGuard guard(*this, "initializer list");
     auto list = MakeExpr(Expr::Kind::Construct, Peek().line);
     list->op = "{}";
     Expect("{");
