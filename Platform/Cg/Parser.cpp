@@ -33,11 +33,11 @@ std::unique_ptr<Expr> MakeExpr(Expr::Kind kind, int line)
 
 } // namespace
 
-Parser::DepthGuard::DepthGuard(Parser& parser, const char* what) : mParser(parser)
+Parser::DepthGuard::DepthGuard(Parser& parser, int& depth, const char* what) : mDepth(depth)
 {
-    if (++mParser.mDepth > MaxDepth) {
-        --mParser.mDepth;
-        mParser.Fail(std::string(what) + " nested too deeply");
+    if (++mDepth > MaxDepth) {
+        --mDepth;
+        parser.Fail(std::string(what) + " nested too deeply");
     }
 }
 
@@ -346,7 +346,7 @@ std::unique_ptr<Stmt> Parser::ParseBlock()
 
 std::unique_ptr<Stmt> Parser::ParseStatement()
 {
-    const DepthGuard guard(*this, "statement");
+    const DepthGuard guard(*this, mStatementDepth, "statement");
     const int line = Peek().line;
     auto s = std::make_unique<Stmt>();
     s->line = line;
@@ -477,7 +477,7 @@ std::unique_ptr<Expr> Parser::ParseExpression()
 
 std::unique_ptr<Expr> Parser::ParseAssignment()
 {
-    const DepthGuard guard(*this, "expression");
+    const DepthGuard guard(*this, mExpressionDepth, "expression");
     auto left = ParseTernary();
     static const char* const Ops[] = {"=", "+=", "-=", "*=", "/="};
     for (const char* op : Ops) {
@@ -533,7 +533,7 @@ std::unique_ptr<Expr> Parser::ParseBinary(int level)
 
 std::unique_ptr<Expr> Parser::ParseUnary()
 {
-    const DepthGuard guard(*this, "expression");
+    const DepthGuard guard(*this, mExpressionDepth, "expression");
     const Token& t = Peek();
     if (t.kind == TokenKind::Punct && (t.text == "-" || t.text == "+" || t.text == "!" || t.text == "~")) {
         auto u = MakeExpr(Expr::Kind::Unary, t.line);
@@ -573,7 +573,7 @@ std::unique_ptr<Expr> Parser::ParsePostfix(std::unique_ptr<Expr> e)
     for (;;) {
         const int line = Peek().line;
         if (IsPunct("[") || IsPunct(".") || IsPunct("++") || IsPunct("--")) {
-            guards.push_back(std::make_unique<DepthGuard>(*this, "expression"));
+            guards.push_back(std::make_unique<DepthGuard>(*this, mExpressionDepth, "expression"));
         }
         if (Accept("[")) {
             auto i = MakeExpr(Expr::Kind::Index, line);
@@ -662,7 +662,7 @@ std::unique_ptr<Expr> Parser::ParsePrimary()
 // the variable it initialises and flattens nested lists.
 std::unique_ptr<Expr> Parser::ParseInitializer()
 {
-    const DepthGuard guard(*this, "initializer list");
+    const DepthGuard guard(*this, mExpressionDepth, "initializer list");
     auto list = MakeExpr(Expr::Kind::Construct, Peek().line);
     list->op = "{}";
     Expect("{");
