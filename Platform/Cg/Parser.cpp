@@ -10,6 +10,7 @@ namespace Cg {
 namespace {
 
 constexpr int MaxArraySize = 4096;
+constexpr int MaxArrayDimensions = 4;
 
 // Binary operators by precedence level, loosest first.
 const std::vector<std::vector<std::string>> BinaryLevels = {
@@ -161,6 +162,19 @@ void Parser::ParseArrayDims(Type& type)
         }
         type.arrayDims.push_back(int(Next().number));
         Expect("]");
+        // Every element gets slots, registers and reflected parameters: bound the whole.
+        Type inner = type;
+        inner.arrayDims.clear();
+        long long components = std::max(inner.SlotCount(), 1);
+        for (int size : type.arrayDims) {
+            components *= size;
+        }
+        if (type.arrayDims.size() > size_t(MaxArrayDimensions) || components > MaxArraySize) {
+            throw CompileError(mTokens[mPos - 1].line,
+                               "array too large: at most " + std::to_string(MaxArraySize) +
+                                   " components in at most " +
+                                   std::to_string(MaxArrayDimensions) + " dimensions");
+        }
     }
 }
 
