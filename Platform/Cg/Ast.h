@@ -16,7 +16,12 @@ struct VarDecl;
 enum class Intrinsic {
     None, Mul, Dot, Cross, Normalize, Length, Distance, Lerp, Saturate, Min, Max, Clamp, Pow, Exp,
     Exp2, Log, Log2, Sqrt, Rsqrt, Sin, Cos, Tan, Abs, Frac, Floor, Ceil, Step, Smoothstep, Reflect,
-    Sign, Fmod, Transpose, Tex1D, Tex2D, Tex3D, TexCube, Tex2DProj, TexRect
+    Sign, Fmod, Transpose, Sincos, Refract, Faceforward, Clip, Atan, Atan2, Asin, Acos,
+    Determinant, All, Any, IsNan, IsInf, IsFinite, Radians, Degrees, Round, Trunc, Lit, Modf,
+    Ldexp, Frexp, Ddx, Ddy, Fwidth,
+    // Texture lookups last: everything from Tex1D on takes a sampler.
+    Tex1D, Tex2D, Tex3D, TexCube, Tex2DProj, TexRect, TexCubeProj, Tex2DBias, TexCubeBias,
+    Tex2DLod, TexCubeLod, Tex2DGrad, TexCubeGrad
 };
 
 struct Expr {
@@ -37,6 +42,26 @@ struct Expr {
     std::vector<int> swizzle;                 // Member on a vector or matrix: component indices
     int memberIndex = -1;                     // Member on a struct
     bool lvalue = false;
+
+    Expr() = default;
+    Expr(const Expr&) = delete;
+    Expr& operator=(const Expr&) = delete;
+    // Takes the tree apart without recursion: a long chain of operators is as deep as it is long.
+    ~Expr()
+    {
+        std::vector<std::unique_ptr<Expr>> pending;
+        for (auto& a : args) {
+            pending.push_back(std::move(a));
+        }
+        while (!pending.empty()) {
+            std::unique_ptr<Expr> e = std::move(pending.back());
+            pending.pop_back();
+            for (auto& a : e->args) {
+                pending.push_back(std::move(a));
+            }
+            e->args.clear();
+        }
+    }
 };
 
 struct VarDecl {

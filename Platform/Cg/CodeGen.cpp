@@ -23,6 +23,15 @@ bool Overlaps(const std::vector<int>& a, const std::vector<int>& b)
 
 } // namespace
 
+CodeGen::NestingGuard::NestingGuard(CodeGen& generator, int line) : mGenerator(generator)
+{
+    // The parser bounds the nesting within one function; inlined calls add theirs up.
+    if (++mGenerator.mNesting > MaxNesting) {
+        --mGenerator.mNesting;
+        throw CompileError(line, "function calls nested too deeply");
+    }
+}
+
 int CodeGen::NewSlot()
 {
     mExe->initialSlots.push_back(0.0f);
@@ -70,10 +79,11 @@ void CodeGen::Patch(size_t at, size_t target)
 }
 
 std::shared_ptr<Executable> CodeGen::Run(const TranslationUnit& unit, const FunctionDecl& entry,
-                                         bool vertex)
+                                         bool vertex, int model)
 {
     mExe = std::make_shared<Executable>();
     mExe->vertex = vertex;
+    mModel = model;
 
     // Registers and sampler units first, in declaration order: globals, then entry parameters.
     int reg = 0;
@@ -174,6 +184,9 @@ std::shared_ptr<Executable> CodeGen::Run(const TranslationUnit& unit, const Func
     mFrames.pop_back();
     for (const auto& io : inouts) {
         Store(io.second, mVars[io.first], entry.line);
+    }
+    if (vertex && mExe->FindOutput(UsagePosition, 0) < 0) {
+        throw CompileError(entry.line, "vertex program must write 'POSITION'");
     }
     mDeadCode.Run(*mExe, mSlots);
     return mExe;
@@ -307,6 +320,7 @@ void CodeGen::GenDecl(const VarDecl& v)
 
 void CodeGen::GenStatement(const Stmt& s)
 {
+    const NestingGuard guard(*this, s.line);
     switch (s.kind) {
     case Stmt::Kind::Block:
         for (const auto& child : s.body) {
@@ -409,6 +423,7 @@ void CodeGen::GenStatement(const Stmt& s)
 
 Value CodeGen::Gen(const Expr& e)
 {
+    const NestingGuard guard(*this, e.line);
     switch (e.kind) {
     case Expr::Kind::Literal: {
         Value v;
@@ -548,8 +563,21 @@ Value CodeGen::Componentwise(Op op, const std::vector<Value>& args, const Type& 
 
 Value CodeGen::GenBinary(const Expr& e)
 {
+    // A chain of operators ("a + b + c ..." is a left spine) is generated without recursion.
+    std::vector<const Expr*> spine;
+    for (const Expr* x = &e; x->kind == Expr::Kind::Binary; x = x->args[0].get()) {
+        spine.push_back(x);
+    }
+    Value left = Gen(*spine.back()->args[0]);
+    for (auto it = spine.rbegin(); it != spine.rend(); ++it) {
+        left = FinishBinary(**it, left);
+    }
+    return left;
+}
+
+Value CodeGen::FinishBinary(const Expr& e, const Value& left)
+{
     if (e.op == ",") {
-        Gen(*e.args[0]);
         return Gen(*e.args[1]);
     }
     static const struct { const char* text; Op op; bool swap; } Ops[] = {
@@ -565,7 +593,7 @@ Value CodeGen::GenBinary(const Expr& e)
     if (compare) {
         operandType.base = BaseType::Float;
     }
-    const Value a = Convert(Rvalue(*e.args[0]), operandType);
+    const Value a = Convert(left, operandType);
     const Value b = Convert(Rvalue(*e.args[1]), operandType);
     for (const auto& o : Ops) {
         if (e.op == o.text) {

@@ -43,9 +43,10 @@ struct ParameterLayout {
 
 class CodeGen {
 public:
-    // Throws CompileError (recursive calls, unknown semantics, unsupported constructs).
+    // Throws CompileError (recursive calls, unknown semantics, unsupported constructs, what the
+    // profile cannot run). model: the profile's shader model, major * 10 + minor (2.x: 21).
     std::shared_ptr<Executable> Run(const TranslationUnit& unit, const FunctionDecl& entry,
-                                    bool vertex);
+                                    bool vertex, int model = 30);
 
     const std::vector<ParameterLayout>& GetParameters() const { return mParameters; }
     // After Run: whether the final code reads any of the slots or samples the unit.
@@ -83,6 +84,7 @@ private:
     Value Gen(const Expr& e);                    // may alias variables or carry a run-time offset
     Value Rvalue(const Expr& e) { return Load(Gen(e)); }
     Value GenBinary(const Expr& e);
+    Value FinishBinary(const Expr& e, const Value& left);   // left operand generated
     Value GenAssign(const Expr& e);
     Value GenIndex(const Expr& e);
     Value GenCall(const Expr& e);
@@ -90,7 +92,26 @@ private:
     Value Componentwise(Op op, const std::vector<Value>& args, const Type& type);
     Value Dot(const Value& a, const Value& b, int count);
 
+    // Counts nested statements and expressions being generated, inlined functions included.
+    static constexpr int MaxNesting = 600;
+    class NestingGuard {
+    public:
+        NestingGuard(CodeGen& generator, int line);
+        ~NestingGuard() { --mGenerator.mNesting; }
+        NestingGuard(const NestingGuard&) = delete;
+        NestingGuard& operator=(const NestingGuard&) = delete;
+
+    private:
+        CodeGen& mGenerator;
+    };
+
+    // Profile rules of a texture lookup or derivative call (throws CompileError).
+    void RequireProfile(const Expr& e);
+    int Determinant(const std::vector<int>& m, int n);   // slots of an n x n matrix, row by row
+
     std::shared_ptr<Executable> mExe;
+    int mModel = 30;
+    int mNesting = 0;
     std::map<float, int> mConstants;
     std::map<const VarDecl*, Value> mVars;
     std::vector<ParameterLayout> mParameters;

@@ -4,8 +4,90 @@
 #include "Cg/CompileError.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace Cg {
+
+namespace {
+
+constexpr float Pi = 3.14159265358979323846f;
+
+bool IsTextureLookup(Intrinsic i)
+{
+    return i >= Intrinsic::Tex1D;
+}
+
+} // namespace
+
+void CodeGen::RequireProfile(const Expr& e)
+{
+    const bool vertex = mExe->vertex;
+    const char* const own = vertex ? (mModel >= 30 ? "vs_3_0" : mModel >= 21 ? "vs_2_x" : "vs_2_0")
+                                   : (mModel >= 30 ? "ps_3_0" : mModel >= 21 ? "ps_2_x" : "ps_2_0");
+    auto refuse = [&](const std::string& why) {
+        throw CompileError(e.line, "'" + e.op + "' " + why + " (the program's profile is " +
+                                       (mModel < 20 ? (vertex ? "vs_1_1" : "ps_1_x") : own) + ")");
+    };
+    switch (e.intrinsic) {
+    case Intrinsic::Ddx:
+    case Intrinsic::Ddy:
+    case Intrinsic::Fwidth:
+    case Intrinsic::Clip:
+    case Intrinsic::Tex2DBias:
+    case Intrinsic::TexCubeBias:
+        if (vertex) {
+            refuse("is only available in fragment programs");
+        }
+        return;
+    case Intrinsic::Tex2DGrad:
+    case Intrinsic::TexCubeGrad:
+        if (vertex || mModel < 21) {
+            refuse("needs the ps_2_x or ps_3_0 profile");
+        }
+        return;
+    case Intrinsic::Tex2DLod:
+    case Intrinsic::TexCubeLod:
+        if (mModel < 30) {
+            refuse(vertex ? "needs the vs_3_0 profile" : "needs the ps_3_0 profile");
+        }
+        return;
+    default:
+        if (vertex && IsTextureLookup(e.intrinsic) && mModel < 30) {
+            refuse("is a texture lookup in a vertex program, which needs the vs_3_0 profile");
+        }
+        return;
+    }
+}
+
+int CodeGen::Determinant(const std::vector<int>& m, int n)
+{
+    if (n == 1) {
+        return m[0];
+    }
+    // Expansion along the first row: sum of (-1)^c * m[0][c] * minor(0, c).
+    int acc = -1;
+    for (int c = 0; c < n; ++c) {
+        std::vector<int> minor;
+        for (int r = 1; r < n; ++r) {
+            for (int k = 0; k < n; ++k) {
+                if (k != c) {
+                    minor.push_back(m[size_t(r * n + k)]);
+                }
+            }
+        }
+        const int sub = Determinant(minor, n - 1);
+        const int term = NewSlot();
+        Emit(Op::Mul, term, m[size_t(c)], sub);
+        if (acc < 0) {
+            acc = term;
+            continue;
+        }
+        const int next = NewSlot();
+        Emit(c % 2 == 0 ? Op::Add : Op::Sub, next, acc, term);
+        acc = next;
+    }
+    return acc;
+}
 
 Value CodeGen::Dot(const Value& a, const Value& b, int count)
 {
@@ -25,7 +107,17 @@ Value CodeGen::Dot(const Value& a, const Value& b, int count)
 
 Value CodeGen::GenIntrinsic(const Expr& e)
 {
+    RequireProfile(e);
     const Type& t = e.type;
+    const Type scalar = Type::Scalar(BaseType::Float);
+    auto constant = [&](float value) {
+        Value v;
+        v.type = scalar;
+        v.slots.push_back(Constant(value));
+        return v;
+    };
+    // Writes a result to an out argument (sincos, modf, frexp).
+    auto output = [&](size_t i, const Value& value) { Store(Gen(*e.args[i]), value, e.line); };
     auto argAs = [&](size_t i, const Type& to) { return Convert(Rvalue(*e.args[i]), to); };
     auto floating = [](Type x) {
         if (x.IsIntegral()) {
@@ -169,6 +261,197 @@ Value CodeGen::GenIntrinsic(const Expr& e)
         const Value kn = Componentwise(Op::Mul, {n, k}, t);
         return Componentwise(Op::Sub, {i, kn}, t);
     }
+    case Intrinsic::Sincos: {
+        const Type xt = floating(e.args[0]->type);
+        const Value x = argAs(0, xt);
+        output(1, Componentwise(Op::Sin, {x}, xt));
+        output(2, Componentwise(Op::Cos, {x}, xt));
+        return Value();
+    }
+    case Intrinsic::Modf: {
+        const Value x = argAs(0, t);
+        const Value whole = Componentwise(Op::Trunc, {x}, t);
+        output(1, whole);
+        return Componentwise(Op::Sub, {x, whole}, t);
+    }
+    case Intrinsic::Frexp: {
+        const Value x = argAs(0, t);
+        const Value exponent = Componentwise(Op::FrexpExp, {x}, t);
+        output(1, exponent);
+        return Componentwise(Op::Ldexp, {x, Componentwise(Op::Neg, {exponent}, t)}, t);
+    }
+    case Intrinsic::Ldexp:
+        return Componentwise(Op::Ldexp, {argAs(0, t), argAs(1, t)}, t);
+    case Intrinsic::Atan:
+        return Componentwise(Op::Atan2, {argAs(0, t), constant(1.0f)}, t);
+    case Intrinsic::Atan2:
+        return Componentwise(Op::Atan2, {argAs(0, t), argAs(1, t)}, t);
+    case Intrinsic::Radians:
+        return Componentwise(Op::Mul, {argAs(0, t), constant(Pi / 180.0f)}, t);
+    case Intrinsic::Degrees:
+        return Componentwise(Op::Mul, {argAs(0, t), constant(180.0f / Pi)}, t);
+    case Intrinsic::Round: // floor(x + 0.5)
+        return Componentwise(Op::Floor, {Componentwise(Op::Add, {argAs(0, t), constant(0.5f)}, t)},
+                             t);
+    case Intrinsic::IsNan: {
+        const Value x = Rvalue(*e.args[0]);
+        return Componentwise(Op::Ne, {x, x}, t);
+    }
+    case Intrinsic::IsInf:
+    case Intrinsic::IsFinite: {
+        Type ft = t;
+        ft.base = BaseType::Float;
+        const Value magnitude = Componentwise(Op::Abs, {argAs(0, ft)}, ft);
+        return Componentwise(e.intrinsic == Intrinsic::IsInf ? Op::Eq : Op::Lt,
+                             {magnitude, constant(std::numeric_limits<float>::infinity())}, t);
+    }
+    case Intrinsic::All:
+    case Intrinsic::Any: {
+        const Value x = Rvalue(*e.args[0]);
+        Value acc = Componentwise(Op::Ne, {Element(x, 0, 1, scalar), constant(0.0f)}, t);
+        for (size_t i = 1; i < x.slots.size(); ++i) {
+            acc = Componentwise(e.intrinsic == Intrinsic::All ? Op::And : Op::Or,
+                                {acc, Element(x, int(i), 1, scalar)}, t);
+        }
+        return acc;
+    }
+    case Intrinsic::Lit: {
+        // (1, max(NdotL, 0), NdotL > 0 ? pow(max(NdotH, 0), m) : 0, 1)
+        const Value nl = argAs(0, scalar);
+        const Value nh = argAs(1, scalar);
+        const Value m = argAs(2, scalar);
+        const Value zero = constant(0.0f);
+        const Value diffuse = Componentwise(Op::Max, {nl, zero}, scalar);
+        const Value power =
+            Componentwise(Op::Pow, {Componentwise(Op::Max, {nh, zero}, scalar), m}, scalar);
+        const Value lit = Componentwise(Op::Gt, {nl, zero}, scalar);
+        const Value specular = Componentwise(Op::Select, {lit, power, zero}, scalar);
+        Value out;
+        out.type = t;
+        out.slots = {Constant(1.0f), diffuse.slots[0], specular.slots[0], Constant(1.0f)};
+        return out;
+    }
+    case Intrinsic::Refract: {
+        // cos_i = dot(-i, n); k = 1 - eta^2 (1 - cos_i^2);
+        // (eta i + (eta cos_i - sqrt(|k|)) n) where k > 0, else 0 (total internal reflection).
+        const Value i = argAs(0, t);
+        const Value n = argAs(1, t);
+        const Value eta = argAs(2, scalar);
+        const Value cosi = Componentwise(Op::Neg, {Dot(i, n, t.Components())}, scalar);
+        const Value sin2 = Componentwise(Op::Sub, {constant(1.0f),
+                                                   Componentwise(Op::Mul, {cosi, cosi}, scalar)},
+                                         scalar);
+        const Value eta2 = Componentwise(Op::Mul, {eta, eta}, scalar);
+        const Value k = Componentwise(Op::Sub, {constant(1.0f),
+                                                Componentwise(Op::Mul, {eta2, sin2}, scalar)},
+                                      scalar);
+        const Value root = Componentwise(Op::Sqrt, {Componentwise(Op::Abs, {k}, scalar)}, scalar);
+        const Value factor = Componentwise(Op::Sub, {Componentwise(Op::Mul, {eta, cosi}, scalar),
+                                                     root},
+                                           scalar);
+        const Value bent = Componentwise(Op::Mad, {n, factor, Componentwise(Op::Mul, {i, eta}, t)},
+                                         t);
+        const Value passes = Componentwise(Op::Gt, {k, constant(0.0f)}, scalar);
+        return Componentwise(Op::Select, {passes, bent, constant(0.0f)}, t);
+    }
+    case Intrinsic::Faceforward: {
+        // dot(ng, i) < 0 ? n : -n
+        const Value n = argAs(0, t);
+        const Value i = Rvalue(*e.args[1]);
+        const Value ng = Rvalue(*e.args[2]);
+        const Value facing = Componentwise(
+            Op::Lt, {Dot(ng, i, int(std::min(i.slots.size(), ng.slots.size()))), constant(0.0f)},
+            scalar);
+        return Componentwise(Op::Select, {facing, n, Componentwise(Op::Neg, {n}, t)}, t);
+    }
+    case Intrinsic::Clip: {
+        // Discards the pixel when any component is negative.
+        const Value x = Rvalue(*e.args[0]);
+        Value negative = Componentwise(Op::Lt, {Element(x, 0, 1, scalar), constant(0.0f)}, scalar);
+        for (size_t i = 1; i < x.slots.size(); ++i) {
+            const Value below =
+                Componentwise(Op::Lt, {Element(x, int(i), 1, scalar), constant(0.0f)}, scalar);
+            negative = Componentwise(Op::Or, {negative, below}, scalar);
+        }
+        const size_t skip = Emit(Op::JumpIfZero, 0, negative.slots[0]);
+        Emit(Op::Discard, 0);
+        Patch(skip, mExe->code.size());
+        return Value();
+    }
+    case Intrinsic::Determinant: {
+        const Value m = Rvalue(*e.args[0]);
+        Value out;
+        out.type = scalar;
+        out.slots.push_back(Determinant(m.slots, e.args[0]->type.rows));
+        return out;
+    }
+    case Intrinsic::Ddx:
+    case Intrinsic::Ddy:
+        return Componentwise(e.intrinsic == Intrinsic::Ddx ? Op::Ddx : Op::Ddy, {argAs(0, t)}, t);
+    case Intrinsic::Fwidth: {
+        const Value x = argAs(0, t);
+        const Value dx = Componentwise(Op::Abs, {Componentwise(Op::Ddx, {x}, t)}, t);
+        const Value dy = Componentwise(Op::Abs, {Componentwise(Op::Ddy, {x}, t)}, t);
+        return Componentwise(Op::Add, {dx, dy}, t);
+    }
+    case Intrinsic::TexCubeProj:
+    case Intrinsic::Tex2DBias:
+    case Intrinsic::TexCubeBias:
+    case Intrinsic::Tex2DLod:
+    case Intrinsic::TexCubeLod:
+    case Intrinsic::Tex2DGrad:
+    case Intrinsic::TexCubeGrad: {
+        const Value s = Gen(*e.args[0]);
+        if (s.samplers.empty()) {
+            throw CompileError(e.line, "sampler expected");
+        }
+        const bool cube = e.intrinsic == Intrinsic::TexCubeProj ||
+                          e.intrinsic == Intrinsic::TexCubeBias ||
+                          e.intrinsic == Intrinsic::TexCubeLod ||
+                          e.intrinsic == Intrinsic::TexCubeGrad;
+        const int coords = cube ? 3 : 2;
+        // Operands go to consecutive slots: coordinates, then the bias or level (the fourth
+        // component), or the two gradients.
+        std::vector<int> operands;
+        const Value c = Rvalue(*e.args[1]);
+        if (e.intrinsic == Intrinsic::TexCubeProj) {
+            // The direction divided by w (0 taken as 1, as for tex2Dproj).
+            const Value w = Element(c, 3, 1, scalar);
+            const Value nonzero = Componentwise(Op::Ne, {w, constant(0.0f)}, scalar);
+            const Value divisor = Componentwise(Op::Select, {nonzero, w, constant(1.0f)}, scalar);
+            const Type v3 = Type::Vector(BaseType::Float, 3);
+            const Value d = Componentwise(Op::Div, {Convert(c, v3), divisor}, v3);
+            operands = d.slots;
+        } else if (e.args.size() == 4) {
+            for (size_t k = 1; k < 4; ++k) {
+                const Value v = Rvalue(*e.args[k]);
+                operands.insert(operands.end(), v.slots.begin(), v.slots.begin() + coords);
+            }
+        } else {
+            operands.assign(c.slots.begin(), c.slots.begin() + coords);
+            operands.push_back(c.slots[3]);
+        }
+        const int first = NewSlot();
+        for (size_t k = 1; k < operands.size(); ++k) {
+            NewSlot();
+        }
+        for (size_t k = 0; k < operands.size(); ++k) {
+            Emit(Op::Mov, first + int(k), operands[k]);
+        }
+        Op op = Op::Tex;
+        switch (e.intrinsic) {
+        case Intrinsic::Tex2DBias:
+        case Intrinsic::TexCubeBias: op = Op::TexBias; break;
+        case Intrinsic::Tex2DLod:
+        case Intrinsic::TexCubeLod: op = Op::TexLod; break;
+        case Intrinsic::Tex2DGrad:
+        case Intrinsic::TexCubeGrad: op = Op::TexGrad; break;
+        default: break;
+        }
+        Value out = NewValue(t);
+        Emit(op, out.slots[0], first, s.samplers[0], coords, 0);
+        return out;
+    }
     case Intrinsic::Transpose: {
         const Value m = Rvalue(*e.args[0]);
         const Type& mt = e.args[0]->type;
@@ -223,7 +506,8 @@ Value CodeGen::GenIntrinsic(const Expr& e)
         {Intrinsic::Rsqrt, Op::Rsqrt}, {Intrinsic::Sin, Op::Sin}, {Intrinsic::Cos, Op::Cos},
         {Intrinsic::Tan, Op::Tan}, {Intrinsic::Abs, Op::Abs}, {Intrinsic::Frac, Op::Frac},
         {Intrinsic::Floor, Op::Floor}, {Intrinsic::Ceil, Op::Ceil}, {Intrinsic::Sign, Op::Sign},
-        {Intrinsic::Fmod, Op::Fmod}};
+        {Intrinsic::Fmod, Op::Fmod}, {Intrinsic::Asin, Op::Asin}, {Intrinsic::Acos, Op::Acos},
+        {Intrinsic::Trunc, Op::Trunc}};
     for (const auto& s : Simple) {
         if (s.i == e.intrinsic) {
             std::vector<Value> args;

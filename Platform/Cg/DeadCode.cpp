@@ -21,6 +21,9 @@ void DeadCode::Run(Executable& exe, int slotCount)
         case Op::StoreIdx:
             return false; // effects beyond one result: always kept
         case Op::Tex:
+        case Op::TexBias:
+        case Op::TexLod:
+        case Op::TexGrad:
             first = i.d;
             count = 4;
             return true;
@@ -54,10 +57,16 @@ void DeadCode::Run(Executable& exe, int slotCount)
             mark(i.b);
             return;
         case Op::Tex:
-            for (int k = 0; k < i.c; ++k) {
+        case Op::TexBias:
+        case Op::TexLod:
+        case Op::TexGrad: {
+            // Coordinates, then the bias or level (one slot) or the two gradients.
+            const int operands = i.op == Op::Tex ? i.c : i.op == Op::TexGrad ? 3 * i.c : i.c + 1;
+            for (int k = 0; k < operands; ++k) {
                 mark(i.a + k);
             }
             return;
+        }
         case Op::Mad:
         case Op::Select:
             mark(i.a);
@@ -67,7 +76,8 @@ void DeadCode::Run(Executable& exe, int slotCount)
         case Op::Mov: case Op::Neg: case Op::Not: case Op::Floor: case Op::Ceil: case Op::Frac:
         case Op::Abs: case Op::Sqrt: case Op::Rsqrt: case Op::Exp: case Op::Exp2: case Op::Log:
         case Op::Log2: case Op::Sin: case Op::Cos: case Op::Tan: case Op::Sat: case Op::Sign:
-        case Op::Trunc:
+        case Op::Trunc: case Op::Asin: case Op::Acos: case Op::FrexpExp: case Op::Ddx:
+        case Op::Ddy:
             mark(i.a);
             return;
         default:
@@ -128,7 +138,9 @@ void DeadCode::Run(Executable& exe, int slotCount)
     code.swap(out);
     mSamplerUsed.assign(exe.samplers.size(), false);
     for (const Instruction& i : code) {
-        if (i.op == Op::Tex && size_t(i.b) < mSamplerUsed.size()) {
+        const bool lookup =
+            i.op == Op::Tex || i.op == Op::TexBias || i.op == Op::TexLod || i.op == Op::TexGrad;
+        if (lookup && size_t(i.b) < mSamplerUsed.size()) {
             mSamplerUsed[size_t(i.b)] = true;
         }
     }

@@ -23,7 +23,17 @@ enum class Op : std::uint8_t {
     Tex,        // slots d..d+3 = sample of unit b at coordinates a..a+c-1; e: 1 = projective
     Jump,       // to instruction d
     JumpIfZero, // to instruction d when slot[a] == 0
-    Discard     // fragment killed; execution ends
+    Discard,    // fragment killed; execution ends
+    Atan2,      // d = atan2(a, b)
+    Asin,       // d = asin(a)
+    Acos,       // d = acos(a)
+    Ldexp,      // d = a * 2^b (exact for whole b)
+    FrexpExp,   // d = exponent e of a = m * 2^e, 0.5 <= |m| < 1; 0 for 0, infinities and NaN
+    Ddx,        // d = difference of a across the pixel pair of the 2 x 2 block (right - left)
+    Ddy,        // d = the same down the block (bottom - top); 0 outside an in-step block
+    TexBias,    // as Tex (no projection), level of detail biased by slot a + c
+    TexLod,     // as Tex (no projection), level of detail given by slot a + c
+    TexGrad     // as Tex (no projection), gradients d/dx at a + c.., d/dy at a + 2c..
 };
 
 struct Instruction {

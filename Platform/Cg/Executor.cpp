@@ -1,5 +1,7 @@
 #include "Cg/Executor.h"
 
+#include "Cg/OpMath.h"
+
 #include "D3d9/Raster/WideKernel.h"
 
 #include <algorithm>
@@ -143,6 +145,28 @@ bool Executor::Run()
             break;
         case Op::Discard:
             return false;
+        case Op::Atan2: s[i.d] = std::atan2(s[i.a], s[i.b]); break;
+        case Op::Asin: s[i.d] = std::asin(s[i.a]); break;
+        case Op::Acos: s[i.d] = std::acos(s[i.a]); break;
+        case Op::Ldexp: s[i.d] = OpMath::Ldexp(s[i.a], s[i.b]); break;
+        case Op::FrexpExp: s[i.d] = OpMath::FrexpExponent(s[i.a]); break;
+        case Op::Ddx:
+        case Op::Ddy: s[i.d] = 0.0f; break; // one pixel alone has no neighbours
+        case Op::TexBias:
+        case Op::TexLod:
+        case Op::TexGrad: {
+            // The sampler takes no level of detail: the most detailed level, as for Tex.
+            const float coords[4] = {s[i.a], i.c > 1 ? s[i.a + 1] : 0.0f,
+                                     i.c > 2 ? s[i.a + 2] : 0.0f, 1.0f};
+            float* out = s + i.d;
+            if (mSampler && size_t(i.b) < mProgram->samplers.size()) {
+                mSampler->Sample(i.b, mProgram->samplers[size_t(i.b)].kind, coords, i.c, out);
+            } else {
+                out[0] = out[1] = out[2] = 0.0f;
+                out[3] = 1.0f;
+            }
+            break;
+        }
         }
     }
     return true;
@@ -422,6 +446,16 @@ int BlockExecutor::Execute(int pc, int first, int count, int& backward)
             break;
         }
         case Op::Discard: return Stopped;
+        case Op::Atan2: VL_LANES(D = std::atan2(A, B));
+        case Op::Asin: VL_LANES(D = std::asin(A));
+        case Op::Acos: VL_LANES(D = std::acos(A));
+        case Op::Ldexp: VL_LANES(D = OpMath::Ldexp(A, B));
+        case Op::FrexpExp: VL_LANES(D = OpMath::FrexpExponent(A));
+        case Op::Ddx:
+        case Op::Ddy: Derivative(i, first, count); break;
+        case Op::TexBias:
+        case Op::TexLod:
+        case Op::TexGrad: SampleDetail(i, first, count); break;
         }
     }
 #undef VL_LANES

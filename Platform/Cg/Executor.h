@@ -89,6 +89,10 @@ private:
     // (when group is 4) and then single lanes each run on. Answers the mask of lanes finished.
     std::uint64_t Split(int pc, int first, int count, int group, int backward);
     void Sample(const Instruction& i, int first, int count);
+    // Ddx and Ddy across the 2 x 2 block; 0 when the lanes do not run in step as a block.
+    void Derivative(const Instruction& i, int first, int count);
+    // TexBias, TexLod and TexGrad (ExecutorDetail.cpp).
+    void SampleDetail(const Instruction& i, int first, int count);
 
     const Executable& mProgram;
     std::vector<float> mSlots;

@@ -10,6 +10,7 @@ namespace Cg {
 namespace {
 
 constexpr int MaxArraySize = 4096;
+constexpr int MaxArrayDimensions = 4;
 
 // Binary operators by precedence level, loosest first.
 const std::vector<std::vector<std::string>> BinaryLevels = {
@@ -32,6 +33,14 @@ std::unique_ptr<Expr> MakeExpr(Expr::Kind kind, int line)
 }
 
 } // namespace
+
+Parser::DepthGuard::DepthGuard(Parser& parser, int& depth, const char* what) : mDepth(depth)
+{
+    if (++mDepth > MaxDepth) {
+        --mDepth;
+        parser.Fail(std::string(what) + " nested too deeply");
+    }
+}
 
 const Token& Parser::Peek(int ahead) const
 {
@@ -153,6 +162,19 @@ void Parser::ParseArrayDims(Type& type)
         }
         type.arrayDims.push_back(int(Next().number));
         Expect("]");
+        // Every element gets slots, registers and reflected parameters: bound the whole.
+        Type inner = type;
+        inner.arrayDims.clear();
+        long long components = std::max(inner.SlotCount(), 1);
+        for (int size : type.arrayDims) {
+            components *= size;
+        }
+        if (type.arrayDims.size() > size_t(MaxArrayDimensions) || components > MaxArraySize) {
+            throw CompileError(mTokens[mPos - 1].line,
+                               "array too large: at most " + std::to_string(MaxArraySize) +
+                                   " components in at most " +
+                                   std::to_string(MaxArrayDimensions) + " dimensions");
+        }
     }
 }
 
@@ -338,6 +360,7 @@ std::unique_ptr<Stmt> Parser::ParseBlock()
 
 std::unique_ptr<Stmt> Parser::ParseStatement()
 {
+    const DepthGuard guard(*this, mStatementDepth, "statement");
     const int line = Peek().line;
     auto s = std::make_unique<Stmt>();
     s->line = line;
@@ -468,6 +491,7 @@ std::unique_ptr<Expr> Parser::ParseExpression()
 
 std::unique_ptr<Expr> Parser::ParseAssignment()
 {
+    const DepthGuard guard(*this, mExpressionDepth, "expression");
     auto left = ParseTernary();
     static const char* const Ops[] = {"=", "+=", "-=", "*=", "/="};
     for (const char* op : Ops) {
@@ -523,6 +547,7 @@ std::unique_ptr<Expr> Parser::ParseBinary(int level)
 
 std::unique_ptr<Expr> Parser::ParseUnary()
 {
+    const DepthGuard guard(*this, mExpressionDepth, "expression");
     const Token& t = Peek();
     if (t.kind == TokenKind::Punct && (t.text == "-" || t.text == "+" || t.text == "!" || t.text == "~")) {
         auto u = MakeExpr(Expr::Kind::Unary, t.line);
@@ -557,8 +582,13 @@ std::unique_ptr<Expr> Parser::ParseUnary()
 
 std::unique_ptr<Expr> Parser::ParsePostfix(std::unique_ptr<Expr> e)
 {
+    // Each postfix operator wraps the tree once more, which later stages walk recursively.
+    std::vector<std::unique_ptr<DepthGuard>> guards;
     for (;;) {
         const int line = Peek().line;
+        if (IsPunct("[") || IsPunct(".") || IsPunct("++") || IsPunct("--")) {
+            guards.push_back(std::make_unique<DepthGuard>(*this, mExpressionDepth, "expression"));
+        }
         if (Accept("[")) {
             auto i = MakeExpr(Expr::Kind::Index, line);
             i->args.push_back(std::move(e));
@@ -646,6 +676,7 @@ std::unique_ptr<Expr> Parser::ParsePrimary()
 // the variable it initialises and flattens nested lists.
 std::unique_ptr<Expr> Parser::ParseInitializer()
 {
+    const DepthGuard guard(*this, mExpressionDepth, "initializer list");
     auto list = MakeExpr(Expr::Kind::Construct, Peek().line);
     list->op = "{}";
     Expect("{");

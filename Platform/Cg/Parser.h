@@ -12,6 +12,10 @@ namespace Cg {
 
 class Parser {
 public:
+    // Deepest nesting of expressions (parentheses, operators, calls, member and index chains),
+    // and of statements (blocks, branches, loops), that a program may use.
+    static constexpr int MaxDepth = 200;
+
     explicit Parser(const std::vector<Token>& tokens) : mTokens(tokens) {}
 
     // Throws CompileError at the first syntax error.
@@ -52,8 +56,23 @@ private:
     std::unique_ptr<Expr> ParsePrimary();
     std::unique_ptr<Expr> ParseInitializer();
 
+    // Counts nested expressions or statements while they are parsed: deeper text is refused
+    // before the recursion can exhaust the stack (later stages recurse as deep again).
+    class DepthGuard {
+    public:
+        DepthGuard(Parser& parser, int& depth, const char* what);
+        ~DepthGuard() { --mDepth; }
+        DepthGuard(const DepthGuard&) = delete;
+        DepthGuard& operator=(const DepthGuard&) = delete;
+
+    private:
+        int& mDepth;
+    };
+
     const std::vector<Token>& mTokens;
     size_t mPos = 0;
+    int mExpressionDepth = 0;
+    int mStatementDepth = 0;
     TranslationUnit* mUnit = nullptr;
 };
 

@@ -3,6 +3,7 @@
 #include "Cg/CompileError.h"
 
 #include <cctype>
+#include <cstring>
 #include <cstdlib>
 
 namespace Cg {
@@ -22,6 +23,21 @@ std::string Trim(const std::string& s)
     }
     size_t e = s.find_last_not_of(" \t\r");
     return s.substr(b, e - b + 1);
+}
+
+constexpr int MaxConditionDepth = 200;
+
+// Integer arithmetic of #if wraps around instead of overflowing.
+unsigned long ToUnsigned(long v)
+{
+    return static_cast<unsigned long>(v);
+}
+
+long Wrap(unsigned long v)
+{
+    long out;
+    std::memcpy(&out, &v, sizeof(out));
+    return out;
 }
 
 // Recursive-descent evaluator of #if expressions over integers (identifiers already replaced).
@@ -121,9 +137,9 @@ private:
         long v = Product();
         for (;;) {
             if (Eat("+")) {
-                v += Product();
+                v = Wrap(ToUnsigned(v) + ToUnsigned(Product()));
             } else if (Eat("-")) {
-                v -= Product();
+                v = Wrap(ToUnsigned(v) - ToUnsigned(Product()));
             } else {
                 return v;
             }
@@ -134,14 +150,18 @@ private:
         long v = Unary();
         for (;;) {
             if (Eat("*")) {
-                v *= Unary();
+                v = Wrap(ToUnsigned(v) * ToUnsigned(Unary()));
             } else if (Eat("/") || Eat("%")) {
                 const bool div = mText[mPos - 1] == '/';
                 long r = Unary();
                 if (r == 0) {
                     throw CompileError(mLine, "division by zero in #if expression");
                 }
-                v = div ? v / r : v % r;
+                if (r == -1) {
+                    v = div ? Wrap(0 - ToUnsigned(v)) : 0; // LONG_MIN / -1 overflows
+                } else {
+                    v = div ? v / r : v % r;
+                }
             } else {
                 return v;
             }
@@ -149,11 +169,22 @@ private:
     }
     long Unary()
     {
+        // Operators and parentheses nest through this call; bound them before the stack.
+        struct Nesting {
+            explicit Nesting(ConditionParser& p) : parser(p)
+            {
+                if (++parser.mDepth > MaxConditionDepth) {
+                    throw CompileError(parser.mLine, "#if expression nested too deeply");
+                }
+            }
+            ~Nesting() { --parser.mDepth; }
+            ConditionParser& parser;
+        } nesting(*this);
         if (Eat("!")) {
             return !Unary();
         }
         if (Eat("-")) {
-            return -Unary();
+            return Wrap(0 - ToUnsigned(Unary()));
         }
         if (Eat("+")) {
             return Unary();
@@ -181,6 +212,7 @@ private:
     const std::string& mText;
     int mLine;
     size_t mPos = 0;
+    int mDepth = 0;
 };
 
 } // namespace

@@ -11,8 +11,12 @@
 
 namespace Cg {
 
+namespace {
+int ShaderModel(CGprofile profile);
+}
+
 Program::Program(const std::string& source, const std::string& entry, bool vertex,
-                 const std::vector<std::string>& options)
+                 const std::vector<std::string>& options, CGprofile profile)
     : mSource(source), mEntry(entry.empty() ? "main" : entry)
 {
     Preprocessor preprocessor;
@@ -34,7 +38,7 @@ Program::Program(const std::string& source, const std::string& entry, bool verte
                       (source.empty() || source.back() != '\n' ? 1 : 0);
     const FunctionDecl* main = check.Run(*unit, mEntry, std::max(lines, 1));
     CodeGen generator;
-    mExecutable = generator.Run(*unit, *main, vertex);
+    mExecutable = generator.Run(*unit, *main, vertex, ShaderModel(profile));
     mParameters = Reflection::Build(generator, this);
     mConstants.assign(size_t(mExecutable->constantRegisters) * 4, 0.0f);
 }
@@ -42,6 +46,22 @@ Program::Program(const std::string& source, const std::string& entry, bool verte
 Program::~Program() = default;
 
 namespace {
+
+// The shader model of a profile as major * 10 + minor, 2.x counting as 21.
+int ShaderModel(CGprofile profile)
+{
+    switch (profile) {
+    case CG_PROFILE_VS_1_1: return 11;
+    case CG_PROFILE_VS_2_0: return 20;
+    case CG_PROFILE_VS_2_X: return 21;
+    case CG_PROFILE_PS_1_1: return 11;
+    case CG_PROFILE_PS_1_2: return 12;
+    case CG_PROFILE_PS_1_3: return 13;
+    case CG_PROFILE_PS_2_0: return 20;
+    case CG_PROFILE_PS_2_X: return 21;
+    default: return 30;
+    }
+}
 
 Parameter* Find(const std::vector<std::unique_ptr<Parameter>>& list, const std::string& name)
 {

@@ -15,9 +15,11 @@ namespace Cg {
 class Program {
 public:
     // Throws CompileError. entry empty means "main"; options are compiler arguments, of which
-    // "-DNAME" and "-DNAME=value" define macros and the rest are accepted and ignored.
+    // "-DNAME" and "-DNAME=value" define macros and the rest are accepted and ignored. The
+    // profile decides what the program may use (CG_PROFILE_UNKNOWN: everything of version 3.0).
     Program(const std::string& source, const std::string& entry, bool vertex,
-            const std::vector<std::string>& options = {});
+            const std::vector<std::string>& options = {},
+            CGprofile profile = CG_PROFILE_UNKNOWN);
     ~Program();
 
     bool IsVertex() const { return mExecutable->vertex; }

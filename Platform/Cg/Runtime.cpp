@@ -236,7 +236,8 @@ CGprogram cgCreateProgram(CGcontext handle, CGenum programType, const char* sour
     context->listing.clear();
     try {
         auto program = std::make_unique<Program>(source, entry ? entry : "",
-                                                 Runtime::IsVertexProfile(profile), options);
+                                                 Runtime::IsVertexProfile(profile), options,
+                                                 profile);
         program->profile = profile;
         program->context = handle;
         Program* p = context->Add(std::move(program));

@@ -29,7 +29,21 @@ const IntrinsicInfo Intrinsics[] = {
     {"transpose", Intrinsic::Transpose, 1}, {"tex1D", Intrinsic::Tex1D, 2},
     {"tex2D", Intrinsic::Tex2D, 2}, {"tex3D", Intrinsic::Tex3D, 2},
     {"texCUBE", Intrinsic::TexCube, 2}, {"tex2Dproj", Intrinsic::Tex2DProj, 2},
-    {"texRECT", Intrinsic::TexRect, 2}};
+    {"texRECT", Intrinsic::TexRect, 2}, {"sincos", Intrinsic::Sincos, 3},
+    {"refract", Intrinsic::Refract, 3}, {"faceforward", Intrinsic::Faceforward, 3},
+    {"clip", Intrinsic::Clip, 1}, {"atan", Intrinsic::Atan, 1}, {"atan2", Intrinsic::Atan2, 2},
+    {"asin", Intrinsic::Asin, 1}, {"acos", Intrinsic::Acos, 1},
+    {"determinant", Intrinsic::Determinant, 1}, {"all", Intrinsic::All, 1},
+    {"any", Intrinsic::Any, 1}, {"isnan", Intrinsic::IsNan, 1}, {"isinf", Intrinsic::IsInf, 1},
+    {"isfinite", Intrinsic::IsFinite, 1}, {"radians", Intrinsic::Radians, 1},
+    {"degrees", Intrinsic::Degrees, 1}, {"round", Intrinsic::Round, 1},
+    {"trunc", Intrinsic::Trunc, 1}, {"lit", Intrinsic::Lit, 3}, {"modf", Intrinsic::Modf, 2},
+    {"ldexp", Intrinsic::Ldexp, 2}, {"frexp", Intrinsic::Frexp, 2}, {"ddx", Intrinsic::Ddx, 1},
+    {"ddy", Intrinsic::Ddy, 1}, {"fwidth", Intrinsic::Fwidth, 1},
+    {"texCUBEproj", Intrinsic::TexCubeProj, 2}, {"tex2Dbias", Intrinsic::Tex2DBias, 2},
+    {"texCUBEbias", Intrinsic::TexCubeBias, 2}, {"tex2Dlod", Intrinsic::Tex2DLod, 2},
+    {"texCUBElod", Intrinsic::TexCubeLod, 2}, {"tex2Dgrad", Intrinsic::Tex2DGrad, 4},
+    {"texCUBEgrad", Intrinsic::TexCubeGrad, 4}};
 
 Type Floating(Type t)
 {
@@ -360,19 +374,15 @@ void TypeCheck::CheckExpr(Expr& e)
         return;
     }
     case Expr::Kind::Binary: {
-        CheckExpr(*e.args[0]);
-        CheckExpr(*e.args[1]);
-        if (e.op == ",") {
-            e.type = e.args[1]->type;
-            return;
+        // A chain of operators ("a + b + c ..." is a left spine) is walked without recursion.
+        std::vector<Expr*> spine;
+        for (Expr* x = &e; x->kind == Expr::Kind::Binary; x = x->args[0].get()) {
+            spine.push_back(x);
         }
-        if (e.op == "|" || e.op == "^" || e.op == "&" || e.op == "<<" || e.op == ">>") {
-            throw CompileError(e.line, "operator '" + e.op + "' is not supported");
-        }
-        e.type = Combine(e.args[0]->type, e.args[1]->type, e.line, e.op);
-        if (e.op == "==" || e.op == "!=" || e.op == "<" || e.op == ">" || e.op == "<=" ||
-            e.op == ">=" || e.op == "&&" || e.op == "||") {
-            e.type.base = BaseType::Bool;
+        CheckExpr(*spine.back()->args[0]);
+        for (auto it = spine.rbegin(); it != spine.rend(); ++it) {
+            CheckExpr(*(*it)->args[1]);
+            CheckBinary(**it);
         }
         return;
     }
@@ -454,6 +464,22 @@ void TypeCheck::CheckExpr(Expr& e)
         RequireLvalue(*e.args[0]);
         e.type = e.args[0]->type;
         return;
+    }
+}
+
+void TypeCheck::CheckBinary(Expr& e)
+{
+    if (e.op == ",") {
+        e.type = e.args[1]->type;
+        return;
+    }
+    if (e.op == "|" || e.op == "^" || e.op == "&" || e.op == "<<" || e.op == ">>") {
+        throw CompileError(e.line, "operator '" + e.op + "' is not supported");
+    }
+    e.type = Combine(e.args[0]->type, e.args[1]->type, e.line, e.op);
+    if (e.op == "==" || e.op == "!=" || e.op == "<" || e.op == ">" || e.op == "<=" ||
+        e.op == ">=" || e.op == "&&" || e.op == "||") {
+        e.type.base = BaseType::Bool;
     }
 }
 
@@ -717,23 +743,102 @@ void TypeCheck::CheckIntrinsic(Expr& e, Intrinsic intrinsic)
     case Intrinsic::Abs:
         e.type = arg(0);
         return;
+    case Intrinsic::Sincos:
+        // sincos(x, out s, out c)
+        e.type = Type::Void();
+        for (size_t i = 1; i < 3; ++i) {
+            RequireLvalue(*e.args[i]);
+            RequireConvertible(Floating(arg(0)), arg(i), e.line);
+        }
+        return;
+    case Intrinsic::Modf:
+    case Intrinsic::Frexp:
+        // modf(x, out whole) and frexp(x, out exponent) answer the other part.
+        e.type = Floating(arg(0));
+        RequireLvalue(*e.args[1]);
+        RequireConvertible(e.type, arg(1), e.line);
+        return;
+    case Intrinsic::Refract:
+        if (arg(0).shape != Shape::Vector || arg(1).shape != Shape::Vector ||
+            arg(2).shape != Shape::Scalar) {
+            fail();
+        }
+        e.type = Floating(Combine(arg(0), arg(1), e.line, e.op));
+        return;
+    case Intrinsic::Faceforward:
+        if (arg(0).IsMatrix() || arg(1).IsMatrix() || arg(2).IsMatrix()) {
+            fail();
+        }
+        e.type = Floating(arg(0));
+        return;
+    case Intrinsic::Clip:
+        if (arg(0).IsMatrix()) {
+            fail();
+        }
+        e.type = Type::Void();
+        return;
+    case Intrinsic::Atan2:
+    case Intrinsic::Ldexp:
+        e.type = Floating(Combine(arg(0), arg(1), e.line, e.op));
+        return;
+    case Intrinsic::Determinant:
+        if (!arg(0).IsMatrix() || arg(0).rows != arg(0).cols) {
+            fail();
+        }
+        e.type = Type::Scalar(BaseType::Float);
+        return;
+    case Intrinsic::All:
+    case Intrinsic::Any:
+        e.type = Type::Scalar(BaseType::Bool);
+        return;
+    case Intrinsic::IsNan:
+    case Intrinsic::IsInf:
+    case Intrinsic::IsFinite:
+        e.type = WithBase(arg(0), BaseType::Bool);
+        return;
+    case Intrinsic::Lit:
+        if (!arg(0).IsScalar() || !arg(1).IsScalar() || !arg(2).IsScalar()) {
+            fail();
+        }
+        e.type = Type::Vector(BaseType::Float, 4);
+        return;
     case Intrinsic::Tex1D:
     case Intrinsic::Tex2D:
     case Intrinsic::Tex3D:
     case Intrinsic::TexCube:
     case Intrinsic::Tex2DProj:
-    case Intrinsic::TexRect: {
+    case Intrinsic::TexRect:
+    case Intrinsic::TexCubeProj:
+    case Intrinsic::Tex2DBias:
+    case Intrinsic::TexCubeBias:
+    case Intrinsic::Tex2DLod:
+    case Intrinsic::TexCubeLod:
+    case Intrinsic::Tex2DGrad:
+    case Intrinsic::TexCubeGrad: {
+        // Coordinates: coords components (a fourth one for projection, bias or level);
+        // gradient lookups take two more vectors of the coordinates' size.
         static const struct { Intrinsic i; BaseType sampler; int coords; } Rules[] = {
             {Intrinsic::Tex1D, BaseType::Sampler1D, 1}, {Intrinsic::Tex2D, BaseType::Sampler2D, 2},
             {Intrinsic::Tex3D, BaseType::Sampler3D, 3}, {Intrinsic::TexCube, BaseType::SamplerCube, 3},
-            {Intrinsic::Tex2DProj, BaseType::Sampler2D, 4}, {Intrinsic::TexRect, BaseType::SamplerRect, 2}};
+            {Intrinsic::Tex2DProj, BaseType::Sampler2D, 4}, {Intrinsic::TexRect, BaseType::SamplerRect, 2},
+            {Intrinsic::TexCubeProj, BaseType::SamplerCube, 4},
+            {Intrinsic::Tex2DBias, BaseType::Sampler2D, 4},
+            {Intrinsic::TexCubeBias, BaseType::SamplerCube, 4},
+            {Intrinsic::Tex2DLod, BaseType::Sampler2D, 4},
+            {Intrinsic::TexCubeLod, BaseType::SamplerCube, 4},
+            {Intrinsic::Tex2DGrad, BaseType::Sampler2D, 2},
+            {Intrinsic::TexCubeGrad, BaseType::SamplerCube, 3}};
         for (const auto& r : Rules) {
             if (r.i != intrinsic) {
                 continue;
             }
-            if (!arg(0).IsSampler() || arg(0).base != r.sampler || !arg(1).IsNumeric() ||
-                arg(1).IsMatrix() || vectorSize(arg(1)) < r.coords) {
+            if (!arg(0).IsSampler() || arg(0).base != r.sampler) {
                 fail();
+            }
+            for (size_t k = 1; k < e.args.size(); ++k) {
+                if (!arg(k).IsNumeric() || arg(k).IsMatrix() || vectorSize(arg(k)) < r.coords) {
+                    fail();
+                }
             }
         }
         e.type = Type::Vector(BaseType::Float, 4);

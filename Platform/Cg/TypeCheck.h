@@ -29,6 +29,7 @@ private:
     void CheckLocal(VarDecl& v);
     void CheckInitializer(VarDecl& v);
     void CheckExpr(Expr& e);
+    void CheckBinary(Expr& e);   // operands already checked
     void CheckCall(Expr& e);
     void CheckIntrinsic(Expr& e, Intrinsic intrinsic);
     void CheckMember(Expr& e);

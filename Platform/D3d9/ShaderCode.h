@@ -33,6 +33,14 @@ public:
     // their differences; false: the most detailed level. Writes rgba[lane].
     virtual void Fetch(int unit, TextureKind kind, const float coords[4][4], int count, bool block,
                        float rgba[4][4]) = 0;
+    // Samples at an explicit level of detail per lane (lod[lane], 0 = the most detailed level;
+    // the sampler's own bias is added). Without mipmaps to choose from, the most detailed level.
+    virtual void FetchLevel(int unit, TextureKind kind, const float coords[4][4], int count,
+                            const float lod[4], float rgba[4][4])
+    {
+        (void)lod;
+        Fetch(unit, kind, coords, count, false, rgba);
+    }
 };
 
 // One thread's instance of a program. Bindings are 0..InputCount()-1 and 0..OutputCount()-1.

@@ -63,6 +63,7 @@ class RuntimeProgramTable : public testing::TestWithParam<Case> {};
 TEST_P(RuntimeProgramTable, ReflectsParametersAndInputs)
 {
     const Case& c = GetParam();
+    cgGetError(); // the runtime's error is process-wide: start from none, whatever ran before
     CGcontext context = cgCreateContext();
     CGprogram program = cgCreateProgram(context, CG_SOURCE, c.source, c.profile, nullptr, nullptr);
     ASSERT_NE(program, nullptr) << cgGetLastListing(context);

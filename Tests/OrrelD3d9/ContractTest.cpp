@@ -107,6 +107,8 @@ private:
         adapter.Caps.MaxVertexIndex = 0x10000;
         adapter.Caps.MaxPrimitiveCount = 300;
         adapter.Caps.MaxStreams = 8;
+        // The test program samples its texture in a vertex program: vertex shader 3.0.
+        adapter.Caps.VertexShaderVersion = D3DVS_VERSION(3, 0);
         adapter.Queries = queries;
         mWindows.push_back(Win32::WindowRegistry::Create(64, 48));
         boost::intrusive_ptr<Vl::OrrelD3d9::Device> device(new Vl::OrrelD3d9::Device());

@@ -242,6 +242,29 @@ bool Sampler::FetchDirect(const Stage& stage, const float uv[4][2], float lod,
     return true;
 }
 
+void Sampler::FetchLevel(int unit, TextureKind kind, const float coords[4][4], int count,
+                         const float lod[4], float rgba[4][4])
+{
+    const Stage* stage = unit >= 0 && unit < int(mStages.size()) ? &mStages[size_t(unit)] : nullptr;
+    const bool cube = kind == TextureKind::Cube;
+    for (int lane = 0; lane < 4; ++lane) {
+        if (!stage || stage->Faces[0].empty() || stage->Cube != cube || kind == TextureKind::Tex3D) {
+            rgba[lane][0] = rgba[lane][1] = rgba[lane][2] = 0.0f;
+            rgba[lane][3] = 1.0f;
+            continue;
+        }
+        float u = coords[lane][0];
+        float v = count > 1 ? coords[lane][1] : 0.5f;
+        int face = 0;
+        if (cube)
+            face = CubeFace(coords[lane], u, v);
+        // A NaN level counts as 0; the range keeps the level conversions defined.
+        const float level = std::isnan(lod[lane]) ? 0.0f : lod[lane];
+        SampleFace(*stage, face, u, v, std::clamp(level + stage->Bias, -1000.0f, 1000.0f),
+                   rgba[lane]);
+    }
+}
+
 float Sampler::LevelOfDetail(const Stage& stage, const Level& top, const float uv[4][2]) const
 {
     const float w = float(top.Width), h = float(top.Height);

@@ -20,6 +20,8 @@ public:
 
     void Fetch(int unit, TextureKind kind, const float coords[4][4], int count, bool block,
                float rgba[4][4]) override;
+    void FetchLevel(int unit, TextureKind kind, const float coords[4][4], int count,
+                    const float lod[4], float rgba[4][4]) override;
 
 private:
     struct Level {
