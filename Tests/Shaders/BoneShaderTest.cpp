@@ -101,7 +101,7 @@ TEST_F(BoneShaderTest, TheShaderRegistersCompiledObjectsAndAdvancesTheirClocks)
     compiled->PlayTrack("Track01", false);
     EXPECT_TRUE(log.Contains(1, "Play track called: Track01"));
     EXPECT_FLOAT_EQ(compiled->GetAnimation().FindTrack("Track01")->Time, 0.0f);
-    EXPECT_FALSE(compiled->GetFlag());
+    EXPECT_FALSE(compiled->IsActive());
 }
 
 // The palette goes to "BoneMatrix" before the passes; the set's triangles are drawn.

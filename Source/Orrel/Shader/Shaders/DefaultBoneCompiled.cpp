@@ -75,7 +75,7 @@ void DefaultBoneCompiled::Draw(boost::intrusive_ptr<Vl::Orrel::Rendering::IDevic
     DrawBonePrograms(mPrograms, mBuffers, mAnimation.GetPalette(), device);
 }
 
-bool DefaultBoneCompiled::GetFlag()
+bool DefaultBoneCompiled::IsActive()
 {
     return false;
 }
@@ -85,7 +85,7 @@ const std::vector<std::string>& DefaultBoneCompiled::GetTrackNames()
     return mAnimation.GetTrackNames();
 }
 
-void DefaultBoneCompiled::SetTrackFactor(const std::string& track, float value)
+void DefaultBoneCompiled::SetTrackParameter(const std::string& track, float value)
 {
     mAnimation.SetTrackFactor(track, value);
 }
