@@ -5,6 +5,7 @@
 #include "Orrel/Shader/Variable.h"
 #include "Orrel/Shader/VariableSet.h"
 
+#include "Core/Debug/Report.h"
 #include "Core/Debug/Exception.h"
 
 #include <boost/make_shared.hpp>
@@ -150,8 +151,9 @@ void BoneAnimation::LinkBones()
                 }
             }
             if (parent < 0) {
-                VL_THROW("Parent of bone: " + bone.GetName() +
-                         " not found. Parent name: " + parentName);
+                VL_THROW_AT("Orrel\\Shader\\Shaders\\DefaultBoneCompiled", 454,
+                            "Parent of bone: " + bone.GetName() +
+                                " not found. Parent name: " + parentName);
             }
             mParents[b] = parent;
         }

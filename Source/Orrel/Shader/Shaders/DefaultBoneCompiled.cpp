@@ -5,6 +5,7 @@
 #include "Orrel/Shader/Shaders/ClassUniverse.h"
 #include "Orrel/Shader/Shaders/Submission.h"
 
+#include "Core/Debug/Report.h"
 #include "Core/Debug/Log.h"
 
 namespace Vl::Orrel::Shader::Shaders {
@@ -97,7 +98,8 @@ void DefaultBoneCompiled::SetTrackSpeed(const std::string& track, float speed)
 
 void DefaultBoneCompiled::PlayTrack(const std::string& track, bool loop)
 {
-    VL_LOG(1, "Play track called: " + track);
+    VL_LOG_AT(1, "Orrel\\Shader\\Shaders\\DefaultBoneCompiled", 556,
+              "Play track called: " + track);
     mAnimation.PlayTrack(track, loop, true);
 }
 
