@@ -374,6 +374,30 @@ TEST_P(DeviceContractTest, LongDrawsAreSplitIntoConsecutiveBatchesWithinMaxPrimi
     Device().Flip(false);
 }
 
+TEST_P(DeviceContractTest, LongStripDrawsAreSplitIntoBatchesStartingAtEvenPrimitives)
+{
+    // A strip batch that started on an odd primitive would flip the winding of its triangles.
+    using Batch = Vl::TestSupport::DrawBatch;
+    const int max = Caps().MaxPrimitiveCount;
+    PrepareTriangles(Vl::Orrel::Rendering::IPrimitiveBuffer::Type::TriangleStrip, 3 * max + 5);
+    Device().Begin();
+    const std::size_t before = GetParam()->GetBatches(Device()).size();
+    Device().Draw(0, 3 * max + 5);
+    const std::vector<Batch> all = GetParam()->GetBatches(Device());
+    const std::vector<Batch> issued(all.begin() + std::ptrdiff_t(before), all.end());
+    ASSERT_GE(issued.size(), 4u);
+    int next = 0;
+    for (std::size_t i = 0; i < issued.size(); ++i) {
+        EXPECT_EQ(issued[i].first, next) << "batch " << i;
+        EXPECT_EQ(issued[i].first % 2, 0) << "batch " << i << " starts on an odd primitive";
+        EXPECT_LE(issued[i].count, max) << "batch " << i;
+        next = issued[i].first + issued[i].count;
+    }
+    EXPECT_EQ(next, 3 * max + 5);
+    Device().End();
+    Device().Flip(false);
+}
+
 TEST_P(DeviceContractTest, ClearWritesTheClearColourTruncatedToBytes)
 {
     using Vl::Core::Math::Vector4;
