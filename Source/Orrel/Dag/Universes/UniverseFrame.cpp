@@ -23,6 +23,11 @@ bool gDevice2dLookedUp = false;
 
 } // namespace
 
+void Universe::ForgetDevice2dLookup()
+{
+    gDevice2dLookedUp = false;
+}
+
 void Universe::Update(float /*seconds*/)
 {
     if (!mDevice || !mChainLink) {
