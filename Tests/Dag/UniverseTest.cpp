@@ -3,18 +3,13 @@
 #include "Dag/UniverseFixture.h"
 
 #include "Core/Debug/LogCapture.h"
-#include "Core/Math/Box.h"
-#include "Core/Math/Matrix4x4.h"
 #include "Core/Math/Vector4.h"
 #include "Core/Reflection/CreateObject.h"
 #include "Core/Reflection/QueryInterfaceOf.h"
 #include "Orrel/Dag/CurrentDevice.h"
 #include "Orrel/Dag/IChainLink.h"
 #include "Orrel/Dag/visitors/ChainLink.h"
-#include "Orrel/Rendering/ParameterDesc.h"
 #include "Orrel/Rendering/RenderingUtility.h"
-#include "Orrel/Shader/BoxDrawing.h"
-#include "Support/ProgramScript.h"
 #include "Orrel/Rendering/SurfaceDesc.h"
 
 using namespace DagTest;
@@ -96,39 +91,6 @@ TEST_F(UniverseFixture, CurrentDeviceIsTheLastBoundAndOutlivesItsUniverse)
     auto none = MakeUniverse({{"Device", Id("Null")}});
     EXPECT_EQ(Vl::Orrel::Dag::GetCurrentDevice().get(),
               static_cast<Vl::Orrel::Rendering::IDevice*>(second.get()));
-    Vl::Orrel::Dag::SetCurrentDevice(nullptr);
-}
-
-TEST_F(UniverseFixture, UniverseOfTheCurrentDeviceReleasesTheBuiltInResourcesWhenItGoes)
-{
-    using Vl::Orrel::Rendering::ParameterDesc;
-    using Vl::Orrel::Rendering::ParameterType;
-    const auto parameter = [](const char* name, int type) {
-        ParameterDesc desc;
-        desc.name = name;
-        desc.type = type;
-        desc.count = 1;
-        return desc;
-    };
-    Vl::TestSupport::ProgramScript vertex;
-    vertex.parameters = {parameter("color", ParameterType::Float4),
-                         parameter("WVPMatrix", ParameterType::Float4x4)};
-    device->ScriptProgram("WVPMatrix", vertex);
-    auto universe = Make();
-    const int before = device->GetLiveResources();
-    boost::intrusive_ptr<Vl::Orrel::Rendering::IDevice> asDevice(device);
-    device->Begin();
-    Vl::Orrel::Shader::DrawBox(Vl::Core::Math::Box<float>(0, 0, 0, 1, 1, 1),
-                               Vl::Core::Math::Matrix4x4<float>(),
-                               Vl::Core::Math::Vector4<float>(1, 1, 1, 1), asDevice, true);
-    device->End();
-    ASSERT_TRUE(Vl::Orrel::Shader::HasBoxResources());
-    EXPECT_GT(device->GetLiveResources(), before);
-
-    universe = nullptr;
-    device->ClearCalls(); // recorded arguments hold references too
-    EXPECT_FALSE(Vl::Orrel::Shader::HasBoxResources());
-    EXPECT_EQ(device->GetLiveResources(), before);
     Vl::Orrel::Dag::SetCurrentDevice(nullptr);
 }
 

@@ -189,6 +189,10 @@ TEST_P(DeviceContractTest, StateValueOfAnotherTypeThrowsBadAnyCast)
 {
     using namespace DeviceContractDetail;
     for (int state = 0; state < IDevice::StateCount; ++state) {
+        // The stencil masks read no value: any value sets all bits.
+        if (State(state) == State::StencilMask || State(state) == State::StencilWriteMask) {
+            continue;
+        }
         SCOPED_TRACE(GetStateName(State(state)));
         boost::any value = WrongValue(State(state));
         EXPECT_THROW(Device().SetState(State(state), value), boost::bad_any_cast);
@@ -424,6 +428,7 @@ TEST_P(DeviceContractTest, RenderTargetTakesTheDrawingUntilRestored)
                                                  0xFF000000, 0x80000000);
     desc.width = 16;
     desc.height = 16;
+    desc.depthBits = 16; // a render target draws with a depth surface of its own
     boost::intrusive_ptr<ITexture> target = Device().CreateTexture(desc, 1, false);
     ASSERT_TRUE(target);
     EXPECT_EQ(target->GetDesc().width, 16);

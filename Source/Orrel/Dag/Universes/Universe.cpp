@@ -65,12 +65,6 @@ Universe::Universe()
 
 Universe::~Universe()
 {
-    // The process-wide built-in resources (box and overlay buffers and programs, the shadow
-    // map) were made on the current device: the universe that owns that device lets them go
-    // before its reference to the device does.
-    if (mDevice && GetCurrentDevice() == mDevice) {
-        Vl::Orrel::Rendering::ReleaseBuiltInResources();
-    }
     mPassLists.clear();
     mCameras.clear();
     mRayVisitor = nullptr;
