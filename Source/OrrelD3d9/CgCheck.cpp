@@ -10,9 +10,9 @@
 
 namespace Vl::OrrelD3d9 {
 
-void CheckCg(const char* function, int line, bool layerCall)
+void CheckCg(const char* function, int line)
 {
-    const HRESULT result = layerCall ? cgD3D9GetLastError() : D3D_OK;
+    const HRESULT result = cgD3D9GetLastError();
     const CGerror error = cgGetError();
     if (FAILED(result)) {
         Report(2, function, CgSource, line, GetErrorText(result));

@@ -6,10 +6,9 @@ namespace Vl::OrrelD3d9 {
 
 inline constexpr const char* CgSource = "OrrelD3d9\\CgCompiler";
 
-// Logs the runtime's pending error ("CG Error: " and its text) and clears it. After a call of
-// the Direct3D 9 layer (layerCall true) the layer's last result is logged too when it is a
-// failure, with the DirectX error text. The layer's result is read only after layer calls: a core
-// call does not change it, so reading it there would repeat an older call's failure.
-void CheckCg(const char* function, int line, bool layerCall);
+// Reads the Direct3D 9 layer's last result and the runtime's pending error (which it clears): a
+// failed result is logged with the DirectX error text, an error as "CG Error: " and its text.
+// Runs after every call of the runtime, core and layer alike.
+void CheckCg(const char* function, int line);
 
 } // namespace Vl::OrrelD3d9

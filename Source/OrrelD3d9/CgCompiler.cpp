@@ -23,16 +23,15 @@ CgCompiler::CgCompiler(Win32::ComPtr<IDirect3DDevice9> device) : mDevice(std::mo
     const char* const function = __PRETTY_FUNCTION__;
     D3DCAPS9 caps{};
     if (mDevice) {
-        Check(mDevice->GetDeviceCaps(&caps), "IDirect3DDevice9::GetDeviceCaps", function,
-              CgSource, 422);
+        Check(mDevice->GetDeviceCaps(&caps), function, CgSource, 422);
     }
     mFragmentAllowed = caps.PixelShaderVersion >= PixelShader11;
 
     mContext = std::make_shared<CgContext>(mDevice);
     mVertexProfile = cgD3D9GetLatestVertexProfile();
-    CheckCg(function, 440, true);
+    CheckCg(function, 440);
     mPixelProfile = cgD3D9GetLatestPixelProfile();
-    CheckCg(function, 443, true);
+    CheckCg(function, 443);
 
     Report(1, function, CgSource, 446, "CG Profiles selected: ");
     if (mPixelProfile != CG_PROFILE_UNKNOWN) {
@@ -72,11 +71,11 @@ boost::intrusive_ptr<IProgram> CgCompiler::Compile(const std::string& source,
         return nullptr;
     }
     const char* const options = cgD3D9GetOptimalOptions(profile);
-    CheckCg(function, line, true);
+    CheckCg(function, line);
     const char* arguments[] = {options, nullptr};
     CGprogram program =
         cgCreateProgram(mContext->Get(), CG_SOURCE, source.c_str(), profile, nullptr, arguments);
-    CheckCg(function, line, false);
+    CheckCg(function, line);
     if (!program) {
         // The runtime's error says only that the compile failed; the listing says where.
         const std::string listing = cgGetLastListing(mContext->Get());

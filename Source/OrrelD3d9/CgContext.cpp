@@ -12,9 +12,9 @@ CgContext::CgContext(Win32::ComPtr<IDirect3DDevice9> device) : mDevice(std::move
 {
     const char* const function = __PRETTY_FUNCTION__;
     cgD3D9SetDevice(mDevice.Get());
-    CheckCg(function, 434, true);
+    CheckCg(function, 434);
     mContext = cgCreateContext();
-    CheckCg(function, 437, false);
+    CheckCg(function, 437);
 }
 
 CgContext::~CgContext()
@@ -22,11 +22,11 @@ CgContext::~CgContext()
     const char* const function = __PRETTY_FUNCTION__;
     if (cgD3D9GetDevice() == mDevice.Get()) {
         cgD3D9SetDevice(nullptr);
-        CheckCg(function, 464, true);
+        CheckCg(function, 464);
     }
     if (mContext) {
         cgDestroyContext(mContext);
-        CheckCg(function, 467, false);
+        CheckCg(function, 467);
     }
 }
 

@@ -65,10 +65,10 @@ void SetUniforms(const char* function, CGparameter parameter, bool single, int c
 {
     if (single) {
         cgD3D9SetUniform(parameter, values);
-        CheckCg(function, lines.single, true);
+        CheckCg(function, lines.single);
     } else {
         cgD3D9SetUniformArray(parameter, 0, DWORD(count), values);
-        CheckCg(function, lines.array, true);
+        CheckCg(function, lines.array);
     }
 }
 
@@ -86,13 +86,13 @@ CgShader::CgShader(CGprogram program, Type type,
 {
     const char* const function = __PRETTY_FUNCTION__;
     cgD3D9LoadProgram(mProgram, CG_TRUE, 0);
-    CheckCg(function, 188, true);
+    CheckCg(function, 188);
     if (mType == Type::Vertex) {
         // One entry more than the layer fills, so the end marker always has a place.
         D3DVERTEXELEMENT9 declaration[MAXD3DDECLLENGTH + 1] = {};
         declaration[MAXD3DDECLLENGTH] = D3DDECL_END();
         const CGbool written = cgD3D9GetVertexDeclaration(mProgram, declaration);
-        CheckCg(function, 197, true);
+        CheckCg(function, 197);
         if (written == CG_TRUE) {
             mInputs = Vl::OrrelD3d9::ConvertDeclaration(declaration);
         }
@@ -106,35 +106,35 @@ void CgShader::Export()
 {
     const char* const function = __PRETTY_FUNCTION__;
     CGparameter parameter = cgGetFirstParameter(mProgram, CG_PROGRAM);
-    CheckCg(function, 207, false);
+    CheckCg(function, 207);
     bool more = cgIsParameter(parameter) == CG_TRUE;
-    CheckCg(function, 213, false);
+    CheckCg(function, 213);
     while (more) {
         const CGbool referenced = cgIsParameterReferenced(parameter);
-        CheckCg(function, 222, false);
+        CheckCg(function, 222);
         const CGenum variability = cgGetParameterVariability(parameter);
-        CheckCg(function, 228, false);
+        CheckCg(function, 228);
         const char* const rawName = cgGetParameterName(parameter);
-        CheckCg(function, 234, false);
+        CheckCg(function, 234);
         const std::string name = rawName ? rawName : "";
 
         if (variability == CG_UNIFORM && (referenced == CG_TRUE || name == "BoneMatrix")) {
             const CGtype cgType = cgGetParameterType(parameter);
-            CheckCg(function, 256, false);
+            CheckCg(function, 256);
             int type = -1;
             long long count = 1;
             if (cgType == CG_ARRAY) {
                 const int dimensions = cgGetArrayDimension(parameter);
-                CheckCg(function, 290, false);
+                CheckCg(function, 290);
                 for (int d = 0; d < dimensions && count > 0; ++d) {
                     count *= cgGetArraySize(parameter, d);
-                    CheckCg(function, 295, false);
+                    CheckCg(function, 295);
                     count = std::min<long long>(count, INT_MAX); // never wraps
                 }
                 const CGparameter element = cgGetArrayParameter(parameter, 0);
-                CheckCg(function, 307, false);
+                CheckCg(function, 307);
                 const CGtype elementType = cgGetParameterType(element);
-                CheckCg(function, 310, false);
+                CheckCg(function, 310);
                 type = dimensions > 0 ? ExportedType(elementType, true) : -1;
             } else {
                 type = ExportedType(cgType, false);
@@ -151,9 +151,9 @@ void CgShader::Export()
             }
         }
         parameter = cgGetNextParameter(parameter);
-        CheckCg(function, 394, false);
+        CheckCg(function, 394);
         more = cgIsParameter(parameter) == CG_TRUE;
-        CheckCg(function, 397, false);
+        CheckCg(function, 397);
     }
 }
 
@@ -169,7 +169,7 @@ int CgShader::GetPassCount() const { return 1; }
 void CgShader::Begin(int /*pass*/)
 {
     cgD3D9BindProgram(mProgram);
-    CheckCg(__PRETTY_FUNCTION__, 176, true);
+    CheckCg(__PRETTY_FUNCTION__, 176);
 }
 
 void CgShader::End() {}
@@ -238,10 +238,10 @@ void CgShader::SetParameter(const ParameterDesc& desc, boost::any& value)
         }
         if (handle->count == 1) {
             cgD3D9SetUniformMatrix(handle->parameter, gStaging);
-            CheckCg(function, 138, true);
+            CheckCg(function, 138);
         } else {
             cgD3D9SetUniformMatrixArray(handle->parameter, 0, DWORD(count), gStaging);
-            CheckCg(function, 142, true);
+            CheckCg(function, 142);
         }
         return;
     }
@@ -256,7 +256,7 @@ void CgShader::SetParameter(const ParameterDesc& desc, boost::any& value)
         const Win32::ComPtr<IDirect3DBaseTexture9> d3dTexture = base->GetD3DTexture();
         if (d3dTexture) {
             cgD3D9SetTexture(handle->parameter, d3dTexture.Get());
-            CheckCg(function, 164, true);
+            CheckCg(function, 164);
         }
         return;
     }
@@ -285,11 +285,11 @@ void CgShader::SetTextureFilter(const ParameterDesc& desc, Filter filter, bool m
     }
     const DWORD mip = mipmap ? minMag : FilterNone;
     cgD3D9SetSamplerState(handle->parameter, D3DSAMP_MINFILTER, minMag);
-    CheckCg(function, 64, true);
+    CheckCg(function, 64);
     cgD3D9SetSamplerState(handle->parameter, D3DSAMP_MAGFILTER, minMag);
-    CheckCg(function, 65, true);
+    CheckCg(function, 65);
     cgD3D9SetSamplerState(handle->parameter, D3DSAMP_MIPFILTER, mip);
-    CheckCg(function, 66, true);
+    CheckCg(function, 66);
 }
 
 void CgShader::SetTextureFilter(const std::string& name, Filter filter, bool mipmap)

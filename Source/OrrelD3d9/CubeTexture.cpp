@@ -24,7 +24,7 @@ CubeTexture::CubeTexture(const Win32::ComPtr<IDirect3DDevice9>& device,
         Check(mDevice->CreateCubeTexture(static_cast<UINT>(desc.width), 0, 0, format,
                                          D3DPOOL_MANAGED, mTexture.ReleaseAndGetAddressOf(),
                                          nullptr),
-              "IDirect3DDevice9::CreateCubeTexture", function, Source, 52);
+              function, Source, 52);
     }
     if (!mTexture) {
         Fail(function, Source, 62,
@@ -51,17 +51,15 @@ void CubeTexture::Blit(Vl::Core::Drawing::Surface& image, int face)
         const Vl::Core::Drawing::Bitmap level = Vl::Core::Drawing::CreateMipLevel(image, i, false);
         const UINT index = static_cast<UINT>(i);
         D3DSURFACE_DESC levelDesc{};
-        Check(mTexture->GetLevelDesc(index, &levelDesc), "IDirect3DCubeTexture9::GetLevelDesc",
-              function, Source, 115);
+        Check(mTexture->GetLevelDesc(index, &levelDesc), function, Source, 115);
         if (!SameSize(levelDesc, level)) {
             Fail(function, Source, 121, "Non compliant mip map levels created.");
         }
         D3DLOCKED_RECT locked{};
-        if (Check(mTexture->LockRect(cubeFace, index, &locked, nullptr, 0),
-                  "IDirect3DCubeTexture9::LockRect", function, Source, 130)) {
+        if (Check(mTexture->LockRect(cubeFace, index, &locked, nullptr, 0), function, Source,
+                  130)) {
             CopyRows(level, locked);
-            Check(mTexture->UnlockRect(cubeFace, index), "IDirect3DCubeTexture9::UnlockRect",
-                  function, Source, 139);
+            Check(mTexture->UnlockRect(cubeFace, index), function, Source, 139);
         }
     }
 }

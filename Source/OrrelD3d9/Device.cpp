@@ -1,9 +1,11 @@
 #include "OrrelD3d9/Device.h"
 
+#include "OrrelD3d9/Compiler.h"
 #include "OrrelD3d9/DxVersion.h"
 #include "OrrelD3d9/FormatChecks.h"
 #include "OrrelD3d9/Formats.h"
 #include "OrrelD3d9/Report.h"
+#include "OrrelD3d9/TextureManager.h"
 
 #include "Core/Drawing/PixelFormat.h"
 
@@ -62,6 +64,7 @@ Device::Device() : mState(std::make_shared<DeviceState>()) {}
 Device::~Device()
 {
     // Everything made with the Direct3D 9 library goes before the library itself.
+    mTextures.reset();
     mCompiler.reset();
     mState->Release();
     mState.reset();
@@ -102,7 +105,10 @@ bool Device::Initialize(SurfaceDesc& desc, int refreshRate, WinHandle window, bo
            std::string("Backbuffer Format: ") + GetFormatName(backBuffer));
     Report(1, function, DeviceSource, 640,
            std::string("Depth/Stencil Format: ") + GetFormatName(depth));
-    // A second Initialize replaces the device: the targets saved on the old one go with it.
+    // A second Initialize replaces the device: the targets saved on the old one, the program
+    // back end and the texture maker go with it.
+    mTextures.reset();
+    mCompiler.reset();
     mState->Release();
     mDevice.Reset();
     mDevice = CreateDevice(0, window, desc.multiSample, mode, backBuffer, depth, windowed);
@@ -110,6 +116,11 @@ bool Device::Initialize(SurfaceDesc& desc, int refreshRate, WinHandle window, bo
         Fail(function, DeviceSource, 654, "Unable to create Direct3D9 device.");
     }
     ConvertDeviceCaps();
+    // Throws when the device offers no vertex program profile: such a device cannot run the
+    // engine's shaders, so the set-up fails here rather than at every later compile.
+    mCompiler = std::make_shared<Compiler>(mDevice);
+    mTextures = std::make_shared<TextureManager>(mDirect3D, 0, mDevice, windowed, mode.Format,
+                                                 backBuffer, depth, mState->deviceCaps);
     InitStates();
     return true;
 }
@@ -153,19 +164,19 @@ void Device::Prepare()
     const UINT count = mDirect3D->GetAdapterCount();
     for (UINT i = 0; i < count; ++i) {
         AdapterRecord record;
-        Check(mDirect3D->GetAdapterIdentifier(i, 0, &record.identifier),
-              "IDirect3D9::GetAdapterIdentifier", function, DeviceSource, 167);
-        Check(mDirect3D->GetDeviceCaps(i, D3DDEVTYPE_HAL, &record.caps),
-              "IDirect3D9::GetDeviceCaps", function, DeviceSource, 170);
+        Check(mDirect3D->GetAdapterIdentifier(i, 0, &record.identifier), function, DeviceSource,
+              167);
+        Check(mDirect3D->GetDeviceCaps(i, D3DDEVTYPE_HAL, &record.caps), function, DeviceSource,
+              170);
         record.monitor = mDirect3D->GetAdapterMonitor(i);
-        Check(mDirect3D->GetAdapterDisplayMode(i, &record.desktopMode),
-              "IDirect3D9::GetAdapterDisplayMode", function, DeviceSource, 176);
+        Check(mDirect3D->GetAdapterDisplayMode(i, &record.desktopMode), function, DeviceSource,
+              176);
         for (D3DFORMAT format : ModeFormats) {
             const UINT modes = mDirect3D->GetAdapterModeCount(i, format);
             for (UINT j = 0; j < modes; ++j) {
                 D3DDISPLAYMODE mode{};
-                if (Check(mDirect3D->EnumAdapterModes(i, format, j, &mode),
-                          "IDirect3D9::EnumAdapterModes", function, DeviceSource, 191)) {
+                if (Check(mDirect3D->EnumAdapterModes(i, format, j, &mode), function, DeviceSource,
+                          191)) {
                     record.modes.push_back(mode);
                 }
             }
@@ -266,11 +277,10 @@ Win32::ComPtr<IDirect3DDevice9> Device::CreateDevice(int adapter, WinHandle wind
     D3DPRESENT_PARAMETERS hardware = parameters;
     if (Check(mDirect3D->CreateDevice(ordinal, D3DDEVTYPE_HAL, hwnd, HardwareFlags, &hardware,
                                       device.ReleaseAndGetAddressOf()),
-              "IDirect3D9::CreateDevice", function, DeviceSource, 441) &&
+              function, DeviceSource, 441) &&
         device) {
         D3DCAPS9 caps{};
-        Check(device->GetDeviceCaps(&caps), "IDirect3DDevice9::GetDeviceCaps", function,
-              DeviceSource, 450);
+        Check(device->GetDeviceCaps(&caps), function, DeviceSource, 450);
         if (caps.VertexShaderVersion >= VertexShader11) {
             return device;
         }
@@ -279,7 +289,7 @@ Win32::ComPtr<IDirect3DDevice9> Device::CreateDevice(int adapter, WinHandle wind
     D3DPRESENT_PARAMETERS software = parameters;
     Check(mDirect3D->CreateDevice(ordinal, D3DDEVTYPE_HAL, hwnd, SoftwareFlags, &software,
                                   device.ReleaseAndGetAddressOf()),
-          "IDirect3D9::CreateDevice", function, DeviceSource, 492);
+          function, DeviceSource, 492);
     return device;
 }
 
@@ -288,8 +298,7 @@ void Device::ConvertDeviceCaps()
     const char* const function = __PRETTY_FUNCTION__;
     D3DCAPS9& caps = mState->deviceCaps;
     caps = D3DCAPS9{};
-    Check(mDevice->GetDeviceCaps(&caps), "IDirect3DDevice9::GetDeviceCaps", function,
-          DeviceSource, 530);
+    Check(mDevice->GetDeviceCaps(&caps), function, DeviceSource, 530);
     mCaps.MaxTextureWidth = ToInt(caps.MaxTextureWidth);
     mCaps.MaxTextureHeight = ToInt(caps.MaxTextureHeight);
     mCaps.MaxVolumeExtent = ToInt(caps.MaxVolumeExtent);
@@ -320,8 +329,7 @@ void Device::ConvertDeviceCaps()
 void Device::InitStates()
 {
     mState->Init(mDevice, mCaps);
-    Check(mDevice->SetRenderState(D3DRS_LIGHTING, FALSE), "IDirect3DDevice9::SetRenderState",
-          __PRETTY_FUNCTION__, DeviceSource, 514);
+    Check(mDevice->SetRenderState(D3DRS_LIGHTING, FALSE), __PRETTY_FUNCTION__, DeviceSource, 514);
 }
 
 } // namespace Vl::OrrelD3d9

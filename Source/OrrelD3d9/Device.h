@@ -21,6 +21,7 @@
 namespace Vl::OrrelD3d9 {
 
 class Compiler;
+class TextureManager;
 
 class Device : public Vl::Core::Engine::Actor, public Vl::Orrel::Rendering::IDevice {
     VL_TYPE_DECLARATION(Device)
@@ -100,6 +101,8 @@ public:
     const Win32::ComPtr<IDirect3DDevice9>& GetD3DDevice() const { return mDevice; }
     const Win32::ComPtr<IDirect3D9>& GetDirect3D() const { return mDirect3D; }
     const std::vector<AdapterRecord>& GetAdapters() const { return mAdapters; }
+    // The device's texture maker (null before Initialize).
+    const std::shared_ptr<TextureManager>& GetTextureManager() const { return mTextures; }
 
 private:
     void Prepare();
@@ -119,7 +122,8 @@ private:
     IDirect3DDevice9& Direct3D(const char* function) const;
     // One hardware draw of count primitives from primitive first; failures are reported for
     // the calling operation.
-    void DrawBatch(D3DPRIMITIVETYPE type, int first, int count, bool last, const char* function);
+    void DrawBatch(D3DPRIMITIVETYPE type, long long first, int count, bool last,
+                   const char* function);
 
     Win32::ComPtr<IDirect3D9> mDirect3D;
     Win32::ComPtr<IDirect3DDevice9> mDevice;
@@ -127,8 +131,9 @@ private:
     DeviceCaps mCaps;
     std::vector<AdapterRecord> mAdapters;
     std::shared_ptr<DeviceState> mState;
-    // The program back end, made for the Direct3D device by the first program compile.
+    // The program back end and the texture maker of the Direct3D device, made by Initialize.
     std::shared_ptr<Compiler> mCompiler;
+    std::shared_ptr<TextureManager> mTextures;
 };
 
 class Device::DeviceType

@@ -27,28 +27,12 @@ using namespace Vl::Orrel::Rendering;
 boost::intrusive_ptr<ITexture> Device::CreateTexture(const SurfaceDesc& desc, int kind,
                                                      bool dynamic)
 {
-    const char* const function = __PRETTY_FUNCTION__;
-    Direct3D(function);
-    // The formats the device was set up with, read back from the Direct3D device, so the
-    // manager holds no Direct3D object past this call.
-    D3DFORMAT backBuffer = D3DFMT_UNKNOWN;
-    Win32::ComPtr<IDirect3DSurface9> surface;
-    D3DSURFACE_DESC surfaceDesc{};
-    if (Check(mDevice->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO,
-                                     surface.ReleaseAndGetAddressOf()),
-              "IDirect3DDevice9::GetBackBuffer", function, DeviceSource, 890) &&
-        surface && SUCCEEDED(surface->GetDesc(&surfaceDesc))) {
-        backBuffer = surfaceDesc.Format;
+    if (!mTextures) {
+        // Before Initialize, or after an Initialize that failed.
+        Fail(__PRETTY_FUNCTION__, DeviceSource, 654,
+             "OrrelD3d9: the device is used before Initialize.");
     }
-    D3DFORMAT depthStencil = D3DFMT_UNKNOWN;
-    if (!mState->IsRedirected() &&
-        SUCCEEDED(mDevice->GetDepthStencilSurface(surface.ReleaseAndGetAddressOf())) && surface &&
-        SUCCEEDED(surface->GetDesc(&surfaceDesc))) {
-        depthStencil = surfaceDesc.Format;
-    }
-    TextureManager manager(mDirect3D, 0, mDevice, mState->windowed, mState->displayMode.Format,
-                           backBuffer, depthStencil, mState->deviceCaps);
-    return manager.CreateTexture(desc, kind, dynamic);
+    return mTextures->CreateTexture(desc, kind, dynamic);
 }
 
 boost::intrusive_ptr<IVertexDecl> Device::Compile(const std::vector<VertexElement>& elements)
@@ -65,14 +49,9 @@ boost::intrusive_ptr<IProgram> Device::Compile(const std::string& source,
                                                const std::string& backend,
                                                std::vector<std::string>& errors)
 {
-    if (!mDevice) {
+    if (!mCompiler) {
         errors.push_back("OrrelD3d9: no program is compiled before the device is initialized.");
         return nullptr;
-    }
-    // A device initialized again has a new Direct3D device: programs are made for that one.
-    if (!mCompiler || mCompiler->GetDevice() != mDevice.Get()) {
-        mCompiler.reset();
-        mCompiler = std::make_shared<Compiler>(mDevice);
     }
     return mCompiler->Compile(source, backend, errors);
 }

@@ -70,8 +70,7 @@ IDirect3DDevice9& DeviceState::Direct3D(const char* function)
 bool DeviceState::SetRenderState(D3DRENDERSTATETYPE state, DWORD value, const char* function,
                                  int line)
 {
-    return Check(Direct3D(function).SetRenderState(state, value),
-                 "IDirect3DDevice9::SetRenderState", function, StatesSource, line);
+    return Check(Direct3D(function).SetRenderState(state, value), function, StatesSource, line);
 }
 
 void DeviceState::SetState(State state, boost::any& value)
@@ -97,12 +96,11 @@ void DeviceState::SetState(State state, boost::any& value)
         SetRenderState(D3DRS_ZWRITEENABLE, on ? TRUE : FALSE, function, on ? 153 : 157);
         return;
     }
+    // The masks are always all ones: the value is not read, whatever it holds.
     case State::StencilMask:
-        boost::any_cast<unsigned int>(value);
         SetRenderState(D3DRS_STENCILMASK, 0xFFFFFFFF, function, 415);
         return;
     case State::StencilWriteMask:
-        boost::any_cast<unsigned int>(value);
         SetRenderState(D3DRS_STENCILWRITEMASK, 0xFFFFFFFF, function, 392);
         return;
     case State::RenderTarget:
@@ -212,13 +210,12 @@ void DeviceState::SetRenderTarget(boost::any& value, const char* function)
     const TexturePtr texture = boost::any_cast<TexturePtr>(value);
     IDirect3DDevice9& device = Direct3D(function);
     if (!mRedirected) {
-        Check(device.GetRenderTarget(0, mSavedColor.ReleaseAndGetAddressOf()),
-              "IDirect3DDevice9::GetRenderTarget", function, StatesSource, 313);
-        Check(device.GetDepthStencilSurface(mSavedDepthStencil.ReleaseAndGetAddressOf()),
-              "IDirect3DDevice9::GetDepthStencilSurface", function, StatesSource, 316);
+        Check(device.GetRenderTarget(0, mSavedColor.ReleaseAndGetAddressOf()), function,
+              StatesSource, 313);
+        Check(device.GetDepthStencilSurface(mSavedDepthStencil.ReleaseAndGetAddressOf()), function,
+              StatesSource, 316);
         mSavedViewport = D3DVIEWPORT9{};
-        Check(device.GetViewport(&mSavedViewport), "IDirect3DDevice9::GetViewport", function,
-              StatesSource, 323);
+        Check(device.GetViewport(&mSavedViewport), function, StatesSource, 323);
     }
     if (texture) {
         const Vl::Orrel::Rendering::SurfaceDesc& desc = texture->GetDesc();
@@ -229,26 +226,20 @@ void DeviceState::SetRenderTarget(boost::any& value, const char* function)
         mRedirected = true;
         const Win32::ComPtr<IDirect3DSurface9> color = target->GetColorSurface();
         const Win32::ComPtr<IDirect3DSurface9> depth = target->GetDepthStencilSurface();
-        Check(device.SetRenderTarget(0, color.Get()), "IDirect3DDevice9::SetRenderTarget",
-              function, StatesSource, 355);
-        Check(device.SetDepthStencilSurface(depth.Get()),
-              "IDirect3DDevice9::SetDepthStencilSurface", function, StatesSource, 356);
+        Check(device.SetRenderTarget(0, color.Get()), function, StatesSource, 355);
+        Check(device.SetDepthStencilSurface(depth.Get()), function, StatesSource, 356);
         // The viewport comes after the target: a viewport larger than the target it replaces
         // would be refused.
         D3DVIEWPORT9 viewport{0, 0, static_cast<DWORD>(std::max(desc.width, 0)),
                               static_cast<DWORD>(std::max(desc.height, 0)), 0.0f, 1.0f};
-        Check(device.SetViewport(&viewport), "IDirect3DDevice9::SetViewport", function,
-              StatesSource, 346);
+        Check(device.SetViewport(&viewport), function, StatesSource, 346);
         return;
     }
     mRedirected = false;
     if (mSavedColor && mSavedDepthStencil) {
-        Check(device.SetRenderTarget(0, mSavedColor.Get()), "IDirect3DDevice9::SetRenderTarget",
-              function, StatesSource, 367);
-        Check(device.SetDepthStencilSurface(mSavedDepthStencil.Get()),
-              "IDirect3DDevice9::SetDepthStencilSurface", function, StatesSource, 368);
-        Check(device.SetViewport(&mSavedViewport), "IDirect3DDevice9::SetViewport", function,
-              StatesSource, 369);
+        Check(device.SetRenderTarget(0, mSavedColor.Get()), function, StatesSource, 367);
+        Check(device.SetDepthStencilSurface(mSavedDepthStencil.Get()), function, StatesSource, 368);
+        Check(device.SetViewport(&mSavedViewport), function, StatesSource, 369);
     }
 }
 
@@ -258,8 +249,7 @@ void DeviceState::SetClipPlanes(boost::any& value, const char* function)
     IDirect3DDevice9& device = Direct3D(function);
     const float zero[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     for (DWORD i = 0; i < deviceCaps.MaxUserClipPlanes; ++i) {
-        Check(device.SetClipPlane(i, zero), "IDirect3DDevice9::SetClipPlane", function,
-              StatesSource, 515);
+        Check(device.SetClipPlane(i, zero), function, StatesSource, 515);
     }
     SetRenderState(D3DRS_CLIPPLANEENABLE, 0, function, 520);
     DWORD mask = 0;
@@ -267,8 +257,8 @@ void DeviceState::SetClipPlanes(boost::any& value, const char* function)
     for (std::size_t i = 0; i < planes.size() && i < MaxClipPlaneBits; ++i) {
         const Vl::Core::Math::Plane<float>& plane = planes[i];
         const float coefficients[4] = {plane.normal.x, plane.normal.y, plane.normal.z, plane.d};
-        Check(device.SetClipPlane(static_cast<DWORD>(i), coefficients),
-              "IDirect3DDevice9::SetClipPlane", function, StatesSource, 532);
+        Check(device.SetClipPlane(static_cast<DWORD>(i), coefficients), function, StatesSource,
+              532);
         mask |= DWORD(1) << i;
     }
     SetRenderState(D3DRS_CLIPPLANEENABLE, mask, function, 538);

@@ -7,9 +7,8 @@
 
 namespace Vl::OrrelD3d9 {
 
-// "Success!" for a result of 0 or above; otherwise "DirectX/CG error: " followed by the code's
-// name and its value in hexadecimal ("DirectX/CG error: D3DERR_INVALIDCALL (0x8876086C)"), or
-// "unknown error" and the value for a code without a name.
+// "Success!" for a result of 0 or above; otherwise "DirectX/CG error: " followed by the Cg
+// runtime's text for the code ("DirectX/CG error: Unspecified failure (E_FAIL).").
 std::string GetErrorText(HRESULT result);
 
 } // namespace Vl::OrrelD3d9

@@ -45,19 +45,23 @@ PrimitiveBuffer::PrimitiveBuffer(const Win32::ComPtr<IDirect3DDevice9>& device, 
              "OrrelD3d9: primitive buffers take 16 or 32 bit indices, not " +
                  std::to_string(indexBits));
     }
-    if (primitiveCount > MaxPrimitives) {
+    // A negative count or a type without indices makes no buffer; a count of 0 makes one that
+    // draws nothing.
+    if (primitiveCount > MaxPrimitives || primitiveCount < 0 || IndicesOf(type, 1) == 0) {
         Fail(function, Source, 113, "Unable to create D3D9 Index buffer");
     }
     const int count = IndexCount();
     if (indexBits == 16) {
         mShadow.assign(static_cast<std::size_t>(count), 0u);
     }
-    const UINT length = static_cast<UINT>(count) * static_cast<UINT>(indexBits / 8);
+    // A buffer of no primitive still gets room for one index: Direct3D makes no empty buffer,
+    // and a list that makes no primitive is drawn as nothing rather than refused.
+    const UINT length = static_cast<UINT>(std::max(count, 1)) * static_cast<UINT>(indexBits / 8);
     if (mDevice) {
-        Check(mDevice->CreateIndexBuffer(length, 0, indexBits == 16 ? D3DFMT_INDEX16 : D3DFMT_INDEX32,
-                                         D3DPOOL_MANAGED, mIndices.ReleaseAndGetAddressOf(),
-                                         nullptr),
-              "IDirect3DDevice9::CreateIndexBuffer", function, Source, 109);
+        Check(
+            mDevice->CreateIndexBuffer(length, 0, indexBits == 16 ? D3DFMT_INDEX16 : D3DFMT_INDEX32,
+                                       D3DPOOL_MANAGED, mIndices.ReleaseAndGetAddressOf(), nullptr),
+            function, Source, 109);
     }
     if (!mIndices) {
         Fail(function, Source, 113, "Unable to create D3D9 Index buffer");
@@ -79,9 +83,7 @@ void* PrimitiveBuffer::Lock(LockMode /*mode*/)
 {
     Unlock();
     void* data = nullptr;
-    if (!Check(mIndices->Lock(0, 0, &data, 0), "IDirect3DIndexBuffer9::Lock", __PRETTY_FUNCTION__,
-               Source, 133) ||
-        !data) {
+    if (!Check(mIndices->Lock(0, 0, &data, 0), __PRETTY_FUNCTION__, Source, 133) || !data) {
         // Nothing was locked: there is nothing to read the indices from or to write them to.
         return nullptr;
     }
@@ -105,7 +107,7 @@ void PrimitiveBuffer::Unlock()
             indices[i] = static_cast<std::uint16_t>(mShadow[i]);
         }
     }
-    Check(mIndices->Unlock(), "IDirect3DIndexBuffer9::Unlock", __PRETTY_FUNCTION__, Source, 165);
+    Check(mIndices->Unlock(), __PRETTY_FUNCTION__, Source, 165);
     mLocked = nullptr;
 }
 
@@ -117,8 +119,7 @@ void PrimitiveBuffer::Activate()
         mState->primitiveType = mType;
     }
     if (mDevice) {
-        Check(mDevice->SetIndices(mIndices.Get()), "IDirect3DDevice9::SetIndices",
-              __PRETTY_FUNCTION__, Source, 180);
+        Check(mDevice->SetIndices(mIndices.Get()), __PRETTY_FUNCTION__, Source, 180);
     }
 }
 

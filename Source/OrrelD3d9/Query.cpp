@@ -19,8 +19,8 @@ Query::Query(const Win32::ComPtr<IDirect3DDevice9>& device)
         Report(1, function, QuerySource, 107, "Occlusion culling not available!");
         return;
     }
-    Check(device->CreateQuery(D3DQUERYTYPE_OCCLUSION, mQuery.ReleaseAndGetAddressOf()),
-          "IDirect3DDevice9::CreateQuery", function, QuerySource, 100);
+    Check(device->CreateQuery(D3DQUERYTYPE_OCCLUSION, mQuery.ReleaseAndGetAddressOf()), function,
+          QuerySource, 100);
 }
 
 Query::~Query() = default;
@@ -28,16 +28,14 @@ Query::~Query() = default;
 void Query::Start()
 {
     if (mQuery) {
-        Check(mQuery->Issue(D3DISSUE_BEGIN), "IDirect3DQuery9::Issue", __PRETTY_FUNCTION__,
-              QuerySource, 35);
+        Check(mQuery->Issue(D3DISSUE_BEGIN), __PRETTY_FUNCTION__, QuerySource, 35);
     }
 }
 
 void Query::End()
 {
     if (mQuery) {
-        Check(mQuery->Issue(D3DISSUE_END), "IDirect3DQuery9::Issue", __PRETTY_FUNCTION__,
-              QuerySource, 50);
+        Check(mQuery->Issue(D3DISSUE_END), __PRETTY_FUNCTION__, QuerySource, 50);
     }
 }
 

@@ -18,37 +18,31 @@ RenderTarget::RenderTarget(const Win32::ComPtr<IDirect3D9>& /*direct3d*/,
                            bool /*dynamic*/, D3DFORMAT colorFormat, D3DFORMAT depthStencilFormat)
     : mDevice(device), mDesc(desc)
 {
-    using Vl::Orrel::Rendering::SurfaceType;
     const char* const function = __PRETTY_FUNCTION__;
     const UINT width = static_cast<UINT>(desc.width);
     const UINT height = static_cast<UINT>(desc.height);
-    // A plain render target that asked for no depth draws without a depth-stencil surface of
-    // its own; every other target must get one.
-    const bool needsDepth =
-        desc.type == SurfaceType::RenderTargetWithDepth || depthStencilFormat != D3DFMT_UNKNOWN;
+    // Every render target gets a depth-stencil surface of its own; one whose description asks
+    // for no depth bits has no depth-stencil format, so that call fails and the target is refused.
     if (mDevice) {
         Check(mDevice->CreateTexture(width, height, 1, D3DUSAGE_RENDERTARGET, colorFormat,
                                      D3DPOOL_DEFAULT, mColorTexture.ReleaseAndGetAddressOf(),
                                      nullptr),
-              "IDirect3DDevice9::CreateTexture", function, Source, 70);
-        if (needsDepth) {
-            Check(mDevice->CreateDepthStencilSurface(width, height, depthStencilFormat,
-                                                     D3DMULTISAMPLE_NONE, 0, TRUE,
-                                                     mDepthStencil.ReleaseAndGetAddressOf(),
-                                                     nullptr),
-                  "IDirect3DDevice9::CreateDepthStencilSurface", function, Source, 72);
-        }
+              function, Source, 70);
+        Check(mDevice->CreateDepthStencilSurface(width, height, depthStencilFormat,
+                                                 D3DMULTISAMPLE_NONE, 0, TRUE,
+                                                 mDepthStencil.ReleaseAndGetAddressOf(), nullptr),
+              function, Source, 72);
     }
     if (mColorTexture) {
-        Check(mColorTexture->GetSurfaceLevel(0, mColorSurface.ReleaseAndGetAddressOf()),
-              "IDirect3DTexture9::GetSurfaceLevel", function, Source, 77);
+        Check(mColorTexture->GetSurfaceLevel(0, mColorSurface.ReleaseAndGetAddressOf()), function,
+              Source, 77);
     }
     if (!mColorTexture) {
         Fail(function, Source, 97,
              std::string("Unable to create render target texture surface(color) with format: ") +
                  GetFormatName(colorFormat) + GetFormatName(depthStencilFormat));
     }
-    if (needsDepth && !mDepthStencil) {
+    if (!mDepthStencil) {
         Fail(function, Source, 103,
              std::string("Unable to create render target surface(depth/stencil) with format: ") +
                  GetFormatName(depthStencilFormat));

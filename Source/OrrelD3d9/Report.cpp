@@ -18,12 +18,12 @@ void Fail(const char* function, const char* source, int line, const std::string&
     throw Vl::Core::Debug::Exception(message, function, source, line);
 }
 
-bool Check(HRESULT result, const char* call, const char* function, const char* source, int line)
+bool Check(HRESULT result, const char* function, const char* source, int line)
 {
     if (SUCCEEDED(result)) {
         return true;
     }
-    Report(2, function, source, line, std::string(call) + " failed: " + GetErrorText(result));
+    Report(2, function, source, line, GetErrorText(result));
     return false;
 }
 

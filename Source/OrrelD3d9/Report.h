@@ -20,8 +20,8 @@ void Report(int code, const char* function, const char* source, int line,
 [[noreturn]] void Fail(const char* function, const char* source, int line,
                        const std::string& message);
 
-// Checks the result of one Direct3D call where it is made: a failure is logged with code 2 as
-// "<call> failed: " followed by the DirectX error text; nothing is thrown. True on success.
-bool Check(HRESULT result, const char* call, const char* function, const char* source, int line);
+// Checks the result of one Direct3D call where it is made: a failure is logged with code 2 and
+// the DirectX error text; nothing is thrown. True on success.
+bool Check(HRESULT result, const char* function, const char* source, int line);
 
 } // namespace Vl::OrrelD3d9

@@ -28,7 +28,7 @@ Texture2d::Texture2d(const Win32::ComPtr<IDirect3DDevice9>& device,
                                      // Direct3D takes no dynamic texture in the managed pool.
                                      dynamic ? D3DPOOL_DEFAULT : D3DPOOL_MANAGED,
                                      mTexture.ReleaseAndGetAddressOf(), nullptr),
-              "IDirect3DDevice9::CreateTexture", function, Source, 75);
+              function, Source, 75);
     }
     if (!mTexture) {
         Fail(function, Source, 85,
@@ -57,22 +57,18 @@ void Texture2d::Blit(Vl::Core::Drawing::Surface& image, int /*index*/)
                    : Vl::Core::Drawing::CreateMipLevel(image, i, false);
         const UINT index = static_cast<UINT>(i);
         D3DSURFACE_DESC levelDesc{};
-        Check(mTexture->GetLevelDesc(index, &levelDesc), "IDirect3DTexture9::GetLevelDesc",
-              function, Source, 156);
+        Check(mTexture->GetLevelDesc(index, &levelDesc), function, Source, 156);
         if (!SameSize(levelDesc, level)) {
             Fail(function, Source, 162, "Non compliant mip map levels created.");
         }
         D3DLOCKED_RECT locked{};
-        if (Check(mTexture->LockRect(index, &locked, nullptr, 0), "IDirect3DTexture9::LockRect",
-                  function, Source, 171)) {
+        if (Check(mTexture->LockRect(index, &locked, nullptr, 0), function, Source, 171)) {
             CopyRows(level, locked);
-            Check(mTexture->UnlockRect(index), "IDirect3DTexture9::UnlockRect", function, Source,
-                  180);
+            Check(mTexture->UnlockRect(index), function, Source, 180);
         }
     }
     if (mAutoGenMips) {
-        Check(mTexture->SetAutoGenFilterType(D3DTEXF_LINEAR),
-              "IDirect3DTexture9::SetAutoGenFilterType", function, Source, 186);
+        Check(mTexture->SetAutoGenFilterType(D3DTEXF_LINEAR), function, Source, 186);
         mTexture->GenerateMipSubLevels();
     }
 }

@@ -86,8 +86,8 @@ void VertexBuffer::Activate()
         return;
     }
     const auto* decl = dynamic_cast<const VertexDecl*>(mDecl.get());
-    Check(mDevice->SetVertexDeclaration(decl ? decl->GetD3DDeclaration().Get() : nullptr),
-          "IDirect3DDevice9::SetVertexDeclaration", function, Source, 127);
+    Check(mDevice->SetVertexDeclaration(decl ? decl->GetD3DDeclaration().Get() : nullptr), function,
+          Source, 127);
     if (mState) {
         mState->vertexCount = mVertexCount;
     }
@@ -97,7 +97,7 @@ void VertexBuffer::Activate()
         Check(mDevice->SetStreamSource(static_cast<UINT>(i),
                                        stream ? stream->GetD3DBuffer().Get() : nullptr, 0,
                                        stream ? stream->GetStride() : 0),
-              "IDirect3DDevice9::SetStreamSource", function, Source, 142);
+              function, Source, 142);
     }
 }
 

@@ -22,7 +22,7 @@ VertexDecl::VertexDecl(const Win32::ComPtr<IDirect3DDevice9>& device,
     if (device) {
         Check(device->CreateVertexDeclaration(declaration.get(),
                                               mDeclaration.ReleaseAndGetAddressOf()),
-              "IDirect3DDevice9::CreateVertexDeclaration", function, Source, 62);
+              function, Source, 62);
     }
     if (!mDeclaration) {
         Fail(function, Source, 72, "Unable to create Direct3D9 Vertex Declaration.");

@@ -41,7 +41,7 @@ VertexStream::VertexStream(const Win32::ComPtr<IDirect3DDevice9>& device,
         Check(mDevice->CreateVertexBuffer(BufferLength(vertexCount, GetDeclTypeSize(element.type)),
                                           usage, 0, D3DPOOL_DEFAULT,
                                           mBuffer.ReleaseAndGetAddressOf(), nullptr),
-              "IDirect3DDevice9::CreateVertexBuffer", function, Source, 79);
+              function, Source, 79);
     }
     if (!mBuffer) {
         Fail(function, Source, 83, "Unable to create Direct3D9 Vertex buffer");
@@ -59,7 +59,7 @@ void* VertexStream::Lock(LockMode mode)
     Unlock();
     void* data = nullptr;
     if (Check(mBuffer->Lock(0, 0, &data, mode == LockMode::Discard ? D3DLOCK_DISCARD : 0),
-              "IDirect3DVertexBuffer9::Lock", __PRETTY_FUNCTION__, Source, 117)) {
+              __PRETTY_FUNCTION__, Source, 117)) {
         mLocked = data;
     }
     return mLocked;
@@ -70,7 +70,7 @@ void VertexStream::Unlock()
     if (!mLocked) {
         return;
     }
-    Check(mBuffer->Unlock(), "IDirect3DVertexBuffer9::Unlock", __PRETTY_FUNCTION__, Source, 129);
+    Check(mBuffer->Unlock(), __PRETTY_FUNCTION__, Source, 129);
     mLocked = nullptr;
 }
 

@@ -42,7 +42,7 @@ void CameraControl::Configure(boost::shared_ptr<Vl::Core::Data::Chunk>& chunk, b
     }
 }
 
-const Vl::Core::Math::Vector3<float>& CameraControl::GetPosition()
+const Vl::Core::Math::Vector3<float>& CameraControl::GetDirection()
 {
     if (!mCamera || !mPhysicsUniverse || !mSceneUniverse || mPhysicsUniverse->GetSpace() == nullptr) {
         return mResult;

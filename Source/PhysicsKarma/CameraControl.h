@@ -29,7 +29,7 @@ public:
 
     // The view direction allowed (unchanged, (0, 0, 0) at first, while a camera or a universe is
     // missing).
-    const Vl::Core::Math::Vector3<float>& GetPosition() override;
+    const Vl::Core::Math::Vector3<float>& GetDirection() override;
     void SetCamera(boost::intrusive_ptr<Vl::Orrel::Dag::ICamera>& camera) override;
 
 private:

@@ -18,6 +18,8 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <string>
+#include <utility>
 
 using namespace Vl::Orrel::Art;
 using Vl::Core::Math::Vector3;
@@ -65,6 +67,17 @@ std::string Error(const std::function<void()>& action)
     return "no exception";
 }
 
+// "<source>(<line>): <message>" of the exception the action throws.
+std::string Report(const std::function<void()>& action)
+{
+    try {
+        action();
+    } catch (const Vl::Core::Debug::Exception& e) {
+        return e.GetFile() + "(" + std::to_string(e.GetLine()) + "): " + e.what();
+    }
+    return "no exception";
+}
+
 } // namespace
 
 TEST(AssetIoTest, ExportedSetsImportAsEqualSets)
@@ -87,16 +100,24 @@ TEST(AssetIoTest, ExportedSetsImportAsEqualSets)
     }
 }
 
-TEST(AssetIoTest, WrongRootAndUnknownExtensionsThrowTheirMessages)
+TEST(AssetIoTest, WrongRootAndUnknownExtensionsThrowTheirMessagesFromTheirPlaces)
 {
     Vl::Core::Io::WriteTextFile("wrong.xml", "<Scene><VariableSet/></Scene>");
-    EXPECT_EQ(Error([] { ImportAsset("wrong.xml"); }),
-              "Unable to load art asset, because the input file is of wrong format.");
-    EXPECT_EQ(Error([] { ImportAsset("model.obj"); }),
-              "Unable to import art asset from file:  model.obj");
     Vl::Core::Io::MemoryStream stream("");
-    EXPECT_EQ(Error([&stream] { ImportAsset(stream, "obj"); }),
-              "Unable to import art asset from stream, extension was: obj");
+    const std::pair<std::function<void()>, std::string> cases[] = {
+        {[] { ImportAsset("wrong.xml"); },
+         "Orrel\\Art\\Importers\\Xvf(96): Unable to load art asset, because the input file is "
+         "of wrong format."},
+        {[] { ImportAsset("model.obj"); },
+         "Orrel\\Art\\Asset(189): Unable to import art asset from file:  model.obj"},
+        {[&stream] { ImportAsset(stream, "obj"); },
+         "Orrel\\Art\\Asset(156): Unable to import art asset from stream, extension was: obj"},
+        {[] { ImportAsset("missing.3ds"); },
+         "Orrel\\Art\\Importers\\3ds(267): Unable to read 3DS file: missing.3ds"},
+    };
+    for (const auto& [action, expected] : cases) {
+        EXPECT_EQ(Report(action), expected);
+    }
 }
 
 TEST(AssetIoTest, ExtensionListsShareOneList)

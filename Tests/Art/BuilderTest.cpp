@@ -193,11 +193,14 @@ TEST(BuilderTest, DifferentAttributeSetCountsThrowNamingTheMaterial)
         const char* name;
         bool colours;
         const char* message;
+        int line;
     };
     for (const Case& c :
-         {Case{"colours", true, "Vertices with different number of color sets, for material: Paint"},
+         {Case{"colours", true, "Vertices with different number of color sets, for material: Paint",
+               425},
           Case{"uvs", false,
-               "Vertices with different number of texture coordinate sets, for material: Paint"}}) {
+               "Vertices with different number of texture coordinate sets, for material: Paint",
+               432}}) {
         SCOPED_TRACE(c.name);
         BeginMesh("m", Matrix4x4<float>(), 0);
         BeginMaterial("Paint");
@@ -219,6 +222,8 @@ TEST(BuilderTest, DifferentAttributeSetCountsThrowNamingTheMaterial)
             ADD_FAILURE() << "no exception";
         } catch (const Vl::Core::Debug::Exception& e) {
             EXPECT_STREQ(e.what(), c.message);
+            EXPECT_EQ(e.GetFile(), "Orrel\\Art\\Prepare");
+            EXPECT_EQ(e.GetLine(), c.line);
         }
     }
 }

@@ -48,6 +48,16 @@ struct FakeCounters {
 FakeCounters gChained;
 FakeCounters gSource;
 FakeCounters gBroken;
+int gClones = 0;
+
+// Every test that reads the counters starts them from zero, so the tests run in any order.
+void ResetCounters()
+{
+    gChained = FakeCounters();
+    gSource = FakeCounters();
+    gBroken = FakeCounters();
+    gClones = 0;
+}
 
 // A fake preprocessor: inputs and outputs by name; Process adds the outputs unless `broken`.
 class FakeCompilerBase : public Vl::Core::Reflection::Object, public IShaderCompiler {
@@ -119,7 +129,6 @@ FAKE_TYPE(FakeBrokenCompiler)
 namespace {
 
 // A float variable that counts its clones.
-int gClones = 0;
 class CountingVariable : public Variable<float> {
 public:
     boost::intrusive_ptr<Vl::Orrel::Shader::IVariable> Clone() const override
@@ -157,6 +166,7 @@ std::string Invoking(const std::string& typeName)
 
 TEST(CompileTest, ChainRunsProducerThenConsumerInTwoSweeps)
 {
+    ResetCounters();
     LogCapture log;
     auto set = boost::shared_ptr<VariableSet>(new VariableSet());
     set->Add(MakeVariable<float>(FloatDesc("Existing"), {2.0f}));
@@ -178,6 +188,7 @@ TEST(CompileTest, ChainRunsProducerThenConsumerInTwoSweeps)
 
 TEST(CompileTest, CompleteSetRunsNothingAndClonesEachPrivateVariableOnce)
 {
+    ResetCounters();
     LogCapture log;
     auto shared = MakeCounting("Shared", true);
     auto first = MakeCounting("First", false);
@@ -211,6 +222,7 @@ TEST(CompileTest, CompleteSetRunsNothingAndClonesEachPrivateVariableOnce)
 
 TEST(CompileTest, SweepThatMakesNothingNewFailsWithTheMissingList)
 {
+    ResetCounters();
     LogCapture log;
     auto set = boost::shared_ptr<VariableSet>(new VariableSet());
     set->Add(MakeVariable<float>(FloatDesc("Existing"), {2.0f}));

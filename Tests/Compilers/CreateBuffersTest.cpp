@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <numeric>
 
@@ -140,6 +141,12 @@ TEST_F(CreateBuffersTest, PrimitiveCountPerListType)
         {S::LineListDesc(), 9, IPrimitiveBuffer::Type::LineList, 4},
         {S::PointListDesc(), 9, IPrimitiveBuffer::Type::PointList, 9},
         {S::TriangleListDesc(), 10, IPrimitiveBuffer::Type::TriangleList, 3},
+        // Lists that make no primitive give a buffer of none, which draws nothing.
+        {S::TriangleListDesc(), 0, IPrimitiveBuffer::Type::TriangleList, 0},
+        {S::TriangleListDesc(), 2, IPrimitiveBuffer::Type::TriangleList, 0},
+        {S::TriangleStripDesc(), 2, IPrimitiveBuffer::Type::TriangleStrip, 0},
+        {S::TriangleStripDesc(), 1, IPrimitiveBuffer::Type::TriangleStrip, 0},
+        {S::TriangleStripDesc(), 0, IPrimitiveBuffer::Type::TriangleStrip, 0},
     };
     for (const auto& c : cases) {
         set->Clear();
@@ -157,7 +164,9 @@ TEST_F(CreateBuffersTest, PrimitiveCountPerListType)
         EXPECT_EQ(primitives->PeekCount(), c.primitives) << c.desc.Name;
         // Every index the buffer holds is filled from the list, point lists included.
         const std::vector<std::uint32_t> stored = primitives->GetIndices();
-        EXPECT_EQ(stored, std::vector<std::uint32_t>(values.begin(), values.begin() + long(stored.size())))
+        const std::size_t filled = std::min(stored.size(), values.size());
+        EXPECT_EQ(std::vector<std::uint32_t>(stored.begin(), stored.begin() + long(filled)),
+                  std::vector<std::uint32_t>(values.begin(), values.begin() + long(filled)))
             << c.desc.Name;
     }
 }
@@ -201,8 +210,6 @@ TEST_F(CreateBuffersTest, BadSetsThrowClearErrors)
     };
     EXPECT_EQ(messageOf(withIndices(S::TriangleListDesc(), {0, 1, 3})),
               "Index list \"TriangleList\": entry 3 at position 2 is not below the vertex count 3");
-    EXPECT_EQ(messageOf(withIndices(S::TriangleStripDesc(), {0, 1})),
-              "Index list \"TriangleStrip\" of 2 indices makes no primitive.");
     EXPECT_EQ(messageOf(withIndices(S::EdgeListDesc(), {0, 1})),
               "Unable to convert variable set into a primitive buffer.");
 

@@ -14,7 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
+#include <set>
 #include <tuple>
 
 using namespace CompileTesting;
@@ -47,6 +49,7 @@ protected:
     struct Volume {
         std::vector<Vec3> positions;
         std::vector<unsigned int> indices;
+        std::vector<Vec3> normals;
     };
 
     Volume Build(boost::shared_ptr<VariableSet>& set)
@@ -63,7 +66,11 @@ protected:
         VertexElement position;
         position.type = DeclType::Float3;
         position.usage = DeclUsage::Position;
-        return {recordedVertices->Read<Vec3>(position), recordedIndices->GetIndices()};
+        VertexElement normal = position;
+        normal.usage = DeclUsage::Normal;
+        normal.stream = 1; // one stream per element, normals after positions
+        return {recordedVertices->Read<Vec3>(position), recordedIndices->GetIndices(),
+                recordedVertices->Read<Vec3>(normal)};
     }
 
     // Every directed edge between two distinct positions is matched by as many reverse ones.
@@ -110,6 +117,40 @@ TEST_F(CreateShadowVolumeGeometryTest, ClosedMeshesGiveClosedVolumes)
         EXPECT_EQ(volume.positions.size(), 6 * c.edges + 3 * triangles);
         EXPECT_EQ(volume.indices.size(), 6 * c.edges + 3 * triangles);
         ExpectClosed(volume);
+    }
+}
+
+TEST_F(CreateShadowVolumeGeometryTest, EveryCornerCarriesTheFaceNormalOfEachOfItsTriangles)
+{
+    // Keys on a 1e-4 grid, so that normals normalised apart compare equal.
+    using Key = std::tuple<long, long, long>;
+    const auto key = [](const Vec3& v) {
+        return Key(std::lround(v.x * 1e4f), std::lround(v.y * 1e4f), std::lround(v.z * 1e4f));
+    };
+    for (const Mesh& mesh : {Tetrahedron(), Cube()}) {
+        auto set = Prepared(mesh);
+        const auto* faceNormals =
+            dynamic_cast<const Vl::Orrel::Shader::Variable<Vec3>*>(
+                set->GetVariable("FaceNormalList").get());
+        ASSERT_NE(faceNormals, nullptr);
+        // Each position of the mesh with the unit normals of the triangles it is a corner of.
+        std::map<Key, std::set<Key>> expected;
+        for (std::size_t t = 0; t < mesh.triangles.size() / 3; ++t) {
+            Vec3 normal = faceNormals->GetElements()[t];
+            normal.Normalize();
+            for (std::size_t corner = 0; corner < 3; ++corner) {
+                expected[key(mesh.positions.at(mesh.triangles[3 * t + corner]))].insert(
+                    key(normal));
+            }
+        }
+        const Volume volume = Build(set);
+        ASSERT_EQ(volume.normals.size(), volume.positions.size());
+        std::map<Key, std::set<Key>> actual;
+        for (std::size_t v = 0; v < volume.positions.size(); ++v) {
+            EXPECT_NEAR(volume.normals[v].Dot(volume.normals[v]), 1.0f, 1e-5f) << "vertex " << v;
+            actual[key(volume.positions[v])].insert(key(volume.normals[v]));
+        }
+        EXPECT_EQ(actual, expected);
     }
 }
 

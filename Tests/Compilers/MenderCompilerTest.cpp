@@ -179,6 +179,37 @@ TEST(MenderCompilerTest, UnderscoreNamesAreNotTakenForSplitParts)
     EXPECT_EQ(Elements<float>(result->GetVariable("Rough_0_2_")), rough);
 }
 
+// Real variables named exactly like the parts a four-float variable is split into, before or
+// after it in the set: every variable comes back whole under its own name.
+TEST(MenderCompilerTest, RealVariablesNamedLikeSplitPartsKeepTheirOwnData)
+{
+    const std::vector<V4> weights = {{0.5f, 0.25f, 0.125f, 0.125f},
+                                     {1, 0, 0, 0},
+                                     {0.1f, 0.2f, 0.3f, 0.4f},
+                                     {0, 0, 0.75f, 0.25f}};
+    const std::vector<V3> first = {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}, {10, 11, 12}};
+    const std::vector<float> second = {7, 8, 9, 10};
+    for (bool realFirst : {false, true}) {
+        SCOPED_TRACE(realFirst ? "real parts first" : "split variable first");
+        const IVariablePtr split = Make(VertexWeightsDesc(), weights);
+        const IVariablePtr part0 = Make(OfType("VertexWeights_0_2_", GetTypeName<V3>()), first);
+        const IVariablePtr part1 = Make(OfType("VertexWeights_1_2_", GetTypeName<float>()), second);
+        VariableSetPtr set = realFirst
+                                 ? SetOf({SquarePosition(), part0, part1, split,
+                                          SquareTriangleList()})
+                                 : SetOf({SquarePosition(), split, part0, part1,
+                                          SquareTriangleList()});
+
+        MenderCompiler compiler;
+        const VariableSetPtr result = compiler.Process(set, WantsFrame);
+
+        EXPECT_EQ(Elements<V4>(result->GetVariable("VertexWeights")), weights);
+        EXPECT_EQ(Elements<V3>(result->GetVariable("VertexWeights_0_2_")), first);
+        EXPECT_EQ(Elements<float>(result->GetVariable("VertexWeights_1_2_")), second);
+        EXPECT_EQ(result->GetVariableCount(), 7u);
+    }
+}
+
 struct TexCoordCase {
     const char* name;
     std::vector<int> inputSets;

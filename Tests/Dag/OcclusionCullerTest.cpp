@@ -1,6 +1,11 @@
 #include "Orrel/Dag/OcclusionCuller.h"
 
 #include "Orrel/Dag/QueryPool.h"
+#include "Orrel/Rendering/IPrimitiveBuffer.h"
+#include "Orrel/Rendering/ParameterDesc.h"
+#include "Orrel/Rendering/RenderingUtility.h"
+#include "Orrel/Rendering/SurfaceDesc.h"
+#include "Support/ProgramScript.h"
 
 #include "Core/Debug/LogCapture.h"
 #include "Support/RecordingDevice.h"
@@ -118,4 +123,51 @@ TEST_F(OcclusionFixture, QueryNeverReadyCountsAsVisibleAndFreesItsUnit)
     culler.End();
     EXPECT_TRUE(culler.IsVisible(3));
     EXPECT_EQ(UnitsInUse(*culler.GetPool()), 0u);
+}
+
+TEST_F(OcclusionFixture, EachTestDrawsASolidBoxBetweenQueryStartAndQueryEnd)
+{
+    // The box is built on this device, whatever an earlier test built it on.
+    Vl::Orrel::Rendering::ReleaseBuiltInResources();
+    using Vl::Orrel::Rendering::ParameterDesc;
+    using Vl::Orrel::Rendering::ParameterType;
+    const auto parameter = [](const char* name, int type) {
+        ParameterDesc desc;
+        desc.name = name;
+        desc.type = type;
+        desc.count = 1;
+        return desc;
+    };
+    Vl::TestSupport::ProgramScript vertex;
+    vertex.parameters = {parameter("color", ParameterType::Float4),
+                         parameter("WVPMatrix", ParameterType::Float4x4)};
+    recording->ScriptProgram("WVPMatrix", vertex);
+    Vl::Orrel::Rendering::SurfaceDesc backBuffer;
+    backBuffer.width = backBuffer.height = 8;
+    recording->Initialize(backBuffer, 60, nullptr, true);
+    recording->Begin();
+
+    OcclusionCuller culler(device);
+    culler.Begin();
+    recording->ClearCalls();
+    culler.IssueTest(Vl::Core::Math::Box<float>(0, 0, 0, 1, 1, 1),
+                     Vl::Core::Math::Matrix4x4<float>(), 9);
+    std::vector<DeviceMethod> bracket;
+    for (const auto& call : recording->GetCalls()) {
+        if (call.method == DeviceMethod::QueryStart || call.method == DeviceMethod::Draw ||
+            call.method == DeviceMethod::QueryEnd) {
+            bracket.push_back(call.method);
+        }
+    }
+    EXPECT_EQ(bracket, (std::vector<DeviceMethod>{DeviceMethod::QueryStart, DeviceMethod::Draw,
+                                                  DeviceMethod::QueryEnd}));
+    // The solid box: twelve triangles, not its twelve edges.
+    ASSERT_FALSE(recording->GetDraws().empty());
+    EXPECT_EQ(recording->GetDraws().back().type,
+              Vl::Orrel::Rendering::IPrimitiveBuffer::Type::TriangleList);
+    EXPECT_EQ(recording->GetDraws().back().count, 12);
+    culler.End();
+    recording->End();
+    Vl::Orrel::Rendering::ReleaseBuiltInResources();
+    recording->ClearCalls();
 }

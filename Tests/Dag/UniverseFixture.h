@@ -10,6 +10,7 @@
 #include "Core/Engine/Actor.h"
 #include "Core/Reflection/ClassType.h"
 #include "Orrel/Gui/IDevice2d.h"
+#include "Orrel/Dag/CurrentDevice.h"
 #include "Orrel/Dag/Universes/Universe.h"
 #include "Support/RecordingDevice.h"
 
@@ -89,6 +90,15 @@ struct UniverseFixture : ::testing::Test {
         device->SetId("Device");
         overlay->SetId("Overlay");
         overlay->device = device;
+        // Process-wide state starts fresh in every test, whatever ran before.
+        Universe::ForgetDevice2dLookup();
+        Vl::Orrel::Dag::SetCurrentDevice(nullptr);
+    }
+
+    ~UniverseFixture() override
+    {
+        // The current device holds the device alive; let it go with the test.
+        Vl::Orrel::Dag::SetCurrentDevice(nullptr);
     }
 
     boost::intrusive_ptr<Universe> Make(const char* device2d = "Overlay")

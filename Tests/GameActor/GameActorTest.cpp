@@ -141,6 +141,7 @@ TEST_F(GameActorTest, ConfigureReadsTriggerBoxesOnceAndReportsOnlyMissingAnimati
     EXPECT_EQ(entry.file, "Orrel\\GameActor\\GameActor");
     EXPECT_EQ(entry.line, 489);
     EXPECT_EQ(entry.message, "AnimationController for Boss not found!");
+    EXPECT_NE(entry.function.find("GameActor::Configure("), std::string::npos) << entry.function;
 
     // A reload, and a second configuration, leave the boxes as first read.
     triggers[0]->SetBox(TriggerBox(5));
@@ -158,6 +159,7 @@ TEST_F(GameActorTest, MainMeshWithoutAnimationIsReported)
     MakeGame();
     EXPECT_TRUE(log.Contains(1, "AnimationController for Dude not found!"));
     EXPECT_EQ(log.GetEntries().front().line, 480);
+    EXPECT_NE(log.GetEntries().front().function.find("GameActor::Configure("), std::string::npos);
 }
 
 TEST_F(GameActorTest, TriggersMoveTheRoomsAndLeavingThemKeepsTheRooms)

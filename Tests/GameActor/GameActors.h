@@ -67,9 +67,9 @@ public:
     explicit AnimatedActor(const std::string& id) : SceneActor(id) {}
     const Vl::Core::Reflection::IType& GetType() const override;
 
-    bool GetFlag() override { return false; }
+    bool IsActive() override { return false; }
     const std::vector<std::string>& GetTrackNames() override { return tracks; }
-    void SetTrackFactor(const std::string&, float) override {}
+    void SetTrackParameter(const std::string&, float) override {}
     void SetTrackSpeed(const std::string&, float) override {}
     void PlayTrack(const std::string&, bool) override {}
     void StopTrack(const std::string&) override {}

@@ -72,15 +72,21 @@ TEST_F(FontTest, BadFontFilesThrowTheirMessages)
     const std::string notAFont = Vl::Tests::TempPath("notafont.ttf");
     std::ofstream(notAFont) << "this is not a font";
     const std::string missing = Vl::Tests::TempPath("missing.ttf");
-    const std::pair<std::string, std::string> cases[] = {
-        {notAFont, "It appears that the font format is unsupported. font: '" + notAFont + "'"},
-        {missing, "Font '" + missing + "' could not be opened or read or is simply broken."}};
-    for (const auto& [file, message] : cases) {
+    const struct {
+        std::string file;
+        std::string message;
+        int line;
+    } cases[] = {
+        {notAFont, "It appears that the font format is unsupported. font: '" + notAFont + "'", 150},
+        {missing, "Font '" + missing + "' could not be opened or read or is simply broken.", 156}};
+    for (const auto& c : cases) {
         try {
-            Make<Font>("Bad", {{"Font", boost::any(file)}, {"Device2d", Id("Device2d")}});
-            ADD_FAILURE() << "no exception for " << file;
+            Make<Font>("Bad", {{"Font", boost::any(c.file)}, {"Device2d", Id("Device2d")}});
+            ADD_FAILURE() << "no exception for " << c.file;
         } catch (const Vl::Core::Debug::Exception& error) {
-            EXPECT_EQ(std::string(error.what()), message);
+            EXPECT_EQ(std::string(error.what()), c.message);
+            EXPECT_EQ(error.GetFile(), "Orrel\\Gui\\Font");
+            EXPECT_EQ(error.GetLine(), c.line);
         }
     }
 }

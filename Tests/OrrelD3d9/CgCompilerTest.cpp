@@ -1,5 +1,6 @@
 #include "ProgramFixture.h"
 
+#include "OrrelD3d9/CgCheck.h"
 #include "OrrelD3d9/CgShader.h"
 
 #include "Core/Debug/Exception.h"
@@ -9,6 +10,7 @@
 #include "Cg/cgD3D9.h"
 
 #include <boost/any.hpp>
+#include <string>
 #include <vector>
 
 using D3d9::Adapter;
@@ -75,18 +77,19 @@ INSTANTIATE_TEST_SUITE_P(
                       BackendCase{"XCGVERTEX", Vertex, false, false}),
     [](const auto& info) { return std::string(info.param.backend); });
 
-TEST_F(CgCompilerTest, LogsTheProfilesItCompilesFor)
+TEST_F(CgCompilerTest, InitializeSetsTheBackEndUpOnceAndLogsItsProfiles)
 {
     InitializeWindowed();
-    std::vector<std::string> errors;
-    ASSERT_TRUE(device->Compile(Vertex, "CGVERTEX", errors));
     EXPECT_TRUE(Logged(1, CgSource, 446, "CG Profiles selected: "));
     EXPECT_TRUE(Logged(1, CgSource, 449,
                        std::string("Fragment Profile: ") + cgGetProfileString(CG_PROFILE_PS_2_0)));
     EXPECT_TRUE(Logged(1, CgSource, 454,
                        std::string("Vertex Profile: ") + cgGetProfileString(CG_PROFILE_VS_2_0)));
-    // One back end per Direct3D device: a second program does not set Cg up again.
+    EXPECT_EQ(cgD3D9GetDevice(), device->GetD3DDevice().Get());
+    // Compiling uses the back end made by Initialize: Cg is not set up again.
     log.Clear();
+    std::vector<std::string> errors;
+    ASSERT_TRUE(device->Compile(Vertex, "CGVERTEX", errors));
     ASSERT_TRUE(device->Compile(Fragment, "CGFRAGMENT", errors));
     EXPECT_FALSE(Logged(1, CgSource, 446, "CG Profiles selected: "));
     EXPECT_TRUE(errors.empty());
@@ -107,20 +110,43 @@ TEST_F(CgCompilerTest, FragmentProgramsNeedPixelShaderOneOne)
     EXPECT_TRUE(errors.empty());
 }
 
-TEST_F(CgCompilerTest, NoVertexProfileThrows)
+TEST_F(CgCompilerTest, NoVertexProfileFailsTheDeviceSetUp)
 {
     DefaultAdapter().Caps.VertexShaderVersion = D3DVS_VERSION(1, 0);
     DefaultAdapter().SoftwareVertexShaderVersion = D3DVS_VERSION(1, 0);
-    InitializeWindowed();
-    std::vector<std::string> errors;
+    SurfaceDesc desc = BackBuffer();
     try {
-        device->Compile(Vertex, "CGVERTEX", errors);
+        device->Initialize(desc, 60, window, true);
         FAIL() << "no exception";
     } catch (const Vl::Core::Debug::Exception& e) {
         EXPECT_STREQ(e.what(),
                      "Unable to create a vertex CG profile, something is really wrong here.");
+        EXPECT_EQ(e.GetFile(), CgSource);
+        EXPECT_EQ(e.GetLine(), 456);
     }
     EXPECT_EQ(cgD3D9GetDevice(), nullptr) << "a failed set-up leaves Cg unbound";
+    // The device that failed its set-up compiles nothing and does not try Cg again.
+    log.Clear();
+    std::vector<std::string> errors;
+    EXPECT_FALSE(device->Compile(Vertex, "CGVERTEX", errors));
+    EXPECT_EQ(errors.size(), 1u);
+    EXPECT_FALSE(Logged(1, CgSource, 446, "CG Profiles selected: "));
+}
+
+TEST_F(CgCompilerTest, CallCheckReadsTheLayersLastResultAfterCoreCallsToo)
+{
+    InitializeWindowed();
+    // A refused layer call leaves its result for cgD3D9GetLastError; the check after the next
+    // call, a core one, reads it as well as the core runtime's error.
+    cgD3D9LoadProgram(nullptr, CG_TRUE, 0);
+    const CGerror pending = cgGetError();
+    ASSERT_NE(pending, CG_NO_ERROR);
+    log.Clear();
+    cgGetFirstParameter(nullptr, CG_PROGRAM);
+    Vl::OrrelD3d9::CheckCg("core call", 207);
+    EXPECT_TRUE(Logged(2, CgSource, 207,
+                       std::string("DirectX/CG error: ") +
+                           cgD3D9TranslateHRESULT(CGD3D9ERR_INVALIDPARAM)));
 }
 
 TEST_F(CgCompilerTest, SourceThatDoesNotCompileAnswersNullAndLogsCgsError)

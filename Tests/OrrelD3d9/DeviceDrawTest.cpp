@@ -131,6 +131,32 @@ TEST_F(DeviceDrawTest, DrawWithoutAPrimitiveTypeIsRefusedAndLogged)
     Initialize(65535);
     DrawFrame(static_cast<PrimitiveType>(0), 0, 3);
     EXPECT_TRUE(Logged(2, "OrrelD3d9\\Device", 878,
-                       "IDirect3DDevice9::DrawPrimitive failed: DirectX/CG error: "
-                       "D3DERR_INVALIDCALL (0x8876086C)"));
+                       "DirectX/CG error: Invalid call (D3DERR_INVALIDCALL)."));
+}
+
+TEST_F(DeviceDrawTest, RangesPastTheIndexRangeAreRefusedAndLogged)
+{
+    Initialize(65535);
+    const struct {
+        PrimitiveType type;
+        int first;
+        int count;
+    } cases[] = {
+        // 3 x first overflows an int; 2 x first passes 2^32 indices; a negative first.
+        {PrimitiveType::TriangleList, 0x7FFFFFF0, 1},
+        {PrimitiveType::TriangleList, 1431655765, 1},
+        {PrimitiveType::LineList, 0x7FFFFFFF, 1},
+        {PrimitiveType::TriangleStrip, -1, 3},
+        {PrimitiveType::PointList, -5, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << static_cast<int>(c.type) << " " << c.first);
+        log.Clear();
+        const std::size_t before = Standin().Draws().size();
+        EXPECT_EQ(DrawFrame(c.type, c.first, c.count).size(), before);
+        ASSERT_EQ(CountLogged(2), 1);
+        EXPECT_EQ(log.GetEntries().back().line, 852);
+        EXPECT_NE(log.GetEntries().back().message.find("outside the index range"),
+                  std::string::npos);
+    }
 }

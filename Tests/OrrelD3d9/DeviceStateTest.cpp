@@ -13,6 +13,8 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
+#include <utility>
 #include <vector>
 
 using Vl::Orrel::Rendering::IDevice;
@@ -73,7 +75,7 @@ struct StateCase {
     D3DRENDERSTATETYPE renderState;
     DWORD expected;
     int line;
-    boost::any wrong; // a near-miss type a careless caller would pass
+    boost::any wrong; // a near-miss type a careless caller would pass; empty: any type is taken
 };
 
 std::vector<StateCase> StateCases()
@@ -86,8 +88,9 @@ std::vector<StateCase> StateCases()
         {"ColorWrite off", State::ColorWrite, false, D3DRS_COLORWRITEENABLE, 0, 134, 0},
         {"DepthWrite on", State::DepthWrite, true, D3DRS_ZWRITEENABLE, TRUE, 153, 1},
         {"DepthWrite off", State::DepthWrite, false, D3DRS_ZWRITEENABLE, FALSE, 157, 0},
-        {"StencilMask", State::StencilMask, 0x0Fu, D3DRS_STENCILMASK, 0xFFFFFFFF, 415, 15},
-        {"StencilWriteMask", State::StencilWriteMask, 0u, D3DRS_STENCILWRITEMASK, 0xFFFFFFFF, 392, 0},
+        {"StencilMask", State::StencilMask, 0x0Fu, D3DRS_STENCILMASK, 0xFFFFFFFF, 415, {}},
+        {"StencilWriteMask", State::StencilWriteMask, 0u, D3DRS_STENCILWRITEMASK, 0xFFFFFFFF, 392,
+         {}},
         {"CullMode clockwise", State::CullMode, IDevice::CullMode::Clockwise, D3DRS_CULLMODE,
          D3DCULL_CW, 89, 0},
         {"CullMode counter-clockwise", State::CullMode, IDevice::CullMode::CounterClockwise,
@@ -160,6 +163,7 @@ TEST_F(DeviceStateTest, EveryStateSetsItsDirect3DValue)
 TEST_F(DeviceStateTest, AValueOfAnotherTypeThrowsAndChangesNothing)
 {
     for (StateCase& c : StateCases()) {
+        if (c.wrong.empty()) continue;
         SCOPED_TRACE(c.name);
         if (c.renderState != NoRenderState) {
             Standin().SetRenderState(c.renderState, 0xDEAD);
@@ -172,6 +176,24 @@ TEST_F(DeviceStateTest, AValueOfAnotherTypeThrowsAndChangesNothing)
     EXPECT_EQ(device->GetState()->clearDepth, 1.0f);
 }
 
+TEST_F(DeviceStateTest, StencilMasksReadNoValueAndAlwaysSetAllBits)
+{
+    const boost::any values[] = {boost::any(), boost::any(0x0Fu), boost::any(5),
+                                 boost::any(std::string("mask")), boost::any(1.0f)};
+    for (const auto& [state, renderState] : {std::pair{State::StencilMask, D3DRS_STENCILMASK},
+                                             std::pair{State::StencilWriteMask,
+                                                       D3DRS_STENCILWRITEMASK}}) {
+        for (const boost::any& value : values) {
+            SCOPED_TRACE(::testing::Message()
+                         << static_cast<int>(state) << " holding " << value.type().name());
+            Standin().SetRenderState(renderState, 0);
+            Set(state, value);
+            EXPECT_EQ(RenderState(renderState), 0xFFFFFFFFu);
+        }
+    }
+    EXPECT_EQ(CountLogged(2), 0);
+}
+
 TEST_F(DeviceStateTest, FailedRenderStatesAreLoggedAtTheirLines)
 {
     for (StateCase& c : StateCases()) {
@@ -181,8 +203,7 @@ TEST_F(DeviceStateTest, FailedRenderStatesAreLoggedAtTheirLines)
         D3d9::Adapter::FailNext(D3d9::DeviceMethod::SetRenderState, D3DERR_INVALIDCALL);
         device->SetState(c.state, c.value);
         EXPECT_TRUE(Logged(2, "OrrelD3d9\\States", c.line,
-                           "IDirect3DDevice9::SetRenderState failed: DirectX/CG error: "
-                           "D3DERR_INVALIDCALL (0x8876086C)"));
+                           "DirectX/CG error: Invalid call (D3DERR_INVALIDCALL)."));
     }
 }
 

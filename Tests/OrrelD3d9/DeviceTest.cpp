@@ -1,5 +1,7 @@
 #include "DeviceFixture.h"
 
+#include "OrrelD3d9/TextureManager.h"
+
 #include "Orrel/Rendering/IDevice.h"
 #include "Orrel/Rendering/IProgram.h"
 #include "Orrel/Rendering/IVertexBuffer.h"
@@ -12,9 +14,12 @@
 #include "Core/Reflection/Registry.h"
 #include "Core/Reflection/TypeOf.h"
 
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <limits>
+#include <memory>
 #include <vector>
 
 using Vl::Orrel::Rendering::IDevice;
@@ -189,8 +194,8 @@ TEST_F(DeviceFixture, RefusedHardwareDeviceIsLoggedAndMadeWithSoftwareProcessing
     InitializeWindowed();
     EXPECT_EQ(Standin().BehaviorFlags(), DWORD(0x24));
     EXPECT_TRUE(Logged(2, Source, 441,
-                       "IDirect3D9::CreateDevice failed: DirectX/CG error: D3DERR_NOTAVAILABLE "
-                       "(0x8876086A)"));
+                       "DirectX/CG error: The requested format or feature is not available "
+                       "(D3DERR_NOTAVAILABLE)."));
 }
 
 TEST_F(DeviceFixture, ShaderLevelsFollowTheDeviceVersions)
@@ -215,7 +220,13 @@ TEST_F(DeviceFixture, ShaderLevelsFollowTheDeviceVersions)
         DefaultAdapter().SoftwareVertexShaderVersion = c.vertex;
         boost::intrusive_ptr<Device> made(new Device());
         SurfaceDesc desc = BackBuffer();
-        made->Initialize(desc, 60, window, true);
+        // Without vertex shader 1.1 the device offers no vertex program profile: the set-up
+        // fails (after the capability record is filled) instead of every later compile.
+        if (c.vertexLevel == 0) {
+            EXPECT_THROW(made->Initialize(desc, 60, window, true), Vl::Core::Debug::Exception);
+        } else {
+            EXPECT_TRUE(made->Initialize(desc, 60, window, true));
+        }
         EXPECT_EQ(made->GetCaps().VertexShaderLevel, c.vertexLevel);
         EXPECT_EQ(made->GetCaps().PixelShaderLevel, c.pixelLevel);
         auto* standin = dynamic_cast<D3d9::Device*>(made->GetD3DDevice().Get());
@@ -291,6 +302,60 @@ TEST_F(DeviceFixture, WindowedResizeRecordsTheSize)
     EXPECT_EQ(viewport.MaxZ, 1.0f);
 }
 
+TEST_F(DeviceFixture, ViewportsThatAreNoPixelRectangleAreRefusedAndLogged)
+{
+    InitializeWindowed();
+    device->SetViewport(0.0f, 0.0f, 0.5f, 0.5f);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const float cases[][4] = {{nan, 0, 1, 1},  {0, 0, 1e10f, 1}, {0, 0, 1, inf},
+                              {0, 1e10f, 1, 1}, {0, 0, nan, nan}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c[0] << " " << c[1] << " " << c[2] << " " << c[3]);
+        log.Clear();
+        device->SetViewport(c[0], c[1], c[2], c[3]);
+        const D3DVIEWPORT9& viewport = Standin().State().Viewport;
+        EXPECT_EQ(viewport.X, 0u);
+        EXPECT_EQ(viewport.Y, 0u);
+        EXPECT_EQ(viewport.Width, 320u);
+        EXPECT_EQ(viewport.Height, 240u);
+        ASSERT_EQ(CountLogged(2), 1);
+        EXPECT_EQ(log.GetEntries().back().line, 765);
+    }
+    // Negative fractions still give 0 pixels.
+    device->SetViewport(-1.0f, 0.0f, 1.0f, 1.0f);
+    EXPECT_EQ(Standin().State().Viewport.X, 0u);
+    EXPECT_EQ(Standin().State().Viewport.Width, 640u);
+}
+
+TEST_F(DeviceFixture, CapabilityRecordKeepsAnUnfilledIntBeforeTheShaderLevels)
+{
+    InitializeWindowed();
+    const Vl::Orrel::Rendering::DeviceCaps& caps = device->GetCaps();
+    const auto* reserved = reinterpret_cast<const char*>(&caps.Reserved);
+    EXPECT_GT(static_cast<const void*>(reserved), static_cast<const void*>(&caps.Description));
+    EXPECT_EQ(reinterpret_cast<const char*>(&caps.PixelShaderLevel) - reserved,
+              static_cast<std::ptrdiff_t>(sizeof(int)));
+    EXPECT_EQ(caps.Reserved, 0);
+}
+
+TEST_F(DeviceFixture, OneTextureManagerPerDeviceMadeByInitialize)
+{
+    EXPECT_FALSE(device->GetTextureManager());
+    SurfaceDesc texture = BackBuffer(8, 8, 0, 0);
+    texture.type = 1;
+    EXPECT_THROW(device->CreateTexture(texture, 1, false), Vl::Core::Debug::Exception);
+    InitializeWindowed();
+    const std::shared_ptr<Vl::OrrelD3d9::TextureManager> manager = device->GetTextureManager();
+    ASSERT_TRUE(manager);
+    EXPECT_TRUE(device->CreateTexture(texture, 1, false));
+    EXPECT_TRUE(device->CreateTexture(texture, 1, false));
+    EXPECT_EQ(device->GetTextureManager(), manager);
+    // A second Initialize makes a new Direct3D device and a manager for it.
+    InitializeWindowed();
+    EXPECT_NE(device->GetTextureManager(), manager);
+}
+
 TEST_F(DeviceFixture, FramesClearWithTheClearStatesAndPresent)
 {
     InitializeWindowed();
@@ -328,13 +393,11 @@ TEST_F(DeviceFixture, FailedFrameCallsAreLoggedAndTheNextFrameRuns)
     Adapter::FailNext(DeviceMethod::BeginScene, D3DERR_DEVICELOST);
     device->Begin();
     EXPECT_TRUE(Logged(2, Source, 698,
-                       "IDirect3DDevice9::BeginScene failed: DirectX/CG error: D3DERR_DEVICELOST "
-                       "(0x88760868)"));
+                       "DirectX/CG error: The device is lost (D3DERR_DEVICELOST)."));
     device->End(); // no scene was begun: Direct3D refuses it
 
     EXPECT_TRUE(Logged(2, Source, 712,
-                       "IDirect3DDevice9::EndScene failed: DirectX/CG error: D3DERR_INVALIDCALL "
-                       "(0x8876086C)"));
+                       "DirectX/CG error: Invalid call (D3DERR_INVALIDCALL)."));
     Adapter::FailNext(DeviceMethod::Present, D3DERR_DEVICELOST);
     device->Flip(true);
     EXPECT_EQ(CountLogged(2), 3);

@@ -1,5 +1,6 @@
 #include "OrrelD3d9/ErrorText.h"
 
+#include "Cg/cgD3D9.h"
 #include "D3d9/d3d9types.h"
 
 #include <gtest/gtest.h>
@@ -15,10 +16,12 @@ TEST(ErrorTextTest, SuccessCodesAndFailuresHaveTheirTexts)
         {D3D_OK, "Success!"},
         {S_FALSE, "Success!"},
         {D3DOK_NOAUTOGEN, "Success!"},
-        {D3DERR_INVALIDCALL, "DirectX/CG error: D3DERR_INVALIDCALL (0x8876086C)"},
-        {D3DERR_DEVICELOST, "DirectX/CG error: D3DERR_DEVICELOST (0x88760868)"},
-        {E_FAIL, "DirectX/CG error: E_FAIL (0x80004005)"},
-        {static_cast<HRESULT>(0x80001234), "DirectX/CG error: unknown error (0x80001234)"},
+        // Failures carry the Cg runtime's own text for the code, Direct3D and Cg-layer codes alike.
+        {D3DERR_INVALIDCALL, "DirectX/CG error: Invalid call (D3DERR_INVALIDCALL)."},
+        {D3DERR_DEVICELOST, "DirectX/CG error: The device is lost (D3DERR_DEVICELOST)."},
+        {E_FAIL, "DirectX/CG error: Unspecified failure (E_FAIL)."},
+        {CGD3D9ERR_NOTLOADED, "DirectX/CG error: The program is not loaded (CGD3D9ERR_NOTLOADED)."},
+        {static_cast<HRESULT>(0x80001234), "DirectX/CG error: Unknown error."},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(GetErrorText(c.result), c.text) << std::hex << c.result;

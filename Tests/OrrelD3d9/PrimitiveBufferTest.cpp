@@ -111,19 +111,25 @@ TEST_F(PrimitiveBufferTest, RefusedLockAnswersNullAndCopiesNothing)
     EXPECT_EQ(CountLogged(2), 2);
 }
 
-TEST_F(PrimitiveBufferTest, BuffersThatHoldNoIndexAreRefused)
+TEST_F(PrimitiveBufferTest, BuffersOfNoTypeOrSizeAreRefusedAndEmptyListsKept)
 {
     struct Case {
         Type type;
         int count;
         int bits;
     };
-    const Case cases[] = {{Type::TriangleList, 0, 16}, {Type::LineList, -3, 32},
+    const Case cases[] = {{Type::LineList, -3, 32},
                           {Type(9), 4, 16},          {Type::TriangleList, 4, 8},
                           {Type::TriangleList, 4, 0}, {Type::TriangleList, 0x7FFFFFFF, 32}};
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << int(c.type) << ", " << c.count << ", " << c.bits);
         EXPECT_THROW(Make(c.type, c.count, c.bits), Vl::Core::Debug::Exception);
+    }
+    // A list that makes no primitive gets a buffer of none, which draws nothing.
+    for (Type type : {Type::TriangleList, Type::TriangleStrip, Type::LineList}) {
+        boost::intrusive_ptr<IPrimitiveBuffer> empty = Make(type, 0, 16);
+        ASSERT_TRUE(empty);
+        EXPECT_EQ(empty->GetCount(), 0);
     }
 }
 

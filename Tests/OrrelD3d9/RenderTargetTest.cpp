@@ -58,33 +58,37 @@ TEST_F(RenderTargetTest, TargetWithDepthGetsColourTextureAndLastMatchingDepthFor
 TEST_F(RenderTargetTest, DepthThatCannotBeMadeThrowsTheDepthStencilMessage)
 {
     InitializeWindowed();
-    // Type 7 promises a depth surface: none wanted, or more bits than any format has.
-    for (auto [depthBits, stencilBits] : {std::pair{0, 0}, std::pair{32, 0}, std::pair{24, 16}}) {
-        SCOPED_TRACE(::testing::Message() << depthBits << "/" << stencilBits);
-        try {
-            device->CreateTexture(Desc(7, 64, 64, depthBits, stencilBits), 1, false);
-            ADD_FAILURE() << "no exception";
-        } catch (const Vl::Core::Debug::Exception& e) {
-            EXPECT_STREQ(e.what(),
-                         "Unable to create render target surface(depth/stencil) with format: "
-                         "D3DFMT_UNKNOWN");
+    // Both target types need a depth surface of their own: none wanted, or more bits than any
+    // format has, leaves no depth-stencil format and the target is refused.
+    for (int type : {5, 7}) {
+        for (auto [depthBits, stencilBits] :
+             {std::pair{0, 0}, std::pair{32, 0}, std::pair{24, 16}}) {
+            SCOPED_TRACE(::testing::Message() << type << ": " << depthBits << "/" << stencilBits);
+            log.Clear();
+            try {
+                device->CreateTexture(Desc(type, 64, 64, depthBits, stencilBits), 1, false);
+                ADD_FAILURE() << "no exception";
+            } catch (const Vl::Core::Debug::Exception& e) {
+                EXPECT_STREQ(e.what(),
+                             "Unable to create render target surface(depth/stencil) with format: "
+                             "D3DFMT_UNKNOWN");
+            }
+            EXPECT_EQ(CountLogged(2), 1); // the refused depth-stencil surface
         }
     }
 }
 
-TEST_F(RenderTargetTest, PlainTargetWithoutDepthBitsDrawsIntoItsColourOnly)
+TEST_F(RenderTargetTest, PlainTargetWithDepthBitsGetsItsOwnDepthSurface)
 {
     InitializeWindowed();
-    boost::intrusive_ptr<ITexture> texture = device->CreateTexture(Desc(5, 32, 32), 1, false);
+    boost::intrusive_ptr<ITexture> texture = device->CreateTexture(Desc(5, 32, 32, 16), 1, false);
     auto* target = dynamic_cast<ID3DTargetBase*>(texture.get());
     ASSERT_NE(target, nullptr);
-    EXPECT_FALSE(target->GetDepthStencilSurface());
-    EXPECT_EQ(D3d9::DeviceLog::Calls(D3d9::DeviceMethod::CreateDepthStencilSurface), 0);
+    EXPECT_TRUE(target->GetDepthStencilSurface());
     boost::any value = texture;
     device->SetState(Vl::Orrel::Rendering::IDevice::State::RenderTarget, value);
     EXPECT_EQ(Standin().State().RenderTargets[0].Get(), target->GetColorSurface().Get());
-    value = boost::intrusive_ptr<ITexture>();
-    device->SetState(Vl::Orrel::Rendering::IDevice::State::RenderTarget, value);
+    EXPECT_EQ(Standin().State().DepthStencil.Get(), target->GetDepthStencilSurface().Get());
     EXPECT_EQ(CountLogged(2), 0);
 }
 

@@ -28,8 +28,9 @@ TEST_F(TextureManagerTest, SurfaceTypeAndKindChooseTheTexture)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "type " << c.type << ", kind " << c.kind);
+        // Render targets ask for depth: one without depth bits is refused.
         boost::intrusive_ptr<ITexture> texture =
-            device->CreateTexture(Desc(c.type, 16, 16), c.kind, false);
+            device->CreateTexture(Desc(c.type, 16, 16, c.type == 5 ? 16 : 0), c.kind, false);
         EXPECT_EQ(texture != nullptr, c.made != None);
         EXPECT_EQ(dynamic_cast<Vl::OrrelD3d9::Texture2d*>(texture.get()) != nullptr, c.made == Plain);
         EXPECT_EQ(dynamic_cast<Vl::OrrelD3d9::CubeTexture*>(texture.get()) != nullptr, c.made == Cube);

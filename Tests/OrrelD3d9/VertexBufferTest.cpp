@@ -130,8 +130,7 @@ TEST_F(VertexBufferTest, RefusedDeclarationThrows)
         EXPECT_STREQ(e.what(), "Unable to create Direct3D9 Vertex Declaration.");
     }
     EXPECT_TRUE(Logged(2, "OrrelD3d9\\VertexDecl", 62,
-                       "IDirect3DDevice9::CreateVertexDeclaration failed: DirectX/CG error: "
-                       "D3DERR_INVALIDCALL (0x8876086C)"));
+                       "DirectX/CG error: Invalid call (D3DERR_INVALIDCALL)."));
 }
 
 TEST_F(VertexBufferTest, BufferOutlivesItsDevice)

@@ -109,23 +109,23 @@ protected:
 
 TEST_F(CameraControlTest, AnswersNothingBeforeItHasACamera)
 {
-    EXPECT_TRUE(VectorNear(control->GetPosition(), Vector3<float>()));
+    EXPECT_TRUE(VectorNear(control->GetDirection(), Vector3<float>()));
 }
 
 TEST_F(CameraControlTest, AcceptsAFreeViewAndAViewBlockedOnlyByTheTarget)
 {
     Attach();
     camera->direction = Vector3<float>(1.0f, 0.0f, 0.0f);
-    EXPECT_TRUE(VectorNear(control->GetPosition(), Vector3<float>(1.0f, 0.0f, 0.0f)));
+    EXPECT_TRUE(VectorNear(control->GetDirection(), Vector3<float>(1.0f, 0.0f, 0.0f)));
     // The scene ray meets something, but the segment from the eye (0, -6, 2) to the look-at
     // point meets the hero's model only.
     scene->hits = {Vector3<float>(0.0f, 0.0f, 9.0f)};
     camera->direction = Vector3<float>(0.0f, 0.6f, 0.8f);
-    EXPECT_TRUE(VectorNear(control->GetPosition(), Vector3<float>(0.0f, 0.6f, 0.8f)));
+    EXPECT_TRUE(VectorNear(control->GetDirection(), Vector3<float>(0.0f, 0.6f, 0.8f)));
     // Without a target the hero's model counts as another model.
     camera->target.reset();
     camera->direction = Vector3<float>(0.0f, 0.0f, 1.0f);
-    EXPECT_TRUE(VectorNear(control->GetPosition(), Vector3<float>(0.0f, 0.6f, 0.8f)));
+    EXPECT_TRUE(VectorNear(control->GetDirection(), Vector3<float>(0.0f, 0.6f, 0.8f)));
 }
 
 TEST_F(CameraControlTest, AnotherModelInBetweenKeepsTheLastAcceptedDirection)
@@ -136,13 +136,13 @@ TEST_F(CameraControlTest, AnotherModelInBetweenKeepsTheLastAcceptedDirection)
     scene->hits = {Vector3<float>(0.0f, 0.0f, 4.5f)};
     camera->direction = Vector3<float>(0.0f, 0.0f, 1.0f);
     // Nothing accepted yet: the initial (0, 0, 1).
-    EXPECT_TRUE(VectorNear(control->GetPosition(), Vector3<float>(0.0f, 0.0f, 1.0f)));
+    EXPECT_TRUE(VectorNear(control->GetDirection(), Vector3<float>(0.0f, 0.0f, 1.0f)));
     scene->hits.clear();
     camera->direction = Vector3<float>(1.0f, 0.0f, 0.0f);
-    EXPECT_TRUE(VectorNear(control->GetPosition(), Vector3<float>(1.0f, 0.0f, 0.0f)));
+    EXPECT_TRUE(VectorNear(control->GetDirection(), Vector3<float>(1.0f, 0.0f, 0.0f)));
     scene->hits = {Vector3<float>(0.0f, 0.0f, 4.5f)};
     camera->direction = Vector3<float>(0.0f, 0.0f, 1.0f);
-    EXPECT_TRUE(VectorNear(control->GetPosition(), Vector3<float>(1.0f, 0.0f, 0.0f)));
+    EXPECT_TRUE(VectorNear(control->GetDirection(), Vector3<float>(1.0f, 0.0f, 0.0f)));
 }
 
 } // namespace

@@ -144,12 +144,15 @@ TEST_F(ShaderParametersTest, TrackRangesAreAppendedWithLeadingNumbers)
     mChunk->Add(Child("Track", {{"Name", "Run"}, {"Start", "2"}, {"End", "4.25"}}));
     mChunk->Add(Child("Track", {{"Name", "Bad"}, {"Start", "soon"}, {"End", "-3"}}));
     mChunk->Add(Child("Param", {{"Name", "NotATrack"}}));
+    // An exponent mark without digits ends the number before it.
+    mChunk->Add(Child("Track", {{"Name", "Exp"}, {"Start", "1e"}, {"End", "2.5E+x"}}));
+    mChunk->Add(Child("Track", {{"Name", "Exp2"}, {"Start", "1e2s"}, {"End", " -.5e-1"}}));
     std::vector<TrackParam> tracks(1);
     tracks[0].Name = "Kept";
 
     ReadTrackParameters(mChunk, tracks);
 
-    ASSERT_EQ(tracks.size(), 4u);
+    ASSERT_EQ(tracks.size(), 6u);
     EXPECT_EQ(tracks[0].Name, "Kept");
     EXPECT_EQ(tracks[1].Name, "Walk");
     EXPECT_EQ(tracks[1].Start, 1.5f);
@@ -158,6 +161,10 @@ TEST_F(ShaderParametersTest, TrackRangesAreAppendedWithLeadingNumbers)
     EXPECT_EQ(tracks[2].End, 4.25f);
     EXPECT_EQ(tracks[3].Start, 0.0f);
     EXPECT_EQ(tracks[3].End, -3.0f);
+    EXPECT_EQ(tracks[4].Start, 1.0f);
+    EXPECT_EQ(tracks[4].End, 2.5f);
+    EXPECT_EQ(tracks[5].Start, 100.0f);
+    EXPECT_EQ(tracks[5].End, -0.05f);
     EXPECT_FALSE(tracks[1].Playing);
     EXPECT_FALSE(tracks[1].Loop);
     EXPECT_EQ(tracks[1].Time, 0.0f);

@@ -209,6 +209,10 @@ TEST_F(PerObjectFixture, CameraValuesInWorldAndObjectSpace)
         // A direction is carried as a normal is: a scale by 2 doubles it.
         {"uniform scale 2", Diagonal(2, 2, 2), {0.5f, 1, 1.5f, 1}, {0, 0, 2, 1}, {0, 0, -2, 1}},
         {"translation", Translation(1, 2, 0), {0, 0, 3, 1}, {0, 0, 1, 1}, {0, 0, -1, 1}},
+        // A quarter turn about y: directions go with the transpose of W (W itself would turn
+        // them the other way).
+        {"quarter turn about y", Matrix(0, 0, -1, 0, 0, 1, 0, 0, 1, 0, 0, 0, 0, 0, 0, 1),
+         {-3, 2, 1, 1}, {-1, 0, 0, 1}, {1, 0, 0, 1}},
     };
     boost::intrusive_ptr<TestCamera> testCamera(new TestCamera({1.0f, 2.0f, 3.0f}));
     testCamera->direction = {0.0f, 0.0f, 1.0f};

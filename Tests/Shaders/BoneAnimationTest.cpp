@@ -73,6 +73,8 @@ TEST(BoneAnimationTest, AParentThatIsNoBoneFailsWithItsName)
         FAIL() << "no exception";
     } catch (const Vl::Core::Debug::Exception& e) {
         EXPECT_EQ(std::string(e.what()), "Parent of bone: Knee not found. Parent name: Thigh");
+        EXPECT_EQ(e.GetFile(), "Orrel\\Shader\\Shaders\\DefaultBoneCompiled");
+        EXPECT_EQ(e.GetLine(), 454);
     }
 }
 

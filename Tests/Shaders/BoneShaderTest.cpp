@@ -100,8 +100,10 @@ TEST_F(BoneShaderTest, TheShaderRegistersCompiledObjectsAndAdvancesTheirClocks)
     compiled->SetTrackTime("Track01", 8.0f);
     compiled->PlayTrack("Track01", false);
     EXPECT_TRUE(log.Contains(1, "Play track called: Track01"));
+    EXPECT_EQ(log.GetEntries().back().file, "Orrel\\Shader\\Shaders\\DefaultBoneCompiled");
+    EXPECT_EQ(log.GetEntries().back().line, 556);
     EXPECT_FLOAT_EQ(compiled->GetAnimation().FindTrack("Track01")->Time, 0.0f);
-    EXPECT_FALSE(compiled->GetFlag());
+    EXPECT_FALSE(compiled->IsActive());
 }
 
 // The palette goes to "BoneMatrix" before the passes; the set's triangles are drawn.

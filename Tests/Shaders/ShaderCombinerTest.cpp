@@ -116,6 +116,8 @@ TEST_F(ShaderCombinerTest, SupportNeedsATechniqueOfEveryShader)
         FAIL() << "no exception";
     } catch (const Vl::Core::Debug::Exception& e) {
         EXPECT_EQ(std::string(e.what()), "Unable to compile shader technique for shader combiner.");
+        EXPECT_EQ(e.GetFile(), "Orrel\\Shader\\Shaders\\ShaderCombiner");
+        EXPECT_EQ(e.GetLine(), 147);
     }
 }
 

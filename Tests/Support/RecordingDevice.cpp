@@ -298,8 +298,13 @@ void RecordingDevice::Draw(int firstPrimitive, int primitiveCount)
     record.vertexProgram = mContext->vertexProgram;
     record.fragmentProgram = mContext->fragmentProgram;
     record.states = mStates;
-    const int batchSize = mContext->caps.MaxPrimitiveCount > 0 ? mContext->caps.MaxPrimitiveCount
-                                                               : primitiveCount;
+    int batchSize = mContext->caps.MaxPrimitiveCount > 0 ? mContext->caps.MaxPrimitiveCount
+                                                         : primitiveCount;
+    // Strip batches keep an even size, so that each starts on an even primitive and keeps the
+    // strip's winding.
+    if (type == IPrimitiveBuffer::Type::TriangleStrip && batchSize > 2 && batchSize % 2 != 0) {
+        --batchSize;
+    }
     for (int first = firstPrimitive, left = primitiveCount; left > 0;) {
         const int count = std::min(left, batchSize);
         record.batches.push_back(DrawBatch{first, count});
@@ -483,7 +488,8 @@ RecordingDevice::CreatePrimitiveBuffer(IPrimitiveBuffer::Type type, int primitiv
     if (TakeFailure(DeviceMethod::CreatePrimitiveBuffer)) {
         return nullptr;
     }
-    if (primitiveCount < 1) {
+    // A buffer of no primitive is allowed (it draws nothing); a negative count is not.
+    if (primitiveCount < 0) {
         DeviceContext::Fail(__PRETTY_FUNCTION__, "CreatePrimitiveBuffer of " +
                                                      std::to_string(primitiveCount) + " primitives");
         return nullptr;

@@ -69,6 +69,9 @@ public:
     void AddChild(const ActorPtr& child);
     void RemoveChild(const ActorPtr& child);
     const std::vector<ActorPtr>& GetChildren() const { return mChildren; }
+    // The number of children; classes with children of their own kind (scene groups) answer
+    // theirs.
+    virtual int GetChildrenCount() const { return static_cast<int>(mChildren.size()); }
 
     // The chunk of the last Configure (null before it).
     const boost::shared_ptr<Data::Chunk>& GetChunk() const { return mChunk; }

@@ -2,6 +2,7 @@
 
 #include "Orrel/Shader/VariableSet.h"
 
+#include "Core/Debug/Report.h"
 #include "Core/Data/Chunk.h"
 #include "Core/Data/Document.h"
 #include "Core/Data/DocumentCodecManager.h"
@@ -61,16 +62,23 @@ boost::intrusive_ptr<IImporter> FindImporter(const std::string& extension)
     return nullptr;
 }
 
+namespace {
+
+constexpr const char* AssetSource = "Orrel\\Art\\Asset";
+
+} // namespace
+
 VariableSetList ImportAsset(const std::string& fileName)
 {
     boost::intrusive_ptr<IImporter> importer =
         FindImporter(Vl::Core::Io::GetFilenameExt(fileName));
     if (!importer) {
-        VL_THROW("Unable to import art asset from file:  " + fileName);
+        VL_THROW_AT(AssetSource, 189, "Unable to import art asset from file:  " + fileName);
     }
     if (!importer->CanReadFile()) {
-        VL_THROW("Unable to import art asset from file, importer can't read from file: " +
-                 fileName);
+        VL_THROW_AT(AssetSource, 182,
+                    "Unable to import art asset from file, importer can't read from file: " +
+                        fileName);
     }
     return importer->Import(fileName);
 }
@@ -79,11 +87,13 @@ VariableSetList ImportAsset(Vl::Core::Io::Stream& stream, const std::string& ext
 {
     boost::intrusive_ptr<IImporter> importer = FindImporter(extension);
     if (!importer) {
-        VL_THROW("Unable to import art asset from stream, extension was: " + extension);
+        VL_THROW_AT(AssetSource, 156,
+                    "Unable to import art asset from stream, extension was: " + extension);
     }
     if (!importer->CanReadStream()) {
-        VL_THROW("Unable to import art asset from stream, importer can't read from stream. " +
-                 extension);
+        VL_THROW_AT(AssetSource, 149,
+                    "Unable to import art asset from stream, importer can't read from stream. " +
+                        extension);
     }
     return importer->Import(stream, extension);
 }

@@ -5,6 +5,7 @@
 #include "Orrel/Shader/Variable.h"
 #include "Orrel/Shader/VariableSet.h"
 
+#include "Core/Debug/Report.h"
 #include "Core/Debug/Exception.h"
 #include "Core/Debug/Log.h"
 #include "Core/Reflection/TypeOf.h"
@@ -139,6 +140,12 @@ int MeshChunk::EnsureDummyBone()
     return index;
 }
 
+namespace {
+
+constexpr const char* PrepareSource = "Orrel\\Art\\Prepare";
+
+} // namespace
+
 void MeshChunk::SanityCheck()
 {
     if (uniqueVertices.empty()) {
@@ -149,11 +156,13 @@ void MeshChunk::SanityCheck()
     const bool skinned = !bones.empty();
     for (MeshVertex& vertex : uniqueVertices) {
         if (vertex.colourSets.size() != colourSets) {
-            VL_THROW("Vertices with different number of color sets, for material: " + name);
+            VL_THROW_AT(PrepareSource, 425,
+                        "Vertices with different number of color sets, for material: " + name);
         }
         if (vertex.uvSets.size() != uvSets) {
-            VL_THROW("Vertices with different number of texture coordinate sets, for material: " +
-                     name);
+            VL_THROW_AT(PrepareSource, 432,
+                        "Vertices with different number of texture coordinate sets, for material: " +
+                            name);
         }
         if (!skinned) {
             continue;
@@ -192,7 +201,8 @@ void MeshChunk::SanityCheck()
         }
         const float total = std::accumulate(weights.begin(), weights.end(), 0.0f);
         if (total < MinimumWeightSum) {
-            VL_LOG(1, boost::str(boost::format("Error with weights: sum = %1% from %2%;%3%;%4%;%5%") %
+            VL_LOG_AT(1, PrepareSource, 554,
+                      boost::str(boost::format("Error with weights: sum = %1% from %2%;%3%;%4%;%5%") %
                                  total % weights[0] % weights[1] % weights[2] % weights[3]));
         }
         const bool allZero = std::all_of(weights.begin(), weights.end(), [](float weight) {

@@ -4,6 +4,7 @@
 #include "Orrel/Shader/Variable.h"
 #include "Orrel/Shader/VariableSet.h"
 
+#include "Core/Debug/Report.h"
 #include "Core/Data/Document.h"
 #include "Core/Debug/Exception.h"
 #include "Core/Io/FileStream.h"
@@ -102,7 +103,8 @@ VariableSetList XvfImporter::Import(Vl::Core::Io::Stream& stream, const std::str
     document.LoadDocument(stream, extension);
     Vl::Core::Data::ChunkPtr root = document.GetRoot();
     if (!root || root->GetName() != "Asset") {
-        VL_THROW("Unable to load art asset, because the input file is of wrong format.");
+        VL_THROW_AT("Orrel\\Art\\Importers\\Xvf", 96,
+                    "Unable to load art asset, because the input file is of wrong format.");
     }
     VariableSetList sets;
     for (const Vl::Core::Data::ChunkPtr& child : root->GetChildrenList("VariableSet")) {

@@ -15,12 +15,12 @@ namespace Vl::Orrel::Dag {
 // still stops the track that was playing).
 class VL_DAG_API IAnimationController : public Vl::Core::Reflection::IUnknown {
 public:
-    // Every implementation answers false. (Named apart from Actor::IsActive, which implementers
-    // also carry.)
-    virtual bool GetFlag() = 0;
+    // Every implementation answers false. Implementers that are actors also carry the actor's
+    // own Actor::IsActive (a different, const operation): call that one by its qualified name.
+    virtual bool IsActive() = 0;
     virtual const std::vector<std::string>& GetTrackNames() = 0;
     // Stores a per-track number.
-    virtual void SetTrackFactor(const std::string& track, float value) = 0;
+    virtual void SetTrackParameter(const std::string& track, float value) = 0;
     // Playback speed factor: the track's time advances by elapsed seconds times this factor.
     virtual void SetTrackSpeed(const std::string& track, float speed) = 0;
     // Stops the track being played, then starts the named one from its start time, looping

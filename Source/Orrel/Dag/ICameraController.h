@@ -17,7 +17,7 @@ public:
     // The view direction the controller allows: the camera's own direction when the controller's
     // test accepts it, else the last direction it accepted. The camera places its eye at
     // look-at - distance x this vector.
-    virtual const Vl::Core::Math::Vector3<float>& GetPosition() = 0;
+    virtual const Vl::Core::Math::Vector3<float>& GetDirection() = 0;
     // The camera to serve.
     virtual void SetCamera(boost::intrusive_ptr<ICamera>& camera) = 0;
 };

@@ -165,25 +165,25 @@ void GameActor::Configure(boost::shared_ptr<Vl::Core::Data::Chunk>& chunk, bool 
     if (reload || mBound) {
         return;
     }
-    Bind();
+    Bind(__PRETTY_FUNCTION__);
     mBound = true;
 }
 
-void GameActor::Bind()
+void GameActor::Bind(const char* function)
 {
     using namespace Vl::Orrel::Dag;
     const auto mainMeshActor = Vl::Core::Engine::FindActor(mMainMeshId);
     mMainMesh = QueryInterfaceOf<IDrawable>(mainMeshActor);
     mMainAnimation = QueryInterfaceOf<IAnimationController>(mainMeshActor);
     if (mainMeshActor && !mMainAnimation) {
-        Vl::Core::Debug::LogSend(1, __PRETTY_FUNCTION__, ReportFile, MainAnimationReportLine,
+        Vl::Core::Debug::LogSend(1, function, ReportFile, MainAnimationReportLine,
                                  "AnimationController for Dude not found!");
     }
     const auto bossMeshActor = Vl::Core::Engine::FindActor(mBossMeshId);
     mBossMesh = QueryInterfaceOf<IDrawable>(bossMeshActor);
     mBossAnimation = QueryInterfaceOf<IAnimationController>(bossMeshActor);
     if (bossMeshActor && !mBossAnimation) {
-        Vl::Core::Debug::LogSend(1, __PRETTY_FUNCTION__, ReportFile, BossAnimationReportLine,
+        Vl::Core::Debug::LogSend(1, function, ReportFile, BossAnimationReportLine,
                                  "AnimationController for Boss not found!");
     }
     mMainBody = Bound<ITransformController>(mMainBodyId);

@@ -73,7 +73,8 @@ private:
     using Vector3 = Vl::Core::Math::Vector3<float>;
     using Identifier = Vl::Core::Engine::Identifier;
 
-    void Bind();
+    // Reports carry `function`, the signature of the Configure that binds.
+    void Bind(const char* function);
     void UpdateTriggers();
     void ShowRooms();
     void ReadKeys(const Vector3& forward);

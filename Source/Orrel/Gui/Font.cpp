@@ -3,6 +3,7 @@
 #include "Orrel/Gui/ScreenQuad.h"
 #include "Orrel/Rendering/RenderingUtility.h"
 
+#include "Core/Debug/Report.h"
 #include "Core/Debug/Exception.h"
 #include "Core/Drawing/Bitmap.h"
 
@@ -104,23 +105,32 @@ void Font::Configure(boost::shared_ptr<Vl::Core::Data::Chunk>& chunk, bool reloa
     }
 }
 
+namespace {
+
+constexpr const char* FontSource = "Orrel\\Gui\\Font";
+
+} // namespace
+
 void Font::Prepare()
 {
     FreeTypeFace ft;
     if (FT_Init_FreeType(&ft.library) != 0) {
         ft.library = nullptr;
-        VL_THROW("Font error");
+        VL_THROW_AT(FontSource, 139, "Font error");
     }
     const FT_Error opened = FT_New_Face(ft.library, mFontFile.c_str(), 0, &ft.face);
     if (opened != 0) {
         ft.face = nullptr;
         if (opened == UnknownFileFormat) {
-            VL_THROW("It appears that the font format is unsupported. font: '" + mFontFile + "'");
+            VL_THROW_AT(FontSource, 150,
+                        "It appears that the font format is unsupported. font: '" + mFontFile + "'");
         }
-        VL_THROW("Font '" + mFontFile + "' could not be opened or read or is simply broken.");
+        VL_THROW_AT(FontSource, 156,
+                    "Font '" + mFontFile + "' could not be opened or read or is simply broken.");
     }
     if (FT_Set_Char_Size(ft.face, 0, static_cast<FT_F26Dot6>(mHeight) * 64, 72, 72) != 0) {
-        VL_THROW("Font '" + mFontFile + "' could not be opened or read or is simply broken.");
+        VL_THROW_AT(FontSource, 156,
+                    "Font '" + mFontFile + "' could not be opened or read or is simply broken.");
     }
 
     // Metrics pass.
@@ -129,7 +139,7 @@ void Font::Prepare()
     int largestRows = 0;
     for (int i = 0; i < CharCount; ++i) {
         if (FT_Load_Char(ft.face, static_cast<FT_ULong>(FirstChar + i), FT_LOAD_RENDER) != 0) {
-            VL_THROW("BLAAAR");
+            VL_THROW_AT(FontSource, 174, "BLAAAR");
         }
         const FT_GlyphSlot slot = ft.face->glyph;
         Glyph& glyph = glyphs[i];
@@ -161,7 +171,7 @@ void Font::Prepare()
     // alpha of white texels.
     for (int i = 0; i < CharCount; ++i) {
         if (FT_Load_Char(ft.face, static_cast<FT_ULong>(FirstChar + i), FT_LOAD_RENDER) != 0) {
-            VL_THROW("Unable to load font character.");
+            VL_THROW_AT(FontSource, 207, "Unable to load font character.");
         }
         const FT_Bitmap& bitmap = ft.face->glyph->bitmap;
         Glyph& glyph = glyphs[i];

@@ -14,6 +14,7 @@ struct DeviceCaps {
     int MaxPrimitiveCount = 0; // largest primitive count of one hardware draw call
     int MaxStreams = 0;        // hardware vertex streams: bounds the elements of a declaration
     std::string Description;   // "[" device "][" adapter "][" driver "]"
+    int Reserved = 0;          // kept in the record's layout; the Direct3D 9 device leaves it 0
     int PixelShaderLevel = 0;  // 0 none usable, 1 version 1.1 to 1.x, 2 version 2.x
     int VertexShaderLevel = 0; // the same scale; version 1.0 counts as 0
     int Width = 0;             // back-buffer width, pixels

@@ -73,10 +73,6 @@ CreatePrimitiveBuffer(boost::shared_ptr<VariableSet>& set,
     const int primitiveCount = Vl::Orrel::Rendering::GetPrimitiveCount(type, chosen.Size);
     const int indexCount =
         std::min(Vl::Orrel::Rendering::GetIndexCount(type, primitiveCount), indices->GetSize());
-    if (primitiveCount < 1) {
-        VL_THROW("Index list \"" + chosen.Name + "\" of " + std::to_string(chosen.Size) +
-                 " indices makes no primitive.");
-    }
     const int vertexCount = vertices->GetCount();
     ValidateIndexRange(chosen.Name, indices->GetElements(), std::size_t(std::max(indexCount, 0)),
                        std::size_t(std::max(vertexCount, 0)), "vertex count");

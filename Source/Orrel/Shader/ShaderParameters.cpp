@@ -10,6 +10,7 @@
 #include "Core/Reflection/QueryInterfaceOf.h"
 #include "Core/Reflection/TypeOf.h"
 
+#include <cctype>
 #include <locale>
 #include <sstream>
 
@@ -42,11 +43,45 @@ T ConvertText(const std::string& text)
         Vl::Core::Reflection::Convert(boost::any(text), Vl::Core::Reflection::GetTypeOf<T>()));
 }
 
-// The longest leading decimal number of the text ("1.5s" reads 1.5), or 0; independent of the
-// global locale.
+// The longest leading decimal number of the text ("1.5s" reads 1.5, "1e" reads 1, "2e+x" reads
+// 2), or 0 when it starts with none; independent of the global locale.
 float ReadLeadingNumber(const std::string& text)
 {
-    std::istringstream stream(text);
+    const auto digit = [&text](std::size_t i) {
+        return i < text.size() && text[i] >= '0' && text[i] <= '9';
+    };
+    std::size_t end = 0;
+    while (end < text.size() && std::isspace(static_cast<unsigned char>(text[end]))) {
+        ++end;
+    }
+    if (end < text.size() && (text[end] == '+' || text[end] == '-')) {
+        ++end;
+    }
+    bool digits = false;
+    for (; digit(end); ++end) {
+        digits = true;
+    }
+    if (end < text.size() && text[end] == '.') {
+        ++end;
+        for (; digit(end); ++end) {
+            digits = true;
+        }
+    }
+    if (!digits) {
+        return 0.0f;
+    }
+    // An exponent counts only with at least one digit after its mark and sign.
+    if (end < text.size() && (text[end] == 'e' || text[end] == 'E')) {
+        std::size_t exponent = end + 1;
+        if (exponent < text.size() && (text[exponent] == '+' || text[exponent] == '-')) {
+            ++exponent;
+        }
+        if (digit(exponent)) {
+            for (end = exponent; digit(end); ++end) {
+            }
+        }
+    }
+    std::istringstream stream(text.substr(0, end));
     stream.imbue(std::locale::classic());
     double value = 0.0;
     if (!(stream >> value)) {

@@ -179,9 +179,7 @@ void Variable<T>::Serialize(const boost::shared_ptr<Chunk>& chunk, bool save)
         }
     }
     if (elementCount != desc.Size) {
-        VL_THROW("Unable to load shader variable, description size not matching element count. "
-                 "(variable " + Quoted(desc.Name) + ": \"Size\" " + std::to_string(desc.Size) +
-                 ", " + std::to_string(elementCount) + " \"Element\" children)");
+        VL_THROW("Unable to load shader variable, description size not matching element count.");
     }
     if (desc.ElementType != GetTypeName<T>()) {
         VL_THROW("Unable to load shader variable " + Quoted(desc.Name) + ": its element type " +

@@ -93,6 +93,23 @@ TEST(GroupTest, RemoveAllChildrenReleasesThemAndGetChildRejectsBadIndices)
     EXPECT_EQ(child->GetRefCount(), 1);
 }
 
+TEST(GroupTest, ActorChildrenCountIsTheSceneChildrenCount)
+{
+    boost::intrusive_ptr<Group> group(new Group());
+    boost::intrusive_ptr<TestDrawable> first(new TestDrawable("a"));
+    boost::intrusive_ptr<TestDrawable> second(new TestDrawable("b"));
+    auto node = Node(first.get());
+    group->AddChild(node);
+    node = Node(second.get());
+    group->AddChild(node);
+    // The actor's own children are another list, which the group's count leaves out.
+    group->Vl::Core::Engine::Actor::AddChild(Vl::Core::Engine::Actor::ActorPtr(new Group()));
+    const Vl::Core::Engine::Actor& actor = *group;
+    EXPECT_EQ(actor.GetChildrenCount(), 2);
+    group->RemoveAllChildren();
+    EXPECT_EQ(actor.GetChildrenCount(), 0);
+}
+
 TEST(GroupTest, BoundsAreTheUnionOfTheChildrenWithBoxesAndAreRemembered)
 {
     boost::intrusive_ptr<Group> group(new Group());

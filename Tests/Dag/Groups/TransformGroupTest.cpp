@@ -99,6 +99,18 @@ INSTANTIATE_TEST_SUITE_P(
                       Rows({0, 0, -1}, {0, 1, 0}, {1, 0, 0}),
                       {1, 0, 0},
                       {0, 1, 0, 1.5707964f}},
+        // Straight down (or up) has no right vector with y up: z is taken as the up axis.
+        ConfigureCase{"StraightDownLooksDownWithZUp",
+                      {{"Direction", "0;-1;0"}, {"Position", "1;2;3"}},
+                      Rows({1, 0, 0}, {0, 0, 1}, {0, -1, 0}, {1, 2, 3}),
+                      {0, -1, 0},
+                      {1, 0, 0, 1.5707964f}},
+        // Nothing to look along: the identity orientation, looking along +z.
+        ConfigureCase{"ZeroDirectionKeepsTheIdentity",
+                      {{"Direction", "0;0;0"}, {"Position", "1;2;3"}},
+                      Rows({1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 2, 3}),
+                      {0, 0, 1},
+                      {1, 0, 0, 0}},
         ConfigureCase{"DirectionWithPosition",
                       {{"Direction", "1;0;0"}, {"Position", "1;2;3"}},
                       Rows({0, 0, -1}, {0, 1, 0}, {1, 0, 0}, {1, 2, 3}),
@@ -111,25 +123,15 @@ INSTANTIATE_TEST_SUITE_P(
                       {0, 0, 1, 1.5707964f}}),
     [](const ::testing::TestParamInfo<ConfigureCase>& info) { return info.param.name; });
 
-TEST(TransformGroupTest, VerticalDirectionIsRefusedWhenConfiguredAndIgnoredLater)
+TEST(TransformGroupTest, VerticalAndZeroDirectionsTurnTheGroupAtRunTime)
 {
-    HostScene scene;
-    scene.Add("Vl::Orrel::Dag::Groups::TransformGroup", "Up", {{"Direction", "0;2;0"}});
-    try {
-        scene.ConfigureAll();
-        FAIL() << "a vertical direction was accepted";
-    } catch (const Vl::Core::Debug::Exception& e) {
-        EXPECT_NE(std::string(e.what()).find("TransformGroup 'Up': \"Direction\" (0;2;0)"),
-                  std::string::npos)
-            << e.what();
-    }
-
     Configured configured(HostScene::Properties{{"Position", "1;0;0"}});
     TransformGroup& group = *configured.group;
-    const Matrix4x4<float> before = group.GetTransform();
+    group.SetDirection({0, 1, 0});
+    ExpectNear(group.GetTransform(), Rows({-1, 0, 0}, {0, 0, 1}, {0, 1, 0}, {1, 0, 0}));
+    ExpectNear(group.GetDirection(), {0, 1, 0});
     group.SetDirection({0, 0, 0});
-    group.SetDirection({0, -1, 0});
-    EXPECT_EQ(group.GetTransform(), before);
+    ExpectNear(group.GetTransform(), Rows({1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 0}));
     ExpectNear(group.GetDirection(), {0, 0, 1});
 }
 

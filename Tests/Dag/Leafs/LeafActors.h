@@ -63,7 +63,7 @@ public:
     VL_TYPE_DECLARATION(ControllerActor)
     const Vl::Core::Reflection::IType& GetType() const override;
 
-    const Vector3<float>& GetPosition() override { return allowed; }
+    const Vector3<float>& GetDirection() override { return allowed; }
     void SetCamera(boost::intrusive_ptr<ICamera>& served) override { camera = served; }
 
     Vector3<float> allowed{1.0f, 0.0f, 0.0f};

@@ -68,8 +68,15 @@ TEST(LinkTest, ReportsTheTargetsWorldBoxAndCullsItAsAWhole)
     EXPECT_TRUE(link->HasBounds(2));
     EXPECT_FALSE(link->HasBounds(3));
     EXPECT_EQ(link->GetBounds(2, Matrix4x4<float>()), target->box);
-    // Type 3 is not passed on: the link answers its own, all-space box.
-    EXPECT_NE(link->GetBounds(3, Matrix4x4<float>()), target->box);
+    // Type 3 is not passed on: the link answers the leaf box, which spans all of space.
+    const float largest = 3.4028235e38f;
+    const Box<float> allSpace(-largest, -largest, -largest, largest, largest, largest);
+    EXPECT_EQ(link->GetBounds(3, Matrix4x4<float>()), allSpace);
+    // Without a target every type answers it.
+    boost::intrusive_ptr<Link> alone = Make<Link>({{"Target", Id("Null")}});
+    for (int type : {1, 2, 3}) {
+        EXPECT_EQ(alone->GetBounds(type, Matrix4x4<float>()), allSpace) << "type " << type;
+    }
 
     // The box lies wholly at x <= 2: hidden, and the target is not asked.
     link->Cull(KeepXAbove(5.0f), Matrix4x4<float>());

@@ -133,6 +133,42 @@ TEST_F(CameraControllerFixture, TurningACameraLookingElsewhereTurnsFromItsOwnDir
     }
 }
 
+TEST_F(CameraControllerFixture, TiltedCameraMovesUpAndTurnsAboutTheWorldYAxisKeepingItsTilt)
+{
+    // A camera at (0, 5, 0) looking 45 degrees down along +z.
+    const float h = std::sqrt(0.5f);
+    const Vector3<float> eye{0.0f, 5.0f, 0.0f};
+    struct Case {
+        std::initializer_list<int> keys;
+        int updates;
+        Vector3<float> eye;
+        Vector3<float> direction;
+    };
+    const Case cases[] = {
+        // Up and down go along the world Y axis, not the camera's tilted up axis.
+        {{KeyA}, 1, {0.0f, 7.0f, 0.0f}, {0.0f, -h, h}},
+        {{KeyZ}, 1, {0.0f, 3.0f, 0.0f}, {0.0f, -h, h}},
+        // Forward flies along the (tilted) view direction.
+        {{KeyUp}, 1, {0.0f, 5.0f - 2.0f * h, 2.0f * h}, {0.0f, -h, h}},
+        // Both turns go about the world Y axis: the view keeps looking 45 degrees down.
+        {{KeyRight}, 10, eye, {h * std::sin(1.0f), -h, h * std::cos(1.0f)}},
+        {{KeyLeft}, 10, eye, {-h * std::sin(1.0f), -h, h * std::cos(1.0f)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "first key " << *c.keys.begin());
+        MakeCamera(eye, {0.0f, -1.0f, 1.0f});
+        auto controller = MakeController(2.0f);
+        HeldKeys held(c.keys);
+        for (int i = 0; i < c.updates; ++i) {
+            controller->Update(1.0f);
+        }
+        EXPECT_TRUE(VectorNear(camera->GetPosition(), c.eye));
+        Vector3<float> direction = camera->GetDirection();
+        direction.Normalize();
+        EXPECT_TRUE(VectorNear(direction, c.direction));
+    }
+}
+
 TEST_F(CameraControllerFixture, UnsetSpeedMovesAtTheDefaultSpeed)
 {
     MakeCamera({0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f});

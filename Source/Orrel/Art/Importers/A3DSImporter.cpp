@@ -3,6 +3,7 @@
 #include "Orrel/Art/Builder.h"
 #include "Orrel/Art/Importers/ChunkCheck.h"
 
+#include "Core/Debug/Report.h"
 #include "Core/Debug/Exception.h"
 
 #include <lib3ds/file.h>
@@ -92,24 +93,25 @@ const Vl::Core::Reflection::IType& A3DSImporter::GetType() const
 
 VariableSetList A3DSImporter::Import(const std::string& fileName)
 {
+    static constexpr const char* A3dsSource = "Orrel\\Art\\Importers\\3ds";
     const std::string failure = "Unable to read 3DS file: " + fileName;
     bool readable = false;
     const std::string bytes = ReadBytes(fileName, readable);
     if (!readable) {
-        VL_THROW(failure);
+        VL_THROW_AT(A3dsSource, 267, failure);
     }
     const std::string structure = CheckChunks(bytes);
     if (!structure.empty()) {
-        VL_THROW(failure + ": " + structure);
+        VL_THROW_AT(A3dsSource, 267, failure + ": " + structure);
     }
     FilePtr file(lib3ds_file_load(fileName.c_str()));
     if (!file) {
-        VL_THROW(failure);
+        VL_THROW_AT(A3dsSource, 267, failure);
     }
     lib3ds_file_eval(file.get(), 0);
     const std::string meshes = CheckMeshes(*file);
     if (!meshes.empty()) {
-        VL_THROW(failure + ": " + meshes);
+        VL_THROW_AT(A3dsSource, 267, failure + ": " + meshes);
     }
 
     BeginMesh("3dsMesh", Vl::Core::Math::Matrix4x4<float>(), 10000);

@@ -304,6 +304,11 @@ int Group::GetChildCount()
     return int(mChildren.size());
 }
 
+int Group::GetChildrenCount() const
+{
+    return int(mChildren.size());
+}
+
 void Group::RemoveChild(int index)
 {
     if (index <= 0 || std::size_t(index) >= mChildren.size()) {

@@ -65,6 +65,8 @@ public:
     // Throws Vl::Core::Debug::Exception (assertion) for an index outside 0 .. count - 1.
     boost::intrusive_ptr<INode>& GetChild(int index) override;
     int GetChildCount() override;
+    // --- Actor: the number of scene children (the actor's own children are not counted).
+    int GetChildrenCount() const override;
     // Index 0 or less, or not below the count: ignored (the first child cannot be removed or
     // replaced by index).
     void RemoveChild(int index) override;

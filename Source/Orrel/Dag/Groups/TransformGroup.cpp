@@ -1,10 +1,6 @@
 #include "Orrel/Dag/Groups/TransformGroup.h"
 
-#include "Core/Debug/Exception.h"
-#include "Core/Reflection/TextValues.h"
-
 #include <cmath>
-#include <optional>
 
 namespace Vl::Orrel::Dag::Groups {
 
@@ -23,16 +19,24 @@ constexpr float MinRotationAngle = 0.0001f;
 // Below this the quaternion read from a matrix is taken as the identity.
 constexpr float QuaternionEpsilon = 1.1920929e-7f;
 
-// The world matrix of an object at p looking along d with y up: the inverse of the look-to
-// matrix, whose rows are right = normalised (up x d), u = d x right and d (neither normalised
-// further). None when right is zero (d zero or parallel to y): that matrix cannot be inverted.
-std::optional<Matrix4x4<float>> Oriented(const Vector3<float>& p, const Vector3<float>& d)
+// The world matrix of an object at p looking along d: the inverse of the look-to matrix, whose
+// rows are right = normalised (up x d), u = d x right and d (neither normalised further). The up
+// axis is y; a d parallel to y (looking straight up or down) takes z as its up axis instead. A
+// zero d gives no direction to look along: the object keeps the identity orientation, looking
+// along +z, which `d` is then set to.
+Matrix4x4<float> Oriented(const Vector3<float>& p, Vector3<float>& d)
 {
-    const Vector3<float> up(0.0f, 1.0f, 0.0f);
-    Vector3<float> right = Vl::Core::Math::Cross(up, d);
+    if (d.Dot(d) == 0.0f) {
+        d = Vector3<float>(0.0f, 0.0f, 1.0f);
+        Matrix4x4<float> world;
+        world.SetTranslation(p.x, p.y, p.z);
+        return world;
+    }
+    Vector3<float> right = Vl::Core::Math::Cross(Vector3<float>(0.0f, 1.0f, 0.0f), d);
     right.Normalize();
     if (right.Dot(right) == 0.0f) {
-        return std::nullopt;
+        right = Vl::Core::Math::Cross(Vector3<float>(0.0f, 0.0f, 1.0f), d);
+        right.Normalize();
     }
     const Vector3<float> u = Vl::Core::Math::Cross(d, right);
     Matrix4x4<float> view(right.x, u.x, d.x, 0.0f,
@@ -70,12 +74,6 @@ Quaternion<float> QuaternionOf(const Matrix4x4<float>& m)
     q[j] = (m(j, i) + m(i, j)) * f;
     q[k] = (m(k, i) + m(i, k)) * f;
     return {q[0], q[1], q[2], (m(j, k) - m(k, j)) * f};
-}
-
-std::string Text(const Vector3<float>& v)
-{
-    using Vl::Core::Reflection::TextValues::FormatFloat;
-    return "(" + FormatFloat(v.x) + ";" + FormatFloat(v.y) + ";" + FormatFloat(v.z) + ")";
 }
 
 } // namespace
@@ -122,13 +120,7 @@ void TransformGroup::Configure(boost::shared_ptr<Vl::Core::Data::Chunk>& chunk, 
         mDirection = Vector3<float>(mLocal(2, 0), mLocal(2, 1), mLocal(2, 2));
         return;
     }
-    const std::optional<Matrix4x4<float>> oriented = Oriented(mPosition, mDirection);
-    if (!oriented) {
-        VL_THROW("TransformGroup '" + GetId().GetText() + "': \"Direction\" " + Text(mDirection) +
-                 " is zero or parallel to the y axis, so it gives no orientation; give another "
-                 "direction or a \"Rotation\"");
-    }
-    mLocal = *oriented;
+    mLocal = Oriented(mPosition, mDirection);
     ScaleColumns();
     ReadRotationBack();
     UpdateQuaternion();
@@ -230,12 +222,8 @@ void TransformGroup::SetRotation(const Quaternion<float>& rotation)
 
 void TransformGroup::SetDirection(const Vector3<float>& direction)
 {
-    const std::optional<Matrix4x4<float>> oriented = Oriented(mPosition, direction);
-    if (!oriented) {
-        return;
-    }
     mDirection = direction;
-    mLocal = *oriented;
+    mLocal = Oriented(mPosition, mDirection);
     ScaleColumns();
     ReadRotationBack();
     UpdateQuaternion();

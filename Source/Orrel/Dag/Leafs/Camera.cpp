@@ -409,7 +409,7 @@ bool Camera::UpdatePhysics()
     }
     mDirection.Normalize();
     // The controller's direction is taken as it is; only the view matrix uses it normalised.
-    mDirection = mController->GetPosition();
+    mDirection = mController->GetDirection();
     mPosition = mLookAt - mDirection * mDistance;
     mUp.Normalize();
     mView = LookAtMatrix(mPosition, mDirection, mUp);

@@ -370,7 +370,7 @@ bool Mesh::Pick(int, int)
     return true;
 }
 
-bool Mesh::GetFlag()
+bool Mesh::IsActive()
 {
     return false;
 }
@@ -380,7 +380,7 @@ const std::vector<std::string>& Mesh::GetTrackNames()
     return mTrackNames;
 }
 
-void Mesh::SetTrackFactor(const std::string&, float) {}
+void Mesh::SetTrackParameter(const std::string&, float) {}
 
 void Mesh::SetTrackSpeed(const std::string& track, float speed)
 {

@@ -91,9 +91,9 @@ public:
 
     // --- IAnimationController: the playback operations go to every controller of the list, in
     // order; the list starts empty and nothing fills it, so they have no effect by default.
-    bool GetFlag() override;
+    bool IsActive() override;
     const std::vector<std::string>& GetTrackNames() override;
-    void SetTrackFactor(const std::string& track, float value) override;
+    void SetTrackParameter(const std::string& track, float value) override;
     void SetTrackSpeed(const std::string& track, float speed) override;
     void PlayTrack(const std::string& track, bool loop) override;
     void StopTrack(const std::string& track) override;

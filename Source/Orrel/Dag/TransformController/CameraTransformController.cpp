@@ -55,6 +55,30 @@ Matrix PoseOf(IDrawable& target)
     return pose;
 }
 
+// The row of a matrix as a vector.
+Vector3 Row(const Matrix& m, int row)
+{
+    return Vector3(m(row, 0), m(row, 1), m(row, 2));
+}
+
+// The horizontal forward axis of a pose: its view row flattened onto the XZ plane, or, for a
+// pose looking straight up or down, the one its right row gives; (0, 0, 1) when neither has a
+// horizontal part.
+Vector3 HeadingAxis(const Matrix& pose)
+{
+    Vector3 forward(pose(2, 0), 0.0f, pose(2, 2));
+    if (forward.Dot(forward) > 1e-12f) {
+        forward.Normalize();
+        return forward;
+    }
+    Vector3 right(pose(0, 0), 0.0f, pose(0, 2));
+    if (right.Dot(right) > 1e-12f) {
+        right.Normalize();
+        return Vector3(-right.z, 0.0f, right.x);
+    }
+    return Forward;
+}
+
 } // namespace
 
 class CameraTransformController::CameraTransformControllerType
@@ -110,11 +134,11 @@ void CameraTransformController::Update(float seconds)
     }
     const float step = mSpeed * seconds;
     if (sKeyboard.IsDown(KeyForward)) {
-        mPosition = mPosition + mDirection * step;
+        mPosition = mPosition + ViewAxis() * step;
         ApplyPose();
     }
     if (sKeyboard.IsDown(KeyBack)) {
-        mPosition = mPosition - mDirection * step;
+        mPosition = mPosition - ViewAxis() * step;
         ApplyPose();
     }
     if (sKeyboard.IsDown(KeyUp)) {
@@ -128,9 +152,9 @@ void CameraTransformController::Update(float seconds)
     if (sKeyboard.IsDown(KeyTurnDirection)) {
         Turn(TurnStep);
         mDirection.Normalize();
-        // The turned view axis in the world: the forward row of A x T.
-        Vector3 world = Vl::Core::Math::TransformPoint(mDirection, mBase) -
-                        Vl::Core::Math::TransformPoint(Vector3(), mBase);
+        // The turned view axis in the world: the forward row of tilt x A x heading.
+        Vector3 world = Row(mTilt * mTurn * mHeading, 2);
+        world.Normalize();
         mTarget->SetDirection(world);
     }
     if (sKeyboard.IsDown(KeyTurnPose)) {
@@ -154,7 +178,21 @@ boost::intrusive_ptr<IDrawable>& CameraTransformController::GetTarget()
 
 void CameraTransformController::ResetPose()
 {
-    mBase = PoseOf(*mTarget);
+    const Matrix base = PoseOf(*mTarget);
+    const Vector3 heading = HeadingAxis(base);
+    const Vector3 side(heading.z, 0.0f, -heading.x);
+    mHeading = Matrix(side.x, side.y, side.z, 0.0f,
+                      0.0f, 1.0f, 0.0f, 0.0f,
+                      heading.x, heading.y, heading.z, 0.0f,
+                      base(3, 0), base(3, 1), base(3, 2), 1.0f);
+    // tilt = T's rotation x the heading's inverse turn (its transpose).
+    Matrix rotation = base;
+    rotation(3, 0) = rotation(3, 1) = rotation(3, 2) = 0.0f;
+    const Matrix unturn(side.x, 0.0f, heading.x, 0.0f,
+                        side.y, 1.0f, heading.y, 0.0f,
+                        side.z, 0.0f, heading.z, 0.0f,
+                        0.0f, 0.0f, 0.0f, 1.0f);
+    mTilt = rotation * unturn;
     mTranslation.SetIdentity();
     mPosition = Vector3(0.0f, 0.0f, 0.0f);
     mAngle = 0.0f;
@@ -171,7 +209,14 @@ void CameraTransformController::Turn(float step)
 void CameraTransformController::ApplyPose()
 {
     mTranslation.SetTranslation(mPosition.x, mPosition.y, mPosition.z);
-    mTarget->SetTransform(mTurn * mTranslation * mBase);
+    mTarget->SetTransform(mTilt * mTurn * mTranslation * mHeading);
+}
+
+Vector3 CameraTransformController::ViewAxis() const
+{
+    Vector3 axis = Row(mTilt * mTurn, 2);
+    axis.Normalize();
+    return axis;
 }
 
 } // namespace Vl::Orrel::Dag::TransformControllers

@@ -57,10 +57,16 @@ public:
     const Vl::Core::Math::Vector3<float>& GetControllerDirection() const { return mDirection; }
 
 private:
-    // Takes the base pose from the target and resets position, direction, angle, A and B.
+    // Takes the base pose T from the target, split into its tilt and its heading (a turn about
+    // the world Y axis with T's position), and resets position, direction, angle, A and B.
     void ResetPose();
-    // B's translation = position; the target's SetTransform with A x B x T.
+    // B's translation = position; the target's SetTransform with tilt x A x B x heading, which
+    // is A x B x T when T does not tilt: position and the turn live in the heading's frame, whose
+    // Y axis is the world's, so a tilted camera moves up and turns about the world Y axis and
+    // keeps its tilt.
     void ApplyPose();
+    // The view axis of tilt x A in the heading's frame, of unit length.
+    Vl::Core::Math::Vector3<float> ViewAxis() const;
     void Turn(float step);
 
     Vl::Core::Engine::Identifier mTargetId;
@@ -69,7 +75,8 @@ private:
     Vl::Core::Math::Vector3<float> mDirection{0.0f, 0.0f, 1.0f};
     Vl::Core::Math::Matrix4x4<float> mTurn;        // A
     Vl::Core::Math::Matrix4x4<float> mTranslation; // B
-    Vl::Core::Math::Matrix4x4<float> mBase;        // T
+    Vl::Core::Math::Matrix4x4<float> mTilt;        // T's rotation less its heading
+    Vl::Core::Math::Matrix4x4<float> mHeading;     // T's turn about world Y and its position
     float mAngle = 0.0f;
     float mSpeed = DefaultSpeed;
 };

@@ -85,6 +85,10 @@ public:
     // --- What the universe holds (null until configured or bound).
     const boost::intrusive_ptr<Vl::Orrel::Rendering::IDevice>& GetDevice() const { return mDevice; }
     const boost::intrusive_ptr<Vl::Orrel::Gui::IDevice2d>& GetDevice2d() const { return mDevice2d; }
+    // The 2D device is looked up once per process, by the first update with a device. This
+    // forgets that lookup, so that the next such update looks again (a host that builds its
+    // scene anew, or a test that starts from a fresh process state).
+    static void ForgetDevice2dLookup();
     const boost::intrusive_ptr<Bucket>& GetBucket() const { return mBucket; }
     const boost::intrusive_ptr<Culler>& GetCuller() const { return mCuller; }
     const boost::intrusive_ptr<Sorter>& GetSorter() const { return mSorter; }

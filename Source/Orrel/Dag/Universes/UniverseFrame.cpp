@@ -38,6 +38,11 @@ private:
 
 } // namespace
 
+void Universe::ForgetDevice2dLookup()
+{
+    gDevice2dLookedUp = false;
+}
+
 void Universe::Update(float /*seconds*/)
 {
     if (!mDevice || !mChainLink) {

@@ -14,6 +14,7 @@
 #include <boost/make_shared.hpp>
 #include <cstddef>
 #include <map>
+#include <set>
 #include <type_traits>
 
 using Vl::Core::Math::Vector2;
@@ -364,6 +365,20 @@ boost::shared_ptr<MenderCompiler::VariableSet> MenderCompiler::Process(
         inputs.push_back(std::move(array));
     };
 
+    // The set's own vertex names: a generated split name must never be one of them, or the
+    // real variable and the split part would share one remembered entry.
+    std::set<std::string> ownNames;
+    if (set) {
+        for (const IVariablePtr& variable : set->GetVariables()) {
+            if (variable && variable->GetDescription().Frequency == Frequency::Vertex) {
+                ownNames.insert(variable->GetDescription().Name);
+            }
+        }
+    }
+    const auto isFree = [&](const std::string& name) {
+        return ownNames.count(name) == 0 && remembered.count(name) == 0;
+    };
+
     if (set) {
         for (const IVariablePtr& variable : set->GetVariables()) {
             if (!variable) {
@@ -398,12 +413,19 @@ boost::shared_ptr<MenderCompiler::VariableSet> MenderCompiler::Process(
                     }
                     if (GetElementSize(desc.ElementType) == 4) {
                         std::array<Attribute, 2> parts = SplitVariable(*variable);
+                        // Both parts carry one base; it is widened with leading underscores
+                        // until neither part's name is taken.
+                        std::string base = desc.Name;
+                        while (!isFree(MakeSplitName(base, 0, SplitPartCount)) ||
+                               !isFree(MakeSplitName(base, 1, SplitPartCount))) {
+                            base.insert(base.begin(), '_');
+                        }
                         for (int part = 0; part < SplitPartCount; ++part) {
                             VariableDesc partDesc = desc;
                             partDesc.ElementType = part == 0 ? GetTypeName<Vector3<float>>()
                                                              : GetTypeName<float>();
                             Attribute& array = parts[std::size_t(part)];
-                            array.name = MakeSplitName(desc.Name, part, SplitPartCount);
+                            array.name = MakeSplitName(base, part, SplitPartCount);
                             returned.push_back(array.name);
                             passThrough(std::move(array), partDesc, true);
                         }

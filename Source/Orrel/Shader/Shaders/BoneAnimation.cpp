@@ -5,6 +5,7 @@
 #include "Orrel/Shader/Variable.h"
 #include "Orrel/Shader/VariableSet.h"
 
+#include "Core/Debug/Report.h"
 #include "Core/Debug/Exception.h"
 #include "Core/Debug/Log.h"
 
@@ -152,8 +153,9 @@ void BoneAnimation::LinkBones()
                 }
             }
             if (parent < 0) {
-                VL_THROW("Parent of bone: " + bone.GetName() +
-                         " not found. Parent name: " + parentName);
+                VL_THROW_AT("Orrel\\Shader\\Shaders\\DefaultBoneCompiled", 454,
+                            "Parent of bone: " + bone.GetName() +
+                                " not found. Parent name: " + parentName);
             }
             mParents[b] = parent;
         }

@@ -3,6 +3,7 @@
 #include "Orrel/Shader/ICompiled.h"
 #include "Orrel/Shader/Shaders/CombinerCompiled.h"
 
+#include "Core/Debug/Report.h"
 #include "Core/Debug/Exception.h"
 
 using Vl::Orrel::Rendering::IDevice;
@@ -51,19 +52,26 @@ bool CombinerTechnique::IsSupported(boost::intrusive_ptr<IDevice>& device)
     return true;
 }
 
+namespace {
+
+constexpr const char* CombinerSource = "Orrel\\Shader\\Shaders\\ShaderCombiner";
+
+} // namespace
+
 boost::intrusive_ptr<ICompiled>
 CombinerTechnique::Bind(boost::shared_ptr<Vl::Orrel::Shader::VariableSet>& set,
                         boost::intrusive_ptr<IDevice>& device)
 {
     if (mBusy) {
-        VL_THROW("Unable to compile shader technique for shader combiner.");
+        VL_THROW_AT(CombinerSource, 147, "Unable to compile shader technique for shader combiner.");
     }
     BusyScope scope(mBusy);
     std::vector<boost::intrusive_ptr<ICompiled>> compiled;
     for (const auto& shader : mShaders) {
         boost::intrusive_ptr<ITechnique> technique = FindSupported(*shader, device);
         if (!technique) {
-            VL_THROW("Unable to compile shader technique for shader combiner.");
+            VL_THROW_AT(CombinerSource, 147,
+                        "Unable to compile shader technique for shader combiner.");
         }
         compiled.push_back(technique->Bind(set, device));
     }

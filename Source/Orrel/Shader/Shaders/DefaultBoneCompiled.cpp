@@ -5,6 +5,7 @@
 #include "Orrel/Shader/Shaders/ClassUniverse.h"
 #include "Orrel/Shader/Shaders/Submission.h"
 
+#include "Core/Debug/Report.h"
 #include "Core/Debug/Log.h"
 
 namespace Vl::Orrel::Shader::Shaders {
@@ -75,7 +76,7 @@ void DefaultBoneCompiled::Draw(boost::intrusive_ptr<Vl::Orrel::Rendering::IDevic
     DrawBonePrograms(mPrograms, mBuffers, mAnimation.GetPalette(), device);
 }
 
-bool DefaultBoneCompiled::GetFlag()
+bool DefaultBoneCompiled::IsActive()
 {
     return false;
 }
@@ -85,7 +86,7 @@ const std::vector<std::string>& DefaultBoneCompiled::GetTrackNames()
     return mAnimation.GetTrackNames();
 }
 
-void DefaultBoneCompiled::SetTrackFactor(const std::string& track, float value)
+void DefaultBoneCompiled::SetTrackParameter(const std::string& track, float value)
 {
     mAnimation.SetTrackFactor(track, value);
 }
@@ -97,7 +98,8 @@ void DefaultBoneCompiled::SetTrackSpeed(const std::string& track, float speed)
 
 void DefaultBoneCompiled::PlayTrack(const std::string& track, bool loop)
 {
-    VL_LOG(1, "Play track called: " + track);
+    VL_LOG_AT(1, "Orrel\\Shader\\Shaders\\DefaultBoneCompiled", 556,
+              "Play track called: " + track);
     mAnimation.PlayTrack(track, loop, true);
 }
 

@@ -60,7 +60,7 @@ void DefaultParticleBoneCompiled::Draw(boost::intrusive_ptr<Vl::Orrel::Rendering
     DrawBonePrograms(mPrograms, mBuffers, mAnimation.GetPalette(), device);
 }
 
-bool DefaultParticleBoneCompiled::GetFlag()
+bool DefaultParticleBoneCompiled::IsActive()
 {
     return false;
 }
@@ -70,7 +70,7 @@ const std::vector<std::string>& DefaultParticleBoneCompiled::GetTrackNames()
     return mAnimation.GetTrackNames();
 }
 
-void DefaultParticleBoneCompiled::SetTrackFactor(const std::string& track, float value)
+void DefaultParticleBoneCompiled::SetTrackParameter(const std::string& track, float value)
 {
     mAnimation.SetTrackFactor(track, value);
 }

@@ -46,9 +46,9 @@ public:
     void Draw(boost::intrusive_ptr<Vl::Orrel::Rendering::IDevice>& device) override;
 
     // --- IAnimationController
-    bool GetFlag() override;
+    bool IsActive() override;
     const std::vector<std::string>& GetTrackNames() override;
-    void SetTrackFactor(const std::string& track, float value) override;
+    void SetTrackParameter(const std::string& track, float value) override;
     void SetTrackSpeed(const std::string& track, float speed) override;
     // Plays the range with the loop flag from where its clock stands (no restart, no log).
     void PlayTrack(const std::string& track, bool loop) override;
