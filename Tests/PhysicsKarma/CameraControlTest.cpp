@@ -165,7 +165,7 @@ TEST_F(CameraControlTest, HoldsNoReferenceToItsCameraOrSceneUniverse)
     EXPECT_EQ(scene->GetRefCount(), sceneCount);
     EXPECT_EQ(camera->GetRefCount(), cameraCount);
     // Still answering for its camera.
-    EXPECT_TRUE(VectorNear(again->GetPosition(), Vector3<float>(0.0f, 0.0f, 1.0f)));
+    EXPECT_TRUE(VectorNear(again->GetDirection(), Vector3<float>(0.0f, 0.0f, 1.0f)));
 }
 
 } // namespace
