@@ -91,12 +91,17 @@ int CodeGen::Determinant(const std::vector<int>& m, int n)
 
 Value CodeGen::Dot(const Value& a, const Value& b, int count)
 {
+    // A one-component operand (a scalar, or a float1 that conversion left as it was) stands for
+    // every component; a longer one never reads past its own components.
+    auto slot = [](const Value& v, int i) {
+        return v.slots[v.slots.size() == 1 ? 0 : std::min(size_t(i), v.slots.size() - 1)];
+    };
     const int d = NewSlot();
-    Emit(Op::Mul, d, a.slots[0], b.slots[0]);
+    Emit(Op::Mul, d, slot(a, 0), slot(b, 0));
     int acc = d;
     for (int i = 1; i < count; ++i) {
         const int n = NewSlot();
-        Emit(Op::Mad, n, a.slots[size_t(i)], b.slots[size_t(i)], acc);
+        Emit(Op::Mad, n, slot(a, i), slot(b, i), acc);
         acc = n;
     }
     Value v;

@@ -233,4 +233,25 @@ TEST(CompileLimitsTest, LongFlatChainsCompileAndComputeWithoutDeepRecursion)
     EXPECT_EQ(out[2], 1.0f);
 }
 
+TEST(CompileLimitsTest, DotOfAOneComponentVectorAndAWiderOneReadsOnlyWhatEachHas)
+{
+    // Found by fuzzing: dot(normalize(float1), float3) read two components past the float1.
+    // The one component stands for all three: 2 * (1 + 2 + 3).
+    const std::string source = "float4 main(float1 n : TEXCOORD0, float3 t : TEXCOORD1) : COLOR\n"
+                               "{\n  return float4(dot(n, t), dot(t, normalize(n)), 0, 1);\n}";
+    std::unique_ptr<Cg::Program> program;
+    ASSERT_NO_THROW(program = std::make_unique<Cg::Program>(source, "main", false));
+    const Cg::Executable& exe = *program->GetExecutable();
+    auto runner = exe.CreateRunner();
+    const float n[4] = {2, 0, 0, 0};
+    const float t[4] = {1, 2, 3, 0};
+    runner->SetInput(0, exe.FindInput(Cg::UsageTexCoord, 0), n, 1);
+    runner->SetInput(0, exe.FindInput(Cg::UsageTexCoord, 1), t, 3);
+    ASSERT_EQ(runner->Run(false) & 1u, 1u);
+    float out[4] = {};
+    runner->GetOutput(0, exe.FindOutput(Cg::UsageColor, 0), out);
+    EXPECT_FLOAT_EQ(out[0], 12.0f);
+    EXPECT_FLOAT_EQ(out[1], 6.0f);
+}
+
 } // namespace
