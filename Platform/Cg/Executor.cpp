@@ -181,7 +181,9 @@ namespace {
 constexpr int Q = D3d9::ShaderRunner::Lanes; // lanes of a 2 x 2 block
 constexpr int L = BlockExecutor::Wide;
 
-D3d9::TextureKind KindOf(SamplerKind kind)
+} // namespace
+
+D3d9::TextureKind DeviceKindOf(SamplerKind kind)
 {
     switch (kind) {
     case SamplerKind::Tex1D: return D3d9::TextureKind::Tex1D;
@@ -191,8 +193,6 @@ D3d9::TextureKind KindOf(SamplerKind kind)
     default: return D3d9::TextureKind::Tex2D;
     }
 }
-
-} // namespace
 
 BlockExecutor::BlockExecutor(const Executable& program)
     : mProgram(program), mSlots(program.initialSlots.size() * L)
@@ -332,7 +332,7 @@ void BlockExecutor::Sample(const Instruction& i, int first, int count)
         }
         float rgba[Q][4];
         if (sampler) {
-            mFetch->Fetch(sampler->unit, KindOf(sampler->kind), coords, n, mBlock && whole, rgba);
+            mFetch->Fetch(sampler->unit, DeviceKindOf(sampler->kind), coords, n, mBlock && whole, rgba);
         } else {
             for (auto& texel : rgba) {
                 texel[0] = texel[1] = texel[2] = 0.0f;

@@ -21,6 +21,9 @@ public:
                         float rgba[4]) = 0;
 };
 
+// The device's texture kind for a program's sampler kind.
+D3d9::TextureKind DeviceKindOf(SamplerKind kind);
+
 class Executor {
 public:
     explicit Executor(std::shared_ptr<const Executable> program);

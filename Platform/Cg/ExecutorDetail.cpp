@@ -12,17 +12,6 @@ namespace {
 constexpr int Q = D3d9::ShaderRunner::Lanes; // lanes of a 2 x 2 block
 constexpr int W = BlockExecutor::Wide;        // slot stride: slots are kept lane by lane
 
-D3d9::TextureKind DeviceKind(SamplerKind kind)
-{
-    switch (kind) {
-    case SamplerKind::Tex1D: return D3d9::TextureKind::Tex1D;
-    case SamplerKind::Tex3D: return D3d9::TextureKind::Tex3D;
-    case SamplerKind::Cube: return D3d9::TextureKind::Cube;
-    case SamplerKind::Rect: return D3d9::TextureKind::Rect;
-    default: return D3d9::TextureKind::Tex2D;
-    }
-}
-
 } // namespace
 
 void BlockExecutor::Derivative(const Instruction& i, int first, int count)
@@ -76,7 +65,7 @@ void BlockExecutor::SampleDetail(const Instruction& i, int first, int count)
         }
         if (mFetch && size_t(i.b) < mProgram.samplers.size()) {
             const SamplerBinding& sampler = mProgram.samplers[size_t(i.b)];
-            const D3d9::TextureKind kind = DeviceKind(sampler.kind);
+            const D3d9::TextureKind kind = DeviceKindOf(sampler.kind);
             if (i.op == Op::TexLod) {
                 mFetch->FetchLevel(sampler.unit, kind, coords, n, extra, rgba);
             } else if (i.op == Op::TexBias && !whole) {

@@ -186,7 +186,7 @@ TEST(A3DSImporterTest, TruncatedAndCorruptFilesThrowAndNeverCrash)
 TEST(A3DSImporterTest, KeyframerNodesThatFormAHierarchyImport)
 {
     const std::string file =
-        Write3ds("nodes.3ds", {Triangle("A", "Red"), Triangle("B", "Red", 5)}, {},
+        Write3ds("hierarchy.3ds", {Triangle("A", "Red"), Triangle("B", "Red", 5)}, {},
                  {{"A", 0, 65535}, {"B", 1, 0}, {"A", 2, 1}});
     EXPECT_EQ(ImportAsset(file).size(), 1u);
     // Nodes without id chunks are numbered in file order; without a header they have parent 0.

@@ -62,7 +62,8 @@ const SceneRun& Scene()
         const Vl::Tests::ProgramRun program = Vl::Tests::RunProgram(
             VL_HOST_PROGRAM,
             {fileName, "--plugin", VL_PHYSICS_PROBE, "--frames", std::to_string(Frames), "--dt",
-             "0.0333333", "--size", "80x60", "--save-frames", r.framesFolder},
+             "0.0333333", "--size", "80x60", "--save-frames", r.framesFolder,
+             "--verbose"},
             VL_PHYSICS_DIR);
         r.status = program.status;
         r.output = program.output;
