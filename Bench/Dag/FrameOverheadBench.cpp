@@ -3,10 +3,9 @@
 // the draw call a compiled object makes. 1,000 to 100,000 drawn objects; the rate is drawn
 // objects per second on one core.
 
-#include "Dag/SceneNodes.h"
+#include "Dag/BenchScene.h"
 #include "Support/NullDevice.h"
 
-#include "Core/Data/Chunk.h"
 #include "Core/Debug/LogCapture.h"
 #include "Core/Math/Vector4.h"
 #include "Orrel/Dag/CurrentDevice.h"
@@ -18,6 +17,7 @@
 #include <benchmark/benchmark.h>
 
 using namespace DagTest;
+using BenchScene::BenchDrawable;
 using Vl::Orrel::Dag::Universes::Universe;
 using namespace Vl::Orrel::Rendering;
 
@@ -76,27 +76,6 @@ public:
     long long draws = 0;
 };
 
-// A drawable that submits its compiled objects and keeps no record of its calls.
-class BenchDrawable : public TestDrawable {
-public:
-    using TestDrawable::TestDrawable;
-    void Render(boost::intrusive_ptr<ICamera>& camera, boost::intrusive_ptr<Sorter>& sorter,
-                boost::intrusive_ptr<Bucket>& bucket, const Matrix4x4<float>&) override
-    {
-        boost::intrusive_ptr<IDrawable> self(this);
-        for (auto& compiled : compiledObjects) {
-            compiled->Submit(bucket, self, camera, sorter, set);
-        }
-    }
-    void AddToSorter(boost::intrusive_ptr<ICamera>&, boost::intrusive_ptr<Sorter>& sorter,
-                     const Matrix4x4<float>& world) override
-    {
-        boost::intrusive_ptr<IDrawable> self(this);
-        sorter->Add(self, world);
-    }
-    boost::shared_ptr<Vl::Orrel::Shader::VariableSet> set{new Vl::Orrel::Shader::VariableSet()};
-};
-
 void FrameOnNullDevice(benchmark::State& state)
 {
     const int objects = int(state.range(0));
@@ -104,16 +83,7 @@ void FrameOnNullDevice(benchmark::State& state)
 
     boost::intrusive_ptr<NullDevice> device(new NullDevice());
     device->SetId("Device");
-    boost::intrusive_ptr<Universe> universe(new Universe());
-    universe->GetType().SetProperty(
-        boost::any(static_cast<Vl::Core::Reflection::IObject*>(universe.get())), "Device",
-        boost::any(Vl::Core::Engine::Identifier("Device")));
-    boost::shared_ptr<Vl::Core::Data::Chunk> chunk = Vl::Core::Data::Chunk::Create("Universe");
-    universe->Configure(chunk, false);
-    universe->GetSorter()->SetLightTest(&IsTestLight);
-
-    boost::intrusive_ptr<ICamera> camera(new TestCamera({0.0f, 0.0f, -50.0f}));
-    universe->AddCamera(camera);
+    boost::intrusive_ptr<Universe> universe = BenchScene::MakeUniverse();
     boost::intrusive_ptr<TestGroup> root(new TestGroup("root"));
     boost::intrusive_ptr<DrawingCompiled> compiled(new DrawingCompiled(*device));
     for (int i = 0; i < objects; ++i) {

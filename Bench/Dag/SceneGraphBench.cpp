@@ -1,9 +1,8 @@
 // One universe frame on the recording device: walk, sort, nearest-light search per submission,
 // bucket and draw, for scenes of 100 to 5,000 drawables and 1 to 8 lights.
 
-#include "Dag/SceneNodes.h"
+#include "Dag/BenchScene.h"
 
-#include "Core/Data/Chunk.h"
 #include "Core/Debug/LogCapture.h"
 #include "Orrel/Dag/CurrentDevice.h"
 #include "Orrel/Dag/Universes/Universe.h"
@@ -12,6 +11,7 @@
 #include <benchmark/benchmark.h>
 
 using namespace DagTest;
+using BenchScene::BenchDrawable;
 using Vl::Orrel::Dag::Universes::Universe;
 
 namespace {
@@ -32,27 +32,6 @@ public:
     void Draw(boost::intrusive_ptr<Vl::Orrel::Rendering::IDevice>&) override {}
 };
 
-// A drawable that keeps no record of its calls.
-class BenchDrawable : public TestDrawable {
-public:
-    using TestDrawable::TestDrawable;
-    void Render(boost::intrusive_ptr<ICamera>& camera, boost::intrusive_ptr<Sorter>& sorter,
-                boost::intrusive_ptr<Bucket>& bucket, const Matrix4x4<float>&) override
-    {
-        boost::intrusive_ptr<IDrawable> self(this);
-        for (auto& compiled : compiledObjects) {
-            compiled->Submit(bucket, self, camera, sorter, set);
-        }
-    }
-    void AddToSorter(boost::intrusive_ptr<ICamera>&, boost::intrusive_ptr<Sorter>& sorter,
-                     const Matrix4x4<float>& world) override
-    {
-        boost::intrusive_ptr<IDrawable> self(this);
-        sorter->Add(self, world);
-    }
-    boost::shared_ptr<Vl::Orrel::Shader::VariableSet> set{new Vl::Orrel::Shader::VariableSet()};
-};
-
 void UniverseUpdate(benchmark::State& state)
 {
     const int drawables = int(state.range(0));
@@ -61,16 +40,7 @@ void UniverseUpdate(benchmark::State& state)
 
     boost::intrusive_ptr<RecordingDevice> device(new RecordingDevice());
     device->SetId("Device");
-    boost::intrusive_ptr<Universe> universe(new Universe());
-    universe->GetType().SetProperty(
-        boost::any(static_cast<Vl::Core::Reflection::IObject*>(universe.get())), "Device",
-        boost::any(Vl::Core::Engine::Identifier("Device")));
-    boost::shared_ptr<Vl::Core::Data::Chunk> chunk = Vl::Core::Data::Chunk::Create("Universe");
-    universe->Configure(chunk, false);
-    universe->GetSorter()->SetLightTest(&IsTestLight);
-
-    boost::intrusive_ptr<ICamera> camera(new TestCamera({0.0f, 0.0f, -50.0f}));
-    universe->AddCamera(camera);
+    boost::intrusive_ptr<Universe> universe = BenchScene::MakeUniverse();
     boost::intrusive_ptr<TestGroup> root(new TestGroup("root"));
     boost::intrusive_ptr<Vl::Orrel::Shader::ICompiled> compiled(new LitCompiled());
     for (int i = 0; i < drawables; ++i) {

@@ -55,6 +55,16 @@ std::string EngineFolder(const std::string& programFolder)
     return Vl::Core::Io::FileExists(installed + "/" + probe) ? installed : programFolder;
 }
 
+// The engine libraries from folder, then the plug-ins the command line names, in its order.
+void LoadLibraries(Vl::Host::LibraryLoader& libraries, const Vl::Host::HostOptions& options,
+                   const std::string& folder)
+{
+    libraries.LoadEngineLibraries(folder);
+    for (const std::string& plugin : options.plugins) {
+        libraries.Load(plugin);
+    }
+}
+
 // Logs a failure; an engine exception keeps the place it was thrown at, for the log file.
 void LogFailure(const std::exception& e)
 {
@@ -72,10 +82,7 @@ int AnswerTypeQuestion(const Vl::Host::HostOptions& options, const std::string& 
     Vl::Host::LibraryLoader libraries;
     int status = 0;
     try {
-        libraries.LoadEngineLibraries(folder);
-        for (const std::string& plugin : options.plugins) {
-            libraries.Load(plugin);
-        }
+        LoadLibraries(libraries, options, folder);
         std::string answer;
         if (options.listTypes) {
             answer = Vl::Host::TypeReference::FormatList(Vl::Host::TypeReference::GetActorTypes());
@@ -120,10 +127,7 @@ int Run(const Vl::Host::HostOptions& options, const std::string& folder, Vl::Hos
     Vl::Host::Scene scene;
     int status = 0;
     try {
-        libraries.LoadEngineLibraries(folder);
-        for (const std::string& plugin : options.plugins) {
-            libraries.Load(plugin);
-        }
+        LoadLibraries(libraries, options, folder);
         if (options.threads >= 0) {
             D3d9::Raster::TileScheduler::SetThreads(options.threads);
         }

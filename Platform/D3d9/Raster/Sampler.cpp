@@ -189,7 +189,8 @@ void Sampler::Fetch(int unit, TextureKind kind, const float coords[4][4], int co
 
 namespace {
 
-// The coordinates Filter samples at for a level of the given size.
+// The coordinates Filter samples at for a level of the given size; non-finite ones read 0, and
+// the range keeps the float-to-int conversions defined.
 inline void Scaled(float u, float v, int width, int height, float& x, float& y)
 {
     if (!std::isfinite(u))
@@ -318,14 +319,8 @@ void Sampler::SampleFace(const Stage& stage, int face, float u, float v, float l
 void Sampler::Filter(const Stage& stage, const Level& level, float u, float v, bool linear,
                      float rgba[4]) const
 {
-    if (!std::isfinite(u))
-        u = 0.0f;
-    if (!std::isfinite(v))
-        v = 0.0f;
-    // Keep coordinates in a range where the float-to-int conversion is defined.
-    u = std::clamp(u, -1.0e6f, 1.0e6f);
-    v = std::clamp(v, -1.0e6f, 1.0e6f);
-    const float x = u * float(level.Width), y = v * float(level.Height);
+    float x, y;
+    Scaled(u, v, level.Width, level.Height, x, y);
     if (linear && stage.Direct) {
         DirectBilinear(stage, level, x, y, rgba);
         return;

@@ -1,0 +1,52 @@
+#pragma once
+// What the scene-graph benches share: a drawable that submits its compiled objects without
+// recording anything, and a universe bound to the device actor "Device" with one camera.
+
+#include "Dag/SceneNodes.h"
+
+#include "Core/Data/Chunk.h"
+#include "Orrel/Dag/Universes/Universe.h"
+
+namespace BenchScene {
+
+using namespace DagTest;
+
+// A drawable that submits its compiled objects and keeps no record of its calls.
+class BenchDrawable : public TestDrawable {
+public:
+    using TestDrawable::TestDrawable;
+    void Render(boost::intrusive_ptr<ICamera>& camera, boost::intrusive_ptr<Sorter>& sorter,
+                boost::intrusive_ptr<Bucket>& bucket, const Matrix4x4<float>&) override
+    {
+        boost::intrusive_ptr<IDrawable> self(this);
+        for (auto& compiled : compiledObjects) {
+            compiled->Submit(bucket, self, camera, sorter, set);
+        }
+    }
+    void AddToSorter(boost::intrusive_ptr<ICamera>&, boost::intrusive_ptr<Sorter>& sorter,
+                     const Matrix4x4<float>& world) override
+    {
+        boost::intrusive_ptr<IDrawable> self(this);
+        sorter->Add(self, world);
+    }
+    boost::shared_ptr<Vl::Orrel::Shader::VariableSet> set{new Vl::Orrel::Shader::VariableSet()};
+};
+
+// A configured universe on the device actor named "Device" (which must exist), with the test
+// light rule and one camera 50 units back.
+inline boost::intrusive_ptr<Vl::Orrel::Dag::Universes::Universe> MakeUniverse()
+{
+    using Vl::Orrel::Dag::Universes::Universe;
+    boost::intrusive_ptr<Universe> universe(new Universe());
+    universe->GetType().SetProperty(
+        boost::any(static_cast<Vl::Core::Reflection::IObject*>(universe.get())), "Device",
+        boost::any(Vl::Core::Engine::Identifier("Device")));
+    boost::shared_ptr<Vl::Core::Data::Chunk> chunk = Vl::Core::Data::Chunk::Create("Universe");
+    universe->Configure(chunk, false);
+    universe->GetSorter()->SetLightTest(&IsTestLight);
+    boost::intrusive_ptr<ICamera> camera(new TestCamera({0.0f, 0.0f, -50.0f}));
+    universe->AddCamera(camera);
+    return universe;
+}
+
+} // namespace BenchScene
