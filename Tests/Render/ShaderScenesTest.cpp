@@ -252,6 +252,92 @@ TEST_F(ShaderScenesTest, FloorInsideAShadowVolumeIsAtSeventyPercent)
     EXPECT_EQ(Compare(shadowed, plain, 0, 40, 12, 72, 0.7f).differing, 0);
 }
 
+namespace {
+
+// The ground drawn with the given shader.
+std::string GroundWith(const char* shader)
+{
+    return std::string(R"(
+  <Actor Class="Vl::Orrel::Dag::Groups::TransformGroup" Id="GroundPlace" Parent="Universe"/>
+  <Actor Class="Vl::Orrel::Dag::Leafs::Mesh" Id="Ground" Parent="GroundPlace" Uri="ground.3ds"
+         DefaultShader=")") + shader + R"("/>
+)";
+}
+
+// The receiving programs of the shadow map over the demo's textures: "Shadows" draws what casts
+// (a silhouette in the map), "Floor" what only receives. Both use the same program actors, so
+// the floor's program holds the map that the shadow-map objects hand it: a shadow-map mesh
+// would find its own silhouette at each of its points.
+const char* const ShadowMapShaders = R"(
+  <Actor Class="Vl::Orrel::Shader::Programs::FileProgram" Id="ReceiverVertex" Backend="CGVERTEX">
+    <Uri>{ShadowReceiver.vp.cg}</Uri>
+  </Actor>
+  <Actor Class="Vl::Orrel::Shader::Programs::FileProgram" Id="ReceiverFragment" Backend="CGFRAGMENT">
+    <Uri>{ShadowReceiver.fp.cg}</Uri>
+  </Actor>
+  <Actor Class="Vl::Orrel::Shader::Shaders::ShadowMapShader" Id="Shadows" Universe="Universe"
+         VertexProgram="ReceiverVertex" FragmentProgram="ReceiverFragment">
+    <Param Name="DiffuseMap" Type="Texture" Value="ChecksTexture"/>
+  </Actor>
+  <Actor Class="Vl::Orrel::Shader::Shaders::DefaultShader" Id="Floor" Universe="Universe"
+         VertexProgram="ReceiverVertex" FragmentProgram="ReceiverFragment">
+    <Param Name="DiffuseMap" Type="Texture" Value="GroundTexture"/>
+  </Actor>
+)";
+
+// The pixels where each picture differs from the plain one (within 1 of each channel).
+std::vector<bool> Changed(const Image& shaded, const Image& plain)
+{
+    std::vector<bool> changed;
+    for (int y = 0; y < plain.Height(); ++y) {
+        for (int x = 0; x < plain.Width(); ++x) {
+            changed.push_back(!Near(shaded.At(x, y), plain.At(x, y), 1));
+        }
+    }
+    return changed;
+}
+
+} // namespace
+
+// The crate, drawn with the shadow-map shader, is a silhouette in the map taken from the light;
+// the floor's program finds it through "LightMatrix0" and halves the light there. Against the
+// scene without the map every changed pixel is at half its lit value, and the darkened floor is
+// where the stencil shadow of the same crate from the same light falls (the two shadows agree
+// but for their edges): the map is taken with the light matrix's projection.
+TEST_F(ShaderScenesTest, FloorUnderAShadowMapOccluderIsDarkWhereItsSilhouetteFalls)
+{
+    const std::string volumes = R"(
+  <Actor Class="Vl::Orrel::Shader::Shaders::ShadowVolumeShader" Id="Volumes" Universe="Universe"
+         VertexProgram="LitVertex" FragmentProgram="TexturedFragment" ShadowMode="Point">
+    <Param Name="DiffuseMap" Type="Texture" Value="ChecksTexture"/>
+  </Actor>
+)";
+    const Image plain = Render(GroundWith("GroundShader") + CrateOver("ChecksShader") + GroundCamera, 2, "plain");
+    const Image mapped = Render(ShadowMapShaders + GroundWith("Floor") + CrateOver("Shadows") + GroundCamera, 2,
+                                "mapped");
+    const Image stencil = Render(volumes + GroundWith("GroundShader") + CrateOver("Volumes") + GroundCamera, 2,
+                                 "stencil");
+
+    const Difference all = Compare(mapped, plain, 0, 0, 96, 72, 0.5f);
+    EXPECT_GT(all.differing, 150) << "the shadow covers a real area";
+    EXPECT_GE(all.scaled, all.differing * 95 / 100) << all.scaled << " of " << all.differing;
+    // The ground at the far left, away from the light's direction, is lit as before.
+    EXPECT_EQ(Compare(mapped, plain, 0, 40, 12, 72, 0.5f).differing, 0);
+
+    const std::vector<bool> byMap = Changed(mapped, plain);
+    const std::vector<bool> byVolume = Changed(stencil, plain);
+    int map = 0;
+    int volume = 0;
+    int both = 0;
+    for (std::size_t i = 0; i < byMap.size(); ++i) {
+        map += byMap[i] ? 1 : 0;
+        volume += byVolume[i] ? 1 : 0;
+        both += byMap[i] && byVolume[i] ? 1 : 0;
+    }
+    EXPECT_GE(both, map * 3 / 4) << both << " of " << map << " darkened by the map";
+    EXPECT_GE(both, volume * 3 / 4) << both << " of " << volume << " in the stencil shadow";
+}
+
 // Grass on the ground: blades stand on its triangles; with the half of each blade whose alpha is
 // 0.99 cut by the alpha test (reference 254), about half as much grass shows as with opaque
 // blades.

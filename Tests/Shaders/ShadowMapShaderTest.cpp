@@ -11,14 +11,18 @@
 #include "Orrel/Rendering/SurfaceDesc.h"
 #include "Orrel/Shader/Compile.h"
 #include "Orrel/Shader/ITechnique.h"
+#include "Orrel/Shader/ShaderUtility.h"
 #include "Orrel/Shader/StandardNames.h"
 #include "Orrel/Shader/VariableSet.h"
 #include "Orrel/Shader/Shaders/ShadowMapCompiled.h"
 #include "Orrel/Shader/Shaders/ShadowMapShader.h"
 
 #include <algorithm>
+#include <array>
 
 using namespace ShadersTest;
+using Vl::Core::Math::Matrix4x4;
+using Vl::Core::Math::Vector3;
 using Vl::Orrel::Rendering::IDevice;
 using Vl::Orrel::Rendering::ITexture;
 using Vl::Orrel::Rendering::ParameterDesc;
@@ -212,6 +216,43 @@ TEST_F(ShadowMapShaderTest, FirstSubmissionRendersTheMapFromTheLight)
     EXPECT_EQ(lightView->GetPosition(), Vl::Core::Math::Vector3<float>(0.0f, 0.0f, -5.0f));
     EXPECT_TRUE(device->GetStateAs<bool>(IDevice::State::ColorWrite));
     EXPECT_EQ(ShadowMapShader::GetSharedState().frameState, ShadowMapShader::Ready);
+}
+
+// The map is the light's view that "LightMatrix0" looks up: a point of the scene lands in the
+// map exactly where the light matrix of an object at the origin puts it (the matrix's half
+// scale taken off), whatever the field of view of a scene camera and the back buffer's aspect.
+TEST_F(ShadowMapShaderTest, MapIsTakenWithTheProjectionOfTheLightMatrix)
+{
+    light->SetPosition({2.0f, 3.0f, -5.0f});
+    light->SetDirection({0.2f, -0.3f, 1.0f});
+    auto* drawable = AddDrawable({Cube()});
+    Frame();
+    auto* compiled = static_cast<ShadowMapCompiled*>(drawable->compiledObjects[0].get());
+    boost::intrusive_ptr<Vl::Orrel::Dag::ICamera> lightCamera = compiled->GetLightCamera();
+    ASSERT_TRUE(lightCamera);
+    const Matrix4x4<float> toMap = lightCamera->GetTransform() * lightCamera->GetProjection();
+
+    boost::shared_ptr<Vl::Orrel::Shader::VariableSet> set(new Vl::Orrel::Shader::VariableSet());
+    boost::intrusive_ptr<Vl::Orrel::Dag::IDrawable> atOrigin(new DagTest::TestDrawable("origin"));
+    Vl::Orrel::Shader::GenerateLights({light}, atOrigin, nullptr, set);
+    const Matrix4x4<float> lightMatrix =
+        CompileTesting::ValuesOf<Matrix4x4<float>>(*set, "LightMatrix0").at(0);
+
+    const auto times = [](const Vector3<float>& p, const Matrix4x4<float>& m) {
+        std::array<float, 4> out{};
+        for (int c = 0; c < 4; ++c) {
+            out[std::size_t(c)] = p.x * m(0, c) + p.y * m(1, c) + p.z * m(2, c) + m(3, c);
+        }
+        return out;
+    };
+    for (const Vector3<float>& point : {Vector3<float>(2.0f, 3.0f, 5.0f), Vector3<float>(4.5f, 0.0f, 3.0f),
+                                        Vector3<float>(-1.0f, 4.0f, 9.0f)}) {
+        const auto inMap = times(point, toMap);
+        const auto looked = times(point, lightMatrix);
+        ASSERT_GT(inMap[3], 0.0f);
+        EXPECT_NEAR(0.5f * inMap[0] / inMap[3], looked[0] / looked[3], 1e-4f) << point.x;
+        EXPECT_NEAR(0.5f * inMap[1] / inMap[3], looked[1] / looked[3], 1e-4f) << point.x;
+    }
 }
 
 // A drawable that, as a mesh does, keeps one per-instance set and refills it in place at

@@ -26,11 +26,6 @@ using Matrix = Vl::Core::Math::Matrix4x4<float>;
 using Vector3 = Vl::Core::Math::Vector3<float>;
 using Vector4 = Vl::Core::Math::Vector4<float>;
 
-// The light's view volume: a square view with a quarter-turn field of view.
-constexpr float LightFieldOfView = 3.14159265f / 2.0f;
-constexpr float LightNearPlane = 0.1f;
-constexpr float LightFarPlane = 100000.0f;
-
 Matrix Transposed(const Matrix& m)
 {
     Matrix t;

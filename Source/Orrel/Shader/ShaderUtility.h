@@ -18,6 +18,13 @@ namespace Vl::Orrel::Shader {
 
 class VariableSet;
 
+// The light's view volume that "LightMatrix<i>" projects into: a square view with a quarter-turn
+// field of view. A picture taken from a light for programs to look up through that matrix
+// (the shadow map) is taken with this projection.
+constexpr float LightFieldOfView = 3.14159265f / 2.0f;
+constexpr float LightNearPlane = 0.1f;
+constexpr float LightFarPlane = 100000.0f;
+
 // Sets, in this order: "WorldScaleMatrixI", "WorldMatrix", "ViewMatrix", "ProjectionMatrix",
 // "WorldViewMatrix", "ViewProjectionMatrix", "WorldViewProjectionMatrix",
 // "WorldViewProjectionInfMatrix", "WorldMatrixIT", "ViewMatrixT", "WorldViewMatrixIT",

@@ -268,6 +268,14 @@ void Camera::SetViewportSize(int width, int height)
     Update();
 }
 
+void Camera::SetPerspective(float nearPlane, float farPlane, float fieldOfView)
+{
+    mNearPlane = nearPlane;
+    mFarPlane = farPlane;
+    mFieldOfView = fieldOfView;
+    Update();
+}
+
 std::pair<int, int> Camera::GetViewportSize() const
 {
     if (mViewportWidth > 0 && mViewportHeight > 0) {

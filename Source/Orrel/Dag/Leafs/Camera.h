@@ -93,6 +93,8 @@ public:
     // The size the projection uses: the last valid SetViewportSize, else the current device's
     // back-buffer size, else 640 x 480.
     std::pair<int, int> GetViewportSize() const;
+    // Near and far plane and vertical field of view (radians) of the projection; then updates.
+    void SetPerspective(float nearPlane, float farPlane, float fieldOfView);
 
 private:
     void UpdateFollowFixedPosition();

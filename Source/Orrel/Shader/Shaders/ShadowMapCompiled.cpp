@@ -11,6 +11,7 @@
 #include "Orrel/Rendering/ITexture.h"
 #include "Orrel/Shader/IVariable.h"
 #include "Orrel/Shader/ProgramUtility.h"
+#include "Orrel/Shader/ShaderUtility.h"
 #include "Orrel/Shader/Shaders/ShadowMapShader.h"
 #include "Orrel/Shader/Shaders/ShadowVolumeShader.h"
 #include "Orrel/Shader/Shaders/Submission.h"
@@ -156,7 +157,14 @@ ShadowMapCompiled::ShadowMapCompiled(boost::intrusive_ptr<Device>& device,
     mPrograms.Seed();
     mBuffers.Create(set, device);
     ShadowMapShader::GetSharedState().frameState = ShadowMapShader::NotRendered;
-    mLightCamera = new Vl::Orrel::Dag::Leafs::Camera();
+    // The map is the picture that "LightMatrix0" looks up: taken with that matrix's square
+    // projection, not with a scene camera's field of view and the back buffer's aspect, so
+    // that a program finds each silhouette where the light matrix puts it.
+    auto* lightCamera = new Vl::Orrel::Dag::Leafs::Camera();
+    mLightCamera = lightCamera;
+    lightCamera->SetViewportSize(ShadowMapShader::kShadowMapSize, ShadowMapShader::kShadowMapSize);
+    lightCamera->SetPerspective(Vl::Orrel::Shader::LightNearPlane, Vl::Orrel::Shader::LightFarPlane,
+                                Vl::Orrel::Shader::LightFieldOfView);
 }
 
 ShadowMapCompiled::~ShadowMapCompiled() = default;

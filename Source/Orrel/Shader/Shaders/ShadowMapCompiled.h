@@ -20,8 +20,8 @@ public:
     };
 
     // With at least one user program: seeds the user programs, builds the mesh buffers (their
-    // exceptions pass through), restarts the frame state and makes the light camera. Without
-    // one: no buffers and no light camera.
+    // exceptions pass through), restarts the frame state and makes the light camera, which
+    // projects as "LightMatrix0" does. Without one: no buffers and no light camera.
     ShadowMapCompiled(boost::intrusive_ptr<Vl::Orrel::Rendering::IDevice>& device,
                       boost::shared_ptr<Vl::Orrel::Shader::VariableSet>& set,
                       const Vl::Orrel::Shader::Shaders::ProgramSet& programs,
