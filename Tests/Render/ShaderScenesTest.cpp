@@ -6,10 +6,19 @@
 
 #include "Core/Drawing/Bitmap.h"
 #include "Core/Drawing/ImageFile.h"
+#include "Core/Math/Matrix4x4.h"
+#include "Core/Math/Quaternion.h"
+#include "Core/Math/Vector3.h"
+#include "Orrel/Animation/Track.h"
+#include "Orrel/Art/AssetIo.h"
+#include "Orrel/Art/Builder.h"
+
+#include <boost/make_shared.hpp>
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -372,6 +381,121 @@ TEST_F(ShaderScenesTest, GrassBladesStandOnAMeshAndTheAlphaTestCutsTheirNearlyTr
     EXPECT_LT(half, full * 7 / 10) << half << " of " << full;
     // The blades stand on the ground: none above the horizon, where only the clear colour is.
     EXPECT_EQ(opaque.Count(0, 0, 96, 4, green), 0);
+}
+
+namespace {
+
+using Matrix = Vl::Core::Math::Matrix4x4<float>;
+using Vec3 = Vl::Core::Math::Vector3<float>;
+using Quat = Vl::Core::Math::Quaternion<float>;
+
+// A quarter turn about z: the elbow's pose at 1 second.
+const Quat ElbowBent(0.0f, 0.0f, std::sqrt(0.5f), std::sqrt(0.5f));
+
+// A flat two-bone arm in the z = 0 plane, seen from +z (the side its triangles face): the upper arm from x = 0 to 2 on the
+// bone "Shoulder" at the origin, the forearm from x = 2 to 4 on "Elbow" at (2, 0, 0), both 0.8
+// high. The elbow's track "TrackElbow" turns it from the rest pose at 0 seconds to ElbowBent at
+// 1 second. Written as an asset document with the art builder.
+void WriteArm(const std::string& fileName)
+{
+    namespace Art = Vl::Orrel::Art;
+    using Track = Vl::Orrel::Animation::TrackOf<Vl::Core::Math::InterpolatorLinear,
+                                                Vl::Core::Math::InterpolatorLinear>;
+    Art::BeginMesh("Arm", Matrix(), 0);
+    Art::BeginMaterial("Skin");
+    Art::BeginBone("Shoulder", "Null");
+    Art::EndBone();
+    Art::BeginBone("Elbow", "Shoulder");
+    Matrix elbow;
+    elbow.SetTranslation(2.0f, 0.0f, 0.0f);
+    Art::SetBoneInitialMatrix(elbow);
+    boost::intrusive_ptr<Track> track(new Track());
+    track->AddRotationKey(boost::make_shared<Track::RotationKeyClass>(0.0f, Quat()));
+    track->AddRotationKey(boost::make_shared<Track::RotationKeyClass>(1.0f, ElbowBent));
+    Art::AddBoneTrack(track, "TrackElbow");
+    Art::EndBone();
+    for (const auto& [bone, x0] : {std::pair<const char*, float>{"Shoulder", 0.0f}, {"Elbow", 2.0f}}) {
+        Art::BeginPrimitive();
+        for (const Vec3& corner : {Vec3(x0, -0.4f, 0.0f), Vec3(x0 + 2.0f, -0.4f, 0.0f),
+                                   Vec3(x0 + 2.0f, 0.4f, 0.0f), Vec3(x0, 0.4f, 0.0f)}) {
+            Art::VertexPosition(corner);
+            Art::VertexWeight(bone, 1.0f);
+        }
+        Art::EndPrimitive();
+    }
+    Art::ProgressFunction progress;
+    Art::VariableSetList sets = Art::EndMesh(progress);
+    Art::ExportAsset(sets, fileName);
+}
+
+} // namespace
+
+// A skinned arm drawn with the bone shader, its elbow turned by the track: just after the start
+// the forearm lies along x as in the rest pose; from 1 second on it has turned a quarter about
+// the elbow (up the screen, as ElbowBent turns +x), while the upper arm has not moved.
+TEST_F(ShaderScenesTest, SkinnedTwoBoneArmBendsAtTheElbowAsItsTrackSays)
+{
+    const std::string arm = Vl::Tests::TempPath("arm.xvf");
+    WriteArm(arm);
+    Matrix turn;
+    turn.FromQuaternion(ElbowBent);
+    ASSERT_NEAR(turn(0, 1), 1.0f, 1e-5f) << "the bent forearm points along +y";
+
+    const std::string body = R"(
+  <Actor Class="Vl::Orrel::Shader::Programs::FileProgram" Id="SkinVertex" Backend="CGVERTEX">
+    <Uri>{Skinned.vp.cg}</Uri>
+  </Actor>
+  <Actor Class="Vl::Orrel::Shader::Programs::FileProgram" Id="OrangeFragment" Backend="CGFRAGMENT">
+    <Uri>{Orange.fp.cg}</Uri>
+  </Actor>
+  <Actor Class="Vl::Orrel::Shader::Shaders::BoneShader" Id="Bones" Universe="Universe"
+         VertexProgram="SkinVertex" FragmentProgram="OrangeFragment">
+    <Track Name="Track01" Start="0" End="10"/>
+  </Actor>
+  <Actor Class="Vl::Orrel::Dag::Groups::TransformGroup" Id="ArmPlace" Parent="Universe"/>
+  <Actor Class="Vl::Orrel::Dag::Leafs::Mesh" Id="Arm" Parent="ArmPlace" Uri=")" + arm + R"("
+         DefaultShader="Bones"/>
+  <Actor Class="Vl::Orrel::Dag::Leafs::Camera" Id="Camera" Universe="Universe"
+         Position="2;1;8" Direction="0;0;-1" NearPlane="0.5" FarPlane="100"/>
+)";
+    // Two frames 0.01 s apart: the track's clock at most at 0.02 s. Two frames 1 s apart: at or
+    // past the last key, whose pose holds.
+    const auto render = [&](const char* dt, const char* name) {
+        const std::string scene = Vl::Tests::TempPath(std::string(name) + ".xml");
+        std::ofstream(scene) << SceneStart << WithPrograms(body) << SceneEnd;
+        const std::string shot = Vl::Tests::TempPath(std::string(name) + ".png");
+        Vl::Tests::ProgramRun run = Vl::Tests::RunProgram(
+            VL_HOST_PROGRAM,
+            {scene, "--frames", "2", "--dt", dt, "--size", "96x72", "--screenshot", shot},
+            VL_DEMO_DIR);
+        EXPECT_EQ(run.status, 0) << run.output;
+        EXPECT_EQ(run.output.find("[2]"), std::string::npos) << run.output;
+        return Image(shot);
+    };
+    const Image straight = render("0.01", "straight");
+    const Image bent = render("1", "bent");
+
+    const auto orange = [](const Rgb& c) { return c[0] > 200 && c[1] > 100 && c[1] < 160 && c[2] < 60; };
+    // (The camera looks at (2, 1, 0) from 8 behind: about 10.6 pixels a unit, +x to the left,
+    // the elbow at about (48, 47).)
+    struct Region {
+        const char* what;
+        int x0, y0, x1, y1;
+        bool inStraight, inBent;
+    };
+    const Region regions[] = {
+        {"upper arm", 52, 43, 66, 50, true, true},
+        {"forearm along x", 30, 43, 44, 50, true, false},
+        {"forearm turned up", 45, 28, 51, 40, false, true},
+        {"below the elbow", 45, 54, 51, 70, false, false},
+    };
+    for (const Region& r : regions) {
+        const int area = (r.x1 - r.x0) * (r.y1 - r.y0);
+        const int inStraight = straight.Count(r.x0, r.y0, r.x1, r.y1, orange);
+        const int inBent = bent.Count(r.x0, r.y0, r.x1, r.y1, orange);
+        EXPECT_EQ(inStraight, r.inStraight ? area : 0) << r.what << " at 0.02 s";
+        EXPECT_EQ(inBent, r.inBent ? area : 0) << r.what << " at 1 s";
+    }
 }
 
 // A particle system draws its points where its vertex program puts them (3 above its place,
