@@ -548,11 +548,12 @@ TEST_F(ShaderScenesTest, ParticleSystemAndCombinerDrawWhatTheirShadersSay)
     EXPECT_GT(image.Count(0, 0, 48, 72, green), 20);
 }
 
-// Everything at once, seen by two cameras, for several frames: the sky, the ground, a crate
-// casting a stencil shadow, a crate drawn with the shadow-map shader (which renders the scene
-// again from the light in the middle of each frame), grass through a combiner on a sphere and a
-// particle system. Every frame is presented without a failure, and each shows the sky around
-// the scene and the ground below.
+// Everything at once, seen by two cameras, for several frames: the sky, the ground receiving the
+// shadow map, a crate casting a stencil shadow, a crate drawn with the shadow-map shader (which
+// renders the scene again from the light in the middle of each frame), the skinned arm bending
+// with its looping track, grass through a combiner on a sphere and a particle system. Every
+// frame is presented without a failure, and each shows the sky around the scene, the ground
+// below and the arm, which bends from the first frame to the last.
 TEST_F(ShaderScenesTest, AllShadersInOneSceneWithTwoCamerasFrameAfterFrame)
 {
     const std::string body = R"(
@@ -565,9 +566,15 @@ TEST_F(ShaderScenesTest, AllShadersInOneSceneWithTwoCamerasFrameAfterFrame)
          VertexProgram="LitVertex" FragmentProgram="TexturedFragment">
     <Param Name="DiffuseMap" Type="Texture" Value="ChecksTexture"/>
   </Actor>
-  <Actor Class="Vl::Orrel::Shader::Shaders::ShadowMapShader" Id="Shadows" Universe="Universe"
-         VertexProgram="LitVertex" FragmentProgram="TexturedFragment">
-    <Param Name="DiffuseMap" Type="Texture" Value="StripesTexture"/>
+  <Actor Class="Vl::Orrel::Shader::Programs::FileProgram" Id="SkinVertex" Backend="CGVERTEX">
+    <Uri>{Skinned.vp.cg}</Uri>
+  </Actor>
+  <Actor Class="Vl::Orrel::Shader::Programs::FileProgram" Id="OrangeFragment" Backend="CGFRAGMENT">
+    <Uri>{Orange.fp.cg}</Uri>
+  </Actor>
+  <Actor Class="Vl::Orrel::Shader::Shaders::BoneShader" Id="Bones" Universe="Universe"
+         VertexProgram="SkinVertex" FragmentProgram="OrangeFragment">
+    <Track Name="Track01" Start="0" End="1"/>
   </Actor>
   <Actor Class="Vl::Orrel::Shader::Programs::FileProgram" Id="ParticleVertex" Backend="CGVERTEX">
     <Uri>{Particle.vp.cg}</Uri>
@@ -593,7 +600,7 @@ TEST_F(ShaderScenesTest, AllShadersInOneSceneWithTwoCamerasFrameAfterFrame)
          Direction="0.3;-1;0.25"/>
   <Actor Class="Vl::Orrel::Dag::Groups::TransformGroup" Id="GroundPlace" Parent="Universe"/>
   <Actor Class="Vl::Orrel::Dag::Leafs::Mesh" Id="Ground" Parent="GroundPlace" Uri="ground.3ds"
-         DefaultShader="GroundShader"/>
+         DefaultShader="Floor"/>
   <Actor Class="Vl::Orrel::Dag::Groups::TransformGroup" Id="CastPlace" Parent="Universe"
          Position="-3;1.5;0"/>
   <Actor Class="Vl::Orrel::Dag::Leafs::Mesh" Id="Caster" Parent="CastPlace" Uri="crate.3ds"
@@ -602,6 +609,10 @@ TEST_F(ShaderScenesTest, AllShadersInOneSceneWithTwoCamerasFrameAfterFrame)
          Position="3;0;2"/>
   <Actor Class="Vl::Orrel::Dag::Leafs::Mesh" Id="Mapped" Parent="MapPlace" Uri="crate.3ds"
          DefaultShader="Shadows"/>
+  <Actor Class="Vl::Orrel::Dag::Groups::TransformGroup" Id="ArmPlace" Parent="Universe"
+         Position="-5;2.5;-1" Direction="-1;0;0"/>
+  <Actor Class="Vl::Orrel::Dag::Leafs::Mesh" Id="Arm" Parent="ArmPlace" Uri="{arm}"
+         DefaultShader="Bones"/>
   <Actor Class="Vl::Orrel::Dag::Groups::TransformGroup" Id="SpherePlace" Parent="Universe"
          Position="0;1;3"/>
   <Actor Class="Vl::Orrel::Dag::Leafs::Mesh" Id="Sphere" Parent="SpherePlace" Uri="sphere.xvf"
@@ -613,8 +624,12 @@ TEST_F(ShaderScenesTest, AllShadersInOneSceneWithTwoCamerasFrameAfterFrame)
   <Actor Class="Vl::Orrel::Dag::Leafs::Camera" Id="Side" Universe="Universe"
          Position="-12;6;0" Direction="1;-0.4;0" NearPlane="0.5" FarPlane="200"/>
 )";
+    const std::string arm = Vl::Tests::TempPath("arm.xvf");
+    WriteArm(arm);
+    std::string withArm = ShadowMapShaders + body;
+    withArm.replace(withArm.find("{arm}"), 5, arm);
     const std::string scene = Vl::Tests::TempPath("all.xml");
-    std::ofstream(scene) << SceneStart << WithPrograms(body) << SceneEnd;
+    std::ofstream(scene) << SceneStart << WithPrograms(withArm) << SceneEnd;
     const std::string folder = Vl::Tests::TempPath("frames");
     std::filesystem::remove_all(folder);
     Vl::Tests::ProgramRun run = Vl::Tests::RunProgram(
@@ -625,16 +640,29 @@ TEST_F(ShaderScenesTest, AllShadersInOneSceneWithTwoCamerasFrameAfterFrame)
     EXPECT_NE(run.output.find("Host: ran 4 frames in "), std::string::npos) << run.output;
     EXPECT_EQ(run.output.find("[2]"), std::string::npos) << "no failure is logged\n" << run.output;
 
+    const auto orange = [](const Rgb& c) { return c[0] > 200 && c[1] > 100 && c[1] < 160 && c[2] < 60; };
+    std::vector<std::vector<bool>> arms;
     for (const char* name : {"frame-00000.png", "frame-00001.png", "frame-00002.png", "frame-00003.png"}) {
         SCOPED_TRACE(name);
         ASSERT_TRUE(std::filesystem::exists(folder + "/" + name));
         const Image frame(folder + "/" + name);
+        // The arm, seen by the side camera that draws last.
+        EXPECT_GT(frame.Count(0, 0, 96, 72, orange), 100);
+        std::vector<bool> arm;
+        for (int y = 0; y < frame.Height(); ++y) {
+            for (int x = 0; x < frame.Width(); ++x) {
+                arm.push_back(orange(frame.At(x, y)));
+            }
+        }
+        arms.push_back(std::move(arm));
         // The sky in the top corners (the clear colour nowhere there), the ground below.
         const auto clear = [](const Rgb& c) { return Near(c, Clear, 6); };
         EXPECT_EQ(frame.Count(0, 0, 8, 6, clear), 0);
         EXPECT_EQ(frame.Count(88, 0, 96, 6, clear), 0);
         EXPECT_EQ(frame.Count(0, 60, 96, 72, clear), 0);
     }
+    // The arm bends from frame to frame.
+    EXPECT_NE(arms.front(), arms.back());
 }
 
 // "RenderBB": the crate's bounding box (red lines) and the light's marker (yellow lines) are in

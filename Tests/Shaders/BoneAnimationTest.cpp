@@ -234,6 +234,29 @@ TEST(BoneAnimationTest, PaletteHoldsExactlyTheVectorsTheProgramReads)
     none.Update(0.1f, false);
 }
 
+// Until the first update the palette holds the rest pose: an identity skin matrix for every bone
+// that fits, so a mesh drawn before its shader is first updated keeps its shape.
+TEST(BoneAnimationTest, BeforeTheFirstUpdateThePaletteHoldsTheRestPose)
+{
+    auto set = EmptySet();
+    AddBone(*set, "Bone0", "Hip", "Null", Translation(1, 0, 0), "Track0");
+    AddBone(*set, "Bone1", "Knee", "Hip", Translation(0, 1, 0));
+    AddTrack(*set, "Track0", {0.0f, 10.0f});
+    BoneAnimation animation;
+    animation.SetTrackRanges({Range("Track01", 0.0f, 10.0f)}, true);
+    animation.ReadSkeleton(*set);
+    animation.AllocatePalette(8); // room for two bones and two vectors more
+    const auto* palette = animation.GetPalette();
+    using V = Vl::Core::Math::Vector4<float>;
+    for (int k = 0; k < 2; ++k) {
+        EXPECT_EQ(palette[3 * k], V(1, 0, 0, 0)) << "bone " << k;
+        EXPECT_EQ(palette[3 * k + 1], V(0, 1, 0, 0)) << "bone " << k;
+        EXPECT_EQ(palette[3 * k + 2], V(0, 0, 1, 0)) << "bone " << k;
+    }
+    EXPECT_EQ(palette[6], V());
+    EXPECT_EQ(palette[7], V());
+}
+
 struct ClockCase {
     const char* what;
     float start, end, time, speed, dt;

@@ -220,6 +220,7 @@ void BoneAnimation::AllocatePalette(int count)
                       " (three vectors each); bones from " + std::to_string(room) +
                       " on are not passed to the program.");
     }
+    Pack();
 }
 
 void BoneAnimation::Update(float dt, bool offsetByStart)

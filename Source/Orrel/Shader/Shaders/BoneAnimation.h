@@ -54,7 +54,9 @@ public:
 
     // Room for `count` vectors, the size of the program's "BoneMatrix" array: the program reads
     // that many vectors, so the palette holds count / 3 whole bones (three vectors each) and
-    // vectors beyond them stay zero. A count below 0 counts as 0.
+    // vectors beyond them stay zero. A count below 0 counts as 0. The bones are packed at once
+    // (before any update, each skin matrix is the identity: the rest pose), so that a mesh drawn
+    // before its shader's first update keeps its shape instead of collapsing to the origin.
     void AllocatePalette(int count);
 
     // One clock step: selects "Track01", advances its Time by dt * Speed and wraps or clamps it
