@@ -392,10 +392,10 @@ using Quat = Vl::Core::Math::Quaternion<float>;
 // A quarter turn about z: the elbow's pose at 1 second.
 const Quat ElbowBent(0.0f, 0.0f, std::sqrt(0.5f), std::sqrt(0.5f));
 
-// A flat two-bone arm in the z = 0 plane, seen from +z (the side its triangles face): the upper arm from x = 0 to 2 on the
-// bone "Shoulder" at the origin, the forearm from x = 2 to 4 on "Elbow" at (2, 0, 0), both 0.8
-// high. The elbow's track "TrackElbow" turns it from the rest pose at 0 seconds to ElbowBent at
-// 1 second. Written as an asset document with the art builder.
+// A flat two-bone arm in the z = 0 plane, its triangles facing +z: the upper arm from x = 0 to 2
+// on the bone "Shoulder" at the origin, the forearm from x = 2 to 4 on "Elbow" at (2, 0, 0), both
+// 0.8 high. The elbow's track "TrackElbow" turns it from the rest pose at 0 seconds to ElbowBent
+// at 1 second. Written as an asset document with the art builder.
 void WriteArm(const std::string& fileName)
 {
     namespace Art = Vl::Orrel::Art;
