@@ -114,6 +114,10 @@ TEST(AssetIoTest, WrongRootAndUnknownExtensionsThrowTheirMessagesFromTheirPlaces
          "Orrel\\Art\\Asset(156): Unable to import art asset from stream, extension was: obj"},
         {[] { ImportAsset("missing.3ds"); },
          "Orrel\\Art\\Importers\\3ds(267): Unable to read 3DS file: missing.3ds"},
+        // The 3DS importer reads files only.
+        {[&stream] { ImportAsset(stream, "3ds"); },
+         "Orrel\\Art\\Asset(149): Unable to import art asset from stream, importer can't read "
+         "from stream. 3ds"},
     };
     for (const auto& [action, expected] : cases) {
         EXPECT_EQ(Report(action), expected);

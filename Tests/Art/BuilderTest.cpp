@@ -292,6 +292,12 @@ TEST(BuilderTest, WeightsBecomeFourNormalisedWeightsWithBoneIndices)
             EXPECT_EQ(indices[size_t(k)], c.expectedIndices);
         }
         EXPECT_EQ(log.Contains(1, "Error with weights: sum = 0 from 0;0;0;0"), c.logged);
+        for (const auto& entry : log.GetEntries()) {
+            if (entry.message.rfind("Error with weights", 0) == 0) {
+                EXPECT_EQ(entry.file, "Orrel\\Art\\Prepare");
+                EXPECT_EQ(entry.line, 554);
+            }
+        }
         // Every index names a bone variable of the set.
         for (const auto& index : indices) {
             for (float i : {index.x, index.y, index.z, index.w}) {

@@ -113,6 +113,16 @@ TEST_F(FileTextureTest, LayersAreHalvedByTheTextureLevelOfDetail)
     ASSERT_TRUE(texture->GetTexture());
     EXPECT_EQ(texture->GetTexture()->GetDesc().width, 16);
     EXPECT_EQ(texture->GetTexture()->GetDesc().height, 4);
+
+    // The shared file image is left as it was: a second texture of the same file is halved
+    // from the full size again, not from the first texture's size.
+    Vl::Orrel::Rendering::SetTextureLod(2);
+    boost::intrusive_ptr<FileTexture> again(new FileTexture());
+    again->Configure(chunk, false);
+    Vl::Orrel::Rendering::SetTextureLod(0);
+    ASSERT_TRUE(again->GetTexture());
+    EXPECT_EQ(again->GetTexture()->GetDesc().width, 16);
+    EXPECT_EQ(again->GetTexture()->GetDesc().height, 4);
 }
 
 TEST_F(FileTextureTest, FailuresThrowClearMessages)

@@ -380,6 +380,8 @@ TEST(CompileTest, FindTechniqueChoosesAmongSupportedOnes)
         FAIL() << "expected an exception";
     } catch (const Exception& e) {
         EXPECT_EQ(std::string(e.what()), "Unable to find a valid shader technique for the given hardware.");
+        EXPECT_EQ(e.GetFile(), "Orrel\\Shader\\Utility");
+        EXPECT_EQ(e.GetLine(), 130);
     }
 }
 

@@ -139,7 +139,14 @@ TEST_F(DisplaysTest, MissingEmptyHeartTextureIsWarnedAbout)
 {
     auto hearts = Make<HeartEnergyDisplay>("Hearts", {{"EmptyHeartTexture", Id("Nowhere")},
                                                       {"Device2d", Id("Device2d")}});
-    EXPECT_TRUE(mLog.Contains(1, "Warning: No empty heart texture has been set!"));
+    ASSERT_EQ(mLog.GetEntries().size(), 1u);
+    const auto& entry = mLog.GetEntries().front();
+    EXPECT_EQ(entry.code, 1);
+    EXPECT_EQ(entry.message, "Warning: No empty heart texture has been set!");
+    EXPECT_EQ(entry.file, "Orrel\\Gui\\HeartEnergyDisplay");
+    EXPECT_EQ(entry.line, 106);
+    EXPECT_NE(entry.function.find("HeartEnergyDisplay::Configure"), std::string::npos)
+        << entry.function;
     mDevice2d->Render();
     EXPECT_EQ(mDevice->CountCalls(DeviceMethod::Draw), 5u);
 }

@@ -13,6 +13,8 @@
 #include "D3d9/Surface.h"
 #include "Win32/WindowRegistry.h"
 
+#include <array>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -78,6 +80,40 @@ public:
         std::memcpy(&pixel, back->Bits() + std::size_t(y) * back->Pitch() + std::size_t(x) * 4, 4);
         // An X8R8G8B8 back buffer shows opaque pixels whatever its unused byte holds.
         return back->Desc().Format == D3DFMT_X8R8G8B8 ? pixel | 0xFF000000u : pixel;
+    }
+
+    int GetPresentCount(IDevice& device) override
+    {
+        return Standin(device).LastPresented().Number;
+    }
+
+    std::uint32_t ReadPresentedPixel(IDevice& device, int x, int y) override
+    {
+        const D3d9::PresentedFrame& frame = Standin(device).LastPresented();
+        const std::size_t at = std::size_t(y) * frame.Pitch + std::size_t(x) * 4;
+        if (at + 4 > frame.Pixels.size()) {
+            ADD_FAILURE() << "no presented pixel at " << x << ", " << y;
+            return 0;
+        }
+        std::uint32_t pixel = 0;
+        std::memcpy(&pixel, frame.Pixels.data() + at, 4);
+        return frame.Format == D3DFMT_X8R8G8B8 ? pixel | 0xFF000000u : pixel;
+    }
+
+    // The planes whose bit D3DRS_CLIPPLANEENABLE holds, read back from the device.
+    std::vector<std::array<float, 4>> GetEnabledClipPlanes(IDevice& device) override
+    {
+        D3d9::Device& standin = Standin(device);
+        DWORD mask = 0;
+        EXPECT_EQ(standin.GetRenderState(D3DRS_CLIPPLANEENABLE, &mask), D3D_OK);
+        std::vector<std::array<float, 4>> enabled;
+        for (DWORD i = 0; i < 32; ++i) {
+            if ((mask & (DWORD(1) << i)) == 0) continue;
+            std::array<float, 4> plane{};
+            EXPECT_EQ(standin.GetClipPlane(i, plane.data()), D3D_OK) << "plane " << i;
+            enabled.push_back(plane);
+        }
+        return enabled;
     }
 
     boost::intrusive_ptr<IProgram> CompileTestProgram(IDevice& device, IProgram::Type type) override

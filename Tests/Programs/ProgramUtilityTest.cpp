@@ -19,6 +19,9 @@
 
 #include <boost/make_shared.hpp>
 
+#include <functional>
+#include <utility>
+
 using namespace Vl::Orrel::Shader;
 using Vl::Core::Math::Matrix4x4;
 using Vl::Core::Math::Vector3;
@@ -59,17 +62,22 @@ TEST_F(ProgramUtilityTest, FailedCompilationLogsBackendErrorsAndSourceAndAnswers
     auto program = CompileProgram("broken program text", "CGFRAGMENT", mDeviceRef);
 
     EXPECT_FALSE(program);
-    const std::vector<std::string> expected = {
-        "Unable to compile hardware shader program for the given rendering device.",
-        "Backend: CGFRAGMENT",
-        "Error(s) detected: ",
-        "prog(3): first error",
-        "prog(7): second error",
-        "Source Code: ",
-        "broken program text"};
-    EXPECT_EQ(mLog.GetMessages(), expected);
-    for (const auto& entry : mLog.GetEntries()) {
-        EXPECT_EQ(entry.code, 1);
+    // Every line names the utility's source and its own line.
+    const std::vector<std::pair<std::string, int>> expected = {
+        {"Unable to compile hardware shader program for the given rendering device.", 53},
+        {"Backend: CGFRAGMENT", 55},
+        {"Error(s) detected: ", 56},
+        {"prog(3): first error", 59},
+        {"prog(7): second error", 59},
+        {"Source Code: ", 61},
+        {"broken program text", 62}};
+    const auto& entries = mLog.GetEntries();
+    ASSERT_EQ(entries.size(), expected.size());
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        EXPECT_EQ(entries[i].message, expected[i].first);
+        EXPECT_EQ(entries[i].line, expected[i].second) << expected[i].first;
+        EXPECT_EQ(entries[i].file, "Orrel\\Shader\\Utility");
+        EXPECT_EQ(entries[i].code, 1);
     }
 }
 
@@ -105,13 +113,21 @@ TEST_F(ProgramUtilityTest, BothFormsThrowForANullProgramBeforeSettingAnything)
     ProgramParams params;
     params.Floats["a"] = 1.0f;
     auto set = boost::make_shared<VariableSet>();
-    try {
-        SetProgramParameters(none, params);
-        FAIL() << "no exception";
-    } catch (const Vl::Core::Debug::Exception& e) {
-        EXPECT_STREQ(e.what(), "Unable to set parameters for a non existant shader program.");
+    // Each form reports from its own line of the utility's source.
+    const std::pair<std::function<void()>, int> cases[] = {
+        {[&] { SetProgramParameters(none, params); }, 72},
+        {[&] { SetProgramParameters(set, none); }, 254},
+    };
+    for (const auto& [call, line] : cases) {
+        try {
+            call();
+            ADD_FAILURE() << "no exception from the form reporting line " << line;
+        } catch (const Vl::Core::Debug::Exception& e) {
+            EXPECT_STREQ(e.what(), "Unable to set parameters for a non existant shader program.");
+            EXPECT_EQ(e.GetFile(), "Orrel\\Shader\\Utility");
+            EXPECT_EQ(e.GetLine(), line);
+        }
     }
-    EXPECT_THROW(SetProgramParameters(set, none), Vl::Core::Debug::Exception);
 }
 
 TEST_F(ProgramUtilityTest, RecordSetsTexturesThenFloatsThenVectorsInNameOrder)

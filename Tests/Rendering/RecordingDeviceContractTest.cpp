@@ -23,6 +23,28 @@ public:
         return dynamic_cast<RecordingDevice&>(device).GetBackBufferPixel(x, y);
     }
 
+    int GetPresentCount(IDevice& device) override
+    {
+        return dynamic_cast<RecordingDevice&>(device).GetFlipCount();
+    }
+
+    // The recording device presents its back buffer in place.
+    std::uint32_t ReadPresentedPixel(IDevice& device, int x, int y) override
+    {
+        return ReadPixel(device, x, y);
+    }
+
+    std::vector<std::array<float, 4>> GetEnabledClipPlanes(IDevice& device) override
+    {
+        std::vector<std::array<float, 4>> enabled;
+        for (const auto& plane : dynamic_cast<RecordingDevice&>(device)
+                                     .GetStateAs<std::vector<Vl::Core::Math::Plane<float>>>(
+                                         IDevice::State::ClipPlanes)) {
+            enabled.push_back({plane.normal.x, plane.normal.y, plane.normal.z, plane.d});
+        }
+        return enabled;
+    }
+
     boost::intrusive_ptr<IProgram> CompileTestProgram(IDevice& device, IProgram::Type type) override
     {
         std::vector<std::string> errors;

@@ -261,6 +261,17 @@ TEST_F(PerObjectFixture, LightValuesPerLightWithColourOnlyForLightLeaves)
     EXPECT_TRUE(Near(ValueOf<Vector4<float>>(*set, "LightDirection1"), {0, 0, 1, 1}));
     EXPECT_TRUE(Near(ValueOf<Vector4<float>>(*set, "LightDirectionIObjSpace1"), {0, 0, -1, 1}));
     EXPECT_EQ(set->GetVariableCount(), 14u + 7u + 8u);
+
+    // A quarter turn about y: the position goes with the inverse of W, the directions with its
+    // transpose (W itself would turn them the other way).
+    set->Clear();
+    Matrices(Matrix(0, 0, -1, 0, 0, 1, 0, 0, 1, 0, 0, 0, 0, 0, 0, 1));
+    Vl::Orrel::Shader::GenerateLights({notALight, red}, mesh, nullptr, set);
+    EXPECT_TRUE(Near(ValueOf<Vector4<float>>(*set, "LightDirection1"), {0, 0, 1, 1}));
+    EXPECT_TRUE(Near(ValueOf<Vector4<float>>(*set, "LightPositionObjSpace1"), {0, 0, 2, 1}));
+    EXPECT_TRUE(Near(ValueOf<Vector4<float>>(*set, "LightDirectionObjSpace1"), {-1, 0, 0, 1}));
+    EXPECT_TRUE(Near(ValueOf<Vector4<float>>(*set, "LightDirectionIObjSpace1"), {1, 0, 0, 1}));
+    EXPECT_TRUE(Near(ValueOf<Vector4<float>>(*set, "LightPositionObjSpace0"), {0, 5, 0, 1}));
 }
 
 TEST_F(PerObjectFixture, LightMatrixMapsObjectSpaceIntoTheLightsView)

@@ -27,6 +27,7 @@
 
 #include <boost/any.hpp>
 #include <boost/intrusive_ptr.hpp>
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <ostream>
@@ -49,6 +50,15 @@ public:
     virtual std::vector<DrawBatch> GetBatches(Vl::Orrel::Rendering::IDevice& device) = 0;
     // A back-buffer pixel as ARGB (alpha in the top byte).
     virtual std::uint32_t ReadPixel(Vl::Orrel::Rendering::IDevice& device, int x, int y) = 0;
+    // The number of frames the device presented since it was made.
+    virtual int GetPresentCount(Vl::Orrel::Rendering::IDevice& device) = 0;
+    // A pixel of the frame presented last, as ARGB.
+    virtual std::uint32_t ReadPresentedPixel(Vl::Orrel::Rendering::IDevice& device, int x,
+                                             int y) = 0;
+    // The user clip planes the device has enabled, in plane order, as their coefficients
+    // (a, b, c, d).
+    virtual std::vector<std::array<float, 4>>
+    GetEnabledClipPlanes(Vl::Orrel::Rendering::IDevice& device) = 0;
     // A compiled program of the type with the parameters "Scale" (float), "Tint" (float4),
     // "Bones" (an array of 60 float4x4) and "Diffuse" (a texture).
     virtual boost::intrusive_ptr<Vl::Orrel::Rendering::IProgram>
@@ -416,6 +426,59 @@ TEST_P(DeviceContractTest, ClearWritesTheClearColourTruncatedToBytes)
     Device().Flip(true);
     EXPECT_EQ(GetParam()->ReadPixel(Device(), 0, 0), 0xFFFF7F00u);
     EXPECT_EQ(GetParam()->ReadPixel(Device(), 63, 47), 0xFFFF7F00u);
+}
+
+TEST_P(DeviceContractTest, FlipPresentsTheBackBufferWhateverItsArgument)
+{
+    using Vl::Core::Math::Vector4;
+    const struct {
+        bool flag;
+        Vector4<float> colour;
+        std::uint32_t argb;
+    } cases[] = {{true, {1.0f, 0.0f, 0.0f, 1.0f}, 0xFFFF0000u},
+                 {false, {0.0f, 1.0f, 0.0f, 1.0f}, 0xFF00FF00u},
+                 {true, {0.0f, 0.0f, 1.0f, 1.0f}, 0xFF0000FFu}};
+    const int before = GetParam()->GetPresentCount(Device());
+    int presented = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.flag ? "Flip(true)" : "Flip(false)");
+        Set(IDevice::State::ClearColor, c.colour);
+        Device().Begin();
+        Device().Clear(true, true, true);
+        Device().End();
+        Device().Flip(c.flag);
+        EXPECT_EQ(GetParam()->GetPresentCount(Device()), before + ++presented);
+        EXPECT_EQ(GetParam()->ReadPresentedPixel(Device(), 0, 0), c.argb);
+        EXPECT_EQ(GetParam()->ReadPresentedPixel(Device(), 63, 47), c.argb);
+    }
+}
+
+TEST_P(DeviceContractTest, ClipPlanesReplaceTheEarlierOnesAndAnEmptyListDisablesAll)
+{
+    using Vl::Core::Math::Plane;
+    using Planes = std::vector<Plane<float>>;
+    using Enabled = std::vector<std::array<float, 4>>;
+    // Unit normals, so the coefficients read back as given.
+    const Plane<float> right(1.0f, 0.0f, 0.0f, 0.5f);
+    const Plane<float> below(0.0f, -1.0f, 0.0f, -0.25f);
+    const Plane<float> front(0.0f, 0.0f, 1.0f, 2.0f);
+    const struct {
+        const char* what;
+        Planes planes;
+        Enabled enabled;
+    } steps[] = {
+        {"two planes", {right, below}, {{1, 0, 0, 0.5f}, {0, -1, 0, -0.25f}}},
+        {"three planes", {front, right, below}, {{0, 0, 1, 2}, {1, 0, 0, 0.5f}, {0, -1, 0, -0.25f}}},
+        // Fewer planes than before: the ones past the list are no longer enabled.
+        {"one plane", {below}, {{0, -1, 0, -0.25f}}},
+        {"empty list", {}, {}},
+    };
+    EXPECT_EQ(GetParam()->GetEnabledClipPlanes(Device()), Enabled()) << "none at the start";
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        Set(IDevice::State::ClipPlanes, step.planes);
+        EXPECT_EQ(GetParam()->GetEnabledClipPlanes(Device()), step.enabled);
+    }
 }
 
 TEST_P(DeviceContractTest, RenderTargetTakesTheDrawingUntilRestored)

@@ -54,7 +54,9 @@ boost::intrusive_ptr<T> GetResource(int id)
 {
     boost::intrusive_ptr<IResource> resource = GetResourceManager().GetResource(id);
     if (!resource) {
-        VL_THROW("Unable to find resource.");
+        // Reported from the header's own place, the same in every library that expands it.
+        throw ::Vl::Core::Debug::Exception("Unable to find resource.", __PRETTY_FUNCTION__,
+                                           "Core\\Data\\ResourceManager", 154);
     }
     return boost::intrusive_ptr<T>(dynamic_cast<T*>(resource.get()));
 }

@@ -10,6 +10,7 @@
 
 #include "Core/Debug/Exception.h"
 #include "Core/Debug/Log.h"
+#include "Core/Debug/Report.h"
 #include "Core/Reflection/TypeName.h"
 #include "Core/Reflection/TypesImplementing.h"
 
@@ -93,7 +94,8 @@ boost::intrusive_ptr<ITechnique> FindTechnique(boost::intrusive_ptr<IShader>& sh
         }
     }
     if (supported.empty()) {
-        VL_THROW("Unable to find a valid shader technique for the given hardware.");
+        VL_THROW_AT("Orrel\\Shader\\Utility", 130,
+                    "Unable to find a valid shader technique for the given hardware.");
     }
     const unsigned int position = static_cast<unsigned int>(index);
     return position < supported.size() ? supported[position] : supported.front();

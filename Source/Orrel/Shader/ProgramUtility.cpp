@@ -8,6 +8,7 @@
 
 #include "Core/Debug/Exception.h"
 #include "Core/Debug/Log.h"
+#include "Core/Debug/Report.h"
 #include "Core/Math/Matrix4x4.h"
 #include "Core/Reflection/TypeOf.h"
 
@@ -24,6 +25,9 @@ using Vl::Orrel::Rendering::ParameterType;
 namespace {
 
 const char* const NullProgramMessage = "Unable to set parameters for a non existant shader program.";
+
+// The shader utility functions report from this source.
+const char* const UtilitySource = "Orrel\\Shader\\Utility";
 
 const char* TypeText(int type)
 {
@@ -108,14 +112,15 @@ boost::intrusive_ptr<IProgram> CompileProgram(const std::string& source, const s
     if (program) {
         return program;
     }
-    VL_LOG(1, "Unable to compile hardware shader program for the given rendering device.");
-    VL_LOG(1, "Backend: " + backend);
-    VL_LOG(1, "Error(s) detected: ");
+    VL_LOG_AT(1, UtilitySource, 53,
+              "Unable to compile hardware shader program for the given rendering device.");
+    VL_LOG_AT(1, UtilitySource, 55, "Backend: " + backend);
+    VL_LOG_AT(1, UtilitySource, 56, "Error(s) detected: ");
     for (const std::string& error : errors) {
-        VL_LOG(1, error);
+        VL_LOG_AT(1, UtilitySource, 59, error);
     }
-    VL_LOG(1, "Source Code: ");
-    VL_LOG(1, source);
+    VL_LOG_AT(1, UtilitySource, 61, "Source Code: ");
+    VL_LOG_AT(1, UtilitySource, 62, source);
     return nullptr;
 }
 
@@ -130,7 +135,7 @@ std::vector<VariableDesc> GetProgramParameters(const boost::intrusive_ptr<IProgr
 void SetProgramParameters(boost::intrusive_ptr<IProgram>& program, ProgramParams& params)
 {
     if (!program) {
-        VL_THROW(NullProgramMessage);
+        VL_THROW_AT(UtilitySource, 72, NullProgramMessage);
     }
     const std::map<std::string, ParameterDesc>& parameters = program->GetParameters();
 
@@ -176,7 +181,7 @@ void SetProgramParameters(boost::intrusive_ptr<IProgram>& program, ProgramParams
 void SetProgramParameters(boost::shared_ptr<VariableSet>& set, boost::intrusive_ptr<IProgram>& program)
 {
     if (!program) {
-        VL_THROW(NullProgramMessage);
+        VL_THROW_AT(UtilitySource, 254, NullProgramMessage);
     }
     if (!set) {
         return;

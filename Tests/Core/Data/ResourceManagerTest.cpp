@@ -45,6 +45,9 @@ TEST(ResourceManagerTest, UnknownIdsAndKindsFailAsDocumented)
         FAIL() << "no exception";
     } catch (const Vl::Core::Debug::Exception& e) {
         EXPECT_STREQ(e.what(), "Unable to find resource.");
+        // The header's place, not the path of whichever build expanded it.
+        EXPECT_EQ(e.GetFile(), "Core\\Data\\ResourceManager");
+        EXPECT_EQ(e.GetLine(), 154);
     }
     EXPECT_THROW(GetResource<BitmapResource>(12345), Vl::Core::Debug::Exception);
 }

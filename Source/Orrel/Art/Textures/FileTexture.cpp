@@ -7,6 +7,9 @@
 #include "Core/Data/ResourceManager.h"
 #include "Core/Data/Resources/BitmapResource.h"
 #include "Core/Debug/Exception.h"
+#include "Core/Drawing/Bitmap.h"
+
+#include <vector>
 
 namespace Vl::Orrel::Art::Textures {
 
@@ -23,7 +26,9 @@ void FileTexture::Configure(boost::shared_ptr<Vl::Core::Data::Chunk>& chunk, boo
     if (reload || !chunk) {
         return;
     }
-    std::vector<Vl::Core::Drawing::Bitmap*> bitmaps;
+    // The texture is made from copies: its creation resizes the images it is given, and the
+    // resource manager's bitmaps are shared with every other user of the same file.
+    std::vector<Vl::Core::Drawing::Bitmap> copies;
     for (const Vl::Core::Data::ChunkPtr& layer : chunk->GetChildren("Layer")) {
         const int id = Vl::Core::Data::GetResourceManager().GetResourceId(layer->GetValue());
         boost::intrusive_ptr<Vl::Core::Data::Resources::BitmapResource> resource =
@@ -32,10 +37,19 @@ void FileTexture::Configure(boost::shared_ptr<Vl::Core::Data::Chunk>& chunk, boo
             VL_THROW("File texture \"" + GetId().GetText() + "\": layer \"" + layer->GetValue() +
                      "\" is not a bitmap resource.");
         }
-        bitmaps.push_back(resource->GetBitmap());
+        const Vl::Core::Drawing::Bitmap* bitmap = resource->GetBitmap();
+        if (bitmap == nullptr) {
+            VL_THROW("File texture \"" + GetId().GetText() + "\": layer \"" + layer->GetValue() +
+                     "\" holds no bitmap.");
+        }
+        copies.push_back(*bitmap);
     }
-    if (bitmaps.empty()) {
+    if (copies.empty()) {
         return;
+    }
+    std::vector<Vl::Core::Drawing::Bitmap*> bitmaps;
+    for (Vl::Core::Drawing::Bitmap& copy : copies) {
+        bitmaps.push_back(&copy);
     }
     boost::intrusive_ptr<Vl::Orrel::Rendering::IDevice> device = Vl::Orrel::Dag::GetCurrentDevice();
     if (!device) {
