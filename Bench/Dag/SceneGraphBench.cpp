@@ -4,7 +4,7 @@
 #include "Dag/BenchScene.h"
 
 #include "Core/Debug/LogCapture.h"
-#include "Orrel/Dag/CurrentDevice.h"
+#include "Orrel/Dag/ProcessObjects.h"
 #include "Orrel/Dag/Universes/Universe.h"
 #include "Support/RecordingDevice.h"
 
@@ -60,7 +60,7 @@ void UniverseUpdate(benchmark::State& state)
         device->ClearCalls();
     }
     state.SetItemsProcessed(state.iterations() * drawables);
-    Vl::Orrel::Dag::SetCurrentDevice(nullptr);
+    Vl::Orrel::Dag::ReleaseProcessObjects();
 }
 
 } // namespace

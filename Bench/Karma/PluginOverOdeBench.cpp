@@ -22,6 +22,7 @@
 
 namespace {
 
+using Vl::Core::Engine::Identifier;
 using Vl::Core::Math::Box;
 using Vl::Core::Math::Matrix4x4;
 using Vl::Core::Math::Vector3;
@@ -242,5 +243,36 @@ void BM_FallingStackPluginOverOde(benchmark::State& state)
 }
 
 BENCHMARK(BM_FallingStackPluginOverOde)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// A static triangle-list floor of the given number of triangles compares its model's corners
+// with those it last read every frame, to notice a change: the cost of one unchanged frame.
+void BM_StaticMeshUnchangedFrame(benchmark::State& state)
+{
+    const int triangles = int(state.range(0));
+    auto universe = Make<Vl::PhysicsKarma::Universe>("MeshWorld", {});
+    auto material = Make<Vl::PhysicsKarma::Material>(
+        "MeshStone", {{"Universe", boost::any(Identifier("MeshWorld"))}});
+    auto floor = Make<CrateDrawable>("MeshFloor", {});
+    floor->box = Box<float>(-50, -1, -50, 50, 0, 50);
+    floor->corners.clear();
+    for (int i = 0; i < triangles; ++i) {
+        const float x = float(i % 100);
+        const float z = float(i / 100);
+        floor->corners.insert(floor->corners.end(),
+                              {Vector3<float>(x, 0, z), Vector3<float>(x, 0, z + 1),
+                               Vector3<float>(x + 1, 0, z)});
+    }
+    auto body = Make<Vl::PhysicsKarma::Body>(
+        "MeshFloorBody", {{"Universe", boost::any(Identifier("MeshWorld"))},
+                          {"Material", boost::any(Identifier("MeshStone"))},
+                          {"Model", boost::any(Identifier("MeshFloor"))},
+                          {"Static", boost::any(true)}});
+    for (auto _ : state) {
+        body->Update(Step);
+    }
+    state.SetItemsProcessed(state.iterations() * triangles);
+}
+
+BENCHMARK(BM_StaticMeshUnchangedFrame)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
 } // namespace

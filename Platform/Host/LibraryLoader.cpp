@@ -4,6 +4,7 @@
 #include "Core/Debug/Log.h"
 #include "Core/Io/Files.h"
 
+#include <algorithm>
 #include <dlfcn.h>
 
 namespace Vl::Host {
@@ -46,8 +47,24 @@ void LibraryLoader::Load(const std::string& path)
     VL_LOG(1, "Host: loaded " + path);
 }
 
+void LibraryLoader::ReleaseAll()
+{
+    // A library's handle also finds the entries of the libraries it depends on: each entry runs
+    // once, for the last loaded library that reaches it.
+    std::vector<void*> called;
+    for (auto handle = mHandles.rbegin(); handle != mHandles.rend(); ++handle) {
+        void* entry = dlsym(*handle, "VlReleaseLibrary");
+        if (entry == nullptr || std::find(called.begin(), called.end(), entry) != called.end()) {
+            continue;
+        }
+        called.push_back(entry);
+        reinterpret_cast<void (*)()>(entry)();
+    }
+}
+
 void LibraryLoader::UnloadAll()
 {
+    ReleaseAll();
     while (!mHandles.empty()) {
         dlclose(mHandles.back());
         mHandles.pop_back();

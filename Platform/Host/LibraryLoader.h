@@ -23,7 +23,12 @@ public:
     void LoadEngineLibraries(const std::string& folder);
     // Loads one library by path; throws with the loader's reason when it cannot be loaded.
     void Load(const std::string& path);
-    // Unloads everything loaded, last loaded first.
+    // Calls the release entry ("VlReleaseLibrary", when a library has one) of every loaded
+    // library, last loaded first and each entry once: the libraries let go of what they hold
+    // process-wide for a scene, so nothing made by one library outlives it in another's statics.
+    // The host calls it once the scene and the resources are released.
+    void ReleaseAll();
+    // Releases (ReleaseAll), then unloads everything loaded, last loaded first.
     void UnloadAll();
 
     const std::vector<std::string>& GetLoaded() const { return mNames; }

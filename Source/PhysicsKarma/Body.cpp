@@ -308,7 +308,11 @@ void Body::SetKitPose(const Matrix& kitPose)
 
 void Body::Update(float)
 {
-    if (mStatic || mBody == nullptr || !mEnabled || !mTarget || mBodyTransform == nullptr) {
+    if (mStatic) {
+        RefreshTriangleList();
+        return;
+    }
+    if (mBody == nullptr || !mEnabled || !mTarget || mBodyTransform == nullptr) {
         return;
     }
     Matrix k;

@@ -27,6 +27,10 @@ namespace Vl::PhysicsKarma {
 // "MassCenter" (0, 0, 0), "GeometryType" "Null" ("Box", "Sphere", "Cylinder", "ConvexMesh",
 // "TriangleList" for static bodies only; "Null" becomes "TriangleList" when static, else "Box").
 //
+// A static triangle-list body watches its model: when the model's triangle corners differ from
+// those it last read (compared every frame, bit for bit), it reads them again and the kit rebuilds
+// the collision mesh, so a mesh whose data changes after set-up collides as it now stands.
+//
 // The kit works in the engine's axes with z negated: positions, forces and points cross by
 // negating z, and poses by M x pose x M with M = diag(1, 1, -1, 1), so a pose written into the
 // kit reads back unchanged. Numbers that are not finite or far too large are refused: at set-up
@@ -48,7 +52,8 @@ public:
     const Vl::Core::Reflection::IType& GetType() const override;
 
     void Configure(boost::shared_ptr<Vl::Core::Data::Chunk>& chunk, bool reload) override;
-    // Copies the simulated pose (through the constraint, when bound) to the target.
+    // Copies the simulated pose (through the constraint, when bound) to the target; a static
+    // triangle-list body instead reads its model's triangles again when they changed.
     void Update(float dt) override;
     void InitializeMessageMap() override;
 
@@ -90,6 +95,11 @@ public:
 private:
     _McdGeometry* CreateTriangleList(Vl::Orrel::Dag::IDrawable& model, McdFrameworkID framework,
                                      const float lowest[3], const float highest[3]);
+    // Turns engine triangle corners into the kit's corner and normal arrays (z negated, each
+    // triangle's winding reversed so it faces the same way in the mirrored frame).
+    void ConvertTriangles(const std::vector<Vl::Core::Math::Vector3<float>>& corners);
+    // Reads the model's triangles again when they changed since the last read.
+    void RefreshTriangleList();
     _McdGeometry* CreateConvexMesh(Vl::Orrel::Dag::IDrawable& model, McdFrameworkID framework);
     // Sets the kit body's orientation and position from a pose in the kit frame.
     void SetKitPose(const Vl::Core::Math::Matrix4x4<float>& kitPose);
@@ -125,6 +135,9 @@ private:
     const float* mBodyTransform = nullptr;
     float* mFixedMatrix = nullptr;
     boost::intrusive_ptr<Vl::Orrel::Dag::IDrawable> mTarget;
+    // The model of a static triangle-list body and the corners last read from it.
+    boost::intrusive_ptr<Vl::Orrel::Dag::IDrawable> mShape;
+    std::vector<Vl::Core::Math::Vector3<float>> mReadCorners;
     boost::intrusive_ptr<Constraint> mConstraint;
     bool mEnabled = true;
 

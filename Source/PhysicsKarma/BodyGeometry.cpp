@@ -9,6 +9,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <string>
+#include <type_traits>
 #include <utility>
 
 namespace Vl::PhysicsKarma {
@@ -16,6 +19,8 @@ namespace Vl::PhysicsKarma {
 namespace {
 
 using Vector3 = Vl::Core::Math::Vector3<float>;
+static_assert(std::is_trivially_copyable_v<Vector3> && sizeof(Vector3) == 3 * sizeof(float),
+              "corners are compared as plain memory");
 const char* const ReportFile = "PhysicsKarma\\Body";
 
 Body::PointArray ArrayOf(const std::vector<Vector3>& points)
@@ -79,13 +84,28 @@ _McdGeometry* Body::CreateTriangleList(Vl::Orrel::Dag::IDrawable& model, McdFram
         ThrowAt("Not allowed to use Trianglelists for non static geometry in physics",
                 __PRETTY_FUNCTION__, 501);
     }
-    mWorkingPoints = model.GetTriangleVertices();
-    if (mWorkingPoints.size() % 3 != 0) {
-        mWorkingPoints.clear();
+    const std::vector<Vector3>& corners = model.GetTriangleVertices();
+    if (corners.size() % 3 != 0) {
         ThrowAt("Returned geometry is not aligned to 3", __PRETTY_FUNCTION__, 507);
     }
+    ConvertTriangles(corners);
+    mShape = &model;
+    mReadCorners = corners;
+    const int triangles = mTriangleVertexCount / 3;
+    _McdGeometry* geometry =
+        McdTriangleListCreate(framework, lowest, highest, triangles, &TriangleCallback);
+    if (geometry != nullptr) {
+        McdTriangleListSetTriangleMaxCount(geometry, triangles);
+        McdGeometrySetUserData(geometry, this);
+    }
+    return geometry;
+}
+
+void Body::ConvertTriangles(const std::vector<Vector3>& corners)
+{
+    mWorkingPoints = corners;
     mWorkingNormals.clear();
-    for (std::size_t i = 0; i < mWorkingPoints.size(); i += 3) {
+    for (std::size_t i = 0; i + 2 < mWorkingPoints.size(); i += 3) {
         for (std::size_t k = i; k < i + 3; ++k) {
             mWorkingPoints[k].z = -mWorkingPoints[k].z;
         }
@@ -109,14 +129,33 @@ _McdGeometry* Body::CreateTriangleList(Vl::Orrel::Dag::IDrawable& model, McdFram
     mTriangleNormalCount = static_cast<int>(mWorkingNormals.size());
     mWorkingPoints.clear();
     mWorkingNormals.clear();
-    const int triangles = mTriangleVertexCount / 3;
-    _McdGeometry* geometry =
-        McdTriangleListCreate(framework, lowest, highest, triangles, &TriangleCallback);
-    if (geometry != nullptr) {
-        McdTriangleListSetTriangleMaxCount(geometry, triangles);
-        McdGeometrySetUserData(geometry, this);
+}
+
+void Body::RefreshTriangleList()
+{
+    if (!mShape || mModel == nullptr || mGeometry == nullptr) {
+        return;
     }
-    return geometry;
+    const std::vector<Vector3>& corners = mShape->GetTriangleVertices();
+    // Bit for bit, so that a corner that is not a number does not count as a change every frame.
+    if (corners.size() == mReadCorners.size() &&
+        (corners.empty() ||
+         std::memcmp(corners.data(), mReadCorners.data(), corners.size() * sizeof(Vector3)) == 0)) {
+        return;
+    }
+    mReadCorners = corners;
+    if (corners.size() % 3 != 0) {
+        Vl::Core::Debug::LogSend(2, __PRETTY_FUNCTION__, ReportFile, __LINE__,
+                                 "Physics body '" + GetId().GetText() + "': its model now has " +
+                                     std::to_string(corners.size()) +
+                                     " triangle corners, not a multiple of 3; the collision "
+                                     "mesh stays as it was");
+        return;
+    }
+    ConvertTriangles(corners);
+    McdTriangleListSetTriangleMaxCount(mGeometry, mTriangleVertexCount / 3);
+    // The kit asks the triangle callback again and rebuilds its mesh from the new corners.
+    McdModelUpdate(mModel);
 }
 
 _McdGeometry* Body::CreateConvexMesh(Vl::Orrel::Dag::IDrawable& model, McdFrameworkID framework)

@@ -42,10 +42,8 @@ struct BridgeLists {
 
 std::map<MstBridgeID, BridgeLists>& Lists()
 {
-    // Never destroyed: a universe may go at the end of the process, after the library's
-    // statics (the library stays loaded once loaded).
-    static auto* lists = new std::map<MstBridgeID, BridgeLists>();
-    return *lists;
+    static std::map<MstBridgeID, BridgeLists> lists;
+    return lists;
 }
 
 } // namespace

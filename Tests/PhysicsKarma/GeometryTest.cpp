@@ -214,5 +214,56 @@ TEST_F(GeometryTest, TriangleCallbackWarnsOfEveryFaultOfTheCornerCount)
     body->GetTriangleVertexCount() = 36;
 }
 
+// Where a crate dropped onto a static triangle-list floor comes to rest, by its engine height.
+class ChangingFloorTest : public PhysicsFixture {
+protected:
+    ChangingFloorTest()
+    {
+        floor = Drawable("FloorMesh", Box<float>(-5.0f, -1.0f, -5.0f, 5.0f, 0.0f, 5.0f), 0.0f,
+                         0.0f, 0.0f);
+        crate = Drawable("CrateMesh", Box<float>(-0.5f, -0.5f, -0.5f, 0.5f, 0.5f, 0.5f), 1.0f,
+                         2.0f, 1.0f);
+        MakeBody("FloorBody", "FloorMesh", {{"Static", true}});
+        MakeBody("CrateBody", "CrateMesh", {{"GeometryType", std::string("Box")}});
+    }
+
+    float CrateHeight() const { return crate->transforms.back().Data()[13]; }
+
+    boost::intrusive_ptr<ShapeDrawable> floor;
+    boost::intrusive_ptr<ShapeDrawable> crate;
+};
+
+// The floor's mesh changes after set-up: lowered, the crate follows it down and rests on its new
+// top; emptied, the crate falls through where the floor was.
+TEST_F(ChangingFloorTest, CollisionMeshFollowsTheModelsTriangles)
+{
+    Run(100);
+    ASSERT_NEAR(CrateHeight(), 0.5f, 0.05f);
+
+    floor->SetBox(Box<float>(-5.0f, -3.0f, -5.0f, 5.0f, -2.0f, 5.0f));
+    Run(100);
+    EXPECT_NEAR(CrateHeight(), -1.5f, 0.05f) << "rests on the lowered floor";
+
+    floor->triangles.clear();
+    Run(50);
+    EXPECT_LT(CrateHeight(), -4.0f) << "nothing left to stand on";
+}
+
+// A change the kit cannot take (corners not in threes) is reported once, naming the body, and
+// the floor keeps colliding as it stood.
+TEST_F(ChangingFloorTest, UnalignedChangeIsLoggedOnceAndTheMeshKept)
+{
+    Run(50);
+    floor->triangles.pop_back();
+    Run(50);
+    int reports = 0;
+    for (const auto& entry : log.GetEntries()) {
+        reports += entry.code == 2 && entry.message.find("'FloorBody'") != std::string::npos &&
+                   entry.message.find("35 triangle corners") != std::string::npos;
+    }
+    EXPECT_EQ(reports, 1);
+    EXPECT_NEAR(CrateHeight(), 0.5f, 0.05f);
+}
+
 } // namespace
 } // namespace PhysicsTest

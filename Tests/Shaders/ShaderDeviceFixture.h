@@ -11,6 +11,7 @@
 #include "Core/Math/Matrix4x4.h"
 #include "Core/Reflection/IObject.h"
 #include "Orrel/Dag/CurrentDevice.h"
+#include "Orrel/Dag/ProcessObjects.h"
 #include "Orrel/Shader/Programs/FileProgram.h"
 #include "Orrel/Shader/VariableSet.h"
 
@@ -29,7 +30,8 @@ protected:
     }
     void TearDown() override
     {
-        Vl::Orrel::Dag::SetCurrentDevice(nullptr);
+        // As the owner of the device: the built-in resources go before it.
+        Vl::Orrel::Dag::ReleaseProcessObjects();
         DeviceFixture::TearDown();
     }
 

@@ -5,10 +5,39 @@
 #include "Core/Engine/Actor.h"
 #include "Core/Reflection/QueryInterfaceOf.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace Vl::Orrel::Shader::Shaders {
 
-ClassUniverse::ClassUniverse() = default;
-ClassUniverse::~ClassUniverse() = default;
+namespace {
+
+// Every class universe alive. Made by the first class universe, so it goes after the last.
+std::vector<ClassUniverse*>& Living()
+{
+    static std::vector<ClassUniverse*> living;
+    return living;
+}
+
+} // namespace
+
+ClassUniverse::ClassUniverse()
+{
+    Living().push_back(this);
+}
+
+ClassUniverse::~ClassUniverse()
+{
+    std::vector<ClassUniverse*>& living = Living();
+    living.erase(std::remove(living.begin(), living.end(), this), living.end());
+}
+
+void ClassUniverse::ForgetAll()
+{
+    for (ClassUniverse* universe : Living()) {
+        universe->mUniverse = nullptr;
+    }
+}
 
 void ClassUniverse::Bind(const Vl::Core::Engine::Identifier& universe)
 {

@@ -33,6 +33,11 @@ public:
     // Replaces the universe (null empties it).
     void Set(const boost::intrusive_ptr<Vl::Orrel::Dag::IUniverse>& universe);
 
+    // Empties every class universe of the process. The universes hold a scene (its cameras and
+    // what plug-ins hung on them) for as long as the engine library is loaded; the owner of the
+    // scene lets them go with it, before any library is unloaded.
+    static void ForgetAll();
+
 private:
     boost::intrusive_ptr<Vl::Orrel::Dag::IUniverse> mUniverse;
 };
