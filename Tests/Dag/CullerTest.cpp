@@ -77,6 +77,29 @@ TEST_F(CullerFixture, LaterPassAsksOnlyEntriesRememberedAtTheSamePosition)
     EXPECT_EQ(culler->GetRemembered().size(), 2u);
 }
 
+TEST_F(CullerFixture, HoldsOnlyWhatTheFirstPassAsked)
+{
+    boost::intrusive_ptr<TestDrawable> kept(new TestDrawable("kept"));
+    boost::intrusive_ptr<TestDrawable> later(new TestDrawable("later"));
+    Enter(kept, Matrix4x4<float>());
+    Cull(true);
+    sorter->Clear();
+    EXPECT_EQ(kept->GetRefCount(), 2u) << "remembered by the first pass";
+
+    // A later pass lets its entries go when it ends; so does the next first pass.
+    Enter(later, Matrix4x4<float>());
+    Enter(kept, Matrix4x4<float>());
+    Cull(false);
+    sorter->Clear();
+    EXPECT_EQ(later->GetRefCount(), 1u);
+    EXPECT_EQ(kept->GetRefCount(), 2u);
+    Enter(later, Matrix4x4<float>());
+    Cull(true);
+    sorter->Clear();
+    EXPECT_EQ(kept->GetRefCount(), 1u);
+    EXPECT_EQ(later->GetRefCount(), 2u);
+}
+
 TEST_F(CullerFixture, WithoutFirstPassOrEntriesNothingIsAsked)
 {
     boost::intrusive_ptr<TestDrawable> mesh(new TestDrawable("mesh"));

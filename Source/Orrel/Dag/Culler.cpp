@@ -71,12 +71,12 @@ void Culler::CullToBucket(boost::intrusive_ptr<ICamera>& camera,
     gSortPosition = camera->GetPosition();
     // The drawables may read the sorter again (nearest lights) or even render a pass of their
     // own; the loops work on the sorted copy, which keeps its drawables alive.
-    boost::shared_ptr<Sorted> sorted;
+    boost::shared_ptr<Sorted> sorted = TakeSpare();
+    Sort(*sorter, *sorted);
     if (firstPass) {
-        sorted = Reuse(mRemembered);
-        Sort(*sorter, *sorted);
         // Every entry is remembered right before it is asked: a drawable that throws leaves the
         // entries after it neither asked nor remembered.
+        KeepAsSpare(mRemembered);
         mRemembered = sorted;
         mRememberedCount = 0;
         mRememberedViewValid = false;
@@ -94,10 +94,14 @@ void Culler::CullToBucket(boost::intrusive_ptr<ICamera>& camera,
         return;
     }
 
-    sorted = Reuse(mLaterSorted);
-    Sort(*sorter, *sorted);
-    mLaterSorted = sorted;
-    AskRemembered(*sorted, camera, sorter, bucket);
+    // The copy lets its drawables go when the pass ends, however it ends.
+    boost::shared_ptr<const Sorted> done = std::move(sorted);
+    struct KeepWhenDone {
+        Culler& culler;
+        boost::shared_ptr<const Sorted>& sorted;
+        ~KeepWhenDone() { culler.KeepAsSpare(sorted); }
+    } keep{*this, done};
+    AskRemembered(*done, camera, sorter, bucket);
 }
 
 void Culler::AskRemembered(const Sorted& sorted, boost::intrusive_ptr<ICamera>& camera,
@@ -129,15 +133,24 @@ void Culler::AskRemembered(const Sorted& sorted, boost::intrusive_ptr<ICamera>& 
     }
 }
 
-boost::shared_ptr<Culler::Sorted> Culler::Reuse(boost::shared_ptr<const Sorted>& last)
+boost::shared_ptr<Culler::Sorted> Culler::TakeSpare()
 {
-    if (last && last.unique()) {
-        boost::shared_ptr<Sorted> reused = boost::const_pointer_cast<Sorted>(last);
-        last.reset();
-        reused->clear();
-        return reused;
+    boost::shared_ptr<Sorted> spare;
+    spare.swap(mSpare);
+    if (!spare) {
+        spare = boost::make_shared<Sorted>();
     }
-    return boost::make_shared<Sorted>();
+    return spare;
+}
+
+void Culler::KeepAsSpare(boost::shared_ptr<const Sorted>& sorted)
+{
+    if (sorted && sorted.unique()) {
+        boost::shared_ptr<Sorted> spare = boost::const_pointer_cast<Sorted>(sorted);
+        sorted.reset();
+        spare->clear();
+        mSpare = spare;
+    }
 }
 
 void Culler::Sort(Sorter& sorter, Sorted& sorted)

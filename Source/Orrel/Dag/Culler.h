@@ -65,8 +65,10 @@ private:
 
     // The entries of the sorter in the order the sort function gives them, into `sorted`.
     void Sort(Sorter& sorter, Sorted& sorted);
-    // An empty list for the sorted entries: the memory of `last` when nothing else holds it.
-    static boost::shared_ptr<Sorted> Reuse(boost::shared_ptr<const Sorted>& last);
+    // An empty list for the sorted entries, with the memory of an earlier one when there is one.
+    boost::shared_ptr<Sorted> TakeSpare();
+    // Keeps the memory of `sorted` for a later sort, emptied, when nothing else holds it.
+    void KeepAsSpare(boost::shared_ptr<const Sorted>& sorted);
     void AskRemembered(const Sorted& sorted, boost::intrusive_ptr<ICamera>& camera,
                        boost::intrusive_ptr<Sorter>& sorter, boost::intrusive_ptr<Bucket>& bucket);
 
@@ -79,8 +81,8 @@ private:
     std::size_t mRememberedCount = 0;
     mutable Sorter::Entries mRememberedView;
     mutable bool mRememberedViewValid = true;
-    // Working memory kept from pass to pass; copies of the culler do not take it.
-    boost::shared_ptr<const Sorted> mLaterSorted;
+    // Working memory kept from pass to pass, always empty; copies of the culler do not take it.
+    boost::shared_ptr<Sorted> mSpare;
     std::vector<SortKey> mKeys;
 };
 
