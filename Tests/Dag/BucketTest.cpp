@@ -9,6 +9,9 @@
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
+
 using namespace DagTest;
 using Vl::Orrel::Dag::Bucket;
 using Vl::Orrel::Shader::ICompiled;
@@ -130,4 +133,35 @@ TEST_F(BucketFixture, CompiledObjectThatClearsTheBucketWhileDrawingStopsTheWalk)
     Add(new Clearing(target, &events));
     bucket->Draw();
     EXPECT_EQ(DrawnTags(), (std::vector<int>{3}));
+}
+
+TEST_F(BucketFixture, DrawOrderFollowsKeysWhateverOrderTheyCameIn)
+{
+    // Keys added ascending, descending, mixed and all equal: drawn from the highest key to the
+    // lowest, equal keys from the last added to the first, and the ordered entries agree.
+    const std::vector<std::vector<int>> cases = {
+        {0, 0, 1, 1, 2}, {2, 1, 1, 0}, {0, 1, 0, 2, 1, 0, 2}, {5, 5, 5}, {-1, 3, -1, 0},
+    };
+    for (const auto& keys : cases) {
+        bucket->Clear();
+        events.clear();
+        std::multimap<int, int> reference;
+        for (std::size_t i = 0; i < keys.size(); ++i) {
+            Add(new TestCompiled(int(i), keys[i], &events));
+            reference.emplace(keys[i], int(i));
+        }
+        std::vector<int> expected;
+        for (auto entry = reference.rbegin(); entry != reference.rend(); ++entry) {
+            expected.push_back(entry->second);
+        }
+        bucket->Draw();
+        EXPECT_EQ(DrawnTags(), expected) << testing::PrintToString(keys);
+
+        std::vector<int> ordered;
+        for (const auto& entry : bucket->GetEntries()) {
+            ordered.push_back(static_cast<TestCompiled&>(*entry.second.compiled).tag);
+        }
+        std::reverse(ordered.begin(), ordered.end());
+        EXPECT_EQ(ordered, expected) << testing::PrintToString(keys);
+    }
 }

@@ -125,3 +125,33 @@ TEST(SorterTest, DefaultLightTestKnowsOnlyTheLightLeaf)
     sorter->Add(light, Matrix4x4<float>());
     EXPECT_TRUE(sorter->GetNearestLights(mesh, 1).empty());
 }
+
+TEST_F(SorterFixture, OrderedEntriesFollowEveryChangeAndCopies)
+{
+    auto a = Enter(new TestDrawable("A"), Translation(1.0f, 0.0f, 0.0f));
+    EXPECT_EQ(sorter->GetEntries().size(), 1u);
+    auto b = Enter(new TestDrawable("B"), Translation(2.0f, 0.0f, 0.0f));
+    sorter->Add(a, Translation(3.0f, 0.0f, 0.0f));
+    EXPECT_EQ(sorter->GetEntries().size(), 3u);
+    EXPECT_EQ(sorter->GetEntries().count(a), 2u);
+    EXPECT_EQ(sorter->GetAdded().size(), 3u);
+
+    // Copies have the same entries and lights, and change apart from the original.
+    Sorter copy(*sorter);
+    Sorter assigned(&IsTestLight);
+    assigned = *sorter;
+    auto light = Enter(new TestDrawable("light", {1.0f, 0.0f, 0.0f}, true));
+    for (Sorter* other : {&copy, &assigned}) {
+        EXPECT_EQ(other->GetEntries().size(), 3u);
+        EXPECT_TRUE(other->GetNearestLights(a, 1).empty());
+        other->Add(b, Matrix4x4<float>());
+        EXPECT_EQ(other->GetEntries().count(b), 2u);
+    }
+    EXPECT_EQ(sorter->GetEntries().size(), 4u);
+    EXPECT_EQ(sorter->GetEntries().count(b), 1u);
+    EXPECT_EQ(sorter->GetNearestLights(a, 1), Lights({light}));
+
+    sorter->Clear();
+    EXPECT_TRUE(sorter->GetEntries().empty());
+    EXPECT_TRUE(sorter->GetAdded().empty());
+}

@@ -14,16 +14,20 @@ Bucket::Bucket(boost::intrusive_ptr<Vl::Orrel::Rendering::IDevice>& device) : mD
 }
 
 Bucket::Bucket(const Bucket& other)
-    : Vl::Core::Reflection::RefCount(other), mEntries(other.mEntries), mDevice(other.mDevice),
-      mFilter(other.mFilter)
+    : Vl::Core::Reflection::RefCount(other), mAdded(other.mAdded), mOrderedValid(false),
+      mDevice(other.mDevice), mFilter(other.mFilter)
 {
 }
 
 Bucket& Bucket::operator=(const Bucket& other)
 {
-    mEntries = other.mEntries;
-    mDevice = other.mDevice;
-    mFilter = other.mFilter;
+    if (this != &other) {
+        mAdded = other.mAdded;
+        mOrdered.clear();
+        mOrderedValid = false;
+        mDevice = other.mDevice;
+        mFilter = other.mFilter;
+    }
     return *this;
 }
 
@@ -31,7 +35,9 @@ Bucket::~Bucket() = default;
 
 void Bucket::Clear()
 {
-    mEntries.clear();
+    mAdded.clear();
+    mOrdered.clear();
+    mOrderedValid = true;
     ++mGeneration;
 }
 
@@ -45,23 +51,63 @@ void Bucket::Add(boost::intrusive_ptr<Vl::Orrel::Shader::ICompiled>& compiled,
             return;
         }
     }
-    // An insert without hint goes after the entries of equal key.
-    mEntries.insert(Entries::value_type(compiled->GetSortKey(), Entry{compiled, variables}));
+    mAdded.emplace_back(compiled->GetSortKey(), Entry{compiled, variables});
+    if (mOrderedValid && !mOrdered.empty()) {
+        mOrdered.clear();
+    }
+    mOrderedValid = false;
+}
+
+const Bucket::Entries& Bucket::GetEntries() const
+{
+    if (!mOrderedValid) {
+        mOrdered.clear();
+        // An insert without hint goes after the entries of equal key.
+        for (const auto& entry : mAdded) {
+            mOrdered.insert(Entries::value_type(entry.first, entry.second));
+        }
+        mOrderedValid = true;
+    }
+    return mOrdered;
 }
 
 void Bucket::Draw()
 {
     const unsigned long generation = mGeneration;
-    for (auto entry = mEntries.rbegin(); entry != mEntries.rend(); ++entry) {
+    // From the highest key to the lowest, equal keys from the last added to the first: the
+    // order added read backwards when the keys came ascending (one key for all, usually),
+    // otherwise the stable key order read backwards. Entries added while the bucket draws wait
+    // for the next Draw.
+    const std::size_t count = mAdded.size();
+    bool ascending = true;
+    for (std::size_t i = 1; i < count && ascending; ++i) {
+        ascending = mAdded[i - 1].first <= mAdded[i].first;
+    }
+    std::vector<std::size_t> order;
+    if (!ascending) {
+        order.swap(mOrder); // a compiled object drawing a pass of its own may draw this bucket
+        order.resize(count);
+        for (std::size_t i = 0; i < count; ++i) {
+            order[i] = i;
+        }
+        std::stable_sort(order.begin(), order.end(), [this](std::size_t a, std::size_t b) {
+            return mAdded[a].first < mAdded[b].first;
+        });
+    }
+    for (std::size_t n = count; n-- > 0;) {
+        const Entry& entry = mAdded[ascending ? n : order[n]].second;
         // Local references, and a stop when a compiled object renders a pass of its own into
         // this bucket while it draws: that clears the entries this loop walks.
-        boost::intrusive_ptr<Vl::Orrel::Shader::ICompiled> compiled = entry->second.compiled;
-        boost::shared_ptr<Vl::Orrel::Shader::VariableSet> variables = entry->second.variables;
+        boost::intrusive_ptr<Vl::Orrel::Shader::ICompiled> compiled = entry.compiled;
+        boost::shared_ptr<Vl::Orrel::Shader::VariableSet> variables = entry.variables;
         compiled->Apply(variables);
         compiled->Draw(mDevice);
         if (mGeneration != generation) {
-            return;
+            break;
         }
+    }
+    if (!ascending && mOrder.empty()) {
+        order.swap(mOrder);
     }
 }
 

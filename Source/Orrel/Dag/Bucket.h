@@ -11,6 +11,8 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace Vl::Orrel::Rendering {
 class IDevice;
@@ -51,11 +53,19 @@ public:
     // The class names the pass admits; empty admits every class.
     virtual void SetFilter(const std::set<std::string>& filter);
 
-    const Entries& GetEntries() const { return mEntries; }
+    // The entries in their order. Made on the first call after a change; the reference holds
+    // until the next Add or Clear.
+    const Entries& GetEntries() const;
     const std::set<std::string>& GetFilter() const { return mFilter; }
 
 private:
-    Entries mEntries;
+    // Every pass adds an entry per drawn object: they are kept in a vector in the order added
+    // (its memory reused from pass to pass) and put in key order when drawn.
+    std::vector<std::pair<int, Entry>> mAdded;
+    mutable Entries mOrdered;
+    mutable bool mOrderedValid = true;
+    // Working memory of Draw when the keys were not added in ascending order.
+    std::vector<std::size_t> mOrder;
     boost::intrusive_ptr<Vl::Orrel::Rendering::IDevice> mDevice;
     std::set<std::string> mFilter;
     unsigned long mGeneration = 0; // counts Clear calls, so Draw notices one made while it runs

@@ -8,7 +8,8 @@
 #include <cmath>
 #include <limits>
 #include <string>
-#include <typeindex>
+#include <functional>
+#include <typeinfo>
 #include <unordered_map>
 
 namespace Vl::Orrel::Dag {
@@ -32,6 +33,12 @@ float SquaredDistance(const Vl::Core::Math::Vector3<float>& l, const Vl::Core::M
     return dx * dx + dy * dy + dz * dz;
 }
 
+// Entry order: by drawable identity; an entry goes after the entries of the same drawable.
+bool ByIdentity(const boost::intrusive_ptr<IDrawable>& a, const boost::intrusive_ptr<IDrawable>& b)
+{
+    return std::less<IDrawable*>()(a.get(), b.get());
+}
+
 } // namespace
 
 Sorter::Sorter() : mLightTest(&Sorter::IsLightLeaf)
@@ -43,16 +50,20 @@ Sorter::Sorter(LightTest lightTest) : mLightTest(std::move(lightTest))
 }
 
 Sorter::Sorter(const Sorter& other)
-    : Vl::Core::Reflection::RefCount(other), mEntries(other.mEntries), mLights(other.mLights),
-      mLightTest(other.mLightTest)
+    : Vl::Core::Reflection::RefCount(other), mAdded(other.mAdded), mOrderedValid(false),
+      mLights(other.mLights), mLightTest(other.mLightTest)
 {
 }
 
 Sorter& Sorter::operator=(const Sorter& other)
 {
-    mEntries = other.mEntries;
-    mLights = other.mLights;
-    mLightTest = other.mLightTest;
+    if (this != &other) {
+        mAdded = other.mAdded;
+        mOrdered.clear();
+        mOrderedValid = false;
+        mLights = other.mLights;
+        mLightTest = other.mLightTest;
+    }
     return *this;
 }
 
@@ -60,22 +71,42 @@ Sorter::~Sorter() = default;
 
 void Sorter::Clear()
 {
-    mEntries.clear();
+    mAdded.clear();
+    mOrdered.clear();
+    mOrderedValid = true;
     mLights.clear();
 }
 
 void Sorter::Add(boost::intrusive_ptr<IDrawable>& drawable,
                  const Vl::Core::Math::Matrix4x4<float>& world)
 {
-    mEntries.emplace(drawable, world);
-    if (drawable && mLightTest && mLightTest(*drawable)) {
-        mLights.emplace(drawable, world);
+    mAdded.emplace_back(drawable, world);
+    if (mOrderedValid && !mOrdered.empty()) {
+        mOrdered.clear();
     }
+    mOrderedValid = false;
+    if (drawable && mLightTest && mLightTest(*drawable)) {
+        mLights.insert(std::upper_bound(mLights.begin(), mLights.end(), drawable, &ByIdentity),
+                       drawable);
+    }
+}
+
+const Sorter::Entries& Sorter::GetEntries() const
+{
+    if (!mOrderedValid) {
+        mOrdered.clear();
+        // Inserted without hint in the order added: after the entries of the same drawable.
+        for (const Entry& entry : mAdded) {
+            mOrdered.emplace(entry.first, entry.second);
+        }
+        mOrderedValid = true;
+    }
+    return mOrdered;
 }
 
 Sorter::Entries Sorter::GetSorted(SortFunction& function)
 {
-    return function(mEntries);
+    return function(GetEntries());
 }
 
 std::vector<boost::intrusive_ptr<IDrawable>>
@@ -90,23 +121,20 @@ Sorter::GetNearestLights(boost::intrusive_ptr<IDrawable> drawable, int count)
         const Vl::Core::Math::Vector3<float> p = drawable->GetPosition();
         const boost::intrusive_ptr<IDrawable>* best = nullptr;
         float bestDistance = 0.0f;
-        for (const auto& entry : mLights) {
-            const float d = SortableDistance(SquaredDistance(entry.first->GetPosition(), p));
+        for (const auto& light : mLights) {
+            const float d = SortableDistance(SquaredDistance(light->GetPosition(), p));
             if (best == nullptr || d < bestDistance) {
-                best = &entry.first;
+                best = &light;
                 bestDistance = d;
             }
         }
         lights.push_back(*best);
         return lights;
     }
-    lights.reserve(mLights.size());
-    for (const auto& entry : mLights) {
-        lights.push_back(entry.first);
+    if (mLights.size() <= std::size_t(count)) {
+        return mLights;
     }
-    if (lights.size() <= std::size_t(count)) {
-        return lights;
-    }
+    lights = mLights;
 
     const Vl::Core::Math::Vector3<float> p = drawable->GetPosition();
     std::vector<std::pair<float, std::size_t>> distances;
@@ -136,13 +164,16 @@ void Sorter::SetLightTest(LightTest lightTest)
 bool Sorter::IsLightLeaf(IDrawable& drawable)
 {
     // The light leaf lives in another part of the library and may be absent from a build; the
-    // answer per class is cached because Add runs for every visible drawable of every pass.
-    static std::unordered_map<std::type_index, bool> answers;
+    // answer per class is cached because Add runs for every visible drawable of every pass. The
+    // cache is keyed by the address of the type's description, which costs no string work; a
+    // class described twice (once per shared library) is merely looked up twice. Only the light
+    // leaf's own description answers true, and it lives as long as this library.
+    static std::unordered_map<const std::type_info*, bool> answers;
     const std::type_info& type = typeid(drawable);
-    auto found = answers.find(type);
+    auto found = answers.find(&type);
     if (found == answers.end()) {
         const bool isLight = Vl::Core::Reflection::ConvertCppTypename(type.name()) == LightLeafName;
-        found = answers.emplace(type, isLight).first;
+        found = answers.emplace(&type, isLight).first;
     }
     return found->second;
 }

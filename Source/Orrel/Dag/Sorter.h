@@ -18,9 +18,13 @@ class IDrawable;
 // A drawable reached through several paths is entered once per path. Entries are ordered by
 // the drawable's identity (address), which groups the entries of one drawable in the order they
 // were added and carries no other meaning.
+//
+// A pass enters every visible drawable, so the entries are kept in a vector in the order added
+// (its memory reused from pass to pass); the ordered form is made only when someone asks for it.
 class VL_DAG_API Sorter : public Vl::Core::Reflection::RefCount {
 public:
     using Entries = std::multimap<boost::intrusive_ptr<IDrawable>, Vl::Core::Math::Matrix4x4<float>>;
+    using Entry = std::pair<boost::intrusive_ptr<IDrawable>, Vl::Core::Math::Matrix4x4<float>>;
     // Receives a copy of the entries and answers them in the order wanted.
     using SortFunction = boost::function<Entries(Entries)>;
     // Tells the lights among the drawables.
@@ -47,17 +51,24 @@ public:
     virtual std::vector<boost::intrusive_ptr<IDrawable>>
     GetNearestLights(boost::intrusive_ptr<IDrawable> drawable, int count);
 
-    const Entries& GetEntries() const { return mEntries; }
+    // The entries in their order (by drawable identity, each drawable's in the order added).
+    // Made on the first call after a change; the reference holds until the next Add or Clear.
+    const Entries& GetEntries() const;
+    // The entries in the order they were added.
+    const std::vector<Entry>& GetAdded() const { return mAdded; }
     void SetLightTest(LightTest lightTest);
 
     // True for the engine's light leaf class (Vl::Orrel::Dag::Leafs::Light), by run-time type.
     static bool IsLightLeaf(IDrawable& drawable);
 
 private:
-    Entries mEntries;
-    // The entries that are lights, in entry order, kept as entries are added so that the
-    // per-object light search does not walk every entry.
-    Entries mLights;
+    std::vector<Entry> mAdded;
+    // The ordered form of mAdded, valid while mOrderedValid.
+    mutable Entries mOrdered;
+    mutable bool mOrderedValid = true;
+    // The drawables of the entries that are lights, in entry order, kept as entries are added
+    // so that the per-object light search does not walk every entry.
+    std::vector<boost::intrusive_ptr<IDrawable>> mLights;
     LightTest mLightTest;
 };
 

@@ -4,6 +4,7 @@
 #include "Orrel/Dag/Context/TransformStack.h"
 #include "Orrel/Dag/ICamera.h"
 #include "Orrel/Dag/Sorter.h"
+#include "Orrel/Dag/visitors/ObjectKind.h"
 #include "Orrel/Dag/visitors/TransformGroupOf.h"
 
 #include "Core/Debug/Exception.h"
@@ -77,7 +78,7 @@ int ChainLink::DoRender(const boost::intrusive_ptr<ISceneGraphObject>& object)
     if (!mCamera) {
         VL_THROW("Camera for mesh not set!");
     }
-    IDrawable* drawable = dynamic_cast<IDrawable*>(object.get());
+    IDrawable* drawable = KindOf(object.get()).drawable;
     if (drawable != nullptr && drawable->IsVisible()) {
         if (!mSorter) {
             VL_THROW("Sorter for the render walk not set");

@@ -1,8 +1,7 @@
 #pragma once
 // Recognises the transform groups of a walk.
 
-#include "Orrel/Dag/IDrawable.h"
-#include "Orrel/Dag/IGroup.h"
+#include "Orrel/Dag/visitors/ObjectKind.h"
 
 namespace Vl::Orrel::Dag::Visitors {
 
@@ -11,10 +10,8 @@ namespace Vl::Orrel::Dag::Visitors {
 // transform); testing the two interfaces keeps the walk independent of the group classes.
 inline IDrawable* TransformGroupOf(ISceneGraphObject* object)
 {
-    if (object == nullptr || dynamic_cast<IGroup*>(object) == nullptr) {
-        return nullptr;
-    }
-    return dynamic_cast<IDrawable*>(object);
+    const ObjectKind kind = KindOf(object);
+    return kind.group ? kind.drawable : nullptr;
 }
 
 } // namespace Vl::Orrel::Dag::Visitors
