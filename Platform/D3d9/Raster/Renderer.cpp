@@ -13,12 +13,72 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <memory>
 
 namespace D3d9::Raster {
 namespace {
 
 // Tile list entries of one draw, at most (16 MB of indices).
 constexpr std::size_t MaxBinnedEntries = std::size_t(1) << 22;
+// Primitives one worker sets up at a time.
+constexpr UINT PartPrimitives = 2048;
+// Vertex stage output and setup lists a thread keeps between draws, at most.
+constexpr std::size_t KeptVertexBytes = std::size_t(16) << 20;
+constexpr std::size_t KeptSetupBytes = std::size_t(16) << 20;
+
+// The setup of the calling thread's draws, kept with its memory from draw to draw.
+class SetupSpace {
+public:
+    SetupSpace() = default;
+    ~SetupSpace() { Get().Trim(KeptSetupBytes); }
+    SetupSpace(const SetupSpace&) = delete;
+    SetupSpace& operator=(const SetupSpace&) = delete;
+
+    static Setup& Get()
+    {
+        thread_local Setup setup;
+        return setup;
+    }
+};
+
+// Room for the vertex stage's output of one draw. Its memory is the calling thread's and stays
+// for its next draw when small enough, so a frame of draws does not fault fresh pages in for
+// every one. The vertex stage writes every float that setup and rasterisation read.
+class VertexSpace {
+public:
+    explicit VertexSpace(std::size_t count)
+    {
+        Store& store = Kept();
+        if (store.Size < count) {
+            store.Data.reset();
+            store.Data.reset(new ClipVertex[count]);
+            store.Size = count;
+        }
+    }
+    ~VertexSpace()
+    {
+        Store& store = Kept();
+        if (store.Size * sizeof(ClipVertex) > KeptVertexBytes) {
+            store.Data.reset();
+            store.Size = 0;
+        }
+    }
+    VertexSpace(const VertexSpace&) = delete;
+    VertexSpace& operator=(const VertexSpace&) = delete;
+
+    ClipVertex* Get() { return Kept().Data.get(); }
+
+private:
+    struct Store {
+        std::unique_ptr<ClipVertex[]> Data;
+        std::size_t Size = 0;
+    };
+    static Store& Kept()
+    {
+        thread_local Store store;
+        return store;
+    }
+};
 
 using Runners = std::vector<std::unique_ptr<ShaderRunner>>;
 
@@ -125,37 +185,52 @@ DWORD Renderer::Draw(const DeviceState& state, const DrawCall& call)
     const UINT count = call.Indexed ? call.NumVertices : used;
     const float pointSize = FloatOf(state.RenderStates[D3DRS_POINTSIZE]);
     VertexProcessor processor(state, vertexRunners, layout, pointSize);
-    const std::vector<ClipVertex> vertices = processor.Process(first, count, scheduler);
+    VertexSpace space(count);
+    ClipVertex* vertices = space.Get();
     auto* indices = static_cast<IndexBuffer*>(state.Indices.Get());
-    const int last = int(vertices.size()) - 1;
+    const int last = int(count) - 1;
     auto vertex = [&](UINT i) {
         const UINT at = call.Indexed ? indices->Index(call.Start + i) - call.MinVertexIndex : i;
         return std::min(int(at), last);
     };
 
-    Setup setup(vertices, state.Viewport, state.RenderStates[D3DRS_CULLMODE],
+    // Each vertex is projected on the worker that shaded it; then the primitives are set up in
+    // parts of consecutive primitives, also spread over the workers.
+    const int parts = int((call.PrimitiveCount + PartPrimitives - 1) / PartPrimitives);
+    SetupSpace kept;
+    Setup& setup = kept.Get();
+    setup.Begin(vertices, int(count), state.Viewport, state.RenderStates[D3DRS_CULLMODE],
                 state.RenderStates[D3DRS_FILLMODE], int(4 * (1 + layout.size())),
-                pipeline.TargetWidth(), pipeline.TargetHeight());
-    setup.Reserve(std::min<std::size_t>(call.PrimitiveCount, std::size_t(1) << 20));
-    for (UINT p = 0; p < call.PrimitiveCount; ++p) {
-        switch (call.Type) {
-        case D3DPT_POINTLIST: setup.AddPoint(vertex(p)); break;
-        case D3DPT_LINELIST: setup.AddLine(vertex(2 * p), vertex(2 * p + 1)); break;
-        case D3DPT_LINESTRIP: setup.AddLine(vertex(p), vertex(p + 1)); break;
-        case D3DPT_TRIANGLELIST:
-            setup.AddTriangle(vertex(3 * p), vertex(3 * p + 1), vertex(3 * p + 2));
-            break;
-        case D3DPT_TRIANGLESTRIP:
-            // Every other triangle of a strip is listed in reverse to keep one winding.
-            if (p % 2 == 0)
-                setup.AddTriangle(vertex(p), vertex(p + 1), vertex(p + 2));
-            else
-                setup.AddTriangle(vertex(p + 1), vertex(p), vertex(p + 2));
-            break;
-        case D3DPT_TRIANGLEFAN: setup.AddTriangle(vertex(0), vertex(p + 1), vertex(p + 2)); break;
-        default: break;
+                pipeline.TargetWidth(), pipeline.TargetHeight(), parts);
+    processor.Process(first, count, vertices, scheduler,
+                      [&](int begin, int end) { setup.ProjectRange(begin, end); });
+    scheduler.Run(parts, [&](int part, int) {
+        const UINT begin = UINT(part) * PartPrimitives;
+        const UINT end = std::min(call.PrimitiveCount, begin + PartPrimitives);
+        for (UINT p = begin; p < end; ++p) {
+            switch (call.Type) {
+            case D3DPT_POINTLIST: setup.AddPoint(part, vertex(p)); break;
+            case D3DPT_LINELIST: setup.AddLine(part, vertex(2 * p), vertex(2 * p + 1)); break;
+            case D3DPT_LINESTRIP: setup.AddLine(part, vertex(p), vertex(p + 1)); break;
+            case D3DPT_TRIANGLELIST:
+                setup.AddTriangle(part, vertex(3 * p), vertex(3 * p + 1), vertex(3 * p + 2));
+                break;
+            case D3DPT_TRIANGLESTRIP:
+                // Every other triangle of a strip is listed in reverse to keep one winding.
+                if (p % 2 == 0)
+                    setup.AddTriangle(part, vertex(p), vertex(p + 1), vertex(p + 2));
+                else
+                    setup.AddTriangle(part, vertex(p + 1), vertex(p), vertex(p + 2));
+                break;
+            case D3DPT_TRIANGLEFAN:
+                setup.AddTriangle(part, vertex(0), vertex(p + 1), vertex(p + 2));
+                break;
+            default: break;
+            }
         }
-    }
+    });
+    setup.PrepareJoin();
+    scheduler.Run(parts, [&](int part, int) { setup.Join(part); });
     if (setup.Primitives().empty())
         return 0;
 

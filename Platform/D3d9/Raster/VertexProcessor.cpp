@@ -138,10 +138,9 @@ VertexProcessor::VertexProcessor(const DeviceState& state,
         mVaryingOutput.push_back(Find(runner, true, s.Usage, s.UsageIndex));
 }
 
-std::vector<ClipVertex> VertexProcessor::Process(UINT first, UINT count,
-                                                 TileScheduler& scheduler)
+void VertexProcessor::Process(UINT first, UINT count, ClipVertex* out,
+                              TileScheduler& scheduler, const Done& done)
 {
-    std::vector<ClipVertex> vertices(count);
     const int chunks = int((count + ChunkVertices - 1) / ChunkVertices);
     scheduler.Run(chunks, [&](int chunk, int worker) {
         ShaderRunner& runner = *mRunners[size_t(worker)];
@@ -149,9 +148,10 @@ std::vector<ClipVertex> VertexProcessor::Process(UINT first, UINT count,
         const UINT begin = UINT(chunk) * ChunkVertices;
         const UINT end = std::min(count, begin + ChunkVertices);
         for (UINT i = begin; i < end; i += width)
-            RunBatch(runner, first, i, int(std::min(width, end - i)), vertices.data() + i);
+            RunBatch(runner, first, i, int(std::min(width, end - i)), out + i);
+        if (done)
+            done(int(begin), int(end));
     });
-    return vertices;
 }
 
 void VertexProcessor::RunBatch(ShaderRunner& runner, UINT first, UINT index, int count,
@@ -164,10 +164,26 @@ void VertexProcessor::RunBatch(ShaderRunner& runner, UINT first, UINT index, int
     for (const Input& input : mInputs) {
         int components = 0;
         float* target = runner.InputLanes(input.Binding, components);
+        const BYTE* base = input.Base + std::size_t(first + index) * input.Stride;
+        if (target && input.Type >= D3DDECLTYPE_FLOAT1 && input.Type <= D3DDECLTYPE_FLOAT4) {
+            // Floats as they are, the components the element lacks at (0, 0, 0, 1).
+            const int n = input.Type - D3DDECLTYPE_FLOAT1 + 1;
+            for (int c = 0; c < components; ++c) {
+                float* to = target + std::ptrdiff_t(c) * width;
+                if (c >= n) {
+                    std::fill(to, to + lanes, c == 3 ? 1.0f : 0.0f);
+                    continue;
+                }
+                for (int lane = 0; lane < lanes; ++lane)
+                    to[lane] = Load<float>(base + std::size_t(std::min(lane, count - 1)) *
+                                                      input.Stride + 4 * std::size_t(c));
+            }
+            continue;
+        }
         for (int lane = 0; lane < lanes; ++lane) {
-            const UINT vertex = first + index + UINT(std::min(lane, count - 1));
             float values[4];
-            const int n = Decode(input.Type, input.Base + std::size_t(vertex) * input.Stride,
+            const int n = Decode(input.Type,
+                                 base + std::size_t(std::min(lane, count - 1)) * input.Stride,
                                  values);
             if (target) {
                 // Decode leaves the defaults (0, 0, 0, 1) in the components it does not read.
@@ -182,26 +198,39 @@ void VertexProcessor::RunBatch(ShaderRunner& runner, UINT first, UINT index, int
         runner.Run(false);
     else
         runner.RunLanes(count, false);
-    auto read = [&](int binding, int lane, float result[4]) {
-        int components = 0;
-        if (const float* from = runner.OutputLanes(binding, components)) {
-            result[0] = result[1] = result[2] = 0.0f;
-            result[3] = 1.0f;
-            for (int c = 0; c < components; ++c)
-                result[c] = from[std::ptrdiff_t(c) * width + lane];
-        } else {
-            runner.GetOutput(lane, binding, result);
-        }
-    };
+    ReadOutput(runner, mPositionOutput, count, out, 0);
+    for (size_t k = 0; k < mVaryingOutput.size(); ++k)
+        ReadOutput(runner, mVaryingOutput[k], count, out, int(4 * (k + 1)));
+    if (mPointSizeOutput < 0) {
+        for (int lane = 0; lane < count; ++lane)
+            out[lane].PointSize = mPointSize;
+        return;
+    }
     for (int lane = 0; lane < count; ++lane) {
-        ClipVertex& v = out[lane];
-        read(mPositionOutput, lane, v.Data);
-        for (size_t k = 0; k < mVaryingOutput.size(); ++k)
-            read(mVaryingOutput[k], lane, v.Data + 4 * (k + 1));
-        float size[4] = {mPointSize, 0, 0, 1};
-        if (mPointSizeOutput >= 0)
-            read(mPointSizeOutput, lane, size);
-        v.PointSize = size[0];
+        float size[4];
+        runner.GetOutput(lane, mPointSizeOutput, size);
+        out[lane].PointSize = size[0];
+    }
+}
+
+void VertexProcessor::ReadOutput(const ShaderRunner& runner, int binding, int count,
+                                 ClipVertex* out, int offset) const
+{
+    int components = 0;
+    const float* from = runner.OutputLanes(binding, components);
+    if (!from) {
+        for (int lane = 0; lane < count; ++lane)
+            runner.GetOutput(lane, binding, out[lane].Data + offset);
+        return;
+    }
+    const int width = runner.Width();
+    components = std::min(components, 4);
+    for (int lane = 0; lane < count; ++lane) {
+        float* to = out[lane].Data + offset;
+        for (int c = 0; c < components; ++c)
+            to[c] = from[std::ptrdiff_t(c) * width + lane];
+        for (int c = components; c < 4; ++c)
+            to[c] = c == 3 ? 1.0f : 0.0f;
     }
 }
 
