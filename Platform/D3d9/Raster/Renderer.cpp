@@ -41,24 +41,24 @@ public:
     }
 };
 
-// Room for the vertex stage's output of one draw. Its memory is the calling thread's and stays
+// Room for the vertex stage's packed output of one draw. Its memory is the calling thread's and stays
 // for its next draw when small enough, so a frame of draws does not fault fresh pages in for
 // every one. The vertex stage writes every float that setup and rasterisation read.
 class VertexSpace {
 public:
-    explicit VertexSpace(std::size_t count)
+    explicit VertexSpace(std::size_t floats)
     {
         Store& store = Kept();
-        if (store.Size < count) {
+        if (store.Size < floats) {
             store.Data.reset();
-            store.Data.reset(new ClipVertex[count]);
-            store.Size = count;
+            store.Data.reset(new float[floats]);
+            store.Size = floats;
         }
     }
     ~VertexSpace()
     {
         Store& store = Kept();
-        if (store.Size * sizeof(ClipVertex) > KeptVertexBytes) {
+        if (store.Size * sizeof(float) > KeptVertexBytes) {
             store.Data.reset();
             store.Size = 0;
         }
@@ -66,11 +66,11 @@ public:
     VertexSpace(const VertexSpace&) = delete;
     VertexSpace& operator=(const VertexSpace&) = delete;
 
-    ClipVertex* Get() { return Kept().Data.get(); }
+    float* Get() { return Kept().Data.get(); }
 
 private:
     struct Store {
-        std::unique_ptr<ClipVertex[]> Data;
+        std::unique_ptr<float[]> Data;
         std::size_t Size = 0;
     };
     static Store& Kept()
@@ -185,8 +185,8 @@ DWORD Renderer::Draw(const DeviceState& state, const DrawCall& call)
     const UINT count = call.Indexed ? call.NumVertices : used;
     const float pointSize = FloatOf(state.RenderStates[D3DRS_POINTSIZE]);
     VertexProcessor processor(state, vertexRunners, layout, pointSize);
-    VertexSpace space(count);
-    ClipVertex* vertices = space.Get();
+    VertexSpace space(std::size_t(count) * std::size_t(processor.Stride()));
+    float* vertices = space.Get();
     auto* indices = static_cast<IndexBuffer*>(state.Indices.Get());
     const int last = int(count) - 1;
     auto vertex = [&](UINT i) {

@@ -33,7 +33,7 @@ struct Setup::Part {
 
 Setup::Setup() = default;
 
-void Setup::Begin(const ClipVertex* source, int count, const D3DVIEWPORT9& viewport,
+void Setup::Begin(const float* source, int count, const D3DVIEWPORT9& viewport,
                   DWORD cullMode, DWORD fillMode, int floats, int targetWidth, int targetHeight,
                   int parts)
 {
@@ -47,6 +47,7 @@ void Setup::Begin(const ClipVertex* source, int count, const D3DVIEWPORT9& viewp
     mCull = cullMode;
     mFill = fillMode;
     mFloats = floats;
+    mStride = PackedStride(floats);
     mLeft = int(viewport.X);
     mTop = int(viewport.Y);
     mRight = int(std::min<std::int64_t>(std::int64_t(viewport.X) + viewport.Width, targetWidth)) - 1;
@@ -84,16 +85,15 @@ void Setup::Trim(std::size_t bytes)
 
 Setup::~Setup() = default;
 
-inline ScreenVertex Setup::Project(const ClipVertex& v, FixedPoint& fixed) const
+inline ScreenVertex Setup::Project(const float* p, FixedPoint& fixed) const
 {
-    const float* p = v.Position();
     const float invW = 1.0f / p[3];
     ScreenVertex s;
     s.X = float(mViewport.X) + (p[0] * invW + 1.0f) * 0.5f * float(mViewport.Width);
     s.Y = float(mViewport.Y) + (1.0f - p[1] * invW) * 0.5f * float(mViewport.Height);
     s.Z = mViewport.MinZ + p[2] * invW * (mViewport.MaxZ - mViewport.MinZ);
     s.InvW = invW;
-    s.Clip = &v;
+    s.Clip = p;
     fixed = {Fixed(s.X), Fixed(s.Y)};
     return s;
 }
@@ -101,7 +101,7 @@ inline ScreenVertex Setup::Project(const ClipVertex& v, FixedPoint& fixed) const
 void Setup::ProjectRange(int begin, int end)
 {
     for (int i = begin; i < end; ++i) {
-        const ClipVertex& v = mSource[i];
+        const float* v = mSource + std::ptrdiff_t(i) * mStride;
         const bool inside = Clipper::Inside(v);
         mInside[size_t(i)] = inside;
         // Only vertices inside the view volume are ever used as they are; the others reach the
@@ -109,15 +109,24 @@ void Setup::ProjectRange(int begin, int end)
         if (inside)
             mVertices[size_t(i)] = Project(v, mFixed[size_t(i)]);
         else
-            mVertices[size_t(i)] = {0.0f, 0.0f, 0.0f, 0.0f, &v};
+            mVertices[size_t(i)] = {0.0f, 0.0f, 0.0f, 0.0f, v};
     }
+}
+
+ClipVertex Setup::Unpack(int index) const
+{
+    ClipVertex v{};
+    const float* from = mSource + std::ptrdiff_t(index) * mStride;
+    std::copy(from, from + mFloats, v.Data);
+    v.PointSize = from[mFloats];
+    return v;
 }
 
 int Setup::AddClipped(Part& part, const ClipVertex& v) const
 {
     part.Clipped.push_back(v);
     part.Fixed.emplace_back();
-    part.Vertices.push_back(Project(part.Clipped.back(), part.Fixed.back()));
+    part.Vertices.push_back(Project(part.Clipped.back().Data, part.Fixed.back()));
     return mCount + int(part.Vertices.size()) - 1;
 }
 
@@ -158,7 +167,7 @@ void Setup::AddTriangle(int at, int a, int b, int c)
         AddScreenTriangle(part, a, b, c, clockwise);
         return;
     }
-    part.Polygon.assign({mSource[a], mSource[b], mSource[c]});
+    part.Polygon.assign({Unpack(a), Unpack(b), Unpack(c)});
     part.Clipper.ClipPolygon(part.Polygon);
     part.Indices.clear();
     for (const ClipVertex& v : part.Polygon)
@@ -236,7 +245,7 @@ void Setup::AddLine(int at, int a, int b)
         AddScreenLine(part, a, b, true);
         return;
     }
-    ClipVertex p = mSource[a], q = mSource[b];
+    ClipVertex p = Unpack(a), q = Unpack(b);
     if (!part.Clipper.ClipLine(p, q))
         return;
     const int first = AddClipped(part, p);
@@ -264,8 +273,8 @@ void Setup::AddPoint(int at, int index)
 {
     if (!mInside[size_t(index)])
         return;
-    const ClipVertex& v = mSource[index];
-    const float size = std::clamp(std::isfinite(v.PointSize) ? v.PointSize : 1.0f, 1.0f, 256.0f);
+    const float pointSize = mSource[std::ptrdiff_t(index) * mStride + mFloats];
+    const float size = std::clamp(std::isfinite(pointSize) ? pointSize : 1.0f, 1.0f, 256.0f);
     AddScreenPoint(*mPartSpace[size_t(at)], index, size, true);
 }
 

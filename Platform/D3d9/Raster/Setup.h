@@ -21,7 +21,9 @@ namespace D3d9::Raster {
 
 struct ScreenVertex {
     float X, Y, Z, InvW;     // viewport position, depth 0..1 (MinZ..MaxZ), 1 / clip w
-    const ClipVertex* Clip;  // the vertex stage's vertex, or one made by clipping
+    // The vertex's position and varyings as in ClipVertex::Data: the vertex stage's packed
+    // vertex, or one made by clipping.
+    const float* Clip;
 };
 
 struct ScreenPrimitive {
@@ -48,11 +50,12 @@ public:
     Setup& operator=(const Setup&) = delete;
 
     // Starts the setup of a draw, forgetting the last one but keeping its memory. source: the
-    // vertex stage's count vertices, which must stay while the draw's primitives are in use;
-    // primitives name them by index. floats: ClipVertex floats to carry (see Clipper).
+    // vertex stage's count packed vertices (see PackedStride), which must stay while the draw's
+    // primitives are in use; primitives name them by index. floats: ClipVertex floats to carry
+    // (see Clipper).
     // targetWidth / targetHeight bound the pixels written. parts: the number of parts primitives
     // come in.
-    void Begin(const ClipVertex* source, int count, const D3DVIEWPORT9& viewport, DWORD cullMode,
+    void Begin(const float* source, int count, const D3DVIEWPORT9& viewport, DWORD cullMode,
                DWORD fillMode, int floats, int targetWidth, int targetHeight, int parts = 1);
     // Lets go of memory kept from the last draw beyond about bytes.
     void Trim(std::size_t bytes);
@@ -82,7 +85,9 @@ private:
     };
     struct Part;
 
-    ScreenVertex Project(const ClipVertex& v, FixedPoint& fixed) const;
+    ScreenVertex Project(const float* v, FixedPoint& fixed) const;
+    // Source vertex index as a ClipVertex, for clipping.
+    ClipVertex Unpack(int index) const;
     // A vertex made by clipping, kept by the part; answers its index (count and up).
     int AddClipped(Part& part, const ClipVertex& v) const;
     const ScreenVertex& VertexOf(const Part& part, int index) const;
@@ -92,8 +97,9 @@ private:
     void AddScreenLine(Part& part, int a, int b, bool front) const;
     void AddScreenPoint(Part& part, int index, float size, bool front) const;
 
-    const ClipVertex* mSource = nullptr;
+    const float* mSource = nullptr;
     int mCount = 0;
+    int mStride = 0;
     int mParts = 0;
     std::vector<unsigned char> mInside; // Clipper::Inside of each source vertex
     std::vector<FixedPoint> mFixed;     // fixed-point position of each projected source vertex

@@ -136,9 +136,10 @@ VertexProcessor::VertexProcessor(const DeviceState& state,
     mPointSizeOutput = Find(runner, true, D3DDECLUSAGE_PSIZE, 0);
     for (const ShaderSemantic& s : layout)
         mVaryingOutput.push_back(Find(runner, true, s.Usage, s.UsageIndex));
+    mStride = PackedStride(int(4 * (1 + layout.size())));
 }
 
-void VertexProcessor::Process(UINT first, UINT count, ClipVertex* out,
+void VertexProcessor::Process(UINT first, UINT count, float* out,
                               TileScheduler& scheduler, const Done& done)
 {
     const int chunks = int((count + ChunkVertices - 1) / ChunkVertices);
@@ -148,14 +149,15 @@ void VertexProcessor::Process(UINT first, UINT count, ClipVertex* out,
         const UINT begin = UINT(chunk) * ChunkVertices;
         const UINT end = std::min(count, begin + ChunkVertices);
         for (UINT i = begin; i < end; i += width)
-            RunBatch(runner, first, i, int(std::min(width, end - i)), out + i);
+            RunBatch(runner, first, i, int(std::min(width, end - i)),
+                     out + std::ptrdiff_t(i) * mStride);
         if (done)
             done(int(begin), int(end));
     });
 }
 
 void VertexProcessor::RunBatch(ShaderRunner& runner, UINT first, UINT index, int count,
-                               ClipVertex* out) const
+                               float* out) const
 {
     const int width = runner.Width();
     // A runner of one block runs all four lanes: spare lanes repeat the last vertex, so they
@@ -201,32 +203,33 @@ void VertexProcessor::RunBatch(ShaderRunner& runner, UINT first, UINT index, int
     ReadOutput(runner, mPositionOutput, count, out, 0);
     for (size_t k = 0; k < mVaryingOutput.size(); ++k)
         ReadOutput(runner, mVaryingOutput[k], count, out, int(4 * (k + 1)));
+    float* pointSize = out + mStride - 1;
     if (mPointSizeOutput < 0) {
         for (int lane = 0; lane < count; ++lane)
-            out[lane].PointSize = mPointSize;
+            pointSize[std::ptrdiff_t(lane) * mStride] = mPointSize;
         return;
     }
     for (int lane = 0; lane < count; ++lane) {
         float size[4];
         runner.GetOutput(lane, mPointSizeOutput, size);
-        out[lane].PointSize = size[0];
+        pointSize[std::ptrdiff_t(lane) * mStride] = size[0];
     }
 }
 
 void VertexProcessor::ReadOutput(const ShaderRunner& runner, int binding, int count,
-                                 ClipVertex* out, int offset) const
+                                 float* out, int offset) const
 {
     int components = 0;
     const float* from = runner.OutputLanes(binding, components);
     if (!from) {
         for (int lane = 0; lane < count; ++lane)
-            runner.GetOutput(lane, binding, out[lane].Data + offset);
+            runner.GetOutput(lane, binding, out + std::ptrdiff_t(lane) * mStride + offset);
         return;
     }
     const int width = runner.Width();
     components = std::min(components, 4);
     for (int lane = 0; lane < count; ++lane) {
-        float* to = out[lane].Data + offset;
+        float* to = out + std::ptrdiff_t(lane) * mStride + offset;
         for (int c = 0; c < components; ++c)
             to[c] = from[std::ptrdiff_t(c) * width + lane];
         for (int c = components; c < 4; ++c)

@@ -27,9 +27,12 @@ public:
     // so later per-vertex work runs while they are still in its cache.
     using Done = std::function<void(int begin, int end)>;
 
-    // Processes vertices [first, first + count) of the streams; vertex first + i lands at
-    // out[i]. Only the floats the varyings use and the point size are written.
-    void Process(UINT first, UINT count, ClipVertex* out, TileScheduler& scheduler,
+    // Floats of each packed vertex Process writes (see PackedStride).
+    int Stride() const { return mStride; }
+
+    // Processes vertices [first, first + count) of the streams; vertex first + i lands packed
+    // at out + i * Stride().
+    void Process(UINT first, UINT count, float* out, TileScheduler& scheduler,
                  const Done& done = nullptr);
 
     // The four components of one declaration element of type at data (unknown types: 0, 0, 0,
@@ -44,9 +47,10 @@ private:
         int Binding;
     };
 
-    void RunBatch(ShaderRunner& runner, UINT first, UINT index, int count, ClipVertex* out) const;
-    // Copies output binding of lanes [0, count) to Data[offset..offset + 3] of out.
-    void ReadOutput(const ShaderRunner& runner, int binding, int count, ClipVertex* out,
+    void RunBatch(ShaderRunner& runner, UINT first, UINT index, int count, float* out) const;
+    // Copies output binding of lanes [0, count) to floats offset..offset + 3 of the packed
+    // vertices at out.
+    void ReadOutput(const ShaderRunner& runner, int binding, int count, float* out,
                     int offset) const;
 
     std::vector<std::unique_ptr<ShaderRunner>>& mRunners;
@@ -55,6 +59,7 @@ private:
     int mPositionOutput = -1;
     int mPointSizeOutput = -1;
     float mPointSize;
+    int mStride = 0;
 };
 
 } // namespace D3d9::Raster
