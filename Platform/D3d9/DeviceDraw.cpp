@@ -9,6 +9,7 @@
 #include "D3d9/Formats.h"
 #include "D3d9/IndexBuffer.h"
 #include "D3d9/Raster/Renderer.h"
+#include "D3d9/Raster/TileScheduler.h"
 #include "D3d9/VertexBuffer.h"
 #include "D3d9/VertexDeclaration.h"
 
@@ -19,11 +20,28 @@ namespace D3d9 {
 namespace {
 
 constexpr DWORD ClearFlags = D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL;
+// Rows of a clear one worker fills at a time.
+constexpr LONG ClearBandRows = 32;
 
 RECT Intersect(const RECT& a, const RECT& b)
 {
     return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
             std::min(a.bottom, b.bottom)};
+}
+
+// The smallest and the largest of count indices of type T (little-endian, any alignment) at.
+template <class T>
+void IndexRange(const BYTE* at, UINT count, DWORD& lowest, DWORD& highest)
+{
+    T low = T(~T(0)), high = 0;
+    for (UINT i = 0; i < count; ++i) {
+        T index;
+        std::memcpy(&index, at + std::size_t{i} * sizeof(T), sizeof(T));
+        low = std::min(low, index);
+        high = std::max(high, index);
+    }
+    lowest = low;
+    highest = high;
 }
 
 } // namespace
@@ -87,8 +105,15 @@ void Device::FillRect(Surface& surface, const RECT& area, DWORD flags, D3DCOLOR 
         for (LONG x = rect.left + 1; x < rect.right; ++x)
             std::memcpy(at(x, rect.top), first, bytes);
         const std::size_t rowBytes = static_cast<std::size_t>(rect.right - rect.left) * bytes;
-        for (LONG y = rect.top + 1; y < rect.bottom; ++y)
-            std::memcpy(at(rect.left, y), row, rowBytes);
+        // Bands of rows copied by the rasteriser's workers.
+        const LONG rows = rect.bottom - rect.top - 1;
+        const int bands = int((rows + ClearBandRows - 1) / ClearBandRows);
+        Raster::TileScheduler::Shared().Run(bands, [&](int band, int) {
+            const LONG from = rect.top + 1 + LONG(band) * ClearBandRows;
+            const LONG to = std::min<LONG>(rect.bottom, from + ClearBandRows);
+            for (LONG y = from; y < to; ++y)
+                std::memcpy(at(rect.left, y), row, rowBytes);
+        });
         return;
     }
     // Depth alone in a 24-bit depth format: the new depth bits are the same for every pixel, the
@@ -188,12 +213,17 @@ HRESULT Device::CheckIndices(INT baseVertexIndex, UINT minVertexIndex, UINT numV
     if (!indices || indices->IsLocked() ||
         std::uint64_t{startIndex} + indexCount > indices->IndexCount())
         return D3DERR_INVALIDCALL;
-    // Every index must fall in the range the call announced, as the debug runtime checks.
-    for (UINT i = 0; i < indexCount; ++i) {
-        DWORD index = indices->Index(startIndex + i);
-        if (index < minVertexIndex || std::uint64_t{index} >= std::uint64_t{minVertexIndex} + numVertices)
-            return D3DERR_INVALIDCALL;
-    }
+    // Every index must fall in the range the call announced, as the debug runtime checks: the
+    // smallest and the largest of them do.
+    const BYTE* at = indices->Memory().data() + std::size_t{startIndex} * indices->IndexSize();
+    DWORD lowest = 0xFFFFFFFF, highest = 0;
+    if (indices->IndexSize() == 4)
+        IndexRange<DWORD>(at, indexCount, lowest, highest);
+    else
+        IndexRange<WORD>(at, indexCount, lowest, highest);
+    if (indexCount > 0 && (lowest < minVertexIndex ||
+                           std::uint64_t{highest} >= std::uint64_t{minVertexIndex} + numVertices))
+        return D3DERR_INVALIDCALL;
     (void)baseVertexIndex;
     return D3D_OK;
 }
