@@ -20,6 +20,9 @@ namespace {
 
 // Tile list entries of one draw, at most (16 MB of indices).
 constexpr std::size_t MaxBinnedEntries = std::size_t(1) << 22;
+// Primitives one worker bins at a time, and the most counters (groups x tiles) binning keeps.
+constexpr std::size_t BinGroupPrimitives = 4096;
+constexpr std::size_t MaxBinCounters = std::size_t(1) << 18;
 // Primitives one worker sets up at a time.
 constexpr UINT PartPrimitives = 2048;
 // Vertex stage output and setup lists a thread keeps between draws, at most.
@@ -244,35 +247,63 @@ DWORD Renderer::Draw(const DeviceState& state, const DrawCall& call)
     const int columns = (pipeline.TargetWidth() + TileSize - 1) / TileSize;
     const int rows = (pipeline.TargetHeight() + TileSize - 1) / TileSize;
     const int tiles = columns * rows;
-    // Each tile's primitives in draw order, found once: a tile then walks only its own.
+    // Each tile's primitives in draw order, found once: a tile then walks only its own. The
+    // primitives are binned in groups on the workers: each group counts its primitives per
+    // tile, the counts give each group its places in every tile's list, then each group fills
+    // them in.
     const std::vector<ScreenPrimitive>& primitives = setup.Primitives();
-    std::vector<std::size_t> binStart(size_t(tiles) + 1, 0);
+    const std::size_t primitiveCount = primitives.size();
+    const std::size_t groups = std::clamp<std::size_t>(
+        std::min((primitiveCount + BinGroupPrimitives - 1) / BinGroupPrimitives,
+                 MaxBinCounters / std::size_t(tiles)),
+        1, primitiveCount);
+    auto groupBegin = [&](std::size_t group) { return primitiveCount * group / groups; };
     auto tileRange = [&](const ScreenPrimitive& p, int& c0, int& c1, int& r0, int& r1) {
         c0 = std::clamp(p.MinX / TileSize, 0, columns - 1);
         c1 = std::clamp(p.MaxX / TileSize, 0, columns - 1);
         r0 = std::clamp(p.MinY / TileSize, 0, rows - 1);
         r1 = std::clamp(p.MaxY / TileSize, 0, rows - 1);
     };
-    for (const ScreenPrimitive& p : primitives) {
-        int c0, c1, r0, r1;
-        tileRange(p, c0, c1, r0, r1);
-        for (int r = r0; r <= r1; ++r)
-            for (int c = c0; c <= c1; ++c)
-                ++binStart[size_t(r * columns + c) + 1];
+    // Per group and tile: the group's primitives in the tile, then the place of its first one.
+    std::vector<std::size_t> places(groups * std::size_t(tiles), 0);
+    scheduler.Run(int(groups), [&](int group, int) {
+        std::size_t* count = places.data() + std::size_t(group) * std::size_t(tiles);
+        for (std::size_t i = groupBegin(std::size_t(group)); i < groupBegin(std::size_t(group) + 1);
+             ++i) {
+            int c0, c1, r0, r1;
+            tileRange(primitives[i], c0, c1, r0, r1);
+            for (int r = r0; r <= r1; ++r)
+                for (int c = c0; c <= c1; ++c)
+                    ++count[r * columns + c];
+        }
+    });
+    std::vector<std::size_t> binStart(size_t(tiles) + 1, 0);
+    std::size_t entries = 0;
+    for (int tile = 0; tile < tiles; ++tile) {
+        binStart[size_t(tile)] = entries;
+        for (std::size_t group = 0; group < groups; ++group) {
+            std::size_t& place = places[group * std::size_t(tiles) + std::size_t(tile)];
+            const std::size_t count = place;
+            place = entries;
+            entries += count;
+        }
     }
-    for (int tile = 0; tile < tiles; ++tile)
-        binStart[size_t(tile) + 1] += binStart[size_t(tile)];
+    binStart[size_t(tiles)] = entries;
     // Many large primitives would make the lists large: then every tile walks every primitive.
-    const bool binned = binStart.back() <= MaxBinnedEntries;
-    std::vector<int> bins(binned ? size_t(binStart.back()) : 0);
-    std::vector<std::size_t> fill(binStart.begin(), binStart.end() - 1);
-    for (int index = 0; binned && index < int(primitives.size()); ++index) {
-        int c0, c1, r0, r1;
-        tileRange(primitives[size_t(index)], c0, c1, r0, r1);
-        for (int r = r0; r <= r1; ++r)
-            for (int c = c0; c <= c1; ++c)
-                bins[fill[size_t(r * columns + c)]++] = index;
-    }
+    const bool binned = entries <= MaxBinnedEntries;
+    std::vector<int> bins(binned ? entries : 0);
+    if (binned)
+        scheduler.Run(int(groups), [&](int group, int) {
+            std::size_t* place = places.data() + std::size_t(group) * std::size_t(tiles);
+            for (std::size_t i = groupBegin(std::size_t(group));
+                 i < groupBegin(std::size_t(group) + 1); ++i) {
+                int c0, c1, r0, r1;
+                tileRange(primitives[i], c0, c1, r0, r1);
+                for (int r = r0; r <= r1; ++r)
+                    for (int c = c0; c <= c1; ++c)
+                        bins[place[r * columns + c]++] = int(i);
+            }
+        });
     std::vector<DWORD> passed(size_t(tiles), 0);
     scheduler.Run(tiles, [&](int tile, int worker) {
         const int x = (tile % columns) * TileSize, y = (tile / columns) * TileSize;
