@@ -23,6 +23,17 @@ constexpr DWORD ClearFlags = D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENC
 // Rows of a clear one worker fills at a time.
 constexpr LONG ClearBandRows = 32;
 
+// Runs fill(from, to) over bands of the rows [top, bottom) on the rasteriser's workers.
+template <class Fill>
+void ForRowBands(LONG top, LONG bottom, const Fill& fill)
+{
+    const int bands = int((bottom - top + ClearBandRows - 1) / ClearBandRows);
+    Raster::TileScheduler::Shared().Run(bands, [&](int band, int) {
+        const LONG from = top + LONG(band) * ClearBandRows;
+        fill(from, std::min<LONG>(bottom, from + ClearBandRows));
+    });
+}
+
 RECT Intersect(const RECT& a, const RECT& b)
 {
     return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
@@ -105,12 +116,7 @@ void Device::FillRect(Surface& surface, const RECT& area, DWORD flags, D3DCOLOR 
         for (LONG x = rect.left + 1; x < rect.right; ++x)
             std::memcpy(at(x, rect.top), first, bytes);
         const std::size_t rowBytes = static_cast<std::size_t>(rect.right - rect.left) * bytes;
-        // Bands of rows copied by the rasteriser's workers.
-        const LONG rows = rect.bottom - rect.top - 1;
-        const int bands = int((rows + ClearBandRows - 1) / ClearBandRows);
-        Raster::TileScheduler::Shared().Run(bands, [&](int band, int) {
-            const LONG from = rect.top + 1 + LONG(band) * ClearBandRows;
-            const LONG to = std::min<LONG>(rect.bottom, from + ClearBandRows);
+        ForRowBands(rect.top + 1, rect.bottom, [&](LONG from, LONG to) {
             for (LONG y = from; y < to; ++y)
                 std::memcpy(at(rect.left, y), row, rowBytes);
         });
@@ -125,19 +131,23 @@ void Device::FillRect(Surface& surface, const RECT& area, DWORD flags, D3DCOLOR 
         Formats::WriteDepthStencil(scratch, desc.Format, true, z, false, 0);
         DWORD bits;
         std::memcpy(&bits, scratch, 4);
-        for (LONG y = rect.top; y < rect.bottom; ++y)
-            for (LONG x = rect.left; x < rect.right; ++x) {
-                BYTE* pixel = at(x, y);
-                DWORD value;
-                std::memcpy(&value, pixel, 4);
-                value = (value & 0xFF) | bits;
-                std::memcpy(pixel, &value, 4);
-            }
+        ForRowBands(rect.top, rect.bottom, [&](LONG from, LONG to) {
+            for (LONG y = from; y < to; ++y)
+                for (LONG x = rect.left; x < rect.right; ++x) {
+                    BYTE* pixel = at(x, y);
+                    DWORD value;
+                    std::memcpy(&value, pixel, 4);
+                    value = (value & 0xFF) | bits;
+                    std::memcpy(pixel, &value, 4);
+                }
+        });
         return;
     }
-    for (LONG y = rect.top; y < rect.bottom; ++y)
-        for (LONG x = rect.left; x < rect.right; ++x)
-            write(at(x, y));
+    ForRowBands(rect.top, rect.bottom, [&](LONG from, LONG to) {
+        for (LONG y = from; y < to; ++y)
+            for (LONG x = rect.left; x < rect.right; ++x)
+                write(at(x, y));
+    });
 }
 
 HRESULT Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z,
