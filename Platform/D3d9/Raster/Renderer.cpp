@@ -20,10 +20,10 @@ namespace {
 
 // Tile list entries of one draw, at most (16 MB of indices).
 constexpr std::size_t MaxBinnedEntries = std::size_t(1) << 22;
-// Primitives one worker bins at a time, and the most counters (groups x tiles) binning keeps.
-constexpr std::size_t BinGroupPrimitives = 4096;
+// The most counters (parts x tiles) binning keeps: large draws on large targets take larger
+// parts.
 constexpr std::size_t MaxBinCounters = std::size_t(1) << 18;
-// Primitives one worker sets up at a time.
+// Primitives one worker sets up at a time, at least.
 constexpr UINT PartPrimitives = 2048;
 // Vertex stage output and setup lists a thread keeps between draws, at most.
 constexpr std::size_t KeptVertexBytes = std::size_t(16) << 20;
@@ -197,9 +197,27 @@ DWORD Renderer::Draw(const DeviceState& state, const DrawCall& call)
         return std::min(int(at), last);
     };
 
-    // Each vertex is projected on the worker that shaded it; then the primitives are set up in
-    // parts of consecutive primitives, also spread over the workers.
-    const int parts = int((call.PrimitiveCount + PartPrimitives - 1) / PartPrimitives);
+    // Each vertex is projected on the worker that shaded it. Then the primitives are set up in
+    // parts of consecutive primitives spread over the workers, and each part counts its
+    // primitives per tile of the target. The counts give each part its places in every tile's
+    // list (draw order); the parts are joined into one list and fill in their places, again on
+    // the workers. A tile then walks only its own primitives.
+    const int columns = (pipeline.TargetWidth() + TileSize - 1) / TileSize;
+    const int rows = (pipeline.TargetHeight() + TileSize - 1) / TileSize;
+    const int tiles = columns * rows;
+    const UINT mostParts = UINT(std::max<std::size_t>(1, MaxBinCounters / std::size_t(tiles)));
+    const UINT partSize =
+        std::max(PartPrimitives, (call.PrimitiveCount + mostParts - 1) / mostParts);
+    const int parts = int((call.PrimitiveCount + partSize - 1) / partSize);
+    auto tileRange = [&](const ScreenPrimitive& p, int& c0, int& c1, int& r0, int& r1) {
+        c0 = std::clamp(p.MinX / TileSize, 0, columns - 1);
+        c1 = std::clamp(p.MaxX / TileSize, 0, columns - 1);
+        r0 = std::clamp(p.MinY / TileSize, 0, rows - 1);
+        r1 = std::clamp(p.MaxY / TileSize, 0, rows - 1);
+    };
+    // Per part and tile: the part's primitives in the tile, then the place of its first one.
+    std::vector<std::size_t> places(std::size_t(parts) * std::size_t(tiles), 0);
+
     SetupSpace kept;
     Setup& setup = kept.Get();
     setup.Begin(vertices, int(count), state.Viewport, state.RenderStates[D3DRS_CULLMODE],
@@ -208,8 +226,8 @@ DWORD Renderer::Draw(const DeviceState& state, const DrawCall& call)
     processor.Process(first, count, vertices, scheduler,
                       [&](int begin, int end) { setup.ProjectRange(begin, end); });
     scheduler.Run(parts, [&](int part, int) {
-        const UINT begin = UINT(part) * PartPrimitives;
-        const UINT end = std::min(call.PrimitiveCount, begin + PartPrimitives);
+        const UINT begin = UINT(part) * partSize;
+        const UINT end = std::min(call.PrimitiveCount, begin + partSize);
         for (UINT p = begin; p < end; ++p) {
             switch (call.Type) {
             case D3DPT_POINTLIST: setup.AddPoint(part, vertex(p)); break;
@@ -231,11 +249,49 @@ DWORD Renderer::Draw(const DeviceState& state, const DrawCall& call)
             default: break;
             }
         }
+        std::size_t* counts = places.data() + std::size_t(part) * std::size_t(tiles);
+        for (const ScreenPrimitive& primitive : setup.PartPrimitives(part)) {
+            int c0, c1, r0, r1;
+            tileRange(primitive, c0, c1, r0, r1);
+            for (int r = r0; r <= r1; ++r)
+                for (int c = c0; c <= c1; ++c)
+                    ++counts[r * columns + c];
+        }
     });
     setup.PrepareJoin();
-    scheduler.Run(parts, [&](int part, int) { setup.Join(part); });
     if (setup.Primitives().empty())
         return 0;
+    std::vector<std::size_t> binStart(size_t(tiles) + 1, 0);
+    std::size_t entries = 0;
+    for (int tile = 0; tile < tiles; ++tile) {
+        binStart[size_t(tile)] = entries;
+        for (int part = 0; part < parts; ++part) {
+            std::size_t& place = places[std::size_t(part) * std::size_t(tiles) + std::size_t(tile)];
+            const std::size_t n = place;
+            place = entries;
+            entries += n;
+        }
+    }
+    binStart[size_t(tiles)] = entries;
+    // Many large primitives would make the lists large: then every tile walks every primitive.
+    const bool binned = entries <= MaxBinnedEntries;
+    std::vector<int> bins(binned ? entries : 0);
+    const std::vector<ScreenPrimitive>& primitives = setup.Primitives();
+    scheduler.Run(parts, [&](int part, int) {
+        setup.Join(part);
+        if (!binned)
+            return;
+        std::size_t* place = places.data() + std::size_t(part) * std::size_t(tiles);
+        const std::size_t begin = setup.JoinedFirst(part);
+        const std::size_t end = begin + setup.PartPrimitives(part).size();
+        for (std::size_t i = begin; i < end; ++i) {
+            int c0, c1, r0, r1;
+            tileRange(primitives[i], c0, c1, r0, r1);
+            for (int r = r0; r <= r1; ++r)
+                for (int c = c0; c <= c1; ++c)
+                    bins[place[r * columns + c]++] = int(i);
+        }
+    });
 
     std::vector<std::array<float, 4>> planes;
     const DWORD enabled = state.RenderStates[D3DRS_CLIPPLANEENABLE];
@@ -244,66 +300,6 @@ DWORD Renderer::Draw(const DeviceState& state, const DrawCall& call)
             planes.push_back(state.ClipPlanes[i]);
     Rasterizer rasterizer(setup, pipeline, program, std::move(planes));
 
-    const int columns = (pipeline.TargetWidth() + TileSize - 1) / TileSize;
-    const int rows = (pipeline.TargetHeight() + TileSize - 1) / TileSize;
-    const int tiles = columns * rows;
-    // Each tile's primitives in draw order, found once: a tile then walks only its own. The
-    // primitives are binned in groups on the workers: each group counts its primitives per
-    // tile, the counts give each group its places in every tile's list, then each group fills
-    // them in.
-    const std::vector<ScreenPrimitive>& primitives = setup.Primitives();
-    const std::size_t primitiveCount = primitives.size();
-    const std::size_t groups = std::clamp<std::size_t>(
-        std::min((primitiveCount + BinGroupPrimitives - 1) / BinGroupPrimitives,
-                 MaxBinCounters / std::size_t(tiles)),
-        1, primitiveCount);
-    auto groupBegin = [&](std::size_t group) { return primitiveCount * group / groups; };
-    auto tileRange = [&](const ScreenPrimitive& p, int& c0, int& c1, int& r0, int& r1) {
-        c0 = std::clamp(p.MinX / TileSize, 0, columns - 1);
-        c1 = std::clamp(p.MaxX / TileSize, 0, columns - 1);
-        r0 = std::clamp(p.MinY / TileSize, 0, rows - 1);
-        r1 = std::clamp(p.MaxY / TileSize, 0, rows - 1);
-    };
-    // Per group and tile: the group's primitives in the tile, then the place of its first one.
-    std::vector<std::size_t> places(groups * std::size_t(tiles), 0);
-    scheduler.Run(int(groups), [&](int group, int) {
-        std::size_t* count = places.data() + std::size_t(group) * std::size_t(tiles);
-        for (std::size_t i = groupBegin(std::size_t(group)); i < groupBegin(std::size_t(group) + 1);
-             ++i) {
-            int c0, c1, r0, r1;
-            tileRange(primitives[i], c0, c1, r0, r1);
-            for (int r = r0; r <= r1; ++r)
-                for (int c = c0; c <= c1; ++c)
-                    ++count[r * columns + c];
-        }
-    });
-    std::vector<std::size_t> binStart(size_t(tiles) + 1, 0);
-    std::size_t entries = 0;
-    for (int tile = 0; tile < tiles; ++tile) {
-        binStart[size_t(tile)] = entries;
-        for (std::size_t group = 0; group < groups; ++group) {
-            std::size_t& place = places[group * std::size_t(tiles) + std::size_t(tile)];
-            const std::size_t count = place;
-            place = entries;
-            entries += count;
-        }
-    }
-    binStart[size_t(tiles)] = entries;
-    // Many large primitives would make the lists large: then every tile walks every primitive.
-    const bool binned = entries <= MaxBinnedEntries;
-    std::vector<int> bins(binned ? entries : 0);
-    if (binned)
-        scheduler.Run(int(groups), [&](int group, int) {
-            std::size_t* place = places.data() + std::size_t(group) * std::size_t(tiles);
-            for (std::size_t i = groupBegin(std::size_t(group));
-                 i < groupBegin(std::size_t(group) + 1); ++i) {
-                int c0, c1, r0, r1;
-                tileRange(primitives[i], c0, c1, r0, r1);
-                for (int r = r0; r <= r1; ++r)
-                    for (int c = c0; c <= c1; ++c)
-                        bins[place[r * columns + c]++] = int(i);
-            }
-        });
     std::vector<DWORD> passed(size_t(tiles), 0);
     scheduler.Run(tiles, [&](int tile, int worker) {
         const int x = (tile % columns) * TileSize, y = (tile / columns) * TileSize;

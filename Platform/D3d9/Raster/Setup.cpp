@@ -308,6 +308,13 @@ void Setup::PrepareJoin()
     mVertices.resize(vertices);
 }
 
+const std::vector<ScreenPrimitive>& Setup::PartPrimitives(int part) const
+{
+    return mPartSpace[size_t(part)]->Primitives;
+}
+
+std::size_t Setup::JoinedFirst(int part) const { return mPartSpace[size_t(part)]->FirstPrimitive; }
+
 void Setup::Join(int at)
 {
     Part& part = *mPartSpace[size_t(at)];

@@ -76,6 +76,10 @@ public:
     void PrepareJoin();
     void Join(int part);
 
+    // The primitives of a part so far (not yet joined), and where Join puts the first of them.
+    const std::vector<ScreenPrimitive>& PartPrimitives(int part) const;
+    std::size_t JoinedFirst(int part) const;
+
     const std::vector<ScreenVertex>& Vertices() const { return mVertices; }
     const std::vector<ScreenPrimitive>& Primitives() const { return mPrimitives; }
 
