@@ -87,7 +87,8 @@ TEST_F(SurfaceTest, DepthAloneClearKeepsTheStencilOfEveryRowItCovers)
     ASSERT_EQ(D3D_OK, device->SetDepthStencilSurface(depth.Get()));
     D3DVIEWPORT9 viewport{0, 0, Width, Height, 0, 1};
     ASSERT_EQ(D3D_OK, device->SetViewport(&viewport));
-    ASSERT_EQ(D3D_OK, device->Clear(0, nullptr, D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, 0, 0.0f, 0x5A));
+    ASSERT_EQ(D3D_OK,
+              device->Clear(0, nullptr, D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, 0, 0.0f, 0x5A));
     const D3DRECT lower{0, 50, LONG(Width), LONG(Height)};
     ASSERT_EQ(D3D_OK, device->Clear(1, &lower, D3DCLEAR_ZBUFFER, 0, 1.0f, 0));
     // The surface cannot be locked: its memory is read through the stand-in.

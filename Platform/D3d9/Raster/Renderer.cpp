@@ -44,9 +44,9 @@ public:
     }
 };
 
-// Room for the vertex stage's packed output of one draw. Its memory is the calling thread's and stays
-// for its next draw when small enough, so a frame of draws does not fault fresh pages in for
-// every one. The vertex stage writes every float that setup and rasterisation read.
+// Room for the vertex stage's packed output of one draw. Its memory is the calling thread's and
+// stays for its next draw when small enough, so a frame of draws does not fault fresh pages in
+// for every one. The vertex stage writes every float that setup and rasterisation read.
 class VertexSpace {
 public:
     explicit VertexSpace(std::size_t floats)
