@@ -9,6 +9,7 @@
 #include "D3d9/Formats.h"
 #include "D3d9/IndexBuffer.h"
 #include "D3d9/Raster/Renderer.h"
+#include "D3d9/Raster/TileScheduler.h"
 #include "D3d9/VertexBuffer.h"
 #include "D3d9/VertexDeclaration.h"
 
@@ -19,11 +20,39 @@ namespace D3d9 {
 namespace {
 
 constexpr DWORD ClearFlags = D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL;
+// Rows of a clear one worker fills at a time.
+constexpr LONG ClearBandRows = 32;
+
+// Runs fill(from, to) over bands of the rows [top, bottom) on the rasteriser's workers.
+template <class Fill>
+void ForRowBands(LONG top, LONG bottom, const Fill& fill)
+{
+    const int bands = int((bottom - top + ClearBandRows - 1) / ClearBandRows);
+    Raster::TileScheduler::Shared().Run(bands, [&](int band, int) {
+        const LONG from = top + LONG(band) * ClearBandRows;
+        fill(from, std::min<LONG>(bottom, from + ClearBandRows));
+    });
+}
 
 RECT Intersect(const RECT& a, const RECT& b)
 {
     return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
             std::min(a.bottom, b.bottom)};
+}
+
+// The smallest and the largest of count indices of type T (little-endian, any alignment) at.
+template <class T>
+void IndexRange(const BYTE* at, UINT count, DWORD& lowest, DWORD& highest)
+{
+    T low = T(~T(0)), high = 0;
+    for (UINT i = 0; i < count; ++i) {
+        T index;
+        std::memcpy(&index, at + std::size_t{i} * sizeof(T), sizeof(T));
+        low = std::min(low, index);
+        high = std::max(high, index);
+    }
+    lowest = low;
+    highest = high;
 }
 
 } // namespace
@@ -87,8 +116,10 @@ void Device::FillRect(Surface& surface, const RECT& area, DWORD flags, D3DCOLOR 
         for (LONG x = rect.left + 1; x < rect.right; ++x)
             std::memcpy(at(x, rect.top), first, bytes);
         const std::size_t rowBytes = static_cast<std::size_t>(rect.right - rect.left) * bytes;
-        for (LONG y = rect.top + 1; y < rect.bottom; ++y)
-            std::memcpy(at(rect.left, y), row, rowBytes);
+        ForRowBands(rect.top + 1, rect.bottom, [&](LONG from, LONG to) {
+            for (LONG y = from; y < to; ++y)
+                std::memcpy(at(rect.left, y), row, rowBytes);
+        });
         return;
     }
     // Depth alone in a 24-bit depth format: the new depth bits are the same for every pixel, the
@@ -100,19 +131,23 @@ void Device::FillRect(Surface& surface, const RECT& area, DWORD flags, D3DCOLOR 
         Formats::WriteDepthStencil(scratch, desc.Format, true, z, false, 0);
         DWORD bits;
         std::memcpy(&bits, scratch, 4);
-        for (LONG y = rect.top; y < rect.bottom; ++y)
-            for (LONG x = rect.left; x < rect.right; ++x) {
-                BYTE* pixel = at(x, y);
-                DWORD value;
-                std::memcpy(&value, pixel, 4);
-                value = (value & 0xFF) | bits;
-                std::memcpy(pixel, &value, 4);
-            }
+        ForRowBands(rect.top, rect.bottom, [&](LONG from, LONG to) {
+            for (LONG y = from; y < to; ++y)
+                for (LONG x = rect.left; x < rect.right; ++x) {
+                    BYTE* pixel = at(x, y);
+                    DWORD value;
+                    std::memcpy(&value, pixel, 4);
+                    value = (value & 0xFF) | bits;
+                    std::memcpy(pixel, &value, 4);
+                }
+        });
         return;
     }
-    for (LONG y = rect.top; y < rect.bottom; ++y)
-        for (LONG x = rect.left; x < rect.right; ++x)
-            write(at(x, y));
+    ForRowBands(rect.top, rect.bottom, [&](LONG from, LONG to) {
+        for (LONG y = from; y < to; ++y)
+            for (LONG x = rect.left; x < rect.right; ++x)
+                write(at(x, y));
+    });
 }
 
 HRESULT Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z,
@@ -188,12 +223,17 @@ HRESULT Device::CheckIndices(INT baseVertexIndex, UINT minVertexIndex, UINT numV
     if (!indices || indices->IsLocked() ||
         std::uint64_t{startIndex} + indexCount > indices->IndexCount())
         return D3DERR_INVALIDCALL;
-    // Every index must fall in the range the call announced, as the debug runtime checks.
-    for (UINT i = 0; i < indexCount; ++i) {
-        DWORD index = indices->Index(startIndex + i);
-        if (index < minVertexIndex || std::uint64_t{index} >= std::uint64_t{minVertexIndex} + numVertices)
-            return D3DERR_INVALIDCALL;
-    }
+    // Every index must fall in the range the call announced, as the debug runtime checks: the
+    // smallest and the largest of them do.
+    const BYTE* at = indices->Memory().data() + std::size_t{startIndex} * indices->IndexSize();
+    DWORD lowest = 0xFFFFFFFF, highest = 0;
+    if (indices->IndexSize() == 4)
+        IndexRange<DWORD>(at, indexCount, lowest, highest);
+    else
+        IndexRange<WORD>(at, indexCount, lowest, highest);
+    if (indexCount > 0 && (lowest < minVertexIndex ||
+                           std::uint64_t{highest} >= std::uint64_t{minVertexIndex} + numVertices))
+        return D3DERR_INVALIDCALL;
     (void)baseVertexIndex;
     return D3D_OK;
 }

@@ -83,6 +83,8 @@ TEST_F(DeviceDrawTest, DrawsThatTheRuntimeRefuses)
              return d.DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 4, 3, 2); }},
         {"index outside the announced vertices", [](IDirect3DDevice9& d) {
              return d.DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 3, 0, 2); }},
+        {"index below the announced vertices", [](IDirect3DDevice9& d) {
+             return d.DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 1, 3, 0, 2); }},
         {"base vertex past the stream", [](IDirect3DDevice9& d) {
              return d.DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 1, 0, 4, 0, 2); }},
     };
@@ -91,6 +93,27 @@ TEST_F(DeviceDrawTest, DrawsThatTheRuntimeRefuses)
         EXPECT_EQ(D3DERR_INVALIDCALL, c.call(*device)) << c.name;
     device->EndScene();
     EXPECT_TRUE(Stand().Draws().empty());
+}
+
+TEST_F(DeviceDrawTest, ThirtyTwoBitIndicesMustFallInTheAnnouncedVertices)
+{
+    ComPtr<IDirect3DIndexBuffer9> wide;
+    ASSERT_EQ(D3D_OK, device->CreateIndexBuffer(6 * 4, 0, D3DFMT_INDEX32, D3DPOOL_MANAGED,
+                                                wide.ReleaseAndGetAddressOf(), nullptr));
+    const DWORD values[] = {1, 2, 3, 3, 2, 0x10001};
+    void* data = nullptr;
+    ASSERT_EQ(D3D_OK, wide->Lock(0, 0, &data, 0));
+    std::memcpy(data, values, sizeof(values));
+    wide->Unlock();
+    device->SetIndices(wide.Get());
+    ASSERT_EQ(D3D_OK, device->BeginScene());
+    EXPECT_EQ(D3D_OK, device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, -1, 1, 3, 0, 1));
+    EXPECT_EQ(D3DERR_INVALIDCALL, device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, -1, 2, 2, 0, 1));
+    EXPECT_EQ(D3DERR_INVALIDCALL, device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, -1, 1, 2, 0, 1));
+    // The last index reaches above 16 bits.
+    EXPECT_EQ(D3DERR_INVALIDCALL, device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, -1, 1, 3, 3, 1));
+    device->EndScene();
+    device->SetIndices(indices.Get());
 }
 
 TEST_F(DeviceDrawTest, DrawingNeedsASceneAndUnlockedBuffersAndADeclaration)

@@ -247,8 +247,20 @@ TEST(D3d9ModuleTest, LoadsThroughTheModuleRegistryAndBalancesItsReferences)
     EXPECT_EQ(0, Win32::Modules::References("d3d9.dll"));
 }
 
+void NoDebugLevel() {}
+
 TEST(D3d9ModuleTest, MissingModuleOrEntryPointAnswersNull)
 {
+    // The module comes back as the library registers it, whatever the test stops at, so the
+    // tests after it find it.
+    struct Restore {
+        ~Restore()
+        {
+            Win32::Modules::Register(
+                "d3d9.dll", {{"Direct3DCreate9", reinterpret_cast<FARPROC>(&Direct3DCreate9)},
+                             {"DebugSetLevel", reinterpret_cast<FARPROC>(&NoDebugLevel)}});
+        }
+    } restore;
     Win32::Modules::RemoveExport("d3d9.dll", "Direct3DCreate9");
     HMODULE module = LoadLibraryA("d3d9.dll");
     ASSERT_NE(nullptr, module);

@@ -1,5 +1,7 @@
 #include "DeviceFixture.h"
 
+#include "D3d9/Surface.h"
+
 #include <cstring>
 
 namespace {
@@ -72,6 +74,31 @@ TEST_F(SurfaceTest, DepthClearWritesTheDepthFormat)
     std::memcpy(&value, static_cast<BYTE*>(locked.pBits) + 479 * locked.Pitch + 639 * 2, 2);
     EXPECT_EQ(0xFFFF, value);
     depth->UnlockRect();
+}
+
+TEST_F(SurfaceTest, DepthAloneClearKeepsTheStencilOfEveryRowItCovers)
+{
+    // Tall enough that the rows are cleared in several bands.
+    constexpr UINT Width = 40, Height = 150;
+    ComPtr<IDirect3DSurface9> depth;
+    ASSERT_EQ(D3D_OK, device->CreateDepthStencilSurface(Width, Height, D3DFMT_D24S8,
+                                                        D3DMULTISAMPLE_NONE, 0, FALSE,
+                                                        depth.ReleaseAndGetAddressOf(), nullptr));
+    ASSERT_EQ(D3D_OK, device->SetDepthStencilSurface(depth.Get()));
+    D3DVIEWPORT9 viewport{0, 0, Width, Height, 0, 1};
+    ASSERT_EQ(D3D_OK, device->SetViewport(&viewport));
+    ASSERT_EQ(D3D_OK,
+              device->Clear(0, nullptr, D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, 0, 0.0f, 0x5A));
+    const D3DRECT lower{0, 50, LONG(Width), LONG(Height)};
+    ASSERT_EQ(D3D_OK, device->Clear(1, &lower, D3DCLEAR_ZBUFFER, 0, 1.0f, 0));
+    // The surface cannot be locked: its memory is read through the stand-in.
+    const auto& surface = dynamic_cast<const D3d9::Surface&>(*depth.Get());
+    for (UINT y = 0; y < Height; ++y)
+        for (UINT x = 0; x < Width; ++x) {
+            DWORD value = 0;
+            std::memcpy(&value, surface.Bits() + y * surface.Pitch() + x * 4, 4);
+            ASSERT_EQ(y < 50 ? 0x0000005Au : 0xFFFFFF5Au, value) << x << ", " << y;
+        }
 }
 
 } // namespace

@@ -4,7 +4,10 @@
 #include "GoldenImage.h"
 #include "RenderFixture.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <string>
 
 using RenderTest::MatchesGolden;
 using RenderTest::Vertex;
@@ -395,6 +398,75 @@ TEST_F(RendererTest, ImageIsIdenticalWhateverTheNumberOfThreads)
     drawScene(7);
     EXPECT_TRUE(single == Device().LastPresented().Pixels);
 }
+
+// A draw of many primitives is set up in pieces on several workers and put back together; the
+// picture must be the one its primitives make drawn a few at a time, in order. Blending makes the
+// order show, and primitives crossing the view volume's planes make vertices of their own.
+struct LargeDrawCase {
+    D3DPRIMITIVETYPE type;
+    UINT verticesPerPrimitive;
+    const char* name;
+};
+
+void PrintTo(const LargeDrawCase& c, std::ostream* os) { *os << c.name; }
+
+class RendererLargeDrawTest : public RenderFixture,
+                              public ::testing::WithParamInterface<LargeDrawCase> {};
+
+TEST_P(RendererLargeDrawTest, OneDrawOfManyPrimitivesMatchesTheSameDrawnInSmallCalls)
+{
+    const LargeDrawCase& c = GetParam();
+    constexpr UINT Primitives = 7000, Small = 250;
+    std::vector<Vertex> v;
+    unsigned seed = 2024;
+    auto next = [&] {
+        seed = seed * 1103515245u + 12345u;
+        return float((seed >> 8) & 0xFFFF) / 65535.0f;
+    };
+    for (UINT p = 0; p < Primitives; ++p) {
+        // Small primitives around centres a little beyond the view, depths a little beyond
+        // 0..1, so some are clipped on every side.
+        const float cx = next() * 2.6f - 1.3f, cy = next() * 2.6f - 1.3f, cz = next() * 1.4f - 0.2f;
+        const float colour[4] = {next(), next(), next(), 0.3f + 0.5f * next()};
+        for (UINT k = 0; k < c.verticesPerPrimitive; ++k)
+            v.push_back(At(cx + next() * 0.3f - 0.15f, cy + next() * 0.3f - 0.15f,
+                           cz + next() * 0.2f - 0.1f, colour));
+    }
+    Win32::ComPtr<IDirect3DVertexBuffer9> buffer;
+    const UINT bytes = UINT(v.size() * sizeof(Vertex));
+    ASSERT_EQ(D3D_OK, device->CreateVertexBuffer(bytes, 0, 0, D3DPOOL_MANAGED,
+                                                 buffer.ReleaseAndGetAddressOf(), nullptr));
+    void* data = nullptr;
+    ASSERT_EQ(D3D_OK, buffer->Lock(0, bytes, &data, 0));
+    std::memcpy(data, v.data(), bytes);
+    ASSERT_EQ(D3D_OK, buffer->Unlock());
+
+    auto drawScene = [&](UINT perCall) {
+        D3d9::Raster::TileScheduler::SetThreads(4);
+        BindPrograms();
+        Begin();
+        ASSERT_EQ(D3D_OK, device->SetStreamSource(0, buffer.Get(), 0, sizeof(Vertex)));
+        ASSERT_EQ(D3D_OK, device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE));
+        ASSERT_EQ(D3D_OK, device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA));
+        ASSERT_EQ(D3D_OK, device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA));
+        ASSERT_EQ(D3D_OK, device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE));
+        ASSERT_EQ(D3D_OK, device->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE));
+        for (UINT first = 0; first < Primitives; first += perCall)
+            ASSERT_EQ(D3D_OK, device->DrawPrimitive(c.type, first * c.verticesPerPrimitive,
+                                                    std::min(perCall, Primitives - first)));
+        ASSERT_EQ(D3D_OK, device->SetStreamSource(0, nullptr, 0, 0));
+        End();
+    };
+    drawScene(Small);
+    const std::vector<BYTE> small = Device().LastPresented().Pixels;
+    drawScene(Primitives);
+    EXPECT_TRUE(small == Device().LastPresented().Pixels);
+}
+
+INSTANTIATE_TEST_SUITE_P(Types, RendererLargeDrawTest,
+                         ::testing::Values(LargeDrawCase{D3DPT_TRIANGLELIST, 3, "triangles"},
+                                           LargeDrawCase{D3DPT_LINELIST, 2, "lines"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RendererTest, UserClipPlanesDropPixelsOnTheirNegativeSide)
 {

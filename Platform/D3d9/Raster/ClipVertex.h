@@ -21,6 +21,11 @@ struct ClipVertex {
     const float* Varying(int index) const { return Data + 4 * (index + 1); }
 };
 
+// The vertex stage's vertices of a draw are packed, as many floats each as the draw uses: the
+// floats of Data that carry the position and the varyings (4 * (1 + varyings)), then the point
+// size.
+inline int PackedStride(int floats) { return floats + 1; }
+
 // The semantics of the varyings, index by index.
 using VaryingLayout = std::vector<ShaderSemantic>;
 

@@ -2,9 +2,8 @@
 
 namespace D3d9::Raster {
 
-float Clipper::Distance(const ClipVertex& v, int plane)
+float Clipper::Distance(const float* p, int plane)
 {
-    const float* p = v.Position();
     switch (plane) {
     case 0: return p[3] + p[0];
     case 1: return p[3] - p[0];
@@ -16,10 +15,10 @@ float Clipper::Distance(const ClipVertex& v, int plane)
     }
 }
 
-bool Clipper::Inside(const ClipVertex& v)
+bool Clipper::Inside(const float* position)
 {
     for (int plane = 0; plane < Planes; ++plane)
-        if (!(Distance(v, plane) >= 0.0f))
+        if (!(Distance(position, plane) >= 0.0f))
             return false;
     return true;
 }

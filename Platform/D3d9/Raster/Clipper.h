@@ -17,8 +17,9 @@ public:
     // floats: how many of ClipVertex::Data to interpolate (4 * (1 + varyings)).
     explicit Clipper(int floats) : mFloats(floats) {}
 
-    // True when the vertex lies inside every plane.
-    static bool Inside(const ClipVertex& v);
+    // True when the vertex (or the clip-space position x, y, z, w) lies inside every plane.
+    static bool Inside(const ClipVertex& v) { return Inside(v.Position()); }
+    static bool Inside(const float* position);
     // Clips a convex polygon in place; empty when nothing is left.
     void ClipPolygon(std::vector<ClipVertex>& polygon);
     // Clips a segment in place; false when nothing is left.
@@ -26,7 +27,8 @@ public:
 
 private:
     static constexpr int Planes = 7;
-    static float Distance(const ClipVertex& v, int plane);
+    static float Distance(const float* p, int plane);
+    static float Distance(const ClipVertex& v, int plane) { return Distance(v.Position(), plane); }
     void Lerp(const ClipVertex& a, const ClipVertex& b, float t, ClipVertex& out) const;
 
     int mFloats;

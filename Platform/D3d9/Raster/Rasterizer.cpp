@@ -206,7 +206,7 @@ void Rasterizer::ShadeBlocks(Block* blocks, int count, ShaderRunner& runner, DWO
 {
     const auto& vertices = mSetup.Vertices();
     auto source = [&](const Block& block, int k) {
-        return vertices[size_t(block.Vertices[k])].Clip->Data;
+        return vertices[size_t(block.Vertices[k])].Clip;
     };
     auto interpolate = [&](const Block& block, int lane, int offset, float out[4]) {
         const float* w = block.Weights[lane];

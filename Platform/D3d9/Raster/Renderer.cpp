@@ -13,12 +13,75 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <memory>
 
 namespace D3d9::Raster {
 namespace {
 
 // Tile list entries of one draw, at most (16 MB of indices).
 constexpr std::size_t MaxBinnedEntries = std::size_t(1) << 22;
+// The most counters (parts x tiles) binning keeps: large draws on large targets take larger
+// parts.
+constexpr std::size_t MaxBinCounters = std::size_t(1) << 18;
+// Primitives one worker sets up at a time, at least.
+constexpr UINT PartPrimitives = 2048;
+// Vertex stage output and setup lists a thread keeps between draws, at most.
+constexpr std::size_t KeptVertexBytes = std::size_t(16) << 20;
+constexpr std::size_t KeptSetupBytes = std::size_t(16) << 20;
+
+// The setup of the calling thread's draws, kept with its memory from draw to draw.
+class SetupSpace {
+public:
+    SetupSpace() = default;
+    ~SetupSpace() { Get().Trim(KeptSetupBytes); }
+    SetupSpace(const SetupSpace&) = delete;
+    SetupSpace& operator=(const SetupSpace&) = delete;
+
+    static Setup& Get()
+    {
+        thread_local Setup setup;
+        return setup;
+    }
+};
+
+// Room for the vertex stage's packed output of one draw. Its memory is the calling thread's and
+// stays for its next draw when small enough, so a frame of draws does not fault fresh pages in
+// for every one. The vertex stage writes every float that setup and rasterisation read.
+class VertexSpace {
+public:
+    explicit VertexSpace(std::size_t floats)
+    {
+        Store& store = Kept();
+        if (store.Size < floats) {
+            store.Data.reset();
+            store.Data.reset(new float[floats]);
+            store.Size = floats;
+        }
+    }
+    ~VertexSpace()
+    {
+        Store& store = Kept();
+        if (store.Size * sizeof(float) > KeptVertexBytes) {
+            store.Data.reset();
+            store.Size = 0;
+        }
+    }
+    VertexSpace(const VertexSpace&) = delete;
+    VertexSpace& operator=(const VertexSpace&) = delete;
+
+    float* Get() { return Kept().Data.get(); }
+
+private:
+    struct Store {
+        std::unique_ptr<float[]> Data;
+        std::size_t Size = 0;
+    };
+    static Store& Kept()
+    {
+        thread_local Store store;
+        return store;
+    }
+};
 
 using Runners = std::vector<std::unique_ptr<ShaderRunner>>;
 
@@ -125,39 +188,110 @@ DWORD Renderer::Draw(const DeviceState& state, const DrawCall& call)
     const UINT count = call.Indexed ? call.NumVertices : used;
     const float pointSize = FloatOf(state.RenderStates[D3DRS_POINTSIZE]);
     VertexProcessor processor(state, vertexRunners, layout, pointSize);
-    const std::vector<ClipVertex> vertices = processor.Process(first, count, scheduler);
+    VertexSpace space(std::size_t(count) * std::size_t(processor.Stride()));
+    float* vertices = space.Get();
     auto* indices = static_cast<IndexBuffer*>(state.Indices.Get());
-    const int last = int(vertices.size()) - 1;
+    const int last = int(count) - 1;
     auto vertex = [&](UINT i) {
         const UINT at = call.Indexed ? indices->Index(call.Start + i) - call.MinVertexIndex : i;
         return std::min(int(at), last);
     };
 
-    Setup setup(vertices, state.Viewport, state.RenderStates[D3DRS_CULLMODE],
+    // Each vertex is projected on the worker that shaded it. Then the primitives are set up in
+    // parts of consecutive primitives spread over the workers, and each part counts its
+    // primitives per tile of the target. The counts give each part its places in every tile's
+    // list (draw order); the parts are joined into one list and fill in their places, again on
+    // the workers. A tile then walks only its own primitives.
+    const int columns = (pipeline.TargetWidth() + TileSize - 1) / TileSize;
+    const int rows = (pipeline.TargetHeight() + TileSize - 1) / TileSize;
+    const int tiles = columns * rows;
+    const UINT mostParts = UINT(std::max<std::size_t>(1, MaxBinCounters / std::size_t(tiles)));
+    const UINT partSize =
+        std::max(PartPrimitives, (call.PrimitiveCount + mostParts - 1) / mostParts);
+    const int parts = int((call.PrimitiveCount + partSize - 1) / partSize);
+    auto tileRange = [&](const ScreenPrimitive& p, int& c0, int& c1, int& r0, int& r1) {
+        c0 = std::clamp(p.MinX / TileSize, 0, columns - 1);
+        c1 = std::clamp(p.MaxX / TileSize, 0, columns - 1);
+        r0 = std::clamp(p.MinY / TileSize, 0, rows - 1);
+        r1 = std::clamp(p.MaxY / TileSize, 0, rows - 1);
+    };
+    // Per part and tile: the part's primitives in the tile, then the place of its first one.
+    std::vector<std::size_t> places(std::size_t(parts) * std::size_t(tiles), 0);
+
+    SetupSpace kept;
+    Setup& setup = kept.Get();
+    setup.Begin(vertices, int(count), state.Viewport, state.RenderStates[D3DRS_CULLMODE],
                 state.RenderStates[D3DRS_FILLMODE], int(4 * (1 + layout.size())),
-                pipeline.TargetWidth(), pipeline.TargetHeight());
-    setup.Reserve(std::min<std::size_t>(call.PrimitiveCount, std::size_t(1) << 20));
-    for (UINT p = 0; p < call.PrimitiveCount; ++p) {
-        switch (call.Type) {
-        case D3DPT_POINTLIST: setup.AddPoint(vertex(p)); break;
-        case D3DPT_LINELIST: setup.AddLine(vertex(2 * p), vertex(2 * p + 1)); break;
-        case D3DPT_LINESTRIP: setup.AddLine(vertex(p), vertex(p + 1)); break;
-        case D3DPT_TRIANGLELIST:
-            setup.AddTriangle(vertex(3 * p), vertex(3 * p + 1), vertex(3 * p + 2));
-            break;
-        case D3DPT_TRIANGLESTRIP:
-            // Every other triangle of a strip is listed in reverse to keep one winding.
-            if (p % 2 == 0)
-                setup.AddTriangle(vertex(p), vertex(p + 1), vertex(p + 2));
-            else
-                setup.AddTriangle(vertex(p + 1), vertex(p), vertex(p + 2));
-            break;
-        case D3DPT_TRIANGLEFAN: setup.AddTriangle(vertex(0), vertex(p + 1), vertex(p + 2)); break;
-        default: break;
+                pipeline.TargetWidth(), pipeline.TargetHeight(), parts);
+    processor.Process(first, count, vertices, scheduler,
+                      [&](int begin, int end) { setup.ProjectRange(begin, end); });
+    scheduler.Run(parts, [&](int part, int) {
+        const UINT begin = UINT(part) * partSize;
+        const UINT end = std::min(call.PrimitiveCount, begin + partSize);
+        for (UINT p = begin; p < end; ++p) {
+            switch (call.Type) {
+            case D3DPT_POINTLIST: setup.AddPoint(part, vertex(p)); break;
+            case D3DPT_LINELIST: setup.AddLine(part, vertex(2 * p), vertex(2 * p + 1)); break;
+            case D3DPT_LINESTRIP: setup.AddLine(part, vertex(p), vertex(p + 1)); break;
+            case D3DPT_TRIANGLELIST:
+                setup.AddTriangle(part, vertex(3 * p), vertex(3 * p + 1), vertex(3 * p + 2));
+                break;
+            case D3DPT_TRIANGLESTRIP:
+                // Every other triangle of a strip is listed in reverse to keep one winding.
+                if (p % 2 == 0)
+                    setup.AddTriangle(part, vertex(p), vertex(p + 1), vertex(p + 2));
+                else
+                    setup.AddTriangle(part, vertex(p + 1), vertex(p), vertex(p + 2));
+                break;
+            case D3DPT_TRIANGLEFAN:
+                setup.AddTriangle(part, vertex(0), vertex(p + 1), vertex(p + 2));
+                break;
+            default: break;
+            }
         }
-    }
+        std::size_t* counts = places.data() + std::size_t(part) * std::size_t(tiles);
+        for (const ScreenPrimitive& primitive : setup.PartPrimitives(part)) {
+            int c0, c1, r0, r1;
+            tileRange(primitive, c0, c1, r0, r1);
+            for (int r = r0; r <= r1; ++r)
+                for (int c = c0; c <= c1; ++c)
+                    ++counts[r * columns + c];
+        }
+    });
+    setup.PrepareJoin();
     if (setup.Primitives().empty())
         return 0;
+    std::vector<std::size_t> binStart(size_t(tiles) + 1, 0);
+    std::size_t entries = 0;
+    for (int tile = 0; tile < tiles; ++tile) {
+        binStart[size_t(tile)] = entries;
+        for (int part = 0; part < parts; ++part) {
+            std::size_t& place = places[std::size_t(part) * std::size_t(tiles) + std::size_t(tile)];
+            const std::size_t n = place;
+            place = entries;
+            entries += n;
+        }
+    }
+    binStart[size_t(tiles)] = entries;
+    // Many large primitives would make the lists large: then every tile walks every primitive.
+    const bool binned = entries <= MaxBinnedEntries;
+    std::vector<int> bins(binned ? entries : 0);
+    const std::vector<ScreenPrimitive>& primitives = setup.Primitives();
+    scheduler.Run(parts, [&](int part, int) {
+        setup.Join(part);
+        if (!binned)
+            return;
+        std::size_t* place = places.data() + std::size_t(part) * std::size_t(tiles);
+        const std::size_t begin = setup.JoinedFirst(part);
+        const std::size_t end = begin + setup.PartPrimitives(part).size();
+        for (std::size_t i = begin; i < end; ++i) {
+            int c0, c1, r0, r1;
+            tileRange(primitives[i], c0, c1, r0, r1);
+            for (int r = r0; r <= r1; ++r)
+                for (int c = c0; c <= c1; ++c)
+                    bins[place[r * columns + c]++] = int(i);
+        }
+    });
 
     std::vector<std::array<float, 4>> planes;
     const DWORD enabled = state.RenderStates[D3DRS_CLIPPLANEENABLE];
@@ -166,38 +300,6 @@ DWORD Renderer::Draw(const DeviceState& state, const DrawCall& call)
             planes.push_back(state.ClipPlanes[i]);
     Rasterizer rasterizer(setup, pipeline, program, std::move(planes));
 
-    const int columns = (pipeline.TargetWidth() + TileSize - 1) / TileSize;
-    const int rows = (pipeline.TargetHeight() + TileSize - 1) / TileSize;
-    const int tiles = columns * rows;
-    // Each tile's primitives in draw order, found once: a tile then walks only its own.
-    const std::vector<ScreenPrimitive>& primitives = setup.Primitives();
-    std::vector<std::size_t> binStart(size_t(tiles) + 1, 0);
-    auto tileRange = [&](const ScreenPrimitive& p, int& c0, int& c1, int& r0, int& r1) {
-        c0 = std::clamp(p.MinX / TileSize, 0, columns - 1);
-        c1 = std::clamp(p.MaxX / TileSize, 0, columns - 1);
-        r0 = std::clamp(p.MinY / TileSize, 0, rows - 1);
-        r1 = std::clamp(p.MaxY / TileSize, 0, rows - 1);
-    };
-    for (const ScreenPrimitive& p : primitives) {
-        int c0, c1, r0, r1;
-        tileRange(p, c0, c1, r0, r1);
-        for (int r = r0; r <= r1; ++r)
-            for (int c = c0; c <= c1; ++c)
-                ++binStart[size_t(r * columns + c) + 1];
-    }
-    for (int tile = 0; tile < tiles; ++tile)
-        binStart[size_t(tile) + 1] += binStart[size_t(tile)];
-    // Many large primitives would make the lists large: then every tile walks every primitive.
-    const bool binned = binStart.back() <= MaxBinnedEntries;
-    std::vector<int> bins(binned ? size_t(binStart.back()) : 0);
-    std::vector<std::size_t> fill(binStart.begin(), binStart.end() - 1);
-    for (int index = 0; binned && index < int(primitives.size()); ++index) {
-        int c0, c1, r0, r1;
-        tileRange(primitives[size_t(index)], c0, c1, r0, r1);
-        for (int r = r0; r <= r1; ++r)
-            for (int c = c0; c <= c1; ++c)
-                bins[fill[size_t(r * columns + c)]++] = index;
-    }
     std::vector<DWORD> passed(size_t(tiles), 0);
     scheduler.Run(tiles, [&](int tile, int worker) {
         const int x = (tile % columns) * TileSize, y = (tile / columns) * TileSize;

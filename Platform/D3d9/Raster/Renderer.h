@@ -1,6 +1,7 @@
 #pragma once
-// Draws one accepted draw call with the device's state: vertex stage, primitive assembly and
-// setup, then the tiles of the target in parallel (TileScheduler::Shared()).
+// Draws one accepted draw call with the device's state: vertex stage, primitive assembly, setup
+// and binning to tiles, then the tiles of the target, each stage spread over the workers of
+// TileScheduler::Shared().
 
 #include "D3d9/DeviceState.h"
 

@@ -16,80 +16,173 @@ int CeilPixel(std::int64_t v) { return int((v + (1 << Setup::SubPixelBits) - 1) 
 
 } // namespace
 
-Setup::Setup(const std::vector<ClipVertex>& source, const D3DVIEWPORT9& viewport, DWORD cullMode,
-             DWORD fillMode, int floats, int targetWidth, int targetHeight)
-    : mSource(source), mProjected(source.size(), -1), mInside(source.size(), -1), mViewport(viewport), mCull(cullMode), mFill(fillMode), mClipper(floats)
+// What one part of the primitives makes: its clipped vertices (screen vertex i of the part is
+// vertex count + i while the part is open) and its primitives in order.
+struct Setup::Part {
+    explicit Part(int floats) : Clipper(floats) {}
+
+    Raster::Clipper Clipper;
+    std::vector<ClipVertex> Polygon;
+    std::vector<int> Indices;
+    std::deque<ClipVertex> Clipped; // stable addresses for ScreenVertex::Clip
+    std::vector<ScreenVertex> Vertices;
+    std::vector<FixedPoint> Fixed;
+    std::vector<ScreenPrimitive> Primitives;
+    std::size_t FirstPrimitive = 0, FirstVertex = 0; // places in the joined lists
+};
+
+Setup::Setup() = default;
+
+void Setup::Begin(const float* source, int count, const D3DVIEWPORT9& viewport,
+                  DWORD cullMode, DWORD fillMode, int floats, int targetWidth, int targetHeight,
+                  int parts)
 {
+    mSource = source;
+    mCount = count;
+    mInside.resize(size_t(count));
+    mFixed.resize(size_t(count));
+    mVertices.resize(size_t(count));
+    mPrimitives.clear();
+    mViewport = viewport;
+    mCull = cullMode;
+    mFill = fillMode;
+    mFloats = floats;
+    mStride = PackedStride(floats);
     mLeft = int(viewport.X);
     mTop = int(viewport.Y);
     mRight = int(std::min<std::int64_t>(std::int64_t(viewport.X) + viewport.Width, targetWidth)) - 1;
     mBottom =
         int(std::min<std::int64_t>(std::int64_t(viewport.Y) + viewport.Height, targetHeight)) - 1;
-    mVertices.reserve(source.size());
+    mParts = std::max(parts, 1);
+    while (int(mPartSpace.size()) < mParts)
+        mPartSpace.push_back(std::make_unique<Part>(floats));
+    for (int i = 0; i < mParts; ++i) {
+        Part& part = *mPartSpace[size_t(i)];
+        part.Clipper = Clipper(floats);
+        part.Clipped.clear();
+        part.Vertices.clear();
+        part.Fixed.clear();
+        part.Primitives.clear();
+    }
 }
 
-int Setup::Project(const ClipVertex& v)
+void Setup::Trim(std::size_t bytes)
 {
-    const float* p = v.Position();
+    std::size_t kept = mPrimitives.capacity() * sizeof(ScreenPrimitive) +
+                       mVertices.capacity() * (sizeof(ScreenVertex) + sizeof(FixedPoint) + 1);
+    for (const auto& part : mPartSpace)
+        kept += part->Primitives.capacity() * sizeof(ScreenPrimitive) +
+                part->Clipped.size() * sizeof(ClipVertex);
+    if (kept <= bytes)
+        return;
+    mInside = {};
+    mFixed = {};
+    mVertices = {};
+    mPrimitives = {};
+    mPartSpace.clear();
+    mParts = 0;
+}
+
+Setup::~Setup() = default;
+
+inline ScreenVertex Setup::Project(const float* p, FixedPoint& fixed) const
+{
     const float invW = 1.0f / p[3];
     ScreenVertex s;
     s.X = float(mViewport.X) + (p[0] * invW + 1.0f) * 0.5f * float(mViewport.Width);
     s.Y = float(mViewport.Y) + (1.0f - p[1] * invW) * 0.5f * float(mViewport.Height);
     s.Z = mViewport.MinZ + p[2] * invW * (mViewport.MaxZ - mViewport.MinZ);
     s.InvW = invW;
-    s.Clip = &v;
-    mVertices.push_back(s);
-    return int(mVertices.size()) - 1;
+    s.Clip = p;
+    fixed = {Fixed(s.X), Fixed(s.Y)};
+    return s;
 }
 
-bool Setup::SourceInside(int index)
+void Setup::ProjectRange(int begin, int end)
 {
-    signed char& inside = mInside[size_t(index)];
-    if (inside < 0)
-        inside = Clipper::Inside(mSource[size_t(index)]) ? 1 : 0;
-    return inside != 0;
+    for (int i = begin; i < end; ++i) {
+        const float* v = mSource + std::ptrdiff_t(i) * mStride;
+        const bool inside = Clipper::Inside(v);
+        mInside[size_t(i)] = inside;
+        // Only vertices inside the view volume are ever used as they are; the others reach the
+        // screen through clipping.
+        if (inside)
+            mVertices[size_t(i)] = Project(v, mFixed[size_t(i)]);
+        else
+            mVertices[size_t(i)] = {0.0f, 0.0f, 0.0f, 0.0f, v};
+    }
 }
 
-int Setup::ProjectSource(int index)
+ClipVertex Setup::Unpack(int index) const
 {
-    int& projected = mProjected[size_t(index)];
-    if (projected < 0)
-        projected = Project(mSource[size_t(index)]);
-    return projected;
+    ClipVertex v{};
+    const float* from = mSource + std::ptrdiff_t(index) * mStride;
+    std::copy(from, from + mFloats, v.Data);
+    v.PointSize = from[mFloats];
+    return v;
 }
 
-void Setup::AddTriangle(int a, int b, int c)
+int Setup::AddClipped(Part& part, const ClipVertex& v) const
 {
-    const ClipVertex& va = mSource[size_t(a)];
-    const ClipVertex& vb = mSource[size_t(b)];
-    const ClipVertex& vc = mSource[size_t(c)];
-    if (SourceInside(a) && SourceInside(b) && SourceInside(c)) {
+    part.Clipped.push_back(v);
+    part.Fixed.emplace_back();
+    part.Vertices.push_back(Project(part.Clipped.back().Data, part.Fixed.back()));
+    return mCount + int(part.Vertices.size()) - 1;
+}
+
+inline const ScreenVertex& Setup::VertexOf(const Part& part, int index) const
+{
+    return index < mCount ? mVertices[size_t(index)] : part.Vertices[size_t(index - mCount)];
+}
+
+inline const Setup::FixedPoint& Setup::FixedOf(const Part& part, int index) const
+{
+    return index < mCount ? mFixed[size_t(index)] : part.Fixed[size_t(index - mCount)];
+}
+
+void Setup::AddTriangle(int at, int a, int b, int c)
+{
+    Part& part = *mPartSpace[size_t(at)];
+    if (mInside[size_t(a)] && mInside[size_t(b)] && mInside[size_t(c)]) {
         // The common case: no new vertices, each vertex projected once for all its triangles.
-        const int pa = ProjectSource(a), pb = ProjectSource(b), pc = ProjectSource(c);
-        mPolygonIndices.assign({pa, pb, pc});
-        AddPolygon();
+        const int corners[3] = {a, b, c};
+        if (mFill == D3DFILL_WIREFRAME || mFill == D3DFILL_POINT) {
+            AddPolygon(part, corners, 3);
+            return;
+        }
+        // The same winding as AddPolygon's, summed in the same order, so a triangle is culled
+        // or kept alike on either path.
+        const ScreenVertex& p = mVertices[size_t(a)];
+        const ScreenVertex& q = mVertices[size_t(b)];
+        const ScreenVertex& r = mVertices[size_t(c)];
+        double area = 0.0;
+        area += double(p.X) * q.Y - double(q.X) * p.Y;
+        area += double(q.X) * r.Y - double(r.X) * q.Y;
+        area += double(r.X) * p.Y - double(p.X) * r.Y;
+        if (area == 0.0 || !std::isfinite(area))
+            return;
+        const bool clockwise = area > 0.0;
+        if ((mCull == D3DCULL_CW && clockwise) || (mCull == D3DCULL_CCW && !clockwise))
+            return;
+        AddScreenTriangle(part, a, b, c, clockwise);
         return;
     }
-    mPolygon.assign({va, vb, vc});
-    mClipper.ClipPolygon(mPolygon);
-    mPolygonIndices.clear();
-    for (const ClipVertex& v : mPolygon) {
-        mClipped.push_back(v);
-        mPolygonIndices.push_back(Project(mClipped.back()));
-    }
-    if (!mPolygonIndices.empty())
-        AddPolygon();
+    part.Polygon.assign({Unpack(a), Unpack(b), Unpack(c)});
+    part.Clipper.ClipPolygon(part.Polygon);
+    part.Indices.clear();
+    for (const ClipVertex& v : part.Polygon)
+        part.Indices.push_back(AddClipped(part, v));
+    if (!part.Indices.empty())
+        AddPolygon(part, part.Indices.data(), int(part.Indices.size()));
 }
 
-void Setup::AddPolygon()
+void Setup::AddPolygon(Part& part, const int* at, int n) const
 {
-    const std::vector<int>& at = mPolygonIndices;
-    const int n = int(at.size());
     // Winding of the whole clipped polygon on screen (y down): positive is clockwise.
     double area = 0.0;
     for (int i = 0; i < n; ++i) {
-        const ScreenVertex& p = mVertices[size_t(at[size_t(i)])];
-        const ScreenVertex& q = mVertices[size_t(at[size_t((i + 1) % n)])];
+        const ScreenVertex& p = VertexOf(part, at[i]);
+        const ScreenVertex& q = VertexOf(part, at[(i + 1) % n]);
         area += double(p.X) * q.Y - double(q.X) * p.Y;
     }
     if (area == 0.0 || !std::isfinite(area))
@@ -99,19 +192,18 @@ void Setup::AddPolygon()
         return;
     if (mFill == D3DFILL_WIREFRAME || mFill == D3DFILL_POINT) {
         for (int i = 0; i < n; ++i) {
-            if (mFill == D3DFILL_POINT) {
-                AddScreenPoint(at[size_t(i)], 1.0f, clockwise);
-            } else {
-                AddScreenLine(at[size_t(i)], at[size_t((i + 1) % n)], clockwise);
-            }
+            if (mFill == D3DFILL_POINT)
+                AddScreenPoint(part, at[i], 1.0f, clockwise);
+            else
+                AddScreenLine(part, at[i], at[(i + 1) % n], clockwise);
         }
         return;
     }
     for (int i = 1; i + 1 < n; ++i)
-        AddScreenTriangle(at[0], at[size_t(i)], at[size_t(i + 1)], clockwise);
+        AddScreenTriangle(part, at[0], at[i], at[i + 1], clockwise);
 }
 
-void Setup::AddScreenTriangle(int a, int b, int c, bool front)
+void Setup::AddScreenTriangle(Part& part, int a, int b, int c, bool front) const
 {
     ScreenPrimitive t;
     t.Front = front;
@@ -119,8 +211,9 @@ void Setup::AddScreenTriangle(int a, int b, int c, bool front)
     t.V[1] = b;
     t.V[2] = c;
     for (int i = 0; i < 3; ++i) {
-        t.FX[i] = Fixed(mVertices[size_t(t.V[i])].X);
-        t.FY[i] = Fixed(mVertices[size_t(t.V[i])].Y);
+        const FixedPoint& f = FixedOf(part, t.V[i]);
+        t.FX[i] = f.X;
+        t.FY[i] = f.Y;
     }
     t.Area = (t.FX[1] - t.FX[0]) * (t.FY[2] - t.FY[0]) - (t.FY[1] - t.FY[0]) * (t.FX[2] - t.FX[0]);
     if (t.Area == 0)
@@ -142,55 +235,52 @@ void Setup::AddScreenTriangle(int a, int b, int c, bool front)
     t.MinY = std::max(mTop, CeilPixel(std::min({t.FY[0], t.FY[1], t.FY[2]})));
     t.MaxY = std::min(mBottom, FloorPixel(std::max({t.FY[0], t.FY[1], t.FY[2]})));
     if (t.MinX <= t.MaxX && t.MinY <= t.MaxY)
-        mPrimitives.push_back(t);
+        part.Primitives.push_back(t);
 }
 
-void Setup::AddLine(int a, int b)
+void Setup::AddLine(int at, int a, int b)
 {
-    const ClipVertex& va = mSource[size_t(a)];
-    const ClipVertex& vb = mSource[size_t(b)];
-    if (Clipper::Inside(va) && Clipper::Inside(vb)) {
-        AddScreenLine(ProjectSource(a), ProjectSource(b), true);
+    Part& part = *mPartSpace[size_t(at)];
+    if (mInside[size_t(a)] && mInside[size_t(b)]) {
+        AddScreenLine(part, a, b, true);
         return;
     }
-    ClipVertex p = va, q = vb;
-    if (!mClipper.ClipLine(p, q))
+    ClipVertex p = Unpack(a), q = Unpack(b);
+    if (!part.Clipper.ClipLine(p, q))
         return;
-    mClipped.push_back(p);
-    const int first = Project(mClipped.back());
-    mClipped.push_back(q);
-    AddScreenLine(first, Project(mClipped.back()), true);
+    const int first = AddClipped(part, p);
+    AddScreenLine(part, first, AddClipped(part, q), true);
 }
 
-void Setup::AddScreenLine(int a, int b, bool front)
+void Setup::AddScreenLine(Part& part, int a, int b, bool front) const
 {
     ScreenPrimitive line;
     line.Type = ScreenPrimitive::Kind::Line;
     line.Front = front;
     line.V[0] = a;
     line.V[1] = b;
-    const ScreenVertex& p = mVertices[size_t(a)];
-    const ScreenVertex& q = mVertices[size_t(b)];
+    const ScreenVertex& p = VertexOf(part, a);
+    const ScreenVertex& q = VertexOf(part, b);
     line.MinX = std::max(mLeft, int(std::floor(std::min(p.X, q.X))) - 1);
     line.MaxX = std::min(mRight, int(std::ceil(std::max(p.X, q.X))) + 1);
     line.MinY = std::max(mTop, int(std::floor(std::min(p.Y, q.Y))) - 1);
     line.MaxY = std::min(mBottom, int(std::ceil(std::max(p.Y, q.Y))) + 1);
     if (line.MinX <= line.MaxX && line.MinY <= line.MaxY)
-        mPrimitives.push_back(line);
+        part.Primitives.push_back(line);
 }
 
-void Setup::AddPoint(int index)
+void Setup::AddPoint(int at, int index)
 {
-    const ClipVertex& v = mSource[size_t(index)];
-    if (!Clipper::Inside(v))
+    if (!mInside[size_t(index)])
         return;
-    const float size = std::clamp(std::isfinite(v.PointSize) ? v.PointSize : 1.0f, 1.0f, 256.0f);
-    AddScreenPoint(ProjectSource(index), size, true);
+    const float pointSize = mSource[std::ptrdiff_t(index) * mStride + mFloats];
+    const float size = std::clamp(std::isfinite(pointSize) ? pointSize : 1.0f, 1.0f, 256.0f);
+    AddScreenPoint(*mPartSpace[size_t(at)], index, size, true);
 }
 
-void Setup::AddScreenPoint(int index, float size, bool front)
+void Setup::AddScreenPoint(Part& part, int index, float size, bool front) const
 {
-    const ScreenVertex& s = mVertices[size_t(index)];
+    const ScreenVertex& s = VertexOf(part, index);
     ScreenPrimitive point;
     point.Type = ScreenPrimitive::Kind::Point;
     point.Front = front;
@@ -201,7 +291,49 @@ void Setup::AddScreenPoint(int index, float size, bool front)
     point.MinY = std::max(mTop, int(std::ceil(s.Y - size * 0.5f)));
     point.MaxY = std::min(mBottom, int(std::ceil(s.Y + size * 0.5f)) - 1);
     if (point.MinX <= point.MaxX && point.MinY <= point.MaxY)
-        mPrimitives.push_back(point);
+        part.Primitives.push_back(point);
+}
+
+void Setup::PrepareJoin()
+{
+    std::size_t primitives = 0, vertices = size_t(mCount);
+    for (int i = 0; i < mParts; ++i) {
+        Part& part = *mPartSpace[size_t(i)];
+        part.FirstPrimitive = primitives;
+        part.FirstVertex = vertices;
+        primitives += part.Primitives.size();
+        vertices += part.Vertices.size();
+    }
+    mPrimitives.resize(primitives);
+    mVertices.resize(vertices);
+}
+
+const std::vector<ScreenPrimitive>& Setup::PartPrimitives(int part) const
+{
+    return mPartSpace[size_t(part)]->Primitives;
+}
+
+std::size_t Setup::JoinedFirst(int part) const { return mPartSpace[size_t(part)]->FirstPrimitive; }
+
+void Setup::Join(int at)
+{
+    Part& part = *mPartSpace[size_t(at)];
+    std::copy(part.Vertices.begin(), part.Vertices.end(),
+              mVertices.begin() + std::ptrdiff_t(part.FirstVertex));
+    ScreenPrimitive* to = mPrimitives.data() + part.FirstPrimitive;
+    if (part.Vertices.empty()) {
+        std::copy(part.Primitives.begin(), part.Primitives.end(), to);
+        return;
+    }
+    // The part's own vertices move from count + i to their place after the earlier parts'.
+    const int shift = int(part.FirstVertex) - mCount;
+    for (const ScreenPrimitive& p : part.Primitives) {
+        *to = p;
+        for (int& v : to->V)
+            if (v >= mCount)
+                v += shift;
+        ++to;
+    }
 }
 
 } // namespace D3d9::Raster

@@ -3,19 +3,27 @@
 // centres at integer coordinates), culls triangles by their winding on screen and prepares the
 // fixed-point edge functions the rasteriser evaluates (8 bits below the pixel, top-left rule).
 // The result is a list of screen primitives in draw order.
+//
+// The work splits so that workers can share it and the result stays the same for any number of
+// them: ProjectRange projects the vertex stage's vertices (disjoint ranges at once), then the
+// primitives of a draw are cut into consecutive parts, each assembled on its own (clipping makes
+// vertices of the part's own), and Join lays the parts end to end in draw order.
 
 #include "D3d9/Raster/Clipper.h"
 #include "D3d9/d3d9types.h"
 
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <vector>
 
 namespace D3d9::Raster {
 
 struct ScreenVertex {
     float X, Y, Z, InvW;     // viewport position, depth 0..1 (MinZ..MaxZ), 1 / clip w
-    const ClipVertex* Clip;  // the vertex stage's vertex, or one made by clipping
+    // The vertex's position and varyings as in ClipVertex::Data: the vertex stage's packed
+    // vertex, or one made by clipping.
+    const float* Clip;
 };
 
 struct ScreenPrimitive {
@@ -36,43 +44,76 @@ class Setup {
 public:
     static constexpr int SubPixelBits = 8;
 
-    // source: the vertex stage's vertices, which must outlive the setup; primitives name them
-    // by index. floats: ClipVertex floats to carry (see Clipper). targetWidth / targetHeight
-    // bound the pixels written.
-    Setup(const std::vector<ClipVertex>& source, const D3DVIEWPORT9& viewport, DWORD cullMode,
-          DWORD fillMode, int floats, int targetWidth, int targetHeight);
+    Setup();
+    ~Setup();
+    Setup(const Setup&) = delete;
+    Setup& operator=(const Setup&) = delete;
 
-    // Room for primitives without reallocation (a hint).
-    void Reserve(std::size_t primitives) { mPrimitives.reserve(primitives); }
-    void AddTriangle(int a, int b, int c);
-    void AddLine(int a, int b);
-    void AddPoint(int v);
+    // Starts the setup of a draw, forgetting the last one but keeping its memory. source: the
+    // vertex stage's count packed vertices (see PackedStride), which must stay while the draw's
+    // primitives are in use; primitives name them by index. floats: ClipVertex floats to carry
+    // (see Clipper).
+    // targetWidth / targetHeight bound the pixels written. parts: the number of parts primitives
+    // come in.
+    void Begin(const float* source, int count, const D3DVIEWPORT9& viewport, DWORD cullMode,
+               DWORD fillMode, int floats, int targetWidth, int targetHeight, int parts = 1);
+    // Lets go of memory kept from the last draw beyond about bytes.
+    void Trim(std::size_t bytes);
+
+    // Projects source vertices [begin, end); calls on disjoint ranges may run at once. Every
+    // source vertex is projected before primitives are added.
+    void ProjectRange(int begin, int end);
+
+    // Adds a primitive to a part. Calls on different parts may run at once; the primitives of
+    // one part keep the order they were added in.
+    void AddTriangle(int part, int a, int b, int c);
+    void AddLine(int part, int a, int b);
+    void AddPoint(int part, int v);
+
+    // Lays the parts end to end, part 0 first, into Vertices() and Primitives(): PrepareJoin
+    // makes room for them all, then Join(part) copies one part into its place; calls on
+    // different parts may run at once.
+    void PrepareJoin();
+    void Join(int part);
+
+    // The primitives of a part so far (not yet joined), and where Join puts the first of them.
+    const std::vector<ScreenPrimitive>& PartPrimitives(int part) const;
+    std::size_t JoinedFirst(int part) const;
 
     const std::vector<ScreenVertex>& Vertices() const { return mVertices; }
     const std::vector<ScreenPrimitive>& Primitives() const { return mPrimitives; }
 
 private:
-    int Project(const ClipVertex& v);
-    int ProjectSource(int index);
-    void AddPolygon();
-    void AddScreenTriangle(int a, int b, int c, bool front);
-    void AddScreenLine(int a, int b, bool front);
-    void AddScreenPoint(int index, float size, bool front);
+    struct FixedPoint {
+        std::int64_t X, Y;
+    };
+    struct Part;
 
-    const std::vector<ClipVertex>& mSource;
-    bool SourceInside(int index);
+    ScreenVertex Project(const float* v, FixedPoint& fixed) const;
+    // Source vertex index as a ClipVertex, for clipping.
+    ClipVertex Unpack(int index) const;
+    // A vertex made by clipping, kept by the part; answers its index (count and up).
+    int AddClipped(Part& part, const ClipVertex& v) const;
+    const ScreenVertex& VertexOf(const Part& part, int index) const;
+    const FixedPoint& FixedOf(const Part& part, int index) const;
+    void AddPolygon(Part& part, const int* at, int n) const;
+    void AddScreenTriangle(Part& part, int a, int b, int c, bool front) const;
+    void AddScreenLine(Part& part, int a, int b, bool front) const;
+    void AddScreenPoint(Part& part, int index, float size, bool front) const;
 
-    std::vector<int> mProjected;      // screen vertex of each source vertex, -1 before use
-    std::vector<signed char> mInside; // Clipper::Inside of each source vertex, -1 before use
-    std::deque<ClipVertex> mClipped;  // vertices made by clipping (stable addresses)
-    D3DVIEWPORT9 mViewport;
-    DWORD mCull;
-    DWORD mFill;
-    Clipper mClipper;
-    int mLeft, mTop, mRight, mBottom; // inclusive pixel bounds
-    std::vector<ClipVertex> mPolygon;
-    std::vector<int> mPolygonIndices;
-    std::vector<ScreenVertex> mVertices;
+    const float* mSource = nullptr;
+    int mCount = 0;
+    int mStride = 0;
+    int mParts = 0;
+    std::vector<unsigned char> mInside; // Clipper::Inside of each source vertex
+    std::vector<FixedPoint> mFixed;     // fixed-point position of each projected source vertex
+    D3DVIEWPORT9 mViewport{};
+    DWORD mCull = 0;
+    DWORD mFill = 0;
+    int mFloats = 0;
+    int mLeft = 0, mTop = 0, mRight = -1, mBottom = -1; // inclusive pixel bounds
+    std::vector<std::unique_ptr<Part>> mPartSpace;      // parts [0, mParts) in use
+    std::vector<ScreenVertex> mVertices; // the source vertices, then the parts' clipped ones
     std::vector<ScreenPrimitive> mPrimitives;
 };
 

@@ -136,12 +136,12 @@ VertexProcessor::VertexProcessor(const DeviceState& state,
     mPointSizeOutput = Find(runner, true, D3DDECLUSAGE_PSIZE, 0);
     for (const ShaderSemantic& s : layout)
         mVaryingOutput.push_back(Find(runner, true, s.Usage, s.UsageIndex));
+    mStride = PackedStride(int(4 * (1 + layout.size())));
 }
 
-std::vector<ClipVertex> VertexProcessor::Process(UINT first, UINT count,
-                                                 TileScheduler& scheduler)
+void VertexProcessor::Process(UINT first, UINT count, float* out,
+                              TileScheduler& scheduler, const Done& done)
 {
-    std::vector<ClipVertex> vertices(count);
     const int chunks = int((count + ChunkVertices - 1) / ChunkVertices);
     scheduler.Run(chunks, [&](int chunk, int worker) {
         ShaderRunner& runner = *mRunners[size_t(worker)];
@@ -149,13 +149,15 @@ std::vector<ClipVertex> VertexProcessor::Process(UINT first, UINT count,
         const UINT begin = UINT(chunk) * ChunkVertices;
         const UINT end = std::min(count, begin + ChunkVertices);
         for (UINT i = begin; i < end; i += width)
-            RunBatch(runner, first, i, int(std::min(width, end - i)), vertices.data() + i);
+            RunBatch(runner, first, i, int(std::min(width, end - i)),
+                     out + std::ptrdiff_t(i) * mStride);
+        if (done)
+            done(int(begin), int(end));
     });
-    return vertices;
 }
 
 void VertexProcessor::RunBatch(ShaderRunner& runner, UINT first, UINT index, int count,
-                               ClipVertex* out) const
+                               float* out) const
 {
     const int width = runner.Width();
     // A runner of one block runs all four lanes: spare lanes repeat the last vertex, so they
@@ -164,10 +166,26 @@ void VertexProcessor::RunBatch(ShaderRunner& runner, UINT first, UINT index, int
     for (const Input& input : mInputs) {
         int components = 0;
         float* target = runner.InputLanes(input.Binding, components);
+        const BYTE* base = input.Base + std::size_t(first + index) * input.Stride;
+        if (target && input.Type >= D3DDECLTYPE_FLOAT1 && input.Type <= D3DDECLTYPE_FLOAT4) {
+            // Floats as they are, the components the element lacks at (0, 0, 0, 1).
+            const int n = input.Type - D3DDECLTYPE_FLOAT1 + 1;
+            for (int c = 0; c < components; ++c) {
+                float* to = target + std::ptrdiff_t(c) * width;
+                if (c >= n) {
+                    std::fill(to, to + lanes, c == 3 ? 1.0f : 0.0f);
+                    continue;
+                }
+                for (int lane = 0; lane < lanes; ++lane)
+                    to[lane] = Load<float>(base + std::size_t(std::min(lane, count - 1)) *
+                                                      input.Stride + 4 * std::size_t(c));
+            }
+            continue;
+        }
         for (int lane = 0; lane < lanes; ++lane) {
-            const UINT vertex = first + index + UINT(std::min(lane, count - 1));
             float values[4];
-            const int n = Decode(input.Type, input.Base + std::size_t(vertex) * input.Stride,
+            const int n = Decode(input.Type,
+                                 base + std::size_t(std::min(lane, count - 1)) * input.Stride,
                                  values);
             if (target) {
                 // Decode leaves the defaults (0, 0, 0, 1) in the components it does not read.
@@ -182,26 +200,40 @@ void VertexProcessor::RunBatch(ShaderRunner& runner, UINT first, UINT index, int
         runner.Run(false);
     else
         runner.RunLanes(count, false);
-    auto read = [&](int binding, int lane, float result[4]) {
-        int components = 0;
-        if (const float* from = runner.OutputLanes(binding, components)) {
-            result[0] = result[1] = result[2] = 0.0f;
-            result[3] = 1.0f;
-            for (int c = 0; c < components; ++c)
-                result[c] = from[std::ptrdiff_t(c) * width + lane];
-        } else {
-            runner.GetOutput(lane, binding, result);
-        }
-    };
+    ReadOutput(runner, mPositionOutput, count, out, 0);
+    for (size_t k = 0; k < mVaryingOutput.size(); ++k)
+        ReadOutput(runner, mVaryingOutput[k], count, out, int(4 * (k + 1)));
+    float* pointSize = out + mStride - 1;
+    if (mPointSizeOutput < 0) {
+        for (int lane = 0; lane < count; ++lane)
+            pointSize[std::ptrdiff_t(lane) * mStride] = mPointSize;
+        return;
+    }
     for (int lane = 0; lane < count; ++lane) {
-        ClipVertex& v = out[lane];
-        read(mPositionOutput, lane, v.Data);
-        for (size_t k = 0; k < mVaryingOutput.size(); ++k)
-            read(mVaryingOutput[k], lane, v.Data + 4 * (k + 1));
-        float size[4] = {mPointSize, 0, 0, 1};
-        if (mPointSizeOutput >= 0)
-            read(mPointSizeOutput, lane, size);
-        v.PointSize = size[0];
+        float size[4];
+        runner.GetOutput(lane, mPointSizeOutput, size);
+        pointSize[std::ptrdiff_t(lane) * mStride] = size[0];
+    }
+}
+
+void VertexProcessor::ReadOutput(const ShaderRunner& runner, int binding, int count,
+                                 float* out, int offset) const
+{
+    int components = 0;
+    const float* from = runner.OutputLanes(binding, components);
+    if (!from) {
+        for (int lane = 0; lane < count; ++lane)
+            runner.GetOutput(lane, binding, out + std::ptrdiff_t(lane) * mStride + offset);
+        return;
+    }
+    const int width = runner.Width();
+    components = std::min(components, 4);
+    for (int lane = 0; lane < count; ++lane) {
+        float* to = out + std::ptrdiff_t(lane) * mStride + offset;
+        for (int c = 0; c < components; ++c)
+            to[c] = from[std::ptrdiff_t(c) * width + lane];
+        for (int c = components; c < 4; ++c)
+            to[c] = c == 3 ? 1.0f : 0.0f;
     }
 }
 

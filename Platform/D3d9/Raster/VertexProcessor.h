@@ -7,6 +7,7 @@
 #include "D3d9/DeviceState.h"
 #include "D3d9/Raster/ClipVertex.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -22,8 +23,17 @@ public:
     VertexProcessor(const DeviceState& state, std::vector<std::unique_ptr<ShaderRunner>>& runners,
                     const VaryingLayout& layout, float pointSize);
 
-    // Processes vertices [first, first + count) of the streams; vertex first + i lands at i.
-    std::vector<ClipVertex> Process(UINT first, UINT count, TileScheduler& scheduler);
+    // Called on the worker that processed them with a range [begin, end) of finished vertices,
+    // so later per-vertex work runs while they are still in its cache.
+    using Done = std::function<void(int begin, int end)>;
+
+    // Floats of each packed vertex Process writes (see PackedStride).
+    int Stride() const { return mStride; }
+
+    // Processes vertices [first, first + count) of the streams; vertex first + i lands packed
+    // at out + i * Stride().
+    void Process(UINT first, UINT count, float* out, TileScheduler& scheduler,
+                 const Done& done = nullptr);
 
     // The four components of one declaration element of type at data (unknown types: 0, 0, 0,
     // 1); answers the number of components the type has.
@@ -37,7 +47,11 @@ private:
         int Binding;
     };
 
-    void RunBatch(ShaderRunner& runner, UINT first, UINT index, int count, ClipVertex* out) const;
+    void RunBatch(ShaderRunner& runner, UINT first, UINT index, int count, float* out) const;
+    // Copies output binding of lanes [0, count) to floats offset..offset + 3 of the packed
+    // vertices at out.
+    void ReadOutput(const ShaderRunner& runner, int binding, int count, float* out,
+                    int offset) const;
 
     std::vector<std::unique_ptr<ShaderRunner>>& mRunners;
     std::vector<Input> mInputs;
@@ -45,6 +59,7 @@ private:
     int mPositionOutput = -1;
     int mPointSizeOutput = -1;
     float mPointSize;
+    int mStride = 0;
 };
 
 } // namespace D3d9::Raster
