@@ -23,7 +23,10 @@ void FileTexture::Configure(boost::shared_ptr<Vl::Core::Data::Chunk>& chunk, boo
     if (reload || !chunk) {
         return;
     }
-    std::vector<Vl::Core::Drawing::Bitmap*> bitmaps;
+    // The texture is made from copies: making it resizes and reformats its bitmaps, and the
+    // resources' bitmaps are shared by every texture naming the same file (shrinking them in
+    // place would shrink the next texture again at a texture level of detail above 0).
+    std::vector<Vl::Core::Drawing::Bitmap> copies;
     for (const Vl::Core::Data::ChunkPtr& layer : chunk->GetChildren("Layer")) {
         const int id = Vl::Core::Data::GetResourceManager().GetResourceId(layer->GetValue());
         boost::intrusive_ptr<Vl::Core::Data::Resources::BitmapResource> resource =
@@ -32,9 +35,9 @@ void FileTexture::Configure(boost::shared_ptr<Vl::Core::Data::Chunk>& chunk, boo
             VL_THROW("File texture \"" + GetId().GetText() + "\": layer \"" + layer->GetValue() +
                      "\" is not a bitmap resource.");
         }
-        bitmaps.push_back(resource->GetBitmap());
+        copies.push_back(*resource->GetBitmap());
     }
-    if (bitmaps.empty()) {
+    if (copies.empty()) {
         return;
     }
     boost::intrusive_ptr<Vl::Orrel::Rendering::IDevice> device = Vl::Orrel::Dag::GetCurrentDevice();
@@ -44,6 +47,10 @@ void FileTexture::Configure(boost::shared_ptr<Vl::Core::Data::Chunk>& chunk, boo
         VL_THROW("File texture \"" + GetId().GetText() +
                  "\" configured before any rendering device is current: configure the universe "
                  "first.");
+    }
+    std::vector<Vl::Core::Drawing::Bitmap*> bitmaps;
+    for (Vl::Core::Drawing::Bitmap& copy : copies) {
+        bitmaps.push_back(&copy);
     }
     mTexture = Vl::Orrel::Rendering::CreateTexture(bitmaps, device);
 }
