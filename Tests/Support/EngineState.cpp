@@ -6,6 +6,7 @@
 #include "Orrel/Dag/IUniverse.h"
 #include "Orrel/Gui/QuadSettings.h"
 #include "Orrel/Rendering/RenderingUtility.h"
+#include "Orrel/Shader/ProgramUtility.h"
 #include "Orrel/Shader/Shaders/BoneShader.h"
 #include "Orrel/Shader/Shaders/ClassUniverse.h"
 #include "Orrel/Shader/Shaders/DefaultShader.h"
@@ -25,6 +26,7 @@ void ResetEngineState()
     Vl::Orrel::Dag::SetCurrentDevice(nullptr);
     Vl::Core::Data::GetResourceManager().Clear();
     Vl::Orrel::Rendering::SetTextureLod(0);
+    Vl::Orrel::Shader::ForgetProgramWarnings();
     Vl::Orrel::Gui::CurrentQuadSettings() = Vl::Orrel::Gui::QuadSettings();
     Vl::Core::Io::InputState::ReleaseAll();
     Vl::Core::Io::InputState::MoveMouse(0, 0);
