@@ -305,14 +305,19 @@ void DebugSetLevel() {}
 
 // Loading this library makes "d3d9.dll" available to LoadLibraryA.
 [[maybe_unused]] const bool Registered = [] {
-    Win32::Modules::Register(
-        "d3d9.dll",
-        {{"Direct3DCreate9", reinterpret_cast<FARPROC>(&Direct3DCreate9)},
-         {"DebugSetLevel", reinterpret_cast<FARPROC>(&DebugSetLevel)}});
+    D3d9::RegisterModule();
     return true;
 }();
 
 } // namespace
+
+void D3d9::RegisterModule()
+{
+    Win32::Modules::Register(
+        "d3d9.dll",
+        {{"Direct3DCreate9", reinterpret_cast<FARPROC>(&Direct3DCreate9)},
+         {"DebugSetLevel", reinterpret_cast<FARPROC>(&DebugSetLevel)}});
+}
 
 IDirect3D9* Direct3DCreate9(UINT sdkVersion)
 {

@@ -42,4 +42,8 @@ private:
                                 IDirect3DDevice9** device);
 };
 
+// Registers "d3d9.dll" and its exports with the module registry, replacing what is registered
+// under that name. Loading this library does it; a test that took the module apart puts it back.
+void RegisterModule();
+
 } // namespace D3d9

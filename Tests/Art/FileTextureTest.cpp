@@ -3,6 +3,7 @@
 #include "Orrel/Dag/CurrentDevice.h"
 #include "Orrel/Rendering/RenderingUtility.h"
 #include "Orrel/Rendering/SurfaceDesc.h"
+#include "Support/EngineState.h"
 #include "Support/RecordingDevice.h"
 #include "Support/RecordingTexture.h"
 
@@ -46,6 +47,8 @@ protected:
     }
     void TearDown() override { Vl::Orrel::Dag::SetCurrentDevice(nullptr); }
 
+    // Loaded images, the level of detail and the current device start and end as at start.
+    Vl::TestSupport::EngineStateGuard engineState;
     boost::intrusive_ptr<RecordingDevice> device;
     Vl::Core::Debug::LogCapture log;
 };
@@ -105,24 +108,19 @@ TEST_F(FileTextureTest, ImagesAreResizedToPowersOfTwoAndReloadKeepsTheTexture)
 TEST_F(FileTextureTest, LayersAreHalvedByTheTextureLevelOfDetail)
 {
     // The universe's level of detail shrinks file textures like every other device texture.
+    // A second texture of the same file is halved from the file's size too: the loaded image
+    // the two share is left as it was read.
     Vl::Orrel::Rendering::SetTextureLod(2);
-    boost::intrusive_ptr<FileTexture> texture(new FileTexture());
     auto chunk = Layers(1, 64, 16);
-    texture->Configure(chunk, false);
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        boost::intrusive_ptr<FileTexture> texture(new FileTexture());
+        texture->Configure(chunk, false);
+        ASSERT_TRUE(texture->GetTexture());
+        EXPECT_EQ(texture->GetTexture()->GetDesc().width, 16);
+        EXPECT_EQ(texture->GetTexture()->GetDesc().height, 4);
+    }
     Vl::Orrel::Rendering::SetTextureLod(0);
-    ASSERT_TRUE(texture->GetTexture());
-    EXPECT_EQ(texture->GetTexture()->GetDesc().width, 16);
-    EXPECT_EQ(texture->GetTexture()->GetDesc().height, 4);
-
-    // The shared file image is left as it was: a second texture of the same file is halved
-    // from the full size again, not from the first texture's size.
-    Vl::Orrel::Rendering::SetTextureLod(2);
-    boost::intrusive_ptr<FileTexture> again(new FileTexture());
-    again->Configure(chunk, false);
-    Vl::Orrel::Rendering::SetTextureLod(0);
-    ASSERT_TRUE(again->GetTexture());
-    EXPECT_EQ(again->GetTexture()->GetDesc().width, 16);
-    EXPECT_EQ(again->GetTexture()->GetDesc().height, 4);
 }
 
 TEST_F(FileTextureTest, FailuresThrowClearMessages)

@@ -1,6 +1,7 @@
 #include "DeviceFixture.h"
 
 #include "D3d9/DeviceLog.h"
+#include "D3d9/Direct3D9.h"
 #include "Win32/Modules.h"
 
 #include <cctype>
@@ -231,7 +232,15 @@ TEST(Direct3DCreate9Test, FailsForAnotherSdkVersionOrWhenMadeToFail)
     EXPECT_TRUE(direct3d);
 }
 
-TEST(D3d9ModuleTest, LoadsThroughTheModuleRegistryAndBalancesItsReferences)
+// Starts from the whole module as loading the library registers it, and puts it back whole: the
+// tests take it apart, and the other tests of the program load it too.
+class D3d9ModuleTest : public ::testing::Test {
+protected:
+    D3d9ModuleTest() { D3d9::RegisterModule(); }
+    ~D3d9ModuleTest() override { D3d9::RegisterModule(); }
+};
+
+TEST_F(D3d9ModuleTest, LoadsThroughTheModuleRegistryAndBalancesItsReferences)
 {
     HMODULE module = LoadLibraryA("D3D9.DLL");
     ASSERT_NE(nullptr, module);
@@ -247,20 +256,8 @@ TEST(D3d9ModuleTest, LoadsThroughTheModuleRegistryAndBalancesItsReferences)
     EXPECT_EQ(0, Win32::Modules::References("d3d9.dll"));
 }
 
-void NoDebugLevel() {}
-
-TEST(D3d9ModuleTest, MissingModuleOrEntryPointAnswersNull)
+TEST_F(D3d9ModuleTest, MissingModuleOrEntryPointAnswersNull)
 {
-    // The module comes back as the library registers it, whatever the test stops at, so the
-    // tests after it find it.
-    struct Restore {
-        ~Restore()
-        {
-            Win32::Modules::Register(
-                "d3d9.dll", {{"Direct3DCreate9", reinterpret_cast<FARPROC>(&Direct3DCreate9)},
-                             {"DebugSetLevel", reinterpret_cast<FARPROC>(&NoDebugLevel)}});
-        }
-    } restore;
     Win32::Modules::RemoveExport("d3d9.dll", "Direct3DCreate9");
     HMODULE module = LoadLibraryA("d3d9.dll");
     ASSERT_NE(nullptr, module);

@@ -12,6 +12,7 @@
 #include "Orrel/Gui/IDevice2d.h"
 #include "Orrel/Dag/CurrentDevice.h"
 #include "Orrel/Dag/Universes/Universe.h"
+#include "Support/EngineState.h"
 #include "Support/RecordingDevice.h"
 
 #include <gtest/gtest.h>
@@ -81,6 +82,9 @@ inline boost::any Id(const char* text)
 }
 
 struct UniverseFixture : ::testing::Test {
+    // First member: the engine's process-wide state (loaded art among it) is reset before and
+    // after everything else.
+    Vl::TestSupport::EngineStateGuard engineState;
     boost::intrusive_ptr<RecordingDevice> device{new RecordingDevice()};
     boost::intrusive_ptr<TestDevice2d> overlay{new TestDevice2d()};
     std::vector<DrawEvent> events;

@@ -45,6 +45,7 @@ protected:
         InputState::MoveMouse(0, 0);
         Vl::Core::Gui::ResetApplicationStop();
         Win32::Cursor::Reset();
+        GameActor::ResetSharedState();
 
         mainGroup->transform.SetTranslation(1.0f, 2.0f, 3.0f);
         MoveMesh(Box<float>(-100.0f, -100.0f, -100.0f, -99.0f, -99.0f, -99.0f));
@@ -54,9 +55,14 @@ protected:
         }
     }
 
+    // Leaves the process-wide state as the next test expects to find it.
     void TearDown() override
     {
         InputState::ReleaseAll();
+        InputState::MoveMouse(0, 0);
+        Vl::Core::Gui::ResetApplicationStop();
+        Win32::Cursor::Reset();
+        GameActor::ResetSharedState();
         Vl::Orrel::Dag::SetCurrentDevice(nullptr);
     }
 
@@ -246,7 +252,7 @@ TEST_F(GameActorTest, MovementKeysDriveTheBodyAndNoKeyStopsIt)
 
 TEST_F(GameActorTest, FirstUpdateAimsTheCameraOnceWithoutMouseTurn)
 {
-    // Each test runs in its own process, so this is the process's first update.
+    // The fixture reset the rules' shared state, so this is the first update since the load.
     InputState::MoveMouse(300, 200);
     auto game = MakeGame();
     game->Update(0.0f);

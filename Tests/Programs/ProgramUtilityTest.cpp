@@ -274,19 +274,16 @@ TEST_F(ProgramUtilityTest, ValueOfTheWrongKindIsSkippedNotThrown)
 TEST_F(ProgramUtilityTest, VariableThatIsNotAnArrayOfItsElementTypeIsSkipped)
 {
     using Vl::Core::Math::InterpolatorLinear;
-    // Warnings are given once per process: names of their own for each run of the test.
-    static int run = 0;
-    const std::string suffix = std::to_string(run++);
-    auto program = MakeProgram("track", {Parameter("Matrices" + suffix, ParameterType::Float4x4, 8),
-                                         Parameter("Colors" + suffix, ParameterType::Float4, 8)});
+    auto program = MakeProgram("track", {Parameter("Matrices", ParameterType::Float4x4, 8),
+                                         Parameter("Colors", ParameterType::Float4, 8)});
     VariableDesc matrices = LightMatrixDesc(0);
-    matrices.Name = "Matrices" + suffix;
+    matrices.Name = "Matrices";
     matrices.Size = 8;
     boost::intrusive_ptr<IVariable> track(
         new Vl::Orrel::Animation::TrackOf<InterpolatorLinear, InterpolatorLinear>());
     track->SetDescription(matrices);
     VariableDesc colors = LightColorDesc(0);
-    colors.Name = "Colors" + suffix;
+    colors.Name = "Colors";
     colors.Size = 8;
     boost::intrusive_ptr<IVariable> floats(new Variable<float>());
     floats->SetDescription(colors);
@@ -300,5 +297,5 @@ TEST_F(ProgramUtilityTest, VariableThatIsNotAnArrayOfItsElementTypeIsSkipped)
     EXPECT_TRUE(ParameterCalls().empty());
     const std::vector<std::string> warnings = Warnings();
     ASSERT_EQ(warnings.size(), 2u);
-    EXPECT_NE(warnings[0].find("\"Matrices" + suffix + "\" is not an array"), std::string::npos) << warnings[0];
+    EXPECT_NE(warnings[0].find("\"Matrices\" is not an array"), std::string::npos) << warnings[0];
 }

@@ -6,6 +6,7 @@
 #include "Orrel/Rendering/IProgram.h"
 #include "Orrel/Rendering/ITexture.h"
 #include "Core/Drawing/PixelFormat.h"
+#include "Support/EngineState.h"
 #include "Support/RecordingDevice.h"
 
 #include <gtest/gtest.h>
@@ -100,6 +101,8 @@ protected:
         return result;
     }
 
+    // First member: the engine's process-wide state is reset before and after everything else.
+    Vl::TestSupport::EngineStateGuard mEngineState;
     Vl::Core::Debug::LogCapture mLog;
     boost::intrusive_ptr<RecordingDevice> mDeviceImpl{new RecordingDevice()};
     RecordingDevice* mDevice = mDeviceImpl.get();

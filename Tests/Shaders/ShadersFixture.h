@@ -13,6 +13,7 @@
 #include "Orrel/Dag/Universes/Universe.h"
 #include "Orrel/Shader/Programs/FileProgram.h"
 #include "Orrel/Shader/Shaders/DefaultShader.h"
+#include "Support/EngineState.h"
 #include "Support/RecordingDevice.h"
 #include "Support/RecordingProgram.h"
 
@@ -48,6 +49,8 @@ inline VertexElement Element(int type, int usage, int usageIndex = 0)
 }
 
 struct ShadersFixture : ::testing::Test {
+    // First member: the engine's process-wide state is reset before and after everything else.
+    Vl::TestSupport::EngineStateGuard engineState;
     Vl::Core::Debug::LogCapture log;
     boost::intrusive_ptr<RecordingDevice> device{new RecordingDevice()};
     boost::intrusive_ptr<Vl::Orrel::Rendering::IDevice> deviceRef{device};

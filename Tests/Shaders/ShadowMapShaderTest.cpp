@@ -171,10 +171,10 @@ TEST_F(ShadowMapShaderTest, ConfigurationCreatesTheShadowMapOnce)
 // shadow-map ones with the map bound.
 TEST_F(ShadowMapShaderTest, FirstSubmissionRendersTheMapFromTheLight)
 {
-    // The tetrahedron enters the outer bucket before the first cube starts the render from the
-    // light, which empties that bucket while it runs.
+    // When the first drawable submits first, its tetrahedron enters the outer bucket before its
+    // cube starts the render from the light, which empties that bucket while it runs.
     auto* first = AddDrawable({Tetrahedron(), Cube()});
-    AddDrawable({Cube()});
+    auto* second = AddDrawable({Cube()});
     const auto trace = Frame();
 
     EXPECT_EQ(Targets(), (std::vector<std::string>{"map", "back"}));
@@ -209,11 +209,19 @@ TEST_F(ShadowMapShaderTest, FirstSubmissionRendersTheMapFromTheLight)
     EXPECT_EQ(filter->first, Vl::Orrel::Rendering::IProgram::Filter::Bilinear);
     EXPECT_FALSE(filter->second);
 
-    // The light camera looked from the light.
-    auto* compiled = static_cast<ShadowMapCompiled*>(first->compiledObjects[1].get());
-    auto* lightView = dynamic_cast<Vl::Orrel::Dag::IDrawable*>(compiled->GetLightCamera().get());
-    ASSERT_TRUE(lightView);
-    EXPECT_EQ(lightView->GetPosition(), Vl::Core::Math::Vector3<float>(0.0f, 0.0f, -5.0f));
+    // The light camera of the cube that rendered the map looked from the light. The pass enters
+    // its drawables by address, so either cube may be the first to submit.
+    int fromLight = 0;
+    for (auto* drawable : {first, second}) {
+        auto* compiled = static_cast<ShadowMapCompiled*>(drawable->compiledObjects.back().get());
+        auto* lightView =
+            dynamic_cast<Vl::Orrel::Dag::IDrawable*>(compiled->GetLightCamera().get());
+        ASSERT_TRUE(lightView);
+        if (lightView->GetPosition() == Vl::Core::Math::Vector3<float>(0.0f, 0.0f, -5.0f)) {
+            ++fromLight;
+        }
+    }
+    EXPECT_EQ(fromLight, 1);
     EXPECT_TRUE(device->GetStateAs<bool>(IDevice::State::ColorWrite));
     EXPECT_EQ(ShadowMapShader::GetSharedState().frameState, ShadowMapShader::Ready);
 }

@@ -1,14 +1,17 @@
 #include "Win32/ComRegistry.h"
 #include "Win32/Faults.h"
 #include "Win32/dxdiag.h"
+#include "Win32StateTest.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
+using ComRegistryTest = Win32StateTest;
+
 constexpr CLSID TestClass = {0x12345678, 0x1, 0x2, {1, 2, 3, 4, 5, 6, 7, 8}};
 
-TEST(ComRegistryTest, InitializeCountsLikeThePlatform)
+TEST_F(ComRegistryTest, InitializeCountsLikeThePlatform)
 {
     EXPECT_EQ(S_OK, CoInitialize(nullptr));
     EXPECT_EQ(S_FALSE, CoInitialize(nullptr));
@@ -21,7 +24,7 @@ TEST(ComRegistryTest, InitializeCountsLikeThePlatform)
     EXPECT_EQ(0, Win32::ComRegistry::InitializeDepth());
 }
 
-TEST(ComRegistryTest, CreateInstanceFindsRegisteredClassesOnly)
+TEST_F(ComRegistryTest, CreateInstanceFindsRegisteredClassesOnly)
 {
     void* object = reinterpret_cast<void*>(1);
     EXPECT_TRUE(FAILED(CoCreateInstance(CLSID_DxDiagProvider, nullptr, CLSCTX_INPROC_SERVER,

@@ -1,10 +1,13 @@
 #include "Win32/Cursor.h"
+#include "Win32StateTest.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-TEST(CursorTest, ShowCursorKeepsADisplayCounter)
+using CursorTest = Win32StateTest;
+
+TEST_F(CursorTest, ShowCursorKeepsADisplayCounter)
 {
     EXPECT_EQ(-1, ShowCursor(FALSE));
     EXPECT_EQ(-2, ShowCursor(FALSE));

@@ -1,5 +1,6 @@
 #include "Win32/ComPtr.h"
 #include "Win32/DxDiag.h"
+#include "Win32StateTest.h"
 
 #include <gtest/gtest.h>
 
@@ -7,9 +8,9 @@ namespace {
 
 using Win32::ComPtr;
 
-// COM initialised, a provider initialised as the DirectX version test does it, and a check at
-// the end that every diagnostic object was released.
-class DxDiagTest : public ::testing::Test {
+// From the stand-in's initial state: COM initialised, a provider initialised as the DirectX
+// version test does it, and a check at the end that every diagnostic object was released.
+class DxDiagTest : public Win32StateTest {
 protected:
     void SetUp() override
     {

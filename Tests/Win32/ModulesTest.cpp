@@ -1,13 +1,16 @@
 #include "Win32/Faults.h"
 #include "Win32/Modules.h"
+#include "Win32StateTest.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
+using ModulesTest = Win32StateTest;
+
 int Answer() { return 42; }
 
-TEST(ModulesTest, RegisteredModuleHandsOutItsExportsAndCountsReferences)
+TEST_F(ModulesTest, RegisteredModuleHandsOutItsExportsAndCountsReferences)
 {
     Win32::Modules::Register("test.dll", {{"Answer", reinterpret_cast<FARPROC>(&Answer)}});
     HMODULE first = LoadLibraryA("C:\\somewhere\\TEST.DLL");
@@ -24,7 +27,7 @@ TEST(ModulesTest, RegisteredModuleHandsOutItsExportsAndCountsReferences)
     EXPECT_FALSE(FreeLibrary(second)) << "more frees than loads";
 }
 
-TEST(ModulesTest, MappedSharedObjectIsLoadedOnFirstUse)
+TEST_F(ModulesTest, MappedSharedObjectIsLoadedOnFirstUse)
 {
     // This suite does not link the device library: LoadLibraryA loads it from the bin folder.
     HMODULE module = LoadLibraryA("d3d9.dll");
@@ -33,7 +36,7 @@ TEST(ModulesTest, MappedSharedObjectIsLoadedOnFirstUse)
     FreeLibrary(module);
 }
 
-TEST(ModulesTest, UnknownUnregisteredOrFailedLoadsAnswerNull)
+TEST_F(ModulesTest, UnknownUnregisteredOrFailedLoadsAnswerNull)
 {
     EXPECT_EQ(nullptr, LoadLibraryA("nothing.dll"));
     EXPECT_EQ(nullptr, LoadLibraryA(nullptr));

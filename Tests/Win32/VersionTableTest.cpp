@@ -1,5 +1,6 @@
 #include "Win32/Faults.h"
 #include "Win32/VersionTable.h"
+#include "Win32StateTest.h"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +8,8 @@
 #include <vector>
 
 namespace {
+
+using VersionTableTest = Win32StateTest;
 
 // The fixed version of a system file read the way the DirectX version test reads it; false when
 // any step fails.
@@ -36,7 +39,7 @@ std::string SystemPath(const char* file)
     return std::string(directory) + "\\" + file;
 }
 
-TEST(VersionTableTest, SystemFilesAnswerTheirFixedVersion)
+TEST_F(VersionTableTest, SystemFilesAnswerTheirFixedVersion)
 {
     Win32::VersionTable::SetFileVersion("ddraw.dll", 4, 8, 0, 400);
     DWORD ms = 0, ls = 0;
@@ -47,7 +50,7 @@ TEST(VersionTableTest, SystemFilesAnswerTheirFixedVersion)
     EXPECT_EQ(5u, ms >> 16);
 }
 
-TEST(VersionTableTest, MissingFilesOtherDirectoriesAndSubBlocksFail)
+TEST_F(VersionTableTest, MissingFilesOtherDirectoriesAndSubBlocksFail)
 {
     DWORD ms = 0, ls = 0;
     EXPECT_FALSE(ReadVersion(SystemPath("nothing.dll"), ms, ls));
@@ -64,7 +67,7 @@ TEST(VersionTableTest, MissingFilesOtherDirectoriesAndSubBlocksFail)
     EXPECT_FALSE(GetFileVersionInfoA(SystemPath("ddraw.dll").c_str(), 0, 4, block.data()));
 }
 
-TEST(VersionTableTest, SystemDirectoryReportsItsSizeAndCanFail)
+TEST_F(VersionTableTest, SystemDirectoryReportsItsSizeAndCanFail)
 {
     char small[4] = {};
     UINT needed = GetSystemDirectoryA(small, sizeof(small));

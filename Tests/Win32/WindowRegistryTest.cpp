@@ -1,11 +1,14 @@
 #include "Win32/Faults.h"
 #include "Win32/WindowRegistry.h"
+#include "Win32StateTest.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-TEST(WindowRegistryTest, ClientRectangleFollowsTheRegisteredSize)
+using WindowRegistryTest = Win32StateTest;
+
+TEST_F(WindowRegistryTest, ClientRectangleFollowsTheRegisteredSize)
 {
     HWND window = Win32::WindowRegistry::Create(800, 600);
     RECT rect{-1, -1, -1, -1};
@@ -21,7 +24,7 @@ TEST(WindowRegistryTest, ClientRectangleFollowsTheRegisteredSize)
     EXPECT_FALSE(GetClientRect(window, &rect));
 }
 
-TEST(WindowRegistryTest, HandleMadeElsewhereGetsAClientRectangleOnceRegistered)
+TEST_F(WindowRegistryTest, HandleMadeElsewhereGetsAClientRectangleOnceRegistered)
 {
     int owner = 0; // stands for an object whose address is the handle, as the core's windows
     HWND window = reinterpret_cast<HWND>(&owner);
@@ -41,7 +44,7 @@ TEST(WindowRegistryTest, HandleMadeElsewhereGetsAClientRectangleOnceRegistered)
     EXPECT_FALSE(GetClientRect(window, &rect));
 }
 
-TEST(WindowRegistryTest, UnknownWindowNullRectangleAndInjectedFailureFail)
+TEST_F(WindowRegistryTest, UnknownWindowNullRectangleAndInjectedFailureFail)
 {
     HWND window = Win32::WindowRegistry::Create(10, 10);
     HWND other = Win32::WindowRegistry::Create(10, 10);

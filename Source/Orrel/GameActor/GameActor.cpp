@@ -150,6 +150,14 @@ public:
 
 GameActor::GameActorType GameActor::sGameActorType;
 
+void GameActor::ResetSharedState()
+{
+    sCameraDirectionPending = true;
+    sHavePreviousMouse = false;
+    sPreviousMouseX = 0;
+    sPreviousMouseY = 0;
+}
+
 const Vl::Core::Reflection::IType& GameActor::GetType() const
 {
     return IsScripted() ? Vl::Core::Scripting::ScriptWrapper::GetType() : sGameActorType;

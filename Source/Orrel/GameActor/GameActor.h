@@ -56,6 +56,11 @@ public:
     GameActor& operator=(const GameActor&) = delete;
     ~GameActor() override;
 
+    // Puts the rules' process-wide state back as at load: the initial camera direction is
+    // pending again and the next update takes the mouse position afresh (for a host that loads
+    // a new level, and for tests).
+    static void ResetSharedState();
+
     const Vl::Core::Reflection::IType& GetType() const override;
 
     // With reload false and only the first time: binds the named actors and reads the trigger

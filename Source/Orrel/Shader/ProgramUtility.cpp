@@ -51,10 +51,22 @@ bool Fits(const ParameterDesc& desc, int type, int available)
     return desc.type == type && desc.count >= 1 && desc.count <= available;
 }
 
+// The warnings given so far, so that each is given once (until ForgetProgramWarnings).
+struct ReportedWarnings {
+    std::set<std::string> misfits;
+    std::set<std::string> notArrays;
+};
+
+ReportedWarnings& Reported()
+{
+    static ReportedWarnings reported;
+    return reported;
+}
+
 // Parameters are set every frame: a misfit is reported once per parameter shape, not per call.
 void WarnMisfit(const ParameterDesc& desc, const std::string& given, int available)
 {
-    static std::set<std::string> reported;
+    std::set<std::string>& reported = Reported().misfits;
     const std::string key = desc.name + '|' + std::to_string(desc.type) + '|' +
                             std::to_string(desc.count) + '|' + given + '|' +
                             std::to_string(available);
@@ -70,7 +82,7 @@ void WarnMisfit(const ParameterDesc& desc, const std::string& given, int availab
 // matrix description, say) is never read; reported once per name.
 void WarnNotArray(const VariableDesc& desc)
 {
-    static std::set<std::string> reported;
+    std::set<std::string>& reported = Reported().notArrays;
     if (!reported.insert(desc.Name + '|' + desc.ElementType).second) {
         return;
     }
@@ -236,6 +248,11 @@ void SetProgramParameters(boost::shared_ptr<VariableSet>& set, boost::intrusive_
         }
         program->SetParameter(*parameter, value);
     }
+}
+
+void ForgetProgramWarnings()
+{
+    Reported() = ReportedWarnings();
 }
 
 } // namespace Vl::Orrel::Shader

@@ -47,4 +47,8 @@ void SetProgramParameters(boost::intrusive_ptr<Vl::Orrel::Rendering::IProgram>& 
 void SetProgramParameters(boost::shared_ptr<VariableSet>& set,
                           boost::intrusive_ptr<Vl::Orrel::Rendering::IProgram>& program);
 
+// Forgets which parameter warnings were given: each is given once more (for a host that starts
+// a new scene, and for tests).
+void ForgetProgramWarnings();
+
 } // namespace Vl::Orrel::Shader

@@ -9,7 +9,22 @@
 
 using namespace Vl::Core::Io;
 
-TEST(KeyboardTest, ConvertGivesTheFixedCodes)
+// The held-state table is process-wide: each test starts with nothing held and the mouse at
+// (0, 0), and leaves it so.
+class KeyboardTest : public ::testing::Test {
+protected:
+    KeyboardTest() { Clear(); }
+    ~KeyboardTest() override { Clear(); }
+
+private:
+    static void Clear()
+    {
+        InputState::ReleaseAll();
+        InputState::MoveMouse(0, 0);
+    }
+};
+
+TEST_F(KeyboardTest, ConvertGivesTheFixedCodes)
 {
     struct Case {
         const char* name;
@@ -32,7 +47,7 @@ TEST(KeyboardTest, ConvertGivesTheFixedCodes)
     }
 }
 
-TEST(KeyboardTest, EveryDeviceViewsTheOneHeldStateTable)
+TEST_F(KeyboardTest, EveryDeviceViewsTheOneHeldStateTable)
 {
     boost::shared_ptr<InputBase> keyboard(new Keyboard);
     boost::shared_ptr<InputBase> mouse(new Mouse);
@@ -60,7 +75,7 @@ TEST(KeyboardTest, EveryDeviceViewsTheOneHeldStateTable)
     }
 }
 
-TEST(KeyboardTest, MouseReportsTheMovedPosition)
+TEST_F(KeyboardTest, MouseReportsTheMovedPosition)
 {
     Mouse mouse;
     EXPECT_EQ(mouse.GetX(), 0);

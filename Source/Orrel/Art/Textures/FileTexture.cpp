@@ -26,8 +26,9 @@ void FileTexture::Configure(boost::shared_ptr<Vl::Core::Data::Chunk>& chunk, boo
     if (reload || !chunk) {
         return;
     }
-    // The texture is made from copies: its creation resizes the images it is given, and the
-    // resource manager's bitmaps are shared with every other user of the same file.
+    // The texture is made from copies: making it resizes and reformats its bitmaps, and the
+    // resources' bitmaps are shared by every texture naming the same file (shrinking them in
+    // place would shrink the next texture again at a texture level of detail above 0).
     std::vector<Vl::Core::Drawing::Bitmap> copies;
     for (const Vl::Core::Data::ChunkPtr& layer : chunk->GetChildren("Layer")) {
         const int id = Vl::Core::Data::GetResourceManager().GetResourceId(layer->GetValue());
@@ -47,10 +48,6 @@ void FileTexture::Configure(boost::shared_ptr<Vl::Core::Data::Chunk>& chunk, boo
     if (copies.empty()) {
         return;
     }
-    std::vector<Vl::Core::Drawing::Bitmap*> bitmaps;
-    for (Vl::Core::Drawing::Bitmap& copy : copies) {
-        bitmaps.push_back(&copy);
-    }
     boost::intrusive_ptr<Vl::Orrel::Rendering::IDevice> device = Vl::Orrel::Dag::GetCurrentDevice();
     if (!device) {
         // The texture lives on the current device: the universe that binds one must be
@@ -58,6 +55,10 @@ void FileTexture::Configure(boost::shared_ptr<Vl::Core::Data::Chunk>& chunk, boo
         VL_THROW("File texture \"" + GetId().GetText() +
                  "\" configured before any rendering device is current: configure the universe "
                  "first.");
+    }
+    std::vector<Vl::Core::Drawing::Bitmap*> bitmaps;
+    for (Vl::Core::Drawing::Bitmap& copy : copies) {
+        bitmaps.push_back(&copy);
     }
     mTexture = Vl::Orrel::Rendering::CreateTexture(bitmaps, device);
 }
