@@ -2,15 +2,10 @@
 
 #include "Core/Data/ResourceManager.h"
 #include "Core/Io/InputState.h"
-#include "Orrel/Dag/CurrentDevice.h"
-#include "Orrel/Dag/IUniverse.h"
+#include "Orrel/Dag/ProcessObjects.h"
 #include "Orrel/Gui/QuadSettings.h"
 #include "Orrel/Rendering/RenderingUtility.h"
 #include "Orrel/Shader/ProgramUtility.h"
-#include "Orrel/Shader/Shaders/BoneShader.h"
-#include "Orrel/Shader/Shaders/ClassUniverse.h"
-#include "Orrel/Shader/Shaders/DefaultShader.h"
-#include "Orrel/Shader/Shaders/GrassShader.h"
 #include "Orrel/Shader/Shaders/ShadowVolumeShader.h"
 
 namespace Vl::TestSupport {
@@ -18,12 +13,9 @@ namespace Vl::TestSupport {
 void ResetEngineState()
 {
     using namespace Vl::Orrel::Shader::Shaders;
-    Vl::Orrel::Rendering::ReleaseBuiltInResources();
-    DefaultShader::GetDefaultClassUniverse().Set(nullptr);
-    GrassShader::GetGrassClassUniverse().Set(nullptr);
-    BoneShader::GetBoneClassUniverse().Set(nullptr);
+    // What the host releases before unloading: built-in resources, class universes, device.
+    Vl::Orrel::Dag::ReleaseProcessObjects();
     ShadowVolumeShader::GetSharedState() = ShadowVolumeShader::SharedState();
-    Vl::Orrel::Dag::SetCurrentDevice(nullptr);
     Vl::Core::Data::GetResourceManager().Clear();
     Vl::Orrel::Rendering::SetTextureLod(0);
     Vl::Orrel::Shader::ForgetProgramWarnings();
