@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -205,6 +206,54 @@ inline void Scaled(float u, float v, int width, int height, float& x, float& y)
 
 } // namespace
 
+#if defined(__SSE2__)
+namespace {
+
+// Exactly n / 255.0f for the integers n in 0..255, without a division: 1/255 split in a high part
+// of 16 significant bits (so n times it is exact) and the rest; the one rounding of the sum
+// gives the correctly rounded quotient (n / 255 never lies within 2^-32 of a rounding midpoint,
+// and the split's error is far below that).
+inline __m128 Unorm8x4(__m128i bytes)
+{
+    const __m128 n = _mm_cvtepi32_ps(bytes);
+    return _mm_add_ps(_mm_mul_ps(n, _mm_set1_ps(3.9215087890625e-03f)),
+                      _mm_mul_ps(n, _mm_set1_ps(5.98383920194e-08f)));
+}
+
+// floor for the coordinates Scaled gives (within +-1e6 times a side, so within 64 bits).
+inline std::int64_t Floor(float value)
+{
+    const auto i = std::int64_t(value);
+    return float(i) > value ? i - 1 : i;
+}
+
+// The bilinear filter of the general path for one lane of a wrapped power-of-two 8-bit level,
+// channels in memory order (b, g, r, a).
+inline __m128 Bilinear(const BYTE* bits, std::size_t pitch, int mx, int my, float x, float y)
+{
+    const float fx = x - 0.5f, fy = y - 0.5f;
+    const std::int64_t x0 = Floor(fx), y0 = Floor(fy);
+    const float tx = fx - float(x0), ty = fy - float(y0);
+    const std::size_t xa = std::size_t(x0 & mx) * 4, xb = std::size_t((x0 + 1) & mx) * 4;
+    const BYTE* row0 = bits + std::size_t(y0 & my) * pitch;
+    const BYTE* row1 = bits + std::size_t((y0 + 1) & my) * pitch;
+    const __m128i texels = _mm_set_epi32(Load<int>(row1 + xb), Load<int>(row1 + xa),
+                                         Load<int>(row0 + xb), Load<int>(row0 + xa));
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i low = _mm_unpacklo_epi8(texels, zero), high = _mm_unpackhi_epi8(texels, zero);
+    const __m128 t00 = Unorm8x4(_mm_unpacklo_epi16(low, zero));
+    const __m128 t10 = Unorm8x4(_mm_unpackhi_epi16(low, zero));
+    const __m128 t01 = Unorm8x4(_mm_unpacklo_epi16(high, zero));
+    const __m128 t11 = Unorm8x4(_mm_unpackhi_epi16(high, zero));
+    const __m128 vx = _mm_set1_ps(tx), vy = _mm_set1_ps(ty);
+    const __m128 top = _mm_add_ps(t00, _mm_mul_ps(_mm_sub_ps(t10, t00), vx));
+    const __m128 bottom = _mm_add_ps(t01, _mm_mul_ps(_mm_sub_ps(t11, t01), vx));
+    return _mm_add_ps(top, _mm_mul_ps(_mm_sub_ps(bottom, top), vy));
+}
+
+} // namespace
+#endif
+
 bool Sampler::FetchDirect(const Stage& stage, const float uv[4][2], float lod,
                           float rgba[4][4]) const
 {
@@ -225,21 +274,41 @@ bool Sampler::FetchDirect(const Stage& stage, const float uv[4][2], float lod,
         t = std::clamp(level - float(lower), 0.0f, 1.0f);
     }
     const Level& a = levels[size_t(lower)];
+    const bool second = upper != lower && t != 0.0f;
+#if defined(__SSE2__)
+    // The same steps as DirectBilinear and the blend of SampleFace, four channels at once.
+    const Level& b = levels[size_t(upper)];
+    const __m128 vt = _mm_set1_ps(t);
+    for (int lane = 0; lane < 4; ++lane) {
+        float x, y;
+        Scaled(uv[lane][0], uv[lane][1], a.Width, a.Height, x, y);
+        __m128 value = Bilinear(a.Bits, a.Pitch, a.Width - 1, a.Height - 1, x, y);
+        if (second) {
+            Scaled(uv[lane][0], uv[lane][1], b.Width, b.Height, x, y);
+            const __m128 other = Bilinear(b.Bits, b.Pitch, b.Width - 1, b.Height - 1, x, y);
+            value = _mm_add_ps(value, _mm_mul_ps(_mm_sub_ps(other, value), vt));
+        }
+        _mm_storeu_ps(rgba[lane], _mm_shuffle_ps(value, value, _MM_SHUFFLE(3, 0, 1, 2)));
+        if (!stage.Alpha)
+            rgba[lane][3] = 1.0f; // what blending opaque texels gives for finite weights
+    }
+#else
     for (int lane = 0; lane < 4; ++lane) {
         float x, y;
         Scaled(uv[lane][0], uv[lane][1], a.Width, a.Height, x, y);
         DirectBilinear(stage, a, x, y, rgba[lane]);
     }
-    if (upper == lower || t == 0.0f)
+    if (!second)
         return true;
     const Level& b = levels[size_t(upper)];
     for (int lane = 0; lane < 4; ++lane) {
-        float x, y, second[4];
+        float x, y, other[4];
         Scaled(uv[lane][0], uv[lane][1], b.Width, b.Height, x, y);
-        DirectBilinear(stage, b, x, y, second);
+        DirectBilinear(stage, b, x, y, other);
         for (int k = 0; k < 4; ++k)
-            rgba[lane][k] = rgba[lane][k] + (second[k] - rgba[lane][k]) * t;
+            rgba[lane][k] = rgba[lane][k] + (other[k] - rgba[lane][k]) * t;
     }
+#endif
     return true;
 }
 
@@ -348,6 +417,12 @@ void Sampler::DirectBilinear(const Stage& stage, const Level& level, float x, fl
                              float rgba[4])
 {
     // The same steps as the general filter, with the wrap as a mask and the texels read in place.
+#if defined(__SSE2__)
+    const __m128 value = Bilinear(level.Bits, level.Pitch, level.Width - 1, level.Height - 1, x, y);
+    _mm_storeu_ps(rgba, _mm_shuffle_ps(value, value, _MM_SHUFFLE(3, 0, 1, 2)));
+    if (!stage.Alpha)
+        rgba[3] = 1.0f; // what blending four opaque texels gives for finite weights
+#else
     const float fx = x - 0.5f, fy = y - 0.5f;
     const int x0 = int(std::floor(fx)), y0 = int(std::floor(fy));
     const float tx = fx - float(x0), ty = fy - float(y0);
@@ -356,24 +431,6 @@ void Sampler::DirectBilinear(const Stage& stage, const Level& level, float x, fl
     const BYTE* row0 = level.Bits + std::size_t(y0 & my) * level.Pitch;
     const BYTE* row1 = level.Bits + std::size_t((y0 + 1) & my) * level.Pitch;
     const BYTE* p[4] = {row0 + xa, row0 + xb, row1 + xa, row1 + xb};
-#if defined(__SSE2__)
-    // The four channels side by side (memory order b, g, r, a); each lane does the scalar steps.
-    const __m128i zero = _mm_setzero_si128();
-    const __m128 scale = _mm_set1_ps(255.0f);
-    __m128 t[4];
-    for (int k = 0; k < 4; ++k) {
-        __m128i v = _mm_cvtsi32_si128(Load<int>(p[k]));
-        v = _mm_unpacklo_epi16(_mm_unpacklo_epi8(v, zero), zero);
-        t[k] = _mm_div_ps(_mm_cvtepi32_ps(v), scale);
-    }
-    const __m128 vx = _mm_set1_ps(tx), vy = _mm_set1_ps(ty);
-    const __m128 top = _mm_add_ps(t[0], _mm_mul_ps(_mm_sub_ps(t[1], t[0]), vx));
-    const __m128 bottom = _mm_add_ps(t[2], _mm_mul_ps(_mm_sub_ps(t[3], t[2]), vx));
-    const __m128 value = _mm_add_ps(top, _mm_mul_ps(_mm_sub_ps(bottom, top), vy));
-    _mm_storeu_ps(rgba, _mm_shuffle_ps(value, value, _MM_SHUFFLE(3, 0, 1, 2)));
-    if (!stage.Alpha)
-        rgba[3] = 1.0f; // what blending four opaque texels gives for finite weights
-#else
     static constexpr int Byte[4] = {2, 1, 0, 3}; // r, g, b, a in memory order b, g, r, a
     for (int k = 0; k < 4; ++k) {
         const float t00 = Unorm8.Value[p[0][Byte[k]]], t10 = Unorm8.Value[p[1][Byte[k]]];
