@@ -24,6 +24,12 @@ public:
     // tests (what occlusion queries count). Pixels of one surface position must come from one
     // thread at a time.
     bool Write(int x, int y, float z, bool front, const float color[4]) const;
+    // Write for the covered pixels (mask bit = lane = dx + 2 * dy) of the 2 x 2 block whose
+    // top-left pixel is (x, y): z[lane] their depths, component k of lane l's colour at
+    // color[k * stride + l] for the components given (the rest read (0, 0, 0, 1)). The same
+    // results as Write lane by lane; answers the mask of pixels that passed.
+    unsigned WriteBlock(int x, int y, unsigned mask, const float z[4], bool front,
+                        const float* color, int stride, int components) const;
 
 private:
     struct StencilSide {

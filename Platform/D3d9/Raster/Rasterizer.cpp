@@ -10,6 +10,8 @@ constexpr int Lanes = ShaderRunner::Lanes;
 
 int LaneX(int lane) { return lane & 1; }
 int LaneY(int lane) { return lane >> 1; }
+// Pixels set in a block's lane mask.
+int Bits(unsigned mask) { return int((mask & 1) + ((mask >> 1) & 1) + ((mask >> 2) & 1) + (mask >> 3)); }
 
 } // namespace
 
@@ -291,6 +293,17 @@ void Rasterizer::ShadeBlocks(Block* blocks, int count, ShaderRunner& runner, DWO
     int colorComponents = 0, depthComponents = 0;
     const float* colorLanes = runner.OutputLanes(mProgram.ColorOutput, colorComponents);
     const float* depthLanes = runner.OutputLanes(mProgram.DepthOutput, depthComponents);
+    if (colorLanes && mProgram.DepthOutput < 0) {
+        for (int b = 0; b < count; ++b) {
+            const Block& block = blocks[b];
+            const unsigned live = unsigned(alive >> (b * Lanes)) & block.Coverage;
+            if (live)
+                passed += DWORD(Bits(mPipeline.WriteBlock(block.X, block.Y, live, block.Z,
+                                                         block.Front, colorLanes + b * Lanes,
+                                                         width, colorComponents)));
+        }
+        return;
+    }
     for (int b = 0; b < count; ++b) {
         const Block& block = blocks[b];
         const unsigned live = unsigned(alive >> (b * Lanes)) & block.Coverage;
