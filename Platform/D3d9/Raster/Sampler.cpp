@@ -5,6 +5,7 @@
 #include "D3d9/Texture.h"
 
 #include "D3d9/Raster/Unaligned.h"
+#include "D3d9/Raster/WideKernel.h"
 
 #include <algorithm>
 #include <cmath>
@@ -254,6 +255,86 @@ inline __m128 Bilinear(const BYTE* bits, std::size_t pitch, int mx, int my, floa
 } // namespace
 #endif
 
+namespace {
+
+// Eight lanes of floats or 32-bit integers (two vectors of four without wider registers).
+using Floats = float __attribute__((vector_size(32)));
+using Ints = std::int32_t __attribute__((vector_size(32)));
+using Words = std::uint32_t __attribute__((vector_size(32)));
+
+} // namespace
+
+VL_WIDE_KERNEL
+bool Sampler::Wide(const Stage& stage, const float uv[4][2], const Level& a, const Level& b,
+                   float t, float rgba[4][4])
+{
+    // Lanes 0..3 filter the four pixels on level a, lanes 4..7 on level b, the steps of Scaled
+    // and DirectBilinear lane by lane, then the levels blend as SampleFace blends them.
+    Floats u, v, width, height;
+    for (int lane = 0; lane < 8; ++lane) {
+        u[lane] = uv[lane & 3][0];
+        v[lane] = uv[lane & 3][1];
+        width[lane] = float(lane < 4 ? a.Width : b.Width);
+        height[lane] = float(lane < 4 ? a.Height : b.Height);
+    }
+    const Floats zero = {};
+    u = (u - u) == zero ? u : zero; // non-finite coordinates read 0
+    v = (v - v) == zero ? v : zero;
+    u = u < -1.0e6f ? -1.0e6f : (1.0e6f < u ? 1.0e6f : u);
+    v = v < -1.0e6f ? -1.0e6f : (1.0e6f < v ? 1.0e6f : v);
+    const Floats fx = u * width - 0.5f, fy = v * height - 0.5f;
+    // Whole numbers below 2^31 convert exactly; larger levels take the lane-by-lane path.
+    for (int lane = 0; lane < 8; ++lane)
+        if (!(std::fabs(fx[lane]) < 2.0e9f && std::fabs(fy[lane]) < 2.0e9f))
+            return false;
+    Ints x0 = __builtin_convertvector(fx, Ints), y0 = __builtin_convertvector(fy, Ints);
+    x0 += __builtin_convertvector(x0, Floats) > fx; // true is -1: the floor below
+    y0 += __builtin_convertvector(y0, Floats) > fy;
+    const Floats tx = fx - __builtin_convertvector(x0, Floats);
+    const Floats ty = fy - __builtin_convertvector(y0, Floats);
+    Ints mx, my;
+    for (int lane = 0; lane < 8; ++lane) {
+        mx[lane] = (lane < 4 ? a.Width : b.Width) - 1;
+        my[lane] = (lane < 4 ? a.Height : b.Height) - 1;
+    }
+    const Ints xa = (x0 & mx) * 4, xb = ((x0 + 1) & mx) * 4;
+    const Ints ya = y0 & my, yb = (y0 + 1) & my;
+    Words texels[4]; // the corners (x0, y0), (x0 + 1, y0), (x0, y0 + 1), (x0 + 1, y0 + 1)
+    for (int lane = 0; lane < 8; ++lane) {
+        const Level& level = lane < 4 ? a : b;
+        const BYTE* row0 = level.Bits + std::size_t(ya[lane]) * level.Pitch;
+        const BYTE* row1 = level.Bits + std::size_t(yb[lane]) * level.Pitch;
+        texels[0][lane] = Load<std::uint32_t>(row0 + xa[lane]);
+        texels[1][lane] = Load<std::uint32_t>(row0 + xb[lane]);
+        texels[2][lane] = Load<std::uint32_t>(row1 + xa[lane]);
+        texels[3][lane] = Load<std::uint32_t>(row1 + xb[lane]);
+    }
+    // Channels r, g, b, a at byte 2, 1, 0, 3 of a texel.
+    static constexpr int Shift[4] = {16, 8, 0, 24};
+    for (int k = 0; k < 4; ++k) {
+        if (k == 3 && !stage.Alpha) {
+            for (int lane = 0; lane < 4; ++lane)
+                rgba[lane][3] = 1.0f; // what blending opaque texels gives for finite weights
+            break;
+        }
+        const auto shift = std::uint32_t(Shift[k]);
+        // n / 255.0f exactly for the bytes n (see Unorm8x4).
+        Floats c[4];
+        for (int j = 0; j < 4; ++j) {
+            const Floats n = __builtin_convertvector(Ints((texels[j] >> shift) & 0xFFu), Floats);
+            c[j] = n * 3.9215087890625e-03f + n * 5.98383920194e-08f;
+        }
+        const Floats &c00 = c[0], &c10 = c[1], &c01 = c[2], &c11 = c[3];
+        const Floats top = c00 + (c10 - c00) * tx;
+        const Floats bottom = c01 + (c11 - c01) * tx;
+        const Floats value = top + (bottom - top) * ty;
+        for (int lane = 0; lane < 4; ++lane)
+            rgba[lane][k] = t < 0.0f ? value[lane]
+                                     : value[lane] + (value[lane + 4] - value[lane]) * t;
+    }
+    return true;
+}
+
 bool Sampler::FetchDirect(const Stage& stage, const float uv[4][2], float lod,
                           float rgba[4][4]) const
 {
@@ -275,24 +356,9 @@ bool Sampler::FetchDirect(const Stage& stage, const float uv[4][2], float lod,
     }
     const Level& a = levels[size_t(lower)];
     const bool second = upper != lower && t != 0.0f;
-#if defined(__SSE2__)
-    // The same steps as DirectBilinear and the blend of SampleFace, four channels at once.
-    const Level& b = levels[size_t(upper)];
-    const __m128 vt = _mm_set1_ps(t);
-    for (int lane = 0; lane < 4; ++lane) {
-        float x, y;
-        Scaled(uv[lane][0], uv[lane][1], a.Width, a.Height, x, y);
-        __m128 value = Bilinear(a.Bits, a.Pitch, a.Width - 1, a.Height - 1, x, y);
-        if (second) {
-            Scaled(uv[lane][0], uv[lane][1], b.Width, b.Height, x, y);
-            const __m128 other = Bilinear(b.Bits, b.Pitch, b.Width - 1, b.Height - 1, x, y);
-            value = _mm_add_ps(value, _mm_mul_ps(_mm_sub_ps(other, value), vt));
-        }
-        _mm_storeu_ps(rgba[lane], _mm_shuffle_ps(value, value, _MM_SHUFFLE(3, 0, 1, 2)));
-        if (!stage.Alpha)
-            rgba[lane][3] = 1.0f; // what blending opaque texels gives for finite weights
-    }
-#else
+    if (Wide(stage, uv, a, levels[size_t(upper)], second ? t : -1.0f, rgba))
+        return true;
+    // Coordinates beyond the fast steps' range: lane by lane.
     for (int lane = 0; lane < 4; ++lane) {
         float x, y;
         Scaled(uv[lane][0], uv[lane][1], a.Width, a.Height, x, y);
@@ -308,7 +374,6 @@ bool Sampler::FetchDirect(const Stage& stage, const float uv[4][2], float lod,
         for (int k = 0; k < 4; ++k)
             rgba[lane][k] = rgba[lane][k] + (other[k] - rgba[lane][k]) * t;
     }
-#endif
     return true;
 }
 

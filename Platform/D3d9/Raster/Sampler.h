@@ -57,6 +57,11 @@ private:
     // choice made once for the four lanes. False when the stage's filters need the general path.
     bool FetchDirect(const Stage& stage, const float uv[4][2], float lod, float rgba[4][4]) const;
 
+    // FetchDirect's filtering, eight lanes at once: the four pixels on level a and on level b,
+    // blended by t (t < 0: level a alone). False for coordinates too large for the fast steps.
+    static bool Wide(const Stage& stage, const float uv[4][2], const Level& a, const Level& b,
+                     float t, float rgba[4][4]);
+
     std::array<Stage, 16> mStages;
 };
 
