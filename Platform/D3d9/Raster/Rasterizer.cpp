@@ -1,7 +1,10 @@
 #include "D3d9/Raster/Rasterizer.h"
 
+#include "D3d9/Raster/WideKernel.h"
+
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace D3d9::Raster {
 namespace {
@@ -10,6 +13,10 @@ constexpr int Lanes = ShaderRunner::Lanes;
 
 int LaneX(int lane) { return lane & 1; }
 int LaneY(int lane) { return lane >> 1; }
+
+// The four lanes of a block as one vector.
+using Doubles = double __attribute__((vector_size(4 * sizeof(double))));
+using Floats4 = float __attribute__((vector_size(4 * sizeof(float))));
 // Pixels set in a block's lane mask.
 int Bits(unsigned mask) { return int((mask & 1) + ((mask >> 1) & 1) + ((mask >> 2) & 1) + (mask >> 3)); }
 
@@ -60,6 +67,7 @@ void Rasterizer::Flush(Batch& batch, ShaderRunner& runner, DWORD& passed) const
     batch.Count = 0;
 }
 
+VL_WIDE_KERNEL
 void Rasterizer::Triangle(const ScreenPrimitive& t, int x0, int y0, int x1, int y1,
                           ShaderRunner& runner, DWORD& passed, Batch& batch) const
 {
@@ -69,50 +77,79 @@ void Rasterizer::Triangle(const ScreenPrimitive& t, int x0, int y0, int x1, int 
     const int minX = std::max(t.MinX, x0), maxX = std::min(t.MaxX, x1 - 1);
     const int minY = std::max(t.MinY, y0), maxY = std::min(t.MaxY, y1 - 1);
     const double inverseArea = 1.0 / double(t.Area);
+    const double invW[3] = {double(v[0]->InvW), double(v[1]->InvW), double(v[2]->InvW)};
+    const double z[3] = {double(v[0]->Z), double(v[1]->Z), double(v[2]->Z)};
+    // Edge i at pixel (px, py): (FX[j] - FX[i]) * (fy - FY[i]) - (FY[j] - FY[i]) * (fx - FX[i])
+    // in fixed point, j = i + 1. It grows by stepX[i] a pixel to the right and stepY[i] a pixel
+    // down, so the block's lanes and the next block follow by whole-number additions.
+    constexpr std::int64_t One = std::int64_t(1) << Setup::SubPixelBits;
+    std::int64_t stepX[3], stepY[3];
+    for (int i = 0; i < 3; ++i) {
+        const int j = (i + 1) % 3;
+        stepX[i] = -(t.FY[j] - t.FY[i]) * One;
+        stepY[i] = (t.FX[j] - t.FX[i]) * One;
+    }
+    const int startX = minX & ~1;
     for (int by = minY & ~1; by <= maxY; by += 2) {
-        for (int bx = minX & ~1; bx <= maxX; bx += 2) {
+        // Edge values of the block's lanes (lane = dx + 2 * dy) at the row's first block.
+        std::int64_t e[3][Lanes];
+        for (int i = 0; i < 3; ++i) {
+            const int j = (i + 1) % 3;
+            const std::int64_t fx = std::int64_t(startX) << Setup::SubPixelBits;
+            const std::int64_t fy = std::int64_t(by) << Setup::SubPixelBits;
+            e[i][0] = (t.FX[j] - t.FX[i]) * (fy - t.FY[i]) - (t.FY[j] - t.FY[i]) * (fx - t.FX[i]);
+            e[i][1] = e[i][0] + stepX[i];
+            e[i][2] = e[i][0] + stepY[i];
+            e[i][3] = e[i][2] + stepX[i];
+        }
+        unsigned rows = 0; // lanes whose row lies within the bounds
+        for (int lane = 0; lane < Lanes; ++lane)
+            if (by + LaneY(lane) >= minY && by + LaneY(lane) <= maxY)
+                rows |= 1u << lane;
+        for (int bx = startX; bx <= maxX; bx += 2) {
             unsigned coverage = 0;
-            double w[Lanes][3];
             for (int lane = 0; lane < Lanes; ++lane) {
-                const int px = bx + LaneX(lane), py = by + LaneY(lane);
-                const std::int64_t fx = std::int64_t(px) << Setup::SubPixelBits;
-                const std::int64_t fy = std::int64_t(py) << Setup::SubPixelBits;
-                std::int64_t e[3];
-                bool inside = px >= minX && px <= maxX && py >= minY && py <= maxY;
-                for (int i = 0; i < 3; ++i) {
-                    const int j = (i + 1) % 3;
-                    e[i] = (t.FX[j] - t.FX[i]) * (fy - t.FY[i]) - (t.FY[j] - t.FY[i]) * (fx - t.FX[i]);
-                    inside = inside && (e[i] > 0 || (e[i] == 0 && t.TopLeft[i]));
-                }
+                const int px = bx + LaneX(lane);
+                bool inside = px >= minX && px <= maxX && (rows & (1u << lane));
+                for (int i = 0; i < 3; ++i)
+                    inside = inside && (e[i][lane] > 0 || (e[i][lane] == 0 && t.TopLeft[i]));
                 if (inside)
                     coverage |= 1u << lane;
-                // The weight of a vertex is the edge function of the opposite edge.
-                w[lane][0] = double(e[1]) * inverseArea;
-                w[lane][1] = double(e[2]) * inverseArea;
-                w[lane][2] = double(e[0]) * inverseArea;
             }
-            if (!coverage)
-                continue;
-            Block& block = batch.Blocks[batch.Count];
-            block.VertexCount = 3;
-            block.Front = t.Front;
-            std::copy(t.V, t.V + 3, block.Vertices);
-            block.X = bx;
-            block.Y = by;
-            block.Coverage = coverage;
-            for (int lane = 0; lane < Lanes; ++lane) {
-                double q[3], sum = 0.0;
-                for (int k = 0; k < 3; ++k) {
-                    q[k] = w[lane][k] * double(v[k]->InvW);
-                    sum += q[k];
-                }
-                for (int k = 0; k < 3; ++k)
-                    block.Weights[lane][k] = sum != 0.0 ? float(q[k] / sum) : 0.0f;
-                block.Z[lane] = float(w[lane][0] * v[0]->Z + w[lane][1] * v[1]->Z +
-                                      w[lane][2] * v[2]->Z);
+            if (coverage) {
+                Block& block = batch.Blocks[batch.Count];
+                block.VertexCount = 3;
+                block.Front = t.Front;
+                std::copy(t.V, t.V + 3, block.Vertices);
+                block.X = bx;
+                block.Y = by;
+                block.Coverage = coverage;
+                // The weight of a vertex is the edge function of the opposite edge; then the
+                // perspective-correct weights and the depth, four lanes at once.
+                const Doubles e0 = {double(e[0][0]), double(e[0][1]), double(e[0][2]),
+                                    double(e[0][3])};
+                const Doubles e1 = {double(e[1][0]), double(e[1][1]), double(e[1][2]),
+                                    double(e[1][3])};
+                const Doubles e2 = {double(e[2][0]), double(e[2][1]), double(e[2][2]),
+                                    double(e[2][3])};
+                const Doubles w0 = e1 * inverseArea, w1 = e2 * inverseArea, w2 = e0 * inverseArea;
+                const Doubles q0 = w0 * invW[0], q1 = w1 * invW[1], q2 = w2 * invW[2];
+                const Doubles sum = ((0.0 + q0) + q1) + q2;
+                const Doubles zero = {};
+                const Floats4 weights[3] = {
+                    __builtin_convertvector(sum != zero ? q0 / sum : zero, Floats4),
+                    __builtin_convertvector(sum != zero ? q1 / sum : zero, Floats4),
+                    __builtin_convertvector(sum != zero ? q2 / sum : zero, Floats4)};
+                std::memcpy(block.Weights, weights, sizeof(weights));
+                const Floats4 depth =
+                    __builtin_convertvector(w0 * z[0] + w1 * z[1] + w2 * z[2], Floats4);
+                std::memcpy(block.Z, &depth, sizeof(depth));
+                if (++batch.Count == batch.Capacity)
+                    Flush(batch, runner, passed);
             }
-            if (++batch.Count == batch.Capacity)
-                Flush(batch, runner, passed);
+            for (int i = 0; i < 3; ++i)
+                for (int lane = 0; lane < Lanes; ++lane)
+                    e[i][lane] += 2 * stepX[i];
         }
     }
 }
@@ -156,9 +193,9 @@ void Rasterizer::Line(const ScreenPrimitive& l, int x0, int y0, int x1, int y1,
             const float s =
                 length2 > 0.0f ? ((lx - a.X) * dx + (ly - a.Y) * dy) / length2 : 0.0f;
             const float q0 = (1.0f - s) * a.InvW, q1 = s * b.InvW, sum = q0 + q1;
-            block.Weights[lane][0] = sum != 0.0f ? q0 / sum : 1.0f;
-            block.Weights[lane][1] = sum != 0.0f ? q1 / sum : 0.0f;
-            block.Weights[lane][2] = 0.0f;
+            block.Weights[0][lane] = sum != 0.0f ? q0 / sum : 1.0f;
+            block.Weights[1][lane] = sum != 0.0f ? q1 / sum : 0.0f;
+            block.Weights[2][lane] = 0.0f;
             const float st = std::clamp(s, 0.0f, 1.0f);
             block.Z[lane] = a.Z + (b.Z - a.Z) * st;
         }
@@ -177,8 +214,8 @@ void Rasterizer::Point(const ScreenPrimitive& p, int x0, int y0, int x1, int y1,
     block.Front = p.Front;
     block.Vertices[0] = block.Vertices[1] = block.Vertices[2] = p.V[0];
     for (int lane = 0; lane < Lanes; ++lane) {
-        block.Weights[lane][0] = 1.0f;
-        block.Weights[lane][1] = block.Weights[lane][2] = 0.0f;
+        block.Weights[0][lane] = 1.0f;
+        block.Weights[1][lane] = block.Weights[2][lane] = 0.0f;
         block.Z[lane] = v.Z;
     }
     for (int by = minY & ~1; by <= maxY; by += 2) {
@@ -211,11 +248,10 @@ void Rasterizer::ShadeBlocks(Block* blocks, int count, ShaderRunner& runner, DWO
         return vertices[size_t(block.Vertices[k])].Clip->Data;
     };
     auto interpolate = [&](const Block& block, int lane, int offset, float out[4]) {
-        const float* w = block.Weights[lane];
         for (int c = 0; c < 4; ++c) {
             float value = 0.0f;
             for (int k = 0; k < block.VertexCount; ++k)
-                value += w[k] * source(block, k)[offset + c];
+                value += block.Weights[k][lane] * source(block, k)[offset + c];
             out[c] = value;
         }
     };
@@ -249,7 +285,7 @@ void Rasterizer::ShadeBlocks(Block* blocks, int count, ShaderRunner& runner, DWO
     for (int b = 0; b < count; ++b)
         for (int lane = 0; lane < Lanes; ++lane)
             for (int k = 0; k < 3; ++k)
-                weights[k][b * Lanes + lane] = blocks[b].Weights[lane][k];
+                weights[k][b * Lanes + lane] = blocks[b].Weights[k][lane];
     const int width = runner.Width();
     const std::vector<int>& offsets = mProgram.InputOffsets;
     for (size_t input = 0; input < offsets.size(); ++input) {
