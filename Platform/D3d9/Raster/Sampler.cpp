@@ -270,7 +270,7 @@ bool Sampler::Wide(const Stage& stage, const float uv[4][2], const Level& a, con
 {
     // Lanes 0..3 filter the four pixels on level a, lanes 4..7 on level b, the steps of Scaled
     // and DirectBilinear lane by lane, then the levels blend as SampleFace blends them.
-    Floats u, v, width, height;
+    Floats u = {}, v = {}, width = {}, height = {};
     for (int lane = 0; lane < 8; ++lane) {
         u[lane] = uv[lane & 3][0];
         v[lane] = uv[lane & 3][1];
@@ -292,14 +292,14 @@ bool Sampler::Wide(const Stage& stage, const float uv[4][2], const Level& a, con
     y0 += __builtin_convertvector(y0, Floats) > fy;
     const Floats tx = fx - __builtin_convertvector(x0, Floats);
     const Floats ty = fy - __builtin_convertvector(y0, Floats);
-    Ints mx, my;
+    Ints mx = {}, my = {};
     for (int lane = 0; lane < 8; ++lane) {
         mx[lane] = (lane < 4 ? a.Width : b.Width) - 1;
         my[lane] = (lane < 4 ? a.Height : b.Height) - 1;
     }
     const Ints xa = (x0 & mx) * 4, xb = ((x0 + 1) & mx) * 4;
     const Ints ya = y0 & my, yb = (y0 + 1) & my;
-    Words texels[4]; // the corners (x0, y0), (x0 + 1, y0), (x0, y0 + 1), (x0 + 1, y0 + 1)
+    Words texels[4] = {}; // the corners (x0, y0), (x0 + 1, y0), (x0, y0 + 1), (x0 + 1, y0 + 1)
     for (int lane = 0; lane < 8; ++lane) {
         const Level& level = lane < 4 ? a : b;
         const BYTE* row0 = level.Bits + std::size_t(ya[lane]) * level.Pitch;
