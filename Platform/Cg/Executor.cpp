@@ -8,6 +8,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace Cg {
 
@@ -529,6 +532,7 @@ int BlockExecutor::Execute(int pc, int first, int count, int& backward)
     const int size = int(mCode.size());
     const int end = first + count;
     const bool chunked = first % Chunk == 0 && count % Chunk == 0;
+    const bool full = first == 0 && count == L;
 #define VL_LANES(expression)                 \
     for (int l = first; l < end; ++l) {      \
         expression;                          \
@@ -536,16 +540,23 @@ int BlockExecutor::Execute(int pc, int first, int count, int& backward)
     break
     // Both forms of an operation: vector is the expression over a, b and c (Floats of the
     // operands' eight lanes), scalar the same over the lanes one by one.
+#define VL_CHUNK_LOOP(from, to, vector)                                                          \
+    for (int l = from; l < to; l += Chunk) {                                                     \
+        Floats a, b, c;                                                                          \
+        std::memcpy(&a, s + i.a * L + l, sizeof(a));                                             \
+        std::memcpy(&b, s + i.b * L + l, sizeof(b));                                             \
+        std::memcpy(&c, s + i.c * L + l, sizeof(c));                                             \
+        const Floats result = vector;                                                            \
+        std::memcpy(s + i.d * L + l, &result, sizeof(result));                                   \
+    }
+    // Runs of every lane take fixed bounds, so the loop unrolls.
 #define VL_CHUNKS(vector, scalar)                                                                \
+    if (full) {                                                                                  \
+        VL_CHUNK_LOOP(0, L, vector)                                                              \
+        break;                                                                                   \
+    }                                                                                            \
     if (chunked) {                                                                               \
-        for (int l = first; l < end; l += Chunk) {                                               \
-            Floats a, b, c;                                                                      \
-            std::memcpy(&a, s + i.a * L + l, sizeof(a));                                         \
-            std::memcpy(&b, s + i.b * L + l, sizeof(b));                                         \
-            std::memcpy(&c, s + i.c * L + l, sizeof(c));                                         \
-            const Floats result = vector;                                                        \
-            std::memcpy(s + i.d * L + l, &result, sizeof(result));                               \
-        }                                                                                        \
+        VL_CHUNK_LOOP(first, end, vector)                                                        \
         break;                                                                                   \
     }                                                                                            \
     VL_LANES(scalar)
@@ -580,8 +591,24 @@ int BlockExecutor::Execute(int pc, int first, int count, int& backward)
         case Op::Ceil: VL_LANES(D = std::ceil(A));
         case Op::Frac: VL_LANES(D = A - std::floor(A));
         case Op::Abs: VL_LANES(D = std::fabs(A));
-        case Op::Sqrt: VL_LANES(D = std::sqrt(A));
-        case Op::Rsqrt: VL_LANES(D = 1.0f / std::sqrt(A));
+        case Op::Sqrt:
+        case Op::Rsqrt:
+#if defined(__SSE2__)
+            // The square root instruction rounds as std::sqrt does (NaN below zero).
+            if (chunked) {
+                for (int l = first; l < end; l += 4) {
+                    __m128 root = _mm_sqrt_ps(_mm_loadu_ps(s + i.a * L + l));
+                    if (i.op == Op::Rsqrt)
+                        root = _mm_div_ps(_mm_set1_ps(1.0f), root);
+                    _mm_storeu_ps(s + i.d * L + l, root);
+                }
+                break;
+            }
+#endif
+            if (i.op == Op::Sqrt) {
+                VL_LANES(D = std::sqrt(A));
+            }
+            VL_LANES(D = 1.0f / std::sqrt(A));
         case Op::Exp: VL_LANES(D = std::exp(A));
         case Op::Exp2: VL_LANES(D = std::exp2(A));
         case Op::Log: VL_LANES(D = std::log(A));
@@ -648,6 +675,7 @@ int BlockExecutor::Execute(int pc, int first, int count, int& backward)
     }
 #undef VL_LANES
 #undef VL_CHUNKS
+#undef VL_CHUNK_LOOP
 #undef D
 #undef A
 #undef B

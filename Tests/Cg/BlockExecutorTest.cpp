@@ -245,7 +245,8 @@ TEST(BlockExecutorCodeTest, EveryLaneComputesWhatTheOneLaneExecutorDoes)
           {Op::Ne, 8, 0, 1, 0, 0}, {Op::Ge, 9, 2, 3, 0, 0}, {Op::Add, 7, 8, 9, 0, 0}}},
         {"arithmetic",
          {{Op::Div, 4, 0, 1, 0, 0}, {Op::Neg, 5, 2, 0, 0, 0}, {Op::Mad, 6, 0, 1, 2, 0},
-          {Op::Sub, 8, 3, 0, 0, 0}, {Op::Sqrt, 9, 8, 0, 0, 0}, {Op::Mov, 7, 9, 0, 0, 0}}},
+          {Op::Sub, 8, 3, 0, 0, 0}, {Op::Sqrt, 9, 8, 0, 0, 0}, {Op::Rsqrt, 11, 8, 0, 0, 0},
+          {Op::Add, 7, 9, 11, 0, 0}}},
     };
     const float inf = std::numeric_limits<float>::infinity();
     const float nan = std::numeric_limits<float>::quiet_NaN();
