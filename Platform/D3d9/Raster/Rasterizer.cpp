@@ -278,14 +278,7 @@ void Rasterizer::ShadeBlocks(Block* blocks, int count, ShaderRunner& runner, DWO
         if (!count)
             return;
     }
-    // The weights lane by lane (lane = block * 4 + pixel), so interpolation runs over them all.
-    constexpr int MaxLanes = MaxBatch * Lanes;
     const int lanes = count * Lanes;
-    float weights[3][MaxLanes];
-    for (int b = 0; b < count; ++b)
-        for (int lane = 0; lane < Lanes; ++lane)
-            for (int k = 0; k < 3; ++k)
-                weights[k][b * Lanes + lane] = blocks[b].Weights[k][lane];
     const int width = runner.Width();
     const std::vector<int>& offsets = mProgram.InputOffsets;
     for (size_t input = 0; input < offsets.size(); ++input) {
@@ -297,22 +290,18 @@ void Rasterizer::ShadeBlocks(Block* blocks, int count, ShaderRunner& runner, DWO
             for (int b = 0; b < count; ++b) {
                 const Block& block = blocks[b];
                 const float* data[3] = {source(block, 0), source(block, 1), source(block, 2)};
-                const float* w[3] = {weights[0] + b * Lanes, weights[1] + b * Lanes,
-                                     weights[2] + b * Lanes};
+                Floats4 w[3];
+                std::memcpy(w, block.Weights, sizeof(w));
                 for (int c = 0; c < components; ++c) {
-                    float* out = target + std::ptrdiff_t(c) * width + b * Lanes;
-                    const float d0 = data[0][offset + c], d1 = data[1][offset + c],
-                                d2 = data[2][offset + c];
-                    // The same sums, in the same order, as interpolate.
+                    // The same sums, in the same order, as interpolate; the block's four lanes
+                    // at once.
+                    Floats4 value = Floats4{} + w[0] * data[0][offset + c];
+                    if (block.VertexCount >= 2)
+                        value = value + w[1] * data[1][offset + c];
                     if (block.VertexCount == 3)
-                        for (int l = 0; l < Lanes; ++l)
-                            out[l] = ((0.0f + w[0][l] * d0) + w[1][l] * d1) + w[2][l] * d2;
-                    else if (block.VertexCount == 2)
-                        for (int l = 0; l < Lanes; ++l)
-                            out[l] = (0.0f + w[0][l] * d0) + w[1][l] * d1;
-                    else
-                        for (int l = 0; l < Lanes; ++l)
-                            out[l] = 0.0f + w[0][l] * d0;
+                        value = value + w[2] * data[2][offset + c];
+                    std::memcpy(target + std::ptrdiff_t(c) * width + b * Lanes, &value,
+                                sizeof(value));
                 }
             }
             continue;
