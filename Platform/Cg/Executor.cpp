@@ -485,6 +485,12 @@ void BlockExecutor::Sample(const Instruction& i, int first, int count)
     // Whole blocks take their level of detail from their own lanes; a lone lane (count 1) fills
     // the block it sits in with its own coordinates.
     const bool whole = count % Q == 0 && first % Q == 0;
+    if (sampler && whole && i.e != 1 && i.c >= 1 && i.c <= 4) {
+        // The coordinates and results stay lane by lane.
+        mFetch->FetchLanes(sampler->unit, DeviceKindOf(sampler->kind), s + i.a * L + first, i.c,
+                           count, L, mBlock, s + i.d * L + first);
+        return;
+    }
     for (int base = first & ~(Q - 1); base < first + count; base += Q) {
         float coords[Q][4];
         int n = i.c;

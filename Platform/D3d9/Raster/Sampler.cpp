@@ -183,8 +183,13 @@ void Sampler::Fetch(int unit, TextureKind kind, const float coords[4][4], int co
             lod = LevelOfDetail(*stage, stage->Faces[0][0], uv);
         }
     }
-    if (!cube && stage->Direct && FetchDirect(*stage, uv, lod, rgba))
+    float lanes[4][4]; // channel by channel
+    if (!cube && stage->Direct && FetchDirect(*stage, uv, lod, lanes[0], 4)) {
+        for (int lane = 0; lane < 4; ++lane)
+            for (int k = 0; k < 4; ++k)
+                rgba[lane][k] = lanes[k][lane];
         return;
+    }
     for (int lane = 0; lane < 4; ++lane)
         SampleFace(*stage, faces[lane], uv[lane][0], uv[lane][1], lod, rgba[lane]);
 }
@@ -261,12 +266,13 @@ namespace {
 using Floats = float __attribute__((vector_size(32)));
 using Ints = std::int32_t __attribute__((vector_size(32)));
 using Words = std::uint32_t __attribute__((vector_size(32)));
+using Floats4 = float __attribute__((vector_size(16)));
 
 } // namespace
 
 VL_WIDE_KERNEL
 bool Sampler::Wide(const Stage& stage, const float uv[4][2], const Level& a, const Level& b,
-                   float t, float rgba[4][4])
+                   float t, float* out, int stride)
 {
     // Lanes 0..3 filter the four pixels on level a, lanes 4..7 on level b, the steps of Scaled
     // and DirectBilinear lane by lane, then the levels blend as SampleFace blends them.
@@ -314,7 +320,7 @@ bool Sampler::Wide(const Stage& stage, const float uv[4][2], const Level& a, con
     for (int k = 0; k < 4; ++k) {
         if (k == 3 && !stage.Alpha) {
             for (int lane = 0; lane < 4; ++lane)
-                rgba[lane][3] = 1.0f; // what blending opaque texels gives for finite weights
+                out[3 * std::ptrdiff_t(stride) + lane] = 1.0f; // blending opaque texels gives 1
             break;
         }
         const auto shift = std::uint32_t(Shift[k]);
@@ -328,15 +334,19 @@ bool Sampler::Wide(const Stage& stage, const float uv[4][2], const Level& a, con
         const Floats top = c00 + (c10 - c00) * tx;
         const Floats bottom = c01 + (c11 - c01) * tx;
         const Floats value = top + (bottom - top) * ty;
-        for (int lane = 0; lane < 4; ++lane)
-            rgba[lane][k] = t < 0.0f ? value[lane]
-                                     : value[lane] + (value[lane + 4] - value[lane]) * t;
+        float lanes[8];
+        std::memcpy(lanes, &value, sizeof(lanes));
+        Floats4 lower, upper;
+        std::memcpy(&lower, lanes, sizeof(lower));
+        std::memcpy(&upper, lanes + 4, sizeof(upper));
+        const Floats4 result = t < 0.0f ? lower : lower + (upper - lower) * t;
+        std::memcpy(out + std::ptrdiff_t(k) * stride, &result, sizeof(result));
     }
     return true;
 }
 
-bool Sampler::FetchDirect(const Stage& stage, const float uv[4][2], float lod,
-                          float rgba[4][4]) const
+bool Sampler::FetchDirect(const Stage& stage, const float uv[4][2], float lod, float* out,
+                          int stride) const
 {
     // The choices of SampleFace, made once: they depend on the level of detail only.
     const std::vector<Level>& levels = stage.Faces[0];
@@ -356,25 +366,52 @@ bool Sampler::FetchDirect(const Stage& stage, const float uv[4][2], float lod,
     }
     const Level& a = levels[size_t(lower)];
     const bool second = upper != lower && t != 0.0f;
-    if (Wide(stage, uv, a, levels[size_t(upper)], second ? t : -1.0f, rgba))
+    if (Wide(stage, uv, a, levels[size_t(upper)], second ? t : -1.0f, out, stride))
         return true;
     // Coordinates beyond the fast steps' range: lane by lane.
-    for (int lane = 0; lane < 4; ++lane) {
-        float x, y;
-        Scaled(uv[lane][0], uv[lane][1], a.Width, a.Height, x, y);
-        DirectBilinear(stage, a, x, y, rgba[lane]);
-    }
-    if (!second)
-        return true;
     const Level& b = levels[size_t(upper)];
     for (int lane = 0; lane < 4; ++lane) {
-        float x, y, other[4];
-        Scaled(uv[lane][0], uv[lane][1], b.Width, b.Height, x, y);
-        DirectBilinear(stage, b, x, y, other);
+        float x, y, rgba[4];
+        Scaled(uv[lane][0], uv[lane][1], a.Width, a.Height, x, y);
+        DirectBilinear(stage, a, x, y, rgba);
+        if (second) {
+            float other[4];
+            Scaled(uv[lane][0], uv[lane][1], b.Width, b.Height, x, y);
+            DirectBilinear(stage, b, x, y, other);
+            for (int k = 0; k < 4; ++k)
+                rgba[k] = rgba[k] + (other[k] - rgba[k]) * t;
+        }
         for (int k = 0; k < 4; ++k)
-            rgba[lane][k] = rgba[lane][k] + (other[k] - rgba[lane][k]) * t;
+            out[std::ptrdiff_t(k) * stride + lane] = rgba[k];
     }
     return true;
+}
+
+void Sampler::FetchLanes(int unit, TextureKind kind, const float* coords, int count, int lanes,
+                         int stride, bool block, float* rgba)
+{
+    const Stage* stage = unit >= 0 && unit < int(mStages.size()) ? &mStages[size_t(unit)] : nullptr;
+    if (!stage || !stage->Direct || kind == TextureKind::Cube || kind == TextureKind::Tex3D) {
+        TextureFetch::FetchLanes(unit, kind, coords, count, lanes, stride, block, rgba);
+        return;
+    }
+    // Fetch's steps for a Direct stage, four lanes at a time, the results left lane by lane.
+    for (int base = 0; base + 4 <= lanes; base += 4) {
+        float uv[4][2];
+        for (int lane = 0; lane < 4; ++lane) {
+            uv[lane][0] = coords[base + lane];
+            uv[lane][1] = count > 1 ? coords[stride + base + lane] : 0.5f;
+        }
+        const float lod = block ? LevelOfDetail(*stage, stage->Faces[0][0], uv) : -1.0f;
+        if (FetchDirect(*stage, uv, lod, rgba + base, stride))
+            continue;
+        for (int lane = 0; lane < 4; ++lane) {
+            float texel[4];
+            SampleFace(*stage, 0, uv[lane][0], uv[lane][1], lod, texel);
+            for (int k = 0; k < 4; ++k)
+                rgba[std::ptrdiff_t(k) * stride + base + lane] = texel[k];
+        }
+    }
 }
 
 void Sampler::FetchLevel(int unit, TextureKind kind, const float coords[4][4], int count,
