@@ -6,6 +6,7 @@
 
 #include "D3d9/DeviceState.h"
 
+#include <cstddef>
 #include <cstdint>
 
 namespace D3d9::Raster {
@@ -30,6 +31,17 @@ public:
     // results as Write lane by lane; answers the mask of pixels that passed.
     unsigned WriteBlock(int x, int y, unsigned mask, const float z[4], bool front,
                         const float* color, int stride, int components) const;
+    // Asks the processor to bring in the depth and colour of the 2 x 2 block at (x, y) (inside
+    // the target) ahead of WriteBlock, while the pixel program runs.
+    void Prefetch(int x, int y) const
+    {
+        for (int row = y; row < y + 2 && row < mHeight; ++row) {
+            if (mDepth)
+                __builtin_prefetch(
+                    mDepth + std::size_t(row) * mDepthPitch + std::size_t(x) * mDepthBytes, 1);
+            __builtin_prefetch(mTarget + std::size_t(row) * mPitch + std::size_t(x) * mBytes, 1);
+        }
+    }
 
 private:
     struct StencilSide {

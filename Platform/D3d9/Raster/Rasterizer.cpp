@@ -313,6 +313,9 @@ void Rasterizer::ShadeBlocks(Block* blocks, int count, ShaderRunner& runner, DWO
                 runner.SetInput(b * Lanes + lane, int(input), values, 4);
             }
     }
+    if (mPipeline.CanDraw())
+        for (int b = 0; b < count; ++b)
+            mPipeline.Prefetch(blocks[b].X, blocks[b].Y);
     const std::uint64_t alive = count == 1 && width == Lanes ? runner.Run(true)
                                                              : runner.RunLanes(lanes, true);
     int colorComponents = 0, depthComponents = 0;
