@@ -191,7 +191,46 @@ unsigned PixelPipeline::WriteBlock(int x, int y, unsigned mask, const float z[4]
     if (mSimple) {
         // The depth steps of WriteSimple lane by lane, then the four colours converted at once.
         unsigned passed = mask;
-        if (mDepth) {
+        if (mDepth && !(std::isnan(z[0]) || std::isnan(z[1]) || std::isnan(z[2]) ||
+                        std::isnan(z[3]))) {
+            // The block's four depths together: the stored values of both rows, the incoming
+            // ones quantised as Quantise does, one comparison choice for the four.
+            auto at = [&](int lane) {
+                return mDepth + std::size_t(y + (lane >> 1)) * mDepthPitch +
+                       std::size_t(x + (lane & 1)) * 4;
+            };
+            std::uint32_t stored[4] = {}, incoming[4], reference[4];
+            for (int lane = 0; lane < 4; ++lane) {
+                if (mask & (1u << lane))
+                    stored[lane] = Load<std::uint32_t>(at(lane));
+                const float clamped = std::clamp(z[lane], 0.0f, 1.0f);
+                incoming[lane] = std::uint32_t(double(clamped) * 16777215.0 + 0.5);
+                reference[lane] = stored[lane] >> 8;
+            }
+            unsigned pass = 0;
+            switch (mDepthFunc) {
+#define VL_DEPTH_CASE(func, test)                                                                \
+    case func:                                                                                   \
+        for (int lane = 0; lane < 4; ++lane)                                                     \
+            pass |= unsigned(incoming[lane] test reference[lane]) << lane;                       \
+        break
+                VL_DEPTH_CASE(D3DCMP_LESS, <);
+                VL_DEPTH_CASE(D3DCMP_EQUAL, ==);
+                VL_DEPTH_CASE(D3DCMP_LESSEQUAL, <=);
+                VL_DEPTH_CASE(D3DCMP_GREATER, >);
+                VL_DEPTH_CASE(D3DCMP_NOTEQUAL, !=);
+                VL_DEPTH_CASE(D3DCMP_GREATEREQUAL, >=);
+#undef VL_DEPTH_CASE
+            case D3DCMP_NEVER: pass = 0; break;
+            default: pass = 0xF; break;
+            }
+            passed &= pass;
+            if (mDepthWrite)
+                for (int lane = 0; lane < 4; ++lane)
+                    if (passed & (1u << lane))
+                        Store<std::uint32_t>(at(lane),
+                                             (stored[lane] & 0xFF) | (incoming[lane] << 8));
+        } else if (mDepth) {
             for (int lane = 0; lane < 4; ++lane) {
                 if (!(mask & (1u << lane)))
                     continue;
