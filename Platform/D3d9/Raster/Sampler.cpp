@@ -395,21 +395,30 @@ void Sampler::FetchLanes(int unit, TextureKind kind, const float* coords, int co
         TextureFetch::FetchLanes(unit, kind, coords, count, lanes, stride, block, rgba);
         return;
     }
-    // Fetch's steps for a Direct stage, four lanes at a time, the results left lane by lane.
-    for (int base = 0; base + 4 <= lanes; base += 4) {
-        float uv[4][2];
-        for (int lane = 0; lane < 4; ++lane) {
-            uv[lane][0] = coords[base + lane];
-            uv[lane][1] = count > 1 ? coords[stride + base + lane] : 0.5f;
-        }
-        const float lod = block ? LevelOfDetail(*stage, stage->Faces[0][0], uv) : -1.0f;
-        if (FetchDirect(*stage, uv, lod, rgba + base, stride))
-            continue;
-        for (int lane = 0; lane < 4; ++lane) {
-            float texel[4];
-            SampleFace(*stage, 0, uv[lane][0], uv[lane][1], lod, texel);
-            for (int k = 0; k < 4; ++k)
-                rgba[std::ptrdiff_t(k) * stride + base + lane] = texel[k];
+    // Fetch's steps for a Direct stage, four lanes at a time, the results left lane by lane:
+    // first every block's coordinates and level of detail (independent of one another, so the
+    // processor overlaps them), then the filtering.
+    constexpr int MaxBlocks = 16;
+    float uv[MaxBlocks][4][2], lod[MaxBlocks];
+    for (int first = 0; first + 4 <= lanes; first += 4 * MaxBlocks) {
+        const int blocks = std::min(MaxBlocks, (lanes - first) / 4);
+        for (int b = 0; b < blocks; ++b)
+            for (int lane = 0; lane < 4; ++lane) {
+                uv[b][lane][0] = coords[first + 4 * b + lane];
+                uv[b][lane][1] = count > 1 ? coords[stride + first + 4 * b + lane] : 0.5f;
+            }
+        for (int b = 0; b < blocks; ++b)
+            lod[b] = block ? LevelOfDetail(*stage, stage->Faces[0][0], uv[b]) : -1.0f;
+        for (int b = 0; b < blocks; ++b) {
+            const int base = first + 4 * b;
+            if (FetchDirect(*stage, uv[b], lod[b], rgba + base, stride))
+                continue;
+            for (int lane = 0; lane < 4; ++lane) {
+                float texel[4];
+                SampleFace(*stage, 0, uv[b][lane][0], uv[b][lane][1], lod[b], texel);
+                for (int k = 0; k < 4; ++k)
+                    rgba[std::ptrdiff_t(k) * stride + base + lane] = texel[k];
+            }
         }
     }
 }
