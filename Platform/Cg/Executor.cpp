@@ -8,9 +8,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace Cg {
 
@@ -186,9 +183,9 @@ namespace {
 constexpr int Q = D3d9::ShaderRunner::Lanes; // lanes of a 2 x 2 block
 constexpr int L = BlockExecutor::Wide;
 
-// Eight lanes as one value: runs whose lanes start and end on a multiple of eight take the
-// arithmetic eight lanes at a time (the same operation on each lane, so the same results).
-constexpr int Chunk = 8;
+// Sixteen lanes as one value: runs whose lanes start and end on a multiple of sixteen take the
+// arithmetic sixteen lanes at a time (the same operation on each lane, so the same results).
+constexpr int Chunk = 16;
 using Floats = float __attribute__((vector_size(Chunk * sizeof(float))));
 using Ints = std::int32_t __attribute__((vector_size(Chunk * sizeof(float))));
 
@@ -545,7 +542,7 @@ int BlockExecutor::Execute(int pc, int first, int count, int& backward)
     }                                        \
     break
     // Both forms of an operation: vector is the expression over a, b and c (Floats of the
-    // operands' eight lanes), scalar the same over the lanes one by one.
+    // operands' lanes), scalar the same over the lanes one by one.
 #define VL_CHUNK_LOOP(from, to, vector)                                                          \
     for (int l = from; l < to; l += Chunk) {                                                     \
         Floats a, b, c;                                                                          \
@@ -597,24 +594,8 @@ int BlockExecutor::Execute(int pc, int first, int count, int& backward)
         case Op::Ceil: VL_LANES(D = std::ceil(A));
         case Op::Frac: VL_LANES(D = A - std::floor(A));
         case Op::Abs: VL_LANES(D = std::fabs(A));
-        case Op::Sqrt:
-        case Op::Rsqrt:
-#if defined(__SSE2__)
-            // The square root instruction rounds as std::sqrt does (NaN below zero).
-            if (chunked) {
-                for (int l = first; l < end; l += 4) {
-                    __m128 root = _mm_sqrt_ps(_mm_loadu_ps(s + i.a * L + l));
-                    if (i.op == Op::Rsqrt)
-                        root = _mm_div_ps(_mm_set1_ps(1.0f), root);
-                    _mm_storeu_ps(s + i.d * L + l, root);
-                }
-                break;
-            }
-#endif
-            if (i.op == Op::Sqrt) {
-                VL_LANES(D = std::sqrt(A));
-            }
-            VL_LANES(D = 1.0f / std::sqrt(A));
+        case Op::Sqrt: VL_LANES(D = std::sqrt(A));
+        case Op::Rsqrt: VL_LANES(D = 1.0f / std::sqrt(A));
         case Op::Exp: VL_LANES(D = std::exp(A));
         case Op::Exp2: VL_LANES(D = std::exp2(A));
         case Op::Log: VL_LANES(D = std::log(A));

@@ -254,7 +254,7 @@ TEST(BlockExecutorCodeTest, EveryLaneComputesWhatTheOneLaneExecutorDoes)
     constexpr int Count = sizeof(values) / sizeof(values[0]);
     for (const HandProgram& hand : programs) {
         const std::shared_ptr<Cg::Executable> program = Build(hand);
-        // A full run (the lanes taken eight at a time) and a short one (lane by lane), each on
+        // A full run (the lanes taken many at a time) and a short one (lane by lane), each on
         // a new runner (slots other than the outputs keep their values between runs).
         for (int lanes : {Cg::BlockExecutor::Wide, 5}) {
             Cg::BlockExecutor wide(*program);
