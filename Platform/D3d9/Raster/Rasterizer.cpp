@@ -17,6 +17,7 @@ int LaneY(int lane) { return lane >> 1; }
 // The four lanes of a block as one vector.
 using Doubles = double __attribute__((vector_size(4 * sizeof(double))));
 using Floats4 = float __attribute__((vector_size(4 * sizeof(float))));
+using Longs = std::int64_t __attribute__((vector_size(4 * sizeof(std::int64_t))));
 // Pixels set in a block's lane mask.
 int Bits(unsigned mask) { return int((mask & 1) + ((mask >> 1) & 1) + ((mask >> 2) & 1) + (mask >> 3)); }
 
@@ -92,30 +93,34 @@ void Rasterizer::Triangle(const ScreenPrimitive& t, int x0, int y0, int x1, int 
     const int startX = minX & ~1;
     for (int by = minY & ~1; by <= maxY; by += 2) {
         // Edge values of the block's lanes (lane = dx + 2 * dy) at the row's first block.
-        std::int64_t e[3][Lanes];
+        std::int64_t first[3];
         for (int i = 0; i < 3; ++i) {
             const int j = (i + 1) % 3;
             const std::int64_t fx = std::int64_t(startX) << Setup::SubPixelBits;
             const std::int64_t fy = std::int64_t(by) << Setup::SubPixelBits;
-            e[i][0] = (t.FX[j] - t.FX[i]) * (fy - t.FY[i]) - (t.FY[j] - t.FY[i]) * (fx - t.FX[i]);
-            e[i][1] = e[i][0] + stepX[i];
-            e[i][2] = e[i][0] + stepY[i];
-            e[i][3] = e[i][2] + stepX[i];
+            first[i] = (t.FX[j] - t.FX[i]) * (fy - t.FY[i]) - (t.FY[j] - t.FY[i]) * (fx - t.FX[i]);
         }
-        unsigned rows = 0; // lanes whose row lies within the bounds
-        for (int lane = 0; lane < Lanes; ++lane)
-            if (by + LaneY(lane) >= minY && by + LaneY(lane) <= maxY)
-                rows |= 1u << lane;
+#define VL_EDGE_LANES(i)                                                                         \
+    Longs{first[i], first[i] + stepX[i], first[i] + stepY[i], first[i] + stepY[i] + stepX[i]}
+        Longs e0 = VL_EDGE_LANES(0), e1 = VL_EDGE_LANES(1), e2 = VL_EDGE_LANES(2);
+#undef VL_EDGE_LANES
+        // Lanes whose row lies within the bounds, and each edge's top-left rule, as lane masks.
+        const Longs rowY = {by, by, by + 1, by + 1};
+        const Longs rows = (rowY >= minY) & (rowY <= maxY);
+        const Longs topLeft0 = Longs{} - std::int64_t(t.TopLeft[0] ? 1 : 0);
+        const Longs topLeft1 = Longs{} - std::int64_t(t.TopLeft[1] ? 1 : 0);
+        const Longs topLeft2 = Longs{} - std::int64_t(t.TopLeft[2] ? 1 : 0);
+        const Longs step0 = Longs{} + 2 * stepX[0], step1 = Longs{} + 2 * stepX[1],
+                    step2 = Longs{} + 2 * stepX[2];
         for (int bx = startX; bx <= maxX; bx += 2) {
+            const Longs px = {bx, bx + 1, bx, bx + 1};
+            const Longs inside = rows & (px >= minX) & (px <= maxX) &
+                                 ((e0 > 0) | ((e0 == 0) & topLeft0)) &
+                                 ((e1 > 0) | ((e1 == 0) & topLeft1)) &
+                                 ((e2 > 0) | ((e2 == 0) & topLeft2));
             unsigned coverage = 0;
-            for (int lane = 0; lane < Lanes; ++lane) {
-                const int px = bx + LaneX(lane);
-                bool inside = px >= minX && px <= maxX && (rows & (1u << lane));
-                for (int i = 0; i < 3; ++i)
-                    inside = inside && (e[i][lane] > 0 || (e[i][lane] == 0 && t.TopLeft[i]));
-                if (inside)
-                    coverage |= 1u << lane;
-            }
+            for (int lane = 0; lane < Lanes; ++lane)
+                coverage |= unsigned(inside[lane] & 1) << lane;
             if (coverage) {
                 Block& block = batch.Blocks[batch.Count];
                 block.VertexCount = 3;
@@ -126,13 +131,10 @@ void Rasterizer::Triangle(const ScreenPrimitive& t, int x0, int y0, int x1, int 
                 block.Coverage = coverage;
                 // The weight of a vertex is the edge function of the opposite edge; then the
                 // perspective-correct weights and the depth, four lanes at once.
-                const Doubles e0 = {double(e[0][0]), double(e[0][1]), double(e[0][2]),
-                                    double(e[0][3])};
-                const Doubles e1 = {double(e[1][0]), double(e[1][1]), double(e[1][2]),
-                                    double(e[1][3])};
-                const Doubles e2 = {double(e[2][0]), double(e[2][1]), double(e[2][2]),
-                                    double(e[2][3])};
-                const Doubles w0 = e1 * inverseArea, w1 = e2 * inverseArea, w2 = e0 * inverseArea;
+                const Doubles d0 = __builtin_convertvector(e0, Doubles);
+                const Doubles d1 = __builtin_convertvector(e1, Doubles);
+                const Doubles d2 = __builtin_convertvector(e2, Doubles);
+                const Doubles w0 = d1 * inverseArea, w1 = d2 * inverseArea, w2 = d0 * inverseArea;
                 const Doubles q0 = w0 * invW[0], q1 = w1 * invW[1], q2 = w2 * invW[2];
                 const Doubles sum = ((0.0 + q0) + q1) + q2;
                 const Doubles zero = {};
@@ -147,9 +149,9 @@ void Rasterizer::Triangle(const ScreenPrimitive& t, int x0, int y0, int x1, int 
                 if (++batch.Count == batch.Capacity)
                     Flush(batch, runner, passed);
             }
-            for (int i = 0; i < 3; ++i)
-                for (int lane = 0; lane < Lanes; ++lane)
-                    e[i][lane] += 2 * stepX[i];
+            e0 += step0;
+            e1 += step1;
+            e2 += step2;
         }
     }
 }
