@@ -98,6 +98,7 @@ private:
     void SampleDetail(const Instruction& i, int first, int count);
 
     const Executable& mProgram;
+    std::vector<Instruction> mCode; // the program's code with single-use temporaries folded
     std::vector<float> mSlots;
     D3d9::TextureFetch* mFetch = nullptr;
     bool mBlock = false;

@@ -41,6 +41,25 @@ public:
         (void)lod;
         Fetch(unit, kind, coords, count, false, rgba);
     }
+    // Fetch over lanes [0, lanes) (a multiple of four, each four a 2 x 2 block when block is
+    // true), laid out component by component: coordinate k of lane l at coords[k * stride + l]
+    // (count components), channel k of the result at rgba[k * stride + l]. Each four lanes'
+    // coordinates are read before their results are written, so the two may share slots.
+    virtual void FetchLanes(int unit, TextureKind kind, const float* coords, int count, int lanes,
+                            int stride, bool block, float* rgba)
+    {
+        for (int base = 0; base + 4 <= lanes; base += 4) {
+            float in[4][4], out[4][4];
+            for (int lane = 0; lane < 4; ++lane)
+                for (int k = 0; k < 4; ++k)
+                    in[lane][k] = k < count ? coords[k * stride + base + lane]
+                                            : (k == 3 ? 1.0f : 0.0f);
+            Fetch(unit, kind, in, count, block, out);
+            for (int lane = 0; lane < 4; ++lane)
+                for (int k = 0; k < 4; ++k)
+                    rgba[k * stride + base + lane] = out[lane][k];
+        }
+    }
 };
 
 // One thread's instance of a program. Bindings are 0..InputCount()-1 and 0..OutputCount()-1.

@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -191,6 +193,93 @@ TEST_F(BlockExecutorTest, LaneArraysAreTheInputsAndOutputsByComponent)
     for (int k = 0; k < components; ++k)
         EXPECT_EQ(out[k * wide.Width() + 2], read[size_t(k)]);
     EXPECT_EQ(wide.OutputLanes(wide.OutputCount(), components), nullptr);
+}
+
+// Hand-made instruction lists: slots 0..3 are the input, 4..7 the output, 20 and 21 hold the
+// literals 1 and 2, 10 starts at 0.5; the rest start at 0.
+struct HandProgram {
+    const char* name;
+    std::vector<Cg::Instruction> code;
+};
+
+std::shared_ptr<Cg::Executable> Build(const HandProgram& hand)
+{
+    auto program = std::make_shared<Cg::Executable>();
+    program->vertex = true;
+    program->code = hand.code;
+    program->initialSlots.assign(24, 0.0f);
+    program->initialSlots[20] = 1.0f;
+    program->initialSlots[21] = 2.0f;
+    program->initialSlots[10] = 0.5f;
+    program->inputs.push_back({Cg::UsageTexCoord, 0, 0, 4, true});
+    program->outputs.push_back({Cg::UsageColor, 0, 4, 4, true});
+    return program;
+}
+
+bool Same(float a, float b) { return (std::isnan(a) && std::isnan(b)) || a == b; }
+
+TEST(BlockExecutorCodeTest, EveryLaneComputesWhatTheOneLaneExecutorDoes)
+{
+    using Cg::Op;
+    const std::vector<HandProgram> programs = {
+        // A temporary copied on after an instruction that reads the copy's destination.
+        {"copy after a read of its destination",
+         {{Op::Mul, 8, 0, 1, 0, 0}, {Op::Add, 9, 10, 20, 0, 0}, {Op::Mov, 10, 8, 0, 0, 0},
+          {Op::Add, 4, 10, 9, 0, 0}}},
+        // The copy is a jump target: it runs again on every pass of the loop.
+        {"copy at a loop's start",
+         {{Op::Mul, 8, 0, 20, 0, 0}, {Op::Mov, 10, 8, 0, 0, 0}, {Op::Add, 10, 10, 20, 0, 0},
+          {Op::Add, 9, 9, 20, 0, 0}, {Op::Lt, 13, 9, 21, 0, 0}, {Op::JumpIfZero, 7, 13, 0, 0, 0},
+          {Op::Jump, 1, 0, 0, 0, 0}, {Op::Mov, 4, 10, 0, 0, 0}, {Op::Mov, 5, 9, 0, 0, 0}}},
+        // A product used twice, a product added on, and one computed in place.
+        {"products",
+         {{Op::Mul, 8, 0, 1, 0, 0}, {Op::Add, 4, 8, 2, 0, 0}, {Op::Mul, 5, 8, 21, 0, 0},
+          {Op::Mul, 11, 2, 3, 0, 0}, {Op::Add, 6, 0, 11, 0, 0}, {Op::Mul, 12, 10, 10, 0, 0},
+          {Op::Mov, 10, 12, 0, 0, 0}, {Op::Add, 7, 10, 3, 0, 0}}},
+        // Choices and limits on NaN, infinities and signed zeros.
+        {"min max saturate select",
+         {{Op::Min, 4, 0, 1, 0, 0}, {Op::Max, 5, 0, 1, 0, 0}, {Op::Sat, 6, 2, 0, 0, 0},
+          {Op::Select, 7, 3, 0, 1, 0}}},
+        {"comparisons",
+         {{Op::Lt, 4, 0, 1, 0, 0}, {Op::Le, 5, 0, 1, 0, 0}, {Op::Eq, 6, 0, 1, 0, 0},
+          {Op::Ne, 8, 0, 1, 0, 0}, {Op::Ge, 9, 2, 3, 0, 0}, {Op::Add, 7, 8, 9, 0, 0}}},
+        {"arithmetic",
+         {{Op::Div, 4, 0, 1, 0, 0}, {Op::Neg, 5, 2, 0, 0, 0}, {Op::Mad, 6, 0, 1, 2, 0},
+          {Op::Sub, 8, 3, 0, 0, 0}, {Op::Sqrt, 9, 8, 0, 0, 0}, {Op::Rsqrt, 11, 8, 0, 0, 0},
+          {Op::Add, 7, 9, 11, 0, 0}}},
+    };
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float values[] = {0.0f, -0.0f, 1.0f, -1.5f, 0.25f, 3.0f, nan, inf, -inf, 1e-40f, 3e38f};
+    constexpr int Count = sizeof(values) / sizeof(values[0]);
+    for (const HandProgram& hand : programs) {
+        const std::shared_ptr<Cg::Executable> program = Build(hand);
+        // A full run (the lanes taken many at a time) and a short one (lane by lane), each on
+        // a new runner (slots other than the outputs keep their values between runs).
+        for (int lanes : {Cg::BlockExecutor::Wide, 5}) {
+            Cg::BlockExecutor wide(*program);
+            std::vector<Float4> inputs;
+            for (int i = 0; i < lanes; ++i) {
+                inputs.push_back({values[i % Count], values[(i * 7 + 3) % Count],
+                                  values[(i * 5 + 1) % Count], values[(i * 3 + 2) % Count]});
+                wide.SetInput(i, 0, inputs.back().data(), 4);
+            }
+            const std::uint64_t mask = wide.RunLanes(lanes, false);
+            for (int i = 0; i < lanes; ++i) {
+                Cg::Executor one(program);
+                one.SetInput(0, inputs[size_t(i)].data(), 4);
+                ASSERT_TRUE(one.Run());
+                EXPECT_TRUE((mask >> i) & 1u);
+                Float4 expected{}, actual{};
+                one.GetOutput(0, expected.data());
+                wide.GetOutput(i, 0, actual.data());
+                for (int k = 0; k < 4; ++k)
+                    EXPECT_TRUE(Same(expected[size_t(k)], actual[size_t(k)]))
+                        << hand.name << ", " << lanes << " lanes, lane " << i << ", component "
+                        << k << ": " << expected[size_t(k)] << " vs " << actual[size_t(k)];
+            }
+        }
+    }
 }
 
 } // namespace

@@ -235,15 +235,22 @@ TEST_F(PixelPipelineTest, SeparateAlphaBlendAndWriteMaskKeepDestinationChannels)
 
 // Depth and colour values out of range and NaN, from the program, through the common state (depth
 // test and write, no blending, every channel) and through the same state with an alpha test
-// that passes everything: both give the same picture, whatever the depth function.
+// that passes everything: both give the same picture, whatever the depth function. Once with the
+// depth from the program, once with the depth of the triangles (whose pixels the common state
+// writes a 2 x 2 block at a time).
 TEST_F(PixelPipelineTest, CommonStateWritesWhatTheFullPipelineWrites)
 {
-    BindPrograms(RenderTest::PassVertex, R"(
+    const char* const programDepth = R"(
 float4 main(float2 uv : TEXCOORD0, out float depth : DEPTH) : COLOR
 {
     depth = uv.x * 1.4 - 0.2 + (uv.y > 0.8 ? sqrt(uv.y - 2.0) : 0.0);
     return float4(uv.x * 3.0 - 1.0, sqrt(uv.y - 0.5), 1.5, uv.y);
-})");
+})";
+    const char* const triangleDepth = R"(
+float4 main(float2 uv : TEXCOORD0) : COLOR
+{
+    return float4(uv.x * 3.0 - 1.0, sqrt(uv.y - 0.5), 1.5 - uv.y * 2.0, uv.y);
+})";
     auto draw = [&](DWORD func, bool alphaTest, std::vector<BYTE>& frame) {
         SetState(D3DRS_ZFUNC, func);
         SetState(D3DRS_ALPHATESTENABLE, alphaTest ? TRUE : FALSE);
@@ -251,19 +258,28 @@ float4 main(float2 uv : TEXCOORD0, out float depth : DEPTH) : COLOR
         SetState(D3DRS_CULLMODE, D3DCULL_NONE);
         ClearAll(0);
         ASSERT_EQ(D3D_OK, device->BeginScene());
-        Fill(0.5f);
-        // The same quad with its texture coordinates mirrored: its depths cross the first's.
-        std::vector<Vertex> mirrored = Quad(-1, -1, 1, 1, 0.5f, White);
-        for (Vertex& v : mirrored)
-            v.u = 1.0f - v.u;
-        Draw(D3DPT_TRIANGLELIST, mirrored, 2);
+        // Two quads whose depths cross: sloped across x, and their texture coordinates mirrored.
+        for (bool mirror : {false, true}) {
+            std::vector<Vertex> quad = Quad(-1, -1, 1, 1, 0.5f, White);
+            for (Vertex& v : quad) {
+                v.z = 0.2f + 0.6f * (mirror ? 1.0f - v.u : v.u);
+                if (mirror)
+                    v.u = 1.0f - v.u;
+            }
+            Draw(D3DPT_TRIANGLELIST, quad, 2);
+        }
         frame = End().Pixels;
     };
-    for (DWORD func : {DWORD(D3DCMP_LESS), DWORD(D3DCMP_GREATEREQUAL), DWORD(D3DCMP_NOTEQUAL)}) {
-        std::vector<BYTE> common, full;
-        draw(func, false, common);
-        draw(func, true, full);
-        EXPECT_TRUE(common == full) << "function " << func;
+    for (const char* program : {programDepth, triangleDepth}) {
+        BindPrograms(RenderTest::PassVertex, program);
+        for (DWORD func :
+             {DWORD(D3DCMP_LESS), DWORD(D3DCMP_GREATEREQUAL), DWORD(D3DCMP_NOTEQUAL)}) {
+            std::vector<BYTE> common, full;
+            draw(func, false, common);
+            draw(func, true, full);
+            EXPECT_TRUE(common == full)
+                << "function " << func << (program == programDepth ? ", program depth" : "");
+        }
     }
 }
 

@@ -8,9 +8,26 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace D3d9::Raster {
 namespace {
+
+bool Test(DWORD func, std::uint32_t value, std::uint32_t reference)
+{
+    switch (func) {
+    case D3DCMP_NEVER: return false;
+    case D3DCMP_LESS: return value < reference;
+    case D3DCMP_EQUAL: return value == reference;
+    case D3DCMP_LESSEQUAL: return value <= reference;
+    case D3DCMP_GREATER: return value > reference;
+    case D3DCMP_NOTEQUAL: return value != reference;
+    case D3DCMP_GREATEREQUAL: return value >= reference;
+    default: return true;
+    }
+}
 
 // Depth as the format stores it, and the stencil bits; the same rounding as the clear uses.
 std::uint32_t Quantise(float z, D3DFORMAT format)
@@ -148,7 +165,7 @@ bool PixelPipeline::WriteSimple(int x, int y, float z, const float color[4]) con
         BYTE* d = mDepth + std::size_t(y) * mDepthPitch + std::size_t(x) * 4;
         const std::uint32_t stored = Load<std::uint32_t>(d);
         const std::uint32_t incoming = Quantise(z, mDepthFormat);
-        if (!Compare(mDepthFunc, incoming, stored >> 8))
+        if (!Test(mDepthFunc, incoming, stored >> 8))
             return false;
         if (mDepthWrite) {
             if (std::isnan(z))
@@ -166,18 +183,117 @@ bool PixelPipeline::WriteSimple(int x, int y, float z, const float color[4]) con
     return true;
 }
 
+unsigned PixelPipeline::WriteBlock(int x, int y, unsigned mask, const float z[4], bool front,
+                                   const float* color, int stride, int components) const
+{
+    static const float Defaults[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+#if defined(__SSE2__)
+    if (mSimple) {
+        // The depth steps of WriteSimple lane by lane, then the four colours converted at once.
+        unsigned passed = mask;
+        if (mDepth && !(std::isnan(z[0]) || std::isnan(z[1]) || std::isnan(z[2]) ||
+                        std::isnan(z[3]))) {
+            // The block's four depths together: the stored values of both rows, the incoming
+            // ones quantised as Quantise does, one comparison choice for the four.
+            auto at = [&](int lane) {
+                return mDepth + std::size_t(y + (lane >> 1)) * mDepthPitch +
+                       std::size_t(x + (lane & 1)) * 4;
+            };
+            std::uint32_t stored[4] = {}, incoming[4], reference[4];
+            for (int lane = 0; lane < 4; ++lane) {
+                if (mask & (1u << lane))
+                    stored[lane] = Load<std::uint32_t>(at(lane));
+                const float clamped = std::clamp(z[lane], 0.0f, 1.0f);
+                incoming[lane] = std::uint32_t(double(clamped) * 16777215.0 + 0.5);
+                reference[lane] = stored[lane] >> 8;
+            }
+            unsigned pass = 0;
+            switch (mDepthFunc) {
+#define VL_DEPTH_CASE(func, test)                                                                \
+    case func:                                                                                   \
+        for (int lane = 0; lane < 4; ++lane)                                                     \
+            pass |= unsigned(incoming[lane] test reference[lane]) << lane;                       \
+        break
+                VL_DEPTH_CASE(D3DCMP_LESS, <);
+                VL_DEPTH_CASE(D3DCMP_EQUAL, ==);
+                VL_DEPTH_CASE(D3DCMP_LESSEQUAL, <=);
+                VL_DEPTH_CASE(D3DCMP_GREATER, >);
+                VL_DEPTH_CASE(D3DCMP_NOTEQUAL, !=);
+                VL_DEPTH_CASE(D3DCMP_GREATEREQUAL, >=);
+#undef VL_DEPTH_CASE
+            case D3DCMP_NEVER: pass = 0; break;
+            default: pass = 0xF; break;
+            }
+            passed &= pass;
+            if (mDepthWrite)
+                for (int lane = 0; lane < 4; ++lane)
+                    if (passed & (1u << lane))
+                        Store<std::uint32_t>(at(lane),
+                                             (stored[lane] & 0xFF) | (incoming[lane] << 8));
+        } else if (mDepth) {
+            for (int lane = 0; lane < 4; ++lane) {
+                if (!(mask & (1u << lane)))
+                    continue;
+                BYTE* d = mDepth + std::size_t(y + (lane >> 1)) * mDepthPitch +
+                          std::size_t(x + (lane & 1)) * 4;
+                const std::uint32_t stored = Load<std::uint32_t>(d);
+                const std::uint32_t incoming = Quantise(z[lane], mDepthFormat);
+                if (!Test(mDepthFunc, incoming, stored >> 8)) {
+                    passed &= ~(1u << lane);
+                    continue;
+                }
+                if (mDepthWrite) {
+                    if (std::isnan(z[lane]))
+                        Formats::WriteDepthStencil(d, mDepthFormat, true,
+                                                   std::clamp(z[lane], 0.0f, 1.0f), false, 0);
+                    else
+                        Store<std::uint32_t>(d, (stored & 0xFF) | (incoming << 8));
+                }
+            }
+        }
+        if (!passed)
+            return 0;
+        // Unorm8 on four lanes: NaN reads 0 (max takes the second operand then), clamp, round.
+        const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f);
+        const __m128 scale = _mm_set1_ps(255.0f), half = _mm_set1_ps(0.5f);
+        __m128i channel[4];
+        for (int k = 0; k < 4; ++k) {
+            const __m128 v = k < components ? _mm_loadu_ps(color + std::ptrdiff_t(k) * stride)
+                                            : _mm_set1_ps(Defaults[k]);
+            const __m128 clamped = _mm_min_ps(_mm_max_ps(v, zero), one);
+            channel[k] = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(clamped, scale), half));
+        }
+        if (mFormat != D3DFMT_A8R8G8B8)
+            channel[3] = _mm_set1_epi32(255);
+        const __m128i packed = _mm_or_si128(
+            _mm_or_si128(channel[2], _mm_slli_epi32(channel[1], 8)),
+            _mm_or_si128(_mm_slli_epi32(channel[0], 16), _mm_slli_epi32(channel[3], 24)));
+        alignas(16) std::uint32_t pixels[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(pixels), packed);
+        for (int lane = 0; lane < 4; ++lane)
+            if (passed & (1u << lane))
+                Store<std::uint32_t>(mTarget + std::size_t(y + (lane >> 1)) * mPitch +
+                                         std::size_t(x + (lane & 1)) * 4,
+                                     pixels[lane]);
+        return passed;
+    }
+#endif
+    unsigned passed = 0;
+    for (int lane = 0; lane < 4; ++lane) {
+        if (!(mask & (1u << lane)))
+            continue;
+        float c[4];
+        for (int k = 0; k < 4; ++k)
+            c[k] = k < components ? color[std::ptrdiff_t(k) * stride + lane] : Defaults[k];
+        if (Write(x + (lane & 1), y + (lane >> 1), z[lane], front, c))
+            passed |= 1u << lane;
+    }
+    return passed;
+}
+
 bool PixelPipeline::Compare(DWORD func, std::uint32_t value, std::uint32_t reference)
 {
-    switch (func) {
-    case D3DCMP_NEVER: return false;
-    case D3DCMP_LESS: return value < reference;
-    case D3DCMP_EQUAL: return value == reference;
-    case D3DCMP_LESSEQUAL: return value <= reference;
-    case D3DCMP_GREATER: return value > reference;
-    case D3DCMP_NOTEQUAL: return value != reference;
-    case D3DCMP_GREATEREQUAL: return value >= reference;
-    default: return true;
-    }
+    return Test(func, value, reference);
 }
 
 bool PixelPipeline::AlphaPasses(float alpha) const

@@ -6,6 +6,7 @@
 
 #include "D3d9/DeviceState.h"
 
+#include <cstddef>
 #include <cstdint>
 
 namespace D3d9::Raster {
@@ -24,6 +25,23 @@ public:
     // tests (what occlusion queries count). Pixels of one surface position must come from one
     // thread at a time.
     bool Write(int x, int y, float z, bool front, const float color[4]) const;
+    // Write for the covered pixels (mask bit = lane = dx + 2 * dy) of the 2 x 2 block whose
+    // top-left pixel is (x, y): z[lane] their depths, component k of lane l's colour at
+    // color[k * stride + l] for the components given (the rest read (0, 0, 0, 1)). The same
+    // results as Write lane by lane; answers the mask of pixels that passed.
+    unsigned WriteBlock(int x, int y, unsigned mask, const float z[4], bool front,
+                        const float* color, int stride, int components) const;
+    // Asks the processor to bring in the depth and colour of the 2 x 2 block at (x, y) (inside
+    // the target) ahead of WriteBlock, while the pixel program runs.
+    void Prefetch(int x, int y) const
+    {
+        for (int row = y; row < y + 2 && row < mHeight; ++row) {
+            if (mDepth)
+                __builtin_prefetch(
+                    mDepth + std::size_t(row) * mDepthPitch + std::size_t(x) * mDepthBytes, 1);
+            __builtin_prefetch(mTarget + std::size_t(row) * mPitch + std::size_t(x) * mBytes, 1);
+        }
+    }
 
 private:
     struct StencilSide {

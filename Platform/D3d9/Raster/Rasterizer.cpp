@@ -1,7 +1,10 @@
 #include "D3d9/Raster/Rasterizer.h"
 
+#include "D3d9/Raster/WideKernel.h"
+
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace D3d9::Raster {
 namespace {
@@ -10,6 +13,13 @@ constexpr int Lanes = ShaderRunner::Lanes;
 
 int LaneX(int lane) { return lane & 1; }
 int LaneY(int lane) { return lane >> 1; }
+
+// The four lanes of a block as one vector.
+using Doubles = double __attribute__((vector_size(4 * sizeof(double))));
+using Floats4 = float __attribute__((vector_size(4 * sizeof(float))));
+using Longs = std::int64_t __attribute__((vector_size(4 * sizeof(std::int64_t))));
+// Pixels set in a block's lane mask.
+int Bits(unsigned mask) { return int((mask & 1) + ((mask >> 1) & 1) + ((mask >> 2) & 1) + (mask >> 3)); }
 
 } // namespace
 
@@ -58,6 +68,7 @@ void Rasterizer::Flush(Batch& batch, ShaderRunner& runner, DWORD& passed) const
     batch.Count = 0;
 }
 
+VL_WIDE_KERNEL
 void Rasterizer::Triangle(const ScreenPrimitive& t, int x0, int y0, int x1, int y1,
                           ShaderRunner& runner, DWORD& passed, Batch& batch) const
 {
@@ -67,50 +78,80 @@ void Rasterizer::Triangle(const ScreenPrimitive& t, int x0, int y0, int x1, int 
     const int minX = std::max(t.MinX, x0), maxX = std::min(t.MaxX, x1 - 1);
     const int minY = std::max(t.MinY, y0), maxY = std::min(t.MaxY, y1 - 1);
     const double inverseArea = 1.0 / double(t.Area);
+    const double invW[3] = {double(v[0]->InvW), double(v[1]->InvW), double(v[2]->InvW)};
+    const double z[3] = {double(v[0]->Z), double(v[1]->Z), double(v[2]->Z)};
+    // Edge i at pixel (px, py): (FX[j] - FX[i]) * (fy - FY[i]) - (FY[j] - FY[i]) * (fx - FX[i])
+    // in fixed point, j = i + 1. It grows by stepX[i] a pixel to the right and stepY[i] a pixel
+    // down, so the block's lanes and the next block follow by whole-number additions.
+    constexpr std::int64_t One = std::int64_t(1) << Setup::SubPixelBits;
+    std::int64_t stepX[3], stepY[3];
+    for (int i = 0; i < 3; ++i) {
+        const int j = (i + 1) % 3;
+        stepX[i] = -(t.FY[j] - t.FY[i]) * One;
+        stepY[i] = (t.FX[j] - t.FX[i]) * One;
+    }
+    const int startX = minX & ~1;
     for (int by = minY & ~1; by <= maxY; by += 2) {
-        for (int bx = minX & ~1; bx <= maxX; bx += 2) {
+        // Edge values of the block's lanes (lane = dx + 2 * dy) at the row's first block.
+        std::int64_t first[3];
+        for (int i = 0; i < 3; ++i) {
+            const int j = (i + 1) % 3;
+            const std::int64_t fx = std::int64_t(startX) << Setup::SubPixelBits;
+            const std::int64_t fy = std::int64_t(by) << Setup::SubPixelBits;
+            first[i] = (t.FX[j] - t.FX[i]) * (fy - t.FY[i]) - (t.FY[j] - t.FY[i]) * (fx - t.FX[i]);
+        }
+#define VL_EDGE_LANES(i)                                                                         \
+    Longs{first[i], first[i] + stepX[i], first[i] + stepY[i], first[i] + stepY[i] + stepX[i]}
+        Longs e0 = VL_EDGE_LANES(0), e1 = VL_EDGE_LANES(1), e2 = VL_EDGE_LANES(2);
+#undef VL_EDGE_LANES
+        // Lanes whose row lies within the bounds, and each edge's top-left rule, as lane masks.
+        const Longs rowY = {by, by, by + 1, by + 1};
+        const Longs rows = (rowY >= minY) & (rowY <= maxY);
+        const Longs topLeft0 = Longs{} - std::int64_t(t.TopLeft[0] ? 1 : 0);
+        const Longs topLeft1 = Longs{} - std::int64_t(t.TopLeft[1] ? 1 : 0);
+        const Longs topLeft2 = Longs{} - std::int64_t(t.TopLeft[2] ? 1 : 0);
+        const Longs step0 = Longs{} + 2 * stepX[0], step1 = Longs{} + 2 * stepX[1],
+                    step2 = Longs{} + 2 * stepX[2];
+        for (int bx = startX; bx <= maxX; bx += 2) {
+            const Longs px = {bx, bx + 1, bx, bx + 1};
+            const Longs inside = rows & (px >= minX) & (px <= maxX) &
+                                 ((e0 > 0) | ((e0 == 0) & topLeft0)) &
+                                 ((e1 > 0) | ((e1 == 0) & topLeft1)) &
+                                 ((e2 > 0) | ((e2 == 0) & topLeft2));
             unsigned coverage = 0;
-            double w[Lanes][3];
-            for (int lane = 0; lane < Lanes; ++lane) {
-                const int px = bx + LaneX(lane), py = by + LaneY(lane);
-                const std::int64_t fx = std::int64_t(px) << Setup::SubPixelBits;
-                const std::int64_t fy = std::int64_t(py) << Setup::SubPixelBits;
-                std::int64_t e[3];
-                bool inside = px >= minX && px <= maxX && py >= minY && py <= maxY;
-                for (int i = 0; i < 3; ++i) {
-                    const int j = (i + 1) % 3;
-                    e[i] = (t.FX[j] - t.FX[i]) * (fy - t.FY[i]) - (t.FY[j] - t.FY[i]) * (fx - t.FX[i]);
-                    inside = inside && (e[i] > 0 || (e[i] == 0 && t.TopLeft[i]));
-                }
-                if (inside)
-                    coverage |= 1u << lane;
-                // The weight of a vertex is the edge function of the opposite edge.
-                w[lane][0] = double(e[1]) * inverseArea;
-                w[lane][1] = double(e[2]) * inverseArea;
-                w[lane][2] = double(e[0]) * inverseArea;
+            for (int lane = 0; lane < Lanes; ++lane)
+                coverage |= unsigned(inside[lane] & 1) << lane;
+            if (coverage) {
+                Block& block = batch.Blocks[batch.Count];
+                block.VertexCount = 3;
+                block.Front = t.Front;
+                std::copy(t.V, t.V + 3, block.Vertices);
+                block.X = bx;
+                block.Y = by;
+                block.Coverage = coverage;
+                // The weight of a vertex is the edge function of the opposite edge; then the
+                // perspective-correct weights and the depth, four lanes at once.
+                const Doubles d0 = __builtin_convertvector(e0, Doubles);
+                const Doubles d1 = __builtin_convertvector(e1, Doubles);
+                const Doubles d2 = __builtin_convertvector(e2, Doubles);
+                const Doubles w0 = d1 * inverseArea, w1 = d2 * inverseArea, w2 = d0 * inverseArea;
+                const Doubles q0 = w0 * invW[0], q1 = w1 * invW[1], q2 = w2 * invW[2];
+                const Doubles sum = ((0.0 + q0) + q1) + q2;
+                const Doubles zero = {};
+                const Floats4 weights[3] = {
+                    __builtin_convertvector(sum != zero ? q0 / sum : zero, Floats4),
+                    __builtin_convertvector(sum != zero ? q1 / sum : zero, Floats4),
+                    __builtin_convertvector(sum != zero ? q2 / sum : zero, Floats4)};
+                std::memcpy(block.Weights, weights, sizeof(weights));
+                const Floats4 depth =
+                    __builtin_convertvector(w0 * z[0] + w1 * z[1] + w2 * z[2], Floats4);
+                std::memcpy(block.Z, &depth, sizeof(depth));
+                if (++batch.Count == batch.Capacity)
+                    Flush(batch, runner, passed);
             }
-            if (!coverage)
-                continue;
-            Block& block = batch.Blocks[batch.Count];
-            block.VertexCount = 3;
-            block.Front = t.Front;
-            std::copy(t.V, t.V + 3, block.Vertices);
-            block.X = bx;
-            block.Y = by;
-            block.Coverage = coverage;
-            for (int lane = 0; lane < Lanes; ++lane) {
-                double q[3], sum = 0.0;
-                for (int k = 0; k < 3; ++k) {
-                    q[k] = w[lane][k] * double(v[k]->InvW);
-                    sum += q[k];
-                }
-                for (int k = 0; k < 3; ++k)
-                    block.Weights[lane][k] = sum != 0.0 ? float(q[k] / sum) : 0.0f;
-                block.Z[lane] = float(w[lane][0] * v[0]->Z + w[lane][1] * v[1]->Z +
-                                      w[lane][2] * v[2]->Z);
-            }
-            if (++batch.Count == batch.Capacity)
-                Flush(batch, runner, passed);
+            e0 += step0;
+            e1 += step1;
+            e2 += step2;
         }
     }
 }
@@ -154,9 +195,9 @@ void Rasterizer::Line(const ScreenPrimitive& l, int x0, int y0, int x1, int y1,
             const float s =
                 length2 > 0.0f ? ((lx - a.X) * dx + (ly - a.Y) * dy) / length2 : 0.0f;
             const float q0 = (1.0f - s) * a.InvW, q1 = s * b.InvW, sum = q0 + q1;
-            block.Weights[lane][0] = sum != 0.0f ? q0 / sum : 1.0f;
-            block.Weights[lane][1] = sum != 0.0f ? q1 / sum : 0.0f;
-            block.Weights[lane][2] = 0.0f;
+            block.Weights[0][lane] = sum != 0.0f ? q0 / sum : 1.0f;
+            block.Weights[1][lane] = sum != 0.0f ? q1 / sum : 0.0f;
+            block.Weights[2][lane] = 0.0f;
             const float st = std::clamp(s, 0.0f, 1.0f);
             block.Z[lane] = a.Z + (b.Z - a.Z) * st;
         }
@@ -175,8 +216,8 @@ void Rasterizer::Point(const ScreenPrimitive& p, int x0, int y0, int x1, int y1,
     block.Front = p.Front;
     block.Vertices[0] = block.Vertices[1] = block.Vertices[2] = p.V[0];
     for (int lane = 0; lane < Lanes; ++lane) {
-        block.Weights[lane][0] = 1.0f;
-        block.Weights[lane][1] = block.Weights[lane][2] = 0.0f;
+        block.Weights[0][lane] = 1.0f;
+        block.Weights[1][lane] = block.Weights[2][lane] = 0.0f;
         block.Z[lane] = v.Z;
     }
     for (int by = minY & ~1; by <= maxY; by += 2) {
@@ -209,11 +250,10 @@ void Rasterizer::ShadeBlocks(Block* blocks, int count, ShaderRunner& runner, DWO
         return vertices[size_t(block.Vertices[k])].Clip;
     };
     auto interpolate = [&](const Block& block, int lane, int offset, float out[4]) {
-        const float* w = block.Weights[lane];
         for (int c = 0; c < 4; ++c) {
             float value = 0.0f;
             for (int k = 0; k < block.VertexCount; ++k)
-                value += w[k] * source(block, k)[offset + c];
+                value += block.Weights[k][lane] * source(block, k)[offset + c];
             out[c] = value;
         }
     };
@@ -240,14 +280,7 @@ void Rasterizer::ShadeBlocks(Block* blocks, int count, ShaderRunner& runner, DWO
         if (!count)
             return;
     }
-    // The weights lane by lane (lane = block * 4 + pixel), so interpolation runs over them all.
-    constexpr int MaxLanes = MaxBatch * Lanes;
     const int lanes = count * Lanes;
-    float weights[3][MaxLanes];
-    for (int b = 0; b < count; ++b)
-        for (int lane = 0; lane < Lanes; ++lane)
-            for (int k = 0; k < 3; ++k)
-                weights[k][b * Lanes + lane] = blocks[b].Weights[lane][k];
     const int width = runner.Width();
     const std::vector<int>& offsets = mProgram.InputOffsets;
     for (size_t input = 0; input < offsets.size(); ++input) {
@@ -259,22 +292,18 @@ void Rasterizer::ShadeBlocks(Block* blocks, int count, ShaderRunner& runner, DWO
             for (int b = 0; b < count; ++b) {
                 const Block& block = blocks[b];
                 const float* data[3] = {source(block, 0), source(block, 1), source(block, 2)};
-                const float* w[3] = {weights[0] + b * Lanes, weights[1] + b * Lanes,
-                                     weights[2] + b * Lanes};
+                Floats4 w[3];
+                std::memcpy(w, block.Weights, sizeof(w));
                 for (int c = 0; c < components; ++c) {
-                    float* out = target + std::ptrdiff_t(c) * width + b * Lanes;
-                    const float d0 = data[0][offset + c], d1 = data[1][offset + c],
-                                d2 = data[2][offset + c];
-                    // The same sums, in the same order, as interpolate.
+                    // The same sums, in the same order, as interpolate; the block's four lanes
+                    // at once.
+                    Floats4 value = Floats4{} + w[0] * data[0][offset + c];
+                    if (block.VertexCount >= 2)
+                        value = value + w[1] * data[1][offset + c];
                     if (block.VertexCount == 3)
-                        for (int l = 0; l < Lanes; ++l)
-                            out[l] = ((0.0f + w[0][l] * d0) + w[1][l] * d1) + w[2][l] * d2;
-                    else if (block.VertexCount == 2)
-                        for (int l = 0; l < Lanes; ++l)
-                            out[l] = (0.0f + w[0][l] * d0) + w[1][l] * d1;
-                    else
-                        for (int l = 0; l < Lanes; ++l)
-                            out[l] = 0.0f + w[0][l] * d0;
+                        value = value + w[2] * data[2][offset + c];
+                    std::memcpy(target + std::ptrdiff_t(c) * width + b * Lanes, &value,
+                                sizeof(value));
                 }
             }
             continue;
@@ -286,11 +315,25 @@ void Rasterizer::ShadeBlocks(Block* blocks, int count, ShaderRunner& runner, DWO
                 runner.SetInput(b * Lanes + lane, int(input), values, 4);
             }
     }
+    if (mPipeline.CanDraw())
+        for (int b = 0; b < count; ++b)
+            mPipeline.Prefetch(blocks[b].X, blocks[b].Y);
     const std::uint64_t alive = count == 1 && width == Lanes ? runner.Run(true)
                                                              : runner.RunLanes(lanes, true);
     int colorComponents = 0, depthComponents = 0;
     const float* colorLanes = runner.OutputLanes(mProgram.ColorOutput, colorComponents);
     const float* depthLanes = runner.OutputLanes(mProgram.DepthOutput, depthComponents);
+    if (colorLanes && mProgram.DepthOutput < 0) {
+        for (int b = 0; b < count; ++b) {
+            const Block& block = blocks[b];
+            const unsigned live = unsigned(alive >> (b * Lanes)) & block.Coverage;
+            if (live)
+                passed += DWORD(Bits(mPipeline.WriteBlock(block.X, block.Y, live, block.Z,
+                                                         block.Front, colorLanes + b * Lanes,
+                                                         width, colorComponents)));
+        }
+        return;
+    }
     for (int b = 0; b < count; ++b) {
         const Block& block = blocks[b];
         const unsigned live = unsigned(alive >> (b * Lanes)) & block.Coverage;

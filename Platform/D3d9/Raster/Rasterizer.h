@@ -42,7 +42,7 @@ private:
         unsigned Coverage;   // lanes to write
         int Vertices[3];     // screen vertices (a line uses two, a point one)
         int VertexCount;
-        float Weights[4][3]; // perspective-correct weights per lane
+        float Weights[3][4]; // perspective-correct weight of each vertex, lane by lane
         float Z[4];
         bool Front;
     };

@@ -5,9 +5,11 @@
 #include "D3d9/Texture.h"
 
 #include "D3d9/Raster/Unaligned.h"
+#include "D3d9/Raster/WideKernel.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -181,8 +183,13 @@ void Sampler::Fetch(int unit, TextureKind kind, const float coords[4][4], int co
             lod = LevelOfDetail(*stage, stage->Faces[0][0], uv);
         }
     }
-    if (!cube && stage->Direct && FetchDirect(*stage, uv, lod, rgba))
+    float lanes[4][4]; // channel by channel
+    if (!cube && stage->Direct && FetchDirect(*stage, uv, lod, lanes[0], 4)) {
+        for (int lane = 0; lane < 4; ++lane)
+            for (int k = 0; k < 4; ++k)
+                rgba[lane][k] = lanes[k][lane];
         return;
+    }
     for (int lane = 0; lane < 4; ++lane)
         SampleFace(*stage, faces[lane], uv[lane][0], uv[lane][1], lod, rgba[lane]);
 }
@@ -205,8 +212,141 @@ inline void Scaled(float u, float v, int width, int height, float& x, float& y)
 
 } // namespace
 
-bool Sampler::FetchDirect(const Stage& stage, const float uv[4][2], float lod,
-                          float rgba[4][4]) const
+#if defined(__SSE2__)
+namespace {
+
+// Exactly n / 255.0f for the integers n in 0..255, without a division: 1/255 split in a high part
+// of 16 significant bits (so n times it is exact) and the rest; the one rounding of the sum
+// gives the correctly rounded quotient (n / 255 never lies within 2^-32 of a rounding midpoint,
+// and the split's error is far below that).
+inline __m128 Unorm8x4(__m128i bytes)
+{
+    const __m128 n = _mm_cvtepi32_ps(bytes);
+    return _mm_add_ps(_mm_mul_ps(n, _mm_set1_ps(3.9215087890625e-03f)),
+                      _mm_mul_ps(n, _mm_set1_ps(5.98383920194e-08f)));
+}
+
+// floor for the coordinates Scaled gives (within +-1e6 times a side, so within 64 bits).
+inline std::int64_t Floor(float value)
+{
+    const auto i = std::int64_t(value);
+    return float(i) > value ? i - 1 : i;
+}
+
+// The bilinear filter of the general path for one lane of a wrapped power-of-two 8-bit level,
+// channels in memory order (b, g, r, a).
+inline __m128 Bilinear(const BYTE* bits, std::size_t pitch, int mx, int my, float x, float y)
+{
+    const float fx = x - 0.5f, fy = y - 0.5f;
+    const std::int64_t x0 = Floor(fx), y0 = Floor(fy);
+    const float tx = fx - float(x0), ty = fy - float(y0);
+    const std::size_t xa = std::size_t(x0 & mx) * 4, xb = std::size_t((x0 + 1) & mx) * 4;
+    const BYTE* row0 = bits + std::size_t(y0 & my) * pitch;
+    const BYTE* row1 = bits + std::size_t((y0 + 1) & my) * pitch;
+    const __m128i texels = _mm_set_epi32(Load<int>(row1 + xb), Load<int>(row1 + xa),
+                                         Load<int>(row0 + xb), Load<int>(row0 + xa));
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i low = _mm_unpacklo_epi8(texels, zero), high = _mm_unpackhi_epi8(texels, zero);
+    const __m128 t00 = Unorm8x4(_mm_unpacklo_epi16(low, zero));
+    const __m128 t10 = Unorm8x4(_mm_unpackhi_epi16(low, zero));
+    const __m128 t01 = Unorm8x4(_mm_unpacklo_epi16(high, zero));
+    const __m128 t11 = Unorm8x4(_mm_unpackhi_epi16(high, zero));
+    const __m128 vx = _mm_set1_ps(tx), vy = _mm_set1_ps(ty);
+    const __m128 top = _mm_add_ps(t00, _mm_mul_ps(_mm_sub_ps(t10, t00), vx));
+    const __m128 bottom = _mm_add_ps(t01, _mm_mul_ps(_mm_sub_ps(t11, t01), vx));
+    return _mm_add_ps(top, _mm_mul_ps(_mm_sub_ps(bottom, top), vy));
+}
+
+} // namespace
+#endif
+
+namespace {
+
+// Eight lanes of floats or 32-bit integers (two vectors of four without wider registers).
+using Floats = float __attribute__((vector_size(32)));
+using Ints = std::int32_t __attribute__((vector_size(32)));
+using Words = std::uint32_t __attribute__((vector_size(32)));
+using Floats4 = float __attribute__((vector_size(16)));
+
+} // namespace
+
+VL_WIDE_KERNEL
+bool Sampler::Wide(const Stage& stage, const float uv[4][2], const Level& a, const Level& b,
+                   float t, float* out, int stride)
+{
+    // Lanes 0..3 filter the four pixels on level a, lanes 4..7 on level b, the steps of Scaled
+    // and DirectBilinear lane by lane, then the levels blend as SampleFace blends them.
+    Floats u = {}, v = {}, width = {}, height = {};
+    for (int lane = 0; lane < 8; ++lane) {
+        u[lane] = uv[lane & 3][0];
+        v[lane] = uv[lane & 3][1];
+        width[lane] = float(lane < 4 ? a.Width : b.Width);
+        height[lane] = float(lane < 4 ? a.Height : b.Height);
+    }
+    const Floats zero = {};
+    u = (u - u) == zero ? u : zero; // non-finite coordinates read 0
+    v = (v - v) == zero ? v : zero;
+    u = u < -1.0e6f ? -1.0e6f : (1.0e6f < u ? 1.0e6f : u);
+    v = v < -1.0e6f ? -1.0e6f : (1.0e6f < v ? 1.0e6f : v);
+    const Floats fx = u * width - 0.5f, fy = v * height - 0.5f;
+    // Whole numbers below 2^31 convert exactly; larger levels take the lane-by-lane path.
+    for (int lane = 0; lane < 8; ++lane)
+        if (!(std::fabs(fx[lane]) < 2.0e9f && std::fabs(fy[lane]) < 2.0e9f))
+            return false;
+    Ints x0 = __builtin_convertvector(fx, Ints), y0 = __builtin_convertvector(fy, Ints);
+    x0 += __builtin_convertvector(x0, Floats) > fx; // true is -1: the floor below
+    y0 += __builtin_convertvector(y0, Floats) > fy;
+    const Floats tx = fx - __builtin_convertvector(x0, Floats);
+    const Floats ty = fy - __builtin_convertvector(y0, Floats);
+    Ints mx = {}, my = {};
+    for (int lane = 0; lane < 8; ++lane) {
+        mx[lane] = (lane < 4 ? a.Width : b.Width) - 1;
+        my[lane] = (lane < 4 ? a.Height : b.Height) - 1;
+    }
+    const Ints xa = (x0 & mx) * 4, xb = ((x0 + 1) & mx) * 4;
+    const Ints ya = y0 & my, yb = (y0 + 1) & my;
+    Words texels[4] = {}; // the corners (x0, y0), (x0 + 1, y0), (x0, y0 + 1), (x0 + 1, y0 + 1)
+    for (int lane = 0; lane < 8; ++lane) {
+        const Level& level = lane < 4 ? a : b;
+        const BYTE* row0 = level.Bits + std::size_t(ya[lane]) * level.Pitch;
+        const BYTE* row1 = level.Bits + std::size_t(yb[lane]) * level.Pitch;
+        texels[0][lane] = Load<std::uint32_t>(row0 + xa[lane]);
+        texels[1][lane] = Load<std::uint32_t>(row0 + xb[lane]);
+        texels[2][lane] = Load<std::uint32_t>(row1 + xa[lane]);
+        texels[3][lane] = Load<std::uint32_t>(row1 + xb[lane]);
+    }
+    // Channels r, g, b, a at byte 2, 1, 0, 3 of a texel.
+    static constexpr int Shift[4] = {16, 8, 0, 24};
+    for (int k = 0; k < 4; ++k) {
+        if (k == 3 && !stage.Alpha) {
+            for (int lane = 0; lane < 4; ++lane)
+                out[3 * std::ptrdiff_t(stride) + lane] = 1.0f; // blending opaque texels gives 1
+            break;
+        }
+        const auto shift = std::uint32_t(Shift[k]);
+        // n / 255.0f exactly for the bytes n (see Unorm8x4).
+        Floats c[4];
+        for (int j = 0; j < 4; ++j) {
+            const Floats n = __builtin_convertvector(Ints((texels[j] >> shift) & 0xFFu), Floats);
+            c[j] = n * 3.9215087890625e-03f + n * 5.98383920194e-08f;
+        }
+        const Floats &c00 = c[0], &c10 = c[1], &c01 = c[2], &c11 = c[3];
+        const Floats top = c00 + (c10 - c00) * tx;
+        const Floats bottom = c01 + (c11 - c01) * tx;
+        const Floats value = top + (bottom - top) * ty;
+        float lanes[8];
+        std::memcpy(lanes, &value, sizeof(lanes));
+        Floats4 lower, upper;
+        std::memcpy(&lower, lanes, sizeof(lower));
+        std::memcpy(&upper, lanes + 4, sizeof(upper));
+        const Floats4 result = t < 0.0f ? lower : lower + (upper - lower) * t;
+        std::memcpy(out + std::ptrdiff_t(k) * stride, &result, sizeof(result));
+    }
+    return true;
+}
+
+bool Sampler::FetchDirect(const Stage& stage, const float uv[4][2], float lod, float* out,
+                          int stride) const
 {
     // The choices of SampleFace, made once: they depend on the level of detail only.
     const std::vector<Level>& levels = stage.Faces[0];
@@ -225,22 +365,62 @@ bool Sampler::FetchDirect(const Stage& stage, const float uv[4][2], float lod,
         t = std::clamp(level - float(lower), 0.0f, 1.0f);
     }
     const Level& a = levels[size_t(lower)];
-    for (int lane = 0; lane < 4; ++lane) {
-        float x, y;
-        Scaled(uv[lane][0], uv[lane][1], a.Width, a.Height, x, y);
-        DirectBilinear(stage, a, x, y, rgba[lane]);
-    }
-    if (upper == lower || t == 0.0f)
+    const bool second = upper != lower && t != 0.0f;
+    if (Wide(stage, uv, a, levels[size_t(upper)], second ? t : -1.0f, out, stride))
         return true;
+    // Coordinates beyond the fast steps' range: lane by lane.
     const Level& b = levels[size_t(upper)];
     for (int lane = 0; lane < 4; ++lane) {
-        float x, y, second[4];
-        Scaled(uv[lane][0], uv[lane][1], b.Width, b.Height, x, y);
-        DirectBilinear(stage, b, x, y, second);
+        float x, y, rgba[4];
+        Scaled(uv[lane][0], uv[lane][1], a.Width, a.Height, x, y);
+        DirectBilinear(stage, a, x, y, rgba);
+        if (second) {
+            float other[4];
+            Scaled(uv[lane][0], uv[lane][1], b.Width, b.Height, x, y);
+            DirectBilinear(stage, b, x, y, other);
+            for (int k = 0; k < 4; ++k)
+                rgba[k] = rgba[k] + (other[k] - rgba[k]) * t;
+        }
         for (int k = 0; k < 4; ++k)
-            rgba[lane][k] = rgba[lane][k] + (second[k] - rgba[lane][k]) * t;
+            out[std::ptrdiff_t(k) * stride + lane] = rgba[k];
     }
     return true;
+}
+
+void Sampler::FetchLanes(int unit, TextureKind kind, const float* coords, int count, int lanes,
+                         int stride, bool block, float* rgba)
+{
+    const Stage* stage = unit >= 0 && unit < int(mStages.size()) ? &mStages[size_t(unit)] : nullptr;
+    if (!stage || !stage->Direct || kind == TextureKind::Cube || kind == TextureKind::Tex3D) {
+        TextureFetch::FetchLanes(unit, kind, coords, count, lanes, stride, block, rgba);
+        return;
+    }
+    // Fetch's steps for a Direct stage, four lanes at a time, the results left lane by lane:
+    // first every block's coordinates and level of detail (independent of one another, so the
+    // processor overlaps them), then the filtering.
+    constexpr int MaxBlocks = 16;
+    float uv[MaxBlocks][4][2], lod[MaxBlocks];
+    for (int first = 0; first + 4 <= lanes; first += 4 * MaxBlocks) {
+        const int blocks = std::min(MaxBlocks, (lanes - first) / 4);
+        for (int b = 0; b < blocks; ++b)
+            for (int lane = 0; lane < 4; ++lane) {
+                uv[b][lane][0] = coords[first + 4 * b + lane];
+                uv[b][lane][1] = count > 1 ? coords[stride + first + 4 * b + lane] : 0.5f;
+            }
+        for (int b = 0; b < blocks; ++b)
+            lod[b] = block ? LevelOfDetail(*stage, stage->Faces[0][0], uv[b]) : -1.0f;
+        for (int b = 0; b < blocks; ++b) {
+            const int base = first + 4 * b;
+            if (FetchDirect(*stage, uv[b], lod[b], rgba + base, stride))
+                continue;
+            for (int lane = 0; lane < 4; ++lane) {
+                float texel[4];
+                SampleFace(*stage, 0, uv[b][lane][0], uv[b][lane][1], lod[b], texel);
+                for (int k = 0; k < 4; ++k)
+                    rgba[std::ptrdiff_t(k) * stride + base + lane] = texel[k];
+            }
+        }
+    }
 }
 
 void Sampler::FetchLevel(int unit, TextureKind kind, const float coords[4][4], int count,
@@ -348,6 +528,12 @@ void Sampler::DirectBilinear(const Stage& stage, const Level& level, float x, fl
                              float rgba[4])
 {
     // The same steps as the general filter, with the wrap as a mask and the texels read in place.
+#if defined(__SSE2__)
+    const __m128 value = Bilinear(level.Bits, level.Pitch, level.Width - 1, level.Height - 1, x, y);
+    _mm_storeu_ps(rgba, _mm_shuffle_ps(value, value, _MM_SHUFFLE(3, 0, 1, 2)));
+    if (!stage.Alpha)
+        rgba[3] = 1.0f; // what blending four opaque texels gives for finite weights
+#else
     const float fx = x - 0.5f, fy = y - 0.5f;
     const int x0 = int(std::floor(fx)), y0 = int(std::floor(fy));
     const float tx = fx - float(x0), ty = fy - float(y0);
@@ -356,24 +542,6 @@ void Sampler::DirectBilinear(const Stage& stage, const Level& level, float x, fl
     const BYTE* row0 = level.Bits + std::size_t(y0 & my) * level.Pitch;
     const BYTE* row1 = level.Bits + std::size_t((y0 + 1) & my) * level.Pitch;
     const BYTE* p[4] = {row0 + xa, row0 + xb, row1 + xa, row1 + xb};
-#if defined(__SSE2__)
-    // The four channels side by side (memory order b, g, r, a); each lane does the scalar steps.
-    const __m128i zero = _mm_setzero_si128();
-    const __m128 scale = _mm_set1_ps(255.0f);
-    __m128 t[4];
-    for (int k = 0; k < 4; ++k) {
-        __m128i v = _mm_cvtsi32_si128(Load<int>(p[k]));
-        v = _mm_unpacklo_epi16(_mm_unpacklo_epi8(v, zero), zero);
-        t[k] = _mm_div_ps(_mm_cvtepi32_ps(v), scale);
-    }
-    const __m128 vx = _mm_set1_ps(tx), vy = _mm_set1_ps(ty);
-    const __m128 top = _mm_add_ps(t[0], _mm_mul_ps(_mm_sub_ps(t[1], t[0]), vx));
-    const __m128 bottom = _mm_add_ps(t[2], _mm_mul_ps(_mm_sub_ps(t[3], t[2]), vx));
-    const __m128 value = _mm_add_ps(top, _mm_mul_ps(_mm_sub_ps(bottom, top), vy));
-    _mm_storeu_ps(rgba, _mm_shuffle_ps(value, value, _MM_SHUFFLE(3, 0, 1, 2)));
-    if (!stage.Alpha)
-        rgba[3] = 1.0f; // what blending four opaque texels gives for finite weights
-#else
     static constexpr int Byte[4] = {2, 1, 0, 3}; // r, g, b, a in memory order b, g, r, a
     for (int k = 0; k < 4; ++k) {
         const float t00 = Unorm8.Value[p[0][Byte[k]]], t10 = Unorm8.Value[p[1][Byte[k]]];

@@ -22,6 +22,8 @@ public:
                float rgba[4][4]) override;
     void FetchLevel(int unit, TextureKind kind, const float coords[4][4], int count,
                     const float lod[4], float rgba[4][4]) override;
+    void FetchLanes(int unit, TextureKind kind, const float* coords, int count, int lanes,
+                    int stride, bool block, float* rgba) override;
 
 private:
     struct Level {
@@ -54,8 +56,16 @@ private:
     static void DirectBilinear(const Stage& stage, const Level& level, float x, float y,
                                float rgba[4]);
     // Fetch for a Direct stage with linear filtering at the chosen level of detail: the level
-    // choice made once for the four lanes. False when the stage's filters need the general path.
-    bool FetchDirect(const Stage& stage, const float uv[4][2], float lod, float rgba[4][4]) const;
+    // choice made once for the four lanes, channel k of lane l written at out[k * stride + l].
+    // False when the stage's filters need the general path.
+    bool FetchDirect(const Stage& stage, const float uv[4][2], float lod, float* out,
+                     int stride) const;
+
+    // FetchDirect's filtering, eight lanes at once: the four pixels on level a and on level b,
+    // blended by t (t < 0: level a alone), channel k of lane l written at out[k * stride + l].
+    // False for coordinates too large for the fast steps.
+    static bool Wide(const Stage& stage, const float uv[4][2], const Level& a, const Level& b,
+                     float t, float* out, int stride);
 
     std::array<Stage, 16> mStages;
 };
