@@ -171,6 +171,15 @@ std::size_t Group::DepthOf(IGroup* group)
     if (group == nullptr) {
         return 0;
     }
+    if (!Leafs::Link::AnyLinkHasATarget()) {
+        // Only the parents lead down to the group.
+        std::unordered_set<IGroup*> seen;
+        std::size_t depth = 0;
+        for (; group != nullptr && seen.insert(group).second; group = group->GetParent().get()) {
+            ++depth;
+        }
+        return depth;
+    }
     // The groups a walk can come from to reach a group: its parent, and the parents of the links
     // that stand for it.
     const auto above = [](IGroup* below) {

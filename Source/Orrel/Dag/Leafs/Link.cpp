@@ -179,6 +179,13 @@ void Link::SetTarget(const boost::intrusive_ptr<IGroup>& target)
     }
 }
 
+bool Link::AnyLinkHasATarget()
+{
+    LinkList& links = Links();
+    const std::lock_guard<std::mutex> lock(links.mutex);
+    return !links.byTarget.empty();
+}
+
 std::vector<Link*> Link::GetLinksTo(IGroup* target)
 {
     std::vector<Link*> result;

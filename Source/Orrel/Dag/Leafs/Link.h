@@ -45,6 +45,8 @@ public:
     // The live links whose target, set through SetTarget, is `target`: the depth rules of the
     // scene graph follow them upwards.
     static std::vector<Link*> GetLinksTo(IGroup* target);
+    // True when some live link has a target.
+    static bool AnyLinkHasATarget();
 
     // The target's box of the last type 1 or 2 bounds step (empty before any).
     const Vl::Core::Math::Box<float>& GetLinkBox() const { return mLinkBox; }
