@@ -43,6 +43,17 @@ std::string Scene::Where(const Core::Data::Chunk& chunk) const
 
 void Scene::Load(const std::string& fileName)
 {
+    // A scene loads whole or not at all: the actors made before a failure are released.
+    try {
+        LoadActors(fileName);
+    } catch (...) {
+        Release();
+        throw;
+    }
+}
+
+void Scene::LoadActors(const std::string& fileName)
+{
     mFileName = fileName;
     Core::Data::Document document;
     try {

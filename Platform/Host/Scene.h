@@ -25,7 +25,7 @@ public:
 
     // Loads the document and creates every actor, then sets the properties of each and configures
     // it, in document order. Every failure throws Vl::Core::Debug::Exception with a message that
-    // names the document, the line and the actor; actors made so far stay until Release.
+    // names the document, the line and the actor; the actors made so far are then released.
     void Load(const std::string& fileName);
     // One frame: every actor's Update(seconds) in document order. An exception of an actor is
     // thrown again naming the actor.
@@ -43,6 +43,7 @@ private:
         std::string className;
     };
 
+    void LoadActors(const std::string& fileName);
     void Create(const Core::Data::ChunkPtr& chunk);
     void SetProperties(Entry& entry);
     std::string Where(const Core::Data::Chunk& chunk) const;

@@ -224,3 +224,55 @@ TEST(AssetIoTest, NonFiniteVertexDataInADocumentIsRefused)
                              c.variable + "\" element 0 is not finite.");
     }
 }
+
+// A document read from a file adds the file and the line of the refused element, or of the set
+// holding an unreadable value, to the message.
+TEST(AssetIoTest, FailuresInAnAssetFileNameTheFileAndTheLine)
+{
+    VariableSetList sets = {MakeSet("A", 1), MakeSet("B", 5)};
+    ExportAsset(sets, "lines.xvf");
+    const std::string saved = Vl::Core::Io::ReadTextFile("lines.xvf");
+    const auto lineAt = [&saved](size_t at) {
+        return std::to_string(1 + std::count(saved.begin(), saved.begin() + std::ptrdiff_t(at), '\n'));
+    };
+    const size_t element = saved.find(">-5;0.25;");
+    const size_t flag = saved.rfind("Dynamic=\"false\"");
+    ASSERT_NE(element, std::string::npos);
+    ASSERT_NE(flag, std::string::npos);
+    struct Case {
+        size_t at;
+        std::string good;
+        std::string bad;
+        std::string message;
+        std::string line;
+    };
+    const Case cases[] = {
+        {element, ">-5;0.25;", ">-5;nan;",
+         "Unable to load art asset: variable set 1, variable \"VertexPosition\" element 1 is not "
+         "finite.",
+         lineAt(element)},
+        {flag, "Dynamic=\"false\"", "Dynamic=\"maybe\"",
+         "Unable to load art asset: variable set 1 holds a value that cannot be read",
+         lineAt(saved.rfind("<VariableSet"))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bad);
+        std::string text = saved;
+        text.replace(c.at, c.good.size(), c.bad);
+        Vl::Core::Io::WriteTextFile("lines.xvf", text);
+        try {
+            ImportAsset("lines.xvf");
+            ADD_FAILURE() << "the document was accepted";
+        } catch (const Vl::Core::Debug::Exception& e) {
+            const std::string message = e.GetMessage();
+            EXPECT_EQ(message.rfind(c.message, 0), 0u) << message;
+            const std::string where = "[asset document 'lines.xvf', line " + c.line + "]";
+            EXPECT_EQ(message.substr(message.size() - std::min(message.size(), where.size())), where)
+                << message;
+        }
+        // From a stream, which names no file, the message stays as it was.
+        Vl::Core::Io::MemoryStream stream(text);
+        EXPECT_EQ(Error([&stream] { ImportAsset(stream, "xvf"); }).find("[asset document"),
+                  std::string::npos);
+    }
+}

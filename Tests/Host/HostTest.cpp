@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -127,6 +128,60 @@ TEST_F(HostTest, BadInputGivesAMessageNamingPlaceAndActorAndAFailureStatus)
         EXPECT_EQ(Find(result.output, "AddressSanitizer"), std::string::npos) << c.name;
         EXPECT_EQ(Find(result.output, ".cpp:"), std::string::npos)
             << c.name << ": messages carry no source place\n" << result.output;
+    }
+}
+
+// An asset document that fails to load names itself and its line beside the scene's file, line
+// and actor; the host ends with status 1 before any frame.
+TEST_F(HostTest, BadAssetDocumentIsNamedWithItsLineAndNoFrameRuns)
+{
+    const std::string good = Vl::Tests::Host::ReadFile(VL_SOURCE_DIR "/Examples/demo/torus.xvf");
+    const auto lineOf = [&good](size_t offset) {
+        return 1 + std::count(good.begin(), good.begin() + std::ptrdiff_t(offset), '\n');
+    };
+    // The third position, made infinite: the element's own line is named.
+    const size_t positions = good.find("Name=\"VertexPosition\"");
+    ASSERT_NE(positions, std::string::npos);
+    size_t third = positions;
+    for (int i = 0; i < 3; ++i) {
+        third = good.find("<Element>", third + 1);
+    }
+    std::string infinite = good;
+    infinite.replace(third + 9, infinite.find('<', third + 1) - third - 9, "inf;0;0");
+    // A flag that does not read: the line of its set is named.
+    std::string unreadable = good;
+    unreadable.replace(unreadable.find("Dynamic=\"false\""), 15, "Dynamic=\"maybe\"");
+    const size_t set = good.find("<VariableSet");
+
+    struct Case {
+        const char* name;
+        const std::string& text;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"infinite position", infinite,
+         {"element 2 is not finite", ", line " + std::to_string(lineOf(third)) + "]"}},
+        {"unreadable flag", unreadable,
+         {"holds a value that cannot be read", ", line " + std::to_string(lineOf(set)) + "]"}},
+    };
+    for (const Case& c : cases) {
+        const std::string asset = Vl::Tests::TempPath("bad.xvf");
+        std::ofstream(asset) << c.text;
+        const std::string scene = WriteScene(
+            "<Scene>\n"
+            "  <Actor Class=\"HostTest::Probe\" Id=\"a\"/>\n"
+            "  <Actor Class=\"Vl::Orrel::Dag::Leafs::Mesh\" Id=\"Bad\" Uri=\"" + asset + "\"/>\n"
+            "</Scene>\n");
+        Result result = Run(scene, {"--frames", "2", "--dt", "0.1"});
+        EXPECT_EQ(result.status, 1) << c.name << "\n" << result.output;
+        std::vector<std::string> expected = c.expected;
+        expected.insert(expected.end(), {scene + " line 3", "actor 'Bad'",
+                                         "[asset document '" + asset + "'"});
+        for (const std::string& text : expected) {
+            EXPECT_NE(Find(result.output, text), std::string::npos)
+                << c.name << ": missing '" << text << "'\n" << result.output;
+        }
+        EXPECT_EQ(Find(result.output, "Probe a frame"), std::string::npos) << result.output;
     }
 }
 

@@ -66,6 +66,13 @@ void Chunk::Add(const ChunkPtr& child)
     }
 }
 
+void Chunk::Add(ChunkPtr&& child)
+{
+    if (child) {
+        mChildren.push_back(std::move(child));
+    }
+}
+
 ChunkList Chunk::GetChildren(const std::string& name) const
 {
     ChunkList result;

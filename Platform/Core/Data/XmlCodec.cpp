@@ -6,8 +6,11 @@
 #include <pugixml.hpp>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <memory>
 #include <unordered_set>
+#include <vector>
 
 namespace Vl::Core::Data {
 
@@ -147,29 +150,91 @@ void AppendChunk(std::string& out, const Chunk& chunk, int depth)
     out += ">\n";
 }
 
-// 1-based lines of byte offsets in the text. Elements are read in document order, so the
-// offsets asked for grow and the newlines are counted once over the whole text; an offset before
-// the last one asked for is counted again from the start.
-class LineCounter {
+// A document's bytes, read into one buffer that is parsed in place.
+struct Text {
+    std::unique_ptr<char[]> bytes;
+    size_t size = 0;
+};
+
+// Everything from the stream's position to its end, read into a buffer of the size the stream
+// gives (left uninitialised: the read fills it); a stream that yields more than that is read to
+// its end all the same.
+Text ReadText(Io::Stream& stream)
+{
+    const size_t size = stream.GetSize();
+    const size_t position = stream.GetPosition();
+    Text text;
+    if (size > position) {
+        text.bytes.reset(new char[size - position]);
+        for (size_t count; text.size < size - position
+                           && (count = stream.Read(text.bytes.get() + text.size,
+                                                   size - position - text.size)) != 0;) {
+            text.size += count;
+        }
+        if (text.size < size - position) {
+            return text;
+        }
+    }
+    const std::string rest = stream.ReadAll();
+    if (!rest.empty()) {
+        std::unique_ptr<char[]> all(new char[text.size + rest.size()]);
+        std::copy_n(text.bytes.get(), text.size, all.get());
+        std::copy(rest.begin(), rest.end(), all.get() + text.size);
+        text.bytes = std::move(all);
+        text.size += rest.size();
+    }
+    return text;
+}
+
+// 1-based lines of byte offsets in the text, from the offsets of its line ends, taken before the
+// text is parsed in place (parsing rewrites references and attribute whitespace in the buffer).
+// The ends are counted first so that the index is allocated once; those within the first 4 GiB
+// are kept in 32 bits. Elements are asked for in document order, so the index is walked forward
+// from the last answer; an earlier offset is searched for.
+class LineIndex {
 public:
-    explicit LineCounter(const std::string& text) : mText(text) {}
+    explicit LineIndex(const Text& text)
+    {
+        const char* const begin = text.bytes.get();
+        const char* const end = begin + text.size;
+        mEnds.reserve(size_t(std::count(begin, begin + std::min(text.size, Limit), '\n')));
+        for (const char* at = begin;
+             at != end && (at = static_cast<const char*>(std::memchr(at, '\n', size_t(end - at))))
+                              != nullptr;
+             ++at) {
+            const size_t offset = size_t(at - begin);
+            if (offset < Limit) {
+                mEnds.push_back(std::uint32_t(offset));
+            } else {
+                mWideEnds.push_back(offset);
+            }
+        }
+    }
 
     int LineOf(ptrdiff_t offset)
     {
-        const size_t to = size_t(std::clamp<ptrdiff_t>(offset, 0, ptrdiff_t(mText.size())));
-        if (to < mAt) {
-            mAt = 0;
-            mLine = 1;
+        const size_t to = size_t(std::max<ptrdiff_t>(offset, 0));
+        if (to >= Limit) {
+            return int(mEnds.size()
+                       + size_t(std::lower_bound(mWideEnds.begin(), mWideEnds.end(), to)
+                                - mWideEnds.begin()))
+                   + 1;
         }
-        mLine += int(std::count(mText.begin() + ptrdiff_t(mAt), mText.begin() + ptrdiff_t(to), '\n'));
-        mAt = to;
-        return mLine;
+        if (mAt > 0 && mEnds[mAt - 1] >= to) {
+            mAt = size_t(std::lower_bound(mEnds.begin(), mEnds.end(), std::uint32_t(to))
+                         - mEnds.begin());
+        }
+        while (mAt < mEnds.size() && mEnds[mAt] < to) {
+            ++mAt;
+        }
+        return int(mAt) + 1;
     }
 
 private:
-    const std::string& mText;
+    static constexpr size_t Limit = size_t(1) << 32;
+    std::vector<std::uint32_t> mEnds;
+    std::vector<size_t> mWideEnds;
     size_t mAt = 0;
-    int mLine = 1;
 };
 
 bool IsWhitespace(const char* text)
@@ -182,7 +247,7 @@ bool IsWhitespace(const char* text)
     return true;
 }
 
-ChunkPtr ReadElement(const pugi::xml_node& element, LineCounter& lines,
+ChunkPtr ReadElement(const pugi::xml_node& element, LineIndex& lines,
                      const std::string& documentName, int depth)
 {
     ChunkPtr chunk = Chunk::Create(XmlCodec::DecodeName(element.name()));
@@ -218,13 +283,12 @@ ChunkPtr ReadElement(const pugi::xml_node& element, LineCounter& lines,
         }
         attributes.emplace_back(std::move(key), attribute.value());
     }
-    bool hasElements = false;
+    size_t elements = 0;
     for (const pugi::xml_node& node : element.children()) {
-        if (node.type() == pugi::node_element) {
-            hasElements = true;
-            break;
-        }
+        elements += node.type() == pugi::node_element ? 1 : 0;
     }
+    const bool hasElements = elements != 0;
+    chunk->ReserveChildren(elements);
     std::string value;
     for (const pugi::xml_node& node : element.children()) {
         switch (node.type()) {
@@ -243,7 +307,7 @@ ChunkPtr ReadElement(const pugi::xml_node& element, LineCounter& lines,
             break;
         }
     }
-    chunk->SetValue(value);
+    chunk->SetValue(std::move(value));
     return chunk;
 }
 
@@ -296,18 +360,20 @@ std::string XmlCodec::DecodeName(const std::string& name)
 
 ChunkPtr XmlCodec::Decode(Io::Stream& stream, const std::string& name) const
 {
-    std::string text = stream.ReadAll();
+    Text text = ReadText(stream);
+    LineIndex lines(text);
     pugi::xml_document document;
     // No line-end normalisation: a value's carriage returns are written as references and must
     // come back as they were; whitespace-only text is kept because it may be a value.
     unsigned options = pugi::parse_cdata | pugi::parse_escapes | pugi::parse_wconv_attribute
                        | pugi::parse_ws_pcdata | pugi::parse_declaration;
+    // Parsed in place: the text is not needed afterwards, and a second copy of a large document
+    // would cost as much as the parse.
     pugi::xml_parse_result result =
-        document.load_buffer(text.data(), text.size(), options, pugi::encoding_utf8);
+        document.load_buffer_inplace(text.bytes.get(), text.size, options, pugi::encoding_utf8);
     if (result.status == pugi::status_no_document_element) {
         VL_THROW("Data: document '" + name + "' has no root element");
     }
-    LineCounter lines(text);
     if (!result) {
         VL_THROW("Data: malformed document '" + name + "', line "
                  + std::to_string(lines.LineOf(result.offset)) + ": " + result.description());
@@ -319,9 +385,8 @@ ChunkPtr XmlCodec::Decode(Io::Stream& stream, const std::string& name) const
     // A document has one root; a second would be dropped without a word.
     for (pugi::xml_node node = root.next_sibling(); node; node = node.next_sibling()) {
         if (node.type() == pugi::node_element) {
-            LineCounter second(text);
             VL_THROW("Data: document '" + name + "', line "
-                     + std::to_string(second.LineOf(node.offset_debug()))
+                     + std::to_string(lines.LineOf(node.offset_debug()))
                      + ": a second root element '" + XmlCodec::DecodeName(node.name()) + "'");
         }
     }

@@ -54,10 +54,26 @@ int FirstNonFinite(Vl::Orrel::Shader::IVariable& variable, bool& typed)
     return -1;
 }
 
+// The line of element `index` of the variable named `name` in a set's chunk (0 when not found).
+int ElementLine(const Vl::Core::Data::Chunk& setChunk, const std::string& name, int index)
+{
+    for (const Vl::Core::Data::ChunkPtr& variable : setChunk.GetChildren()) {
+        if (variable->GetAttribute("Name") == name) {
+            const Vl::Core::Data::ChunkList elements = variable->GetChildren("Element");
+            return index >= 0 && std::size_t(index) < elements.size()
+                       ? elements[std::size_t(index)]->GetLine()
+                       : variable->GetLine();
+        }
+    }
+    return 0;
+}
+
 // Positions, normals, texture coordinates and every other per-vertex vector must be finite: an
 // infinity or NaN spreads through mesh preparation (edge and tangent building) into the
-// vertex buffers. The 3DS importer refuses such points the same way.
-void CheckVertexData(const VariableSetList& sets)
+// vertex buffers. The 3DS importer refuses such points the same way. `line` becomes the line of
+// a refused element.
+void CheckVertexData(const VariableSetList& sets, const Vl::Core::Data::ChunkList& chunks,
+                     int& line)
 {
     for (std::size_t s = 0; s < sets.size(); ++s) {
         for (const auto& variable : sets[s]->GetVariables()) {
@@ -74,6 +90,7 @@ void CheckVertexData(const VariableSetList& sets)
                 bad = FirstNonFinite<Vl::Core::Math::Vector4<float>>(*variable, typed);
             }
             if (bad >= 0) {
+                line = ElementLine(*chunks[s], variable->GetDescription().Name, bad);
                 VL_THROW("Unable to load art asset: variable set " + std::to_string(s) +
                          ", variable \"" + variable->GetDescription().Name + "\" element " +
                          std::to_string(bad) + " is not finite.");
@@ -94,35 +111,58 @@ const Vl::Core::Reflection::IType& XvfImporter::GetType() const
 VariableSetList XvfImporter::Import(const std::string& fileName)
 {
     Vl::Core::Io::FileStream stream(fileName, ReadAccess);
-    return Import(stream, fileName);
+    return Read(stream, fileName, &fileName);
 }
 
 VariableSetList XvfImporter::Import(Vl::Core::Io::Stream& stream, const std::string& extension)
 {
-    Vl::Core::Data::Document document;
-    document.LoadDocument(stream, extension);
-    Vl::Core::Data::ChunkPtr root = document.GetRoot();
+    return Read(stream, extension, nullptr);
+}
+
+VariableSetList XvfImporter::Read(Vl::Core::Io::Stream& stream, const std::string& name,
+                                  const std::string* document)
+{
+    Vl::Core::Data::Document reader;
+    reader.LoadDocument(stream, name);
+    Vl::Core::Data::ChunkPtr root = reader.GetRoot();
     if (!root || root->GetName() != "Asset") {
         VL_THROW_AT("Orrel\\Art\\Importers\\Xvf", 96,
                     "Unable to load art asset, because the input file is of wrong format.");
     }
     VariableSetList sets;
-    for (const Vl::Core::Data::ChunkPtr& child : root->GetChildrenList("VariableSet")) {
-        auto set = boost::make_shared<Vl::Orrel::Shader::VariableSet>();
-        Vl::Core::Data::ChunkPtr chunk = child;
-        try {
-            set->Serialize(chunk, false);
-        } catch (const Vl::Core::Debug::Exception&) {
-            throw;
-        } catch (const std::exception& e) {
-            // Value conversions answer a text they cannot read (a "Dynamic" of "maybe", a "Size"
-            // of "many") with a library exception: a corrupt document is reported as such.
-            VL_THROW("Unable to load art asset: variable set " + std::to_string(sets.size()) +
-                     " holds a value that cannot be read (" + e.what() + ").");
+    const Vl::Core::Data::ChunkList chunks = root->GetChildrenList("VariableSet");
+    int line = 0; // of the set being read, or of a refused element
+    try {
+        for (const Vl::Core::Data::ChunkPtr& child : chunks) {
+            line = child->GetLine();
+            auto set = boost::make_shared<Vl::Orrel::Shader::VariableSet>();
+            Vl::Core::Data::ChunkPtr chunk = child;
+            try {
+                set->Serialize(chunk, false);
+            } catch (const Vl::Core::Debug::Exception&) {
+                throw;
+            } catch (const std::exception& e) {
+                // Value conversions answer a text they cannot read (a "Dynamic" of "maybe", a
+                // "Size" of "many") with a library exception: a corrupt document is reported as
+                // such.
+                VL_THROW("Unable to load art asset: variable set " + std::to_string(sets.size()) +
+                         " holds a value that cannot be read (" + e.what() + ").");
+            }
+            sets.push_back(set);
         }
-        sets.push_back(set);
+        CheckVertexData(sets, chunks, line);
+    } catch (const Vl::Core::Debug::Exception& e) {
+        if (document == nullptr) {
+            throw;
+        }
+        // The file and the line join the message; the place it was raised at stays.
+        std::string where = " [asset document '" + *document + "'";
+        if (line > 0) {
+            where += ", line " + std::to_string(line);
+        }
+        throw Vl::Core::Debug::Exception(e.GetMessage() + where + "]", e.GetFunction(),
+                                         e.GetFile(), e.GetLine());
     }
-    CheckVertexData(sets);
     return sets;
 }
 

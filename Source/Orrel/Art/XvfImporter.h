@@ -21,6 +21,8 @@ public:
     bool CanReadStream() override { return true; }
     const std::vector<std::string>& GetExtensions() override { return mExtensions; }
     // Opens the file for reading and imports it with the whole file name as the document name.
+    // Failures past the document's own reading add "[asset document '<file>', line N]" to their
+    // message: the line of the offending element, or else of its set.
     VariableSetList Import(const std::string& fileName) override;
     // Decodes the document (its failures pass on unchanged); a root not named "Asset" throws.
     // Children with other names than "VariableSet" are passed over. A set holding a value its
@@ -28,6 +30,10 @@ public:
     VariableSetList Import(Vl::Core::Io::Stream& stream, const std::string& extension) override;
 
 private:
+    // Both imports; `document` names the file read, or is null for a stream.
+    VariableSetList Read(Vl::Core::Io::Stream& stream, const std::string& name,
+                         const std::string* document);
+
     std::vector<std::string> mExtensions;
 };
 

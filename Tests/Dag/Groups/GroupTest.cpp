@@ -397,3 +397,73 @@ TEST(GroupTest, ScenesDeeperThanTheLimitAreRefused)
         EXPECT_THROW(scene.ConfigureAll(), Vl::Core::Debug::Exception);
     }
 }
+
+// A link bound before groups are added below its target: the groups added later are checked
+// against every place the link puts the target, for loops and for depth.
+TEST(GroupTest, GroupsAddedBelowALinkedTargetKeepTheRules)
+{
+    const std::size_t limit = Group::MaximumDepth;
+    const auto chain = [](HostScene& scene, const std::string& prefix, std::size_t from,
+                          std::size_t to, const std::string& first) {
+        for (std::size_t i = from; i < to; ++i) {
+            scene.Add("Vl::Orrel::Dag::Groups::Group", prefix + std::to_string(i),
+                      {{"Parent", i == from ? first : prefix + std::to_string(i - 1)}});
+        }
+    };
+    const auto refused = [](HostScene& scene, const std::string& expected) {
+        try {
+            scene.ConfigureAll();
+            ADD_FAILURE() << "accepted; expected: " << expected;
+        } catch (const Vl::Core::Debug::Exception& e) {
+            EXPECT_NE(std::string(e.what()).find(expected), std::string::npos) << e.what();
+        }
+    };
+    {
+        // The link's group is put below the target only after the link was bound.
+        HostScene scene;
+        scene.Add("Vl::Orrel::Dag::Groups::Group", "Top");
+        scene.Add("Vl::Orrel::Dag::Leafs::Link", "Back", {{"Parent", "Inner"}, {"Target", "Top"}});
+        scene.Add("Vl::Orrel::Dag::Groups::Group", "Inner", {{"Parent", "Top"}});
+        refused(scene, "Group 'Inner': \"Parent\" 'Top' is the group itself or lies below it");
+    }
+    {
+        // A chain grown below the target after the link: fits alone, too deep through the link.
+        HostScene scene;
+        chain(scene, "A", 0, limit / 2, "Null");
+        scene.Add("Vl::Orrel::Dag::Groups::Group", "B0");
+        scene.Add("Vl::Orrel::Dag::Leafs::Link", "Down",
+                  {{"Parent", "A" + std::to_string(limit / 2 - 1)}, {"Target", "B0"}});
+        chain(scene, "B", 1, limit / 2 + 1, "B0");
+        refused(scene, "Group 'B" + std::to_string(limit / 2) + "': \"Parent\" 'B" +
+                           std::to_string(limit / 2 - 1) + "' would nest the scene graph deeper");
+    }
+    {
+        // Links bound one after another, each to a chain that grows later, add up.
+        HostScene scene;
+        const std::size_t third = limit / 3 + 1;
+        chain(scene, "A", 0, 1, "Null");
+        scene.Add("Vl::Orrel::Dag::Leafs::Link", "ToB",
+                  {{"Parent", "A" + std::to_string(third - 1)}, {"Target", "B0"}});
+        scene.Add("Vl::Orrel::Dag::Groups::Group", "B0");
+        scene.Add("Vl::Orrel::Dag::Leafs::Link", "ToC",
+                  {{"Parent", "B" + std::to_string(third - 1)}, {"Target", "C0"}});
+        scene.Add("Vl::Orrel::Dag::Groups::Group", "C0");
+        chain(scene, "A", 1, third, "A0");
+        chain(scene, "B", 1, third, "B0");
+        chain(scene, "C", 1, third, "C0");
+        // The first C group past the limit on the walk A, B, C is refused.
+        const std::size_t past = limit - 2 * third;
+        refused(scene, "Group 'C" + std::to_string(past) + "': \"Parent\" 'C" +
+                           std::to_string(past - 1) + "' would nest the scene graph deeper");
+    }
+    {
+        // The same shapes within the limit load.
+        HostScene scene;
+        chain(scene, "A", 0, limit / 2, "Null");
+        scene.Add("Vl::Orrel::Dag::Groups::Group", "B0");
+        scene.Add("Vl::Orrel::Dag::Leafs::Link", "Down",
+                  {{"Parent", "A" + std::to_string(limit / 2 - 1)}, {"Target", "B0"}});
+        chain(scene, "B", 1, limit / 2, "B0");
+        EXPECT_NO_THROW(scene.ConfigureAll());
+    }
+}

@@ -168,13 +168,61 @@ std::size_t Group::Height(IGroup* start)
 
 std::size_t Group::DepthOf(IGroup* group)
 {
-    std::unordered_set<IGroup*> seen;
-    std::size_t depth = 0;
-    while (group != nullptr && seen.insert(group).second) {
-        ++depth;
-        group = group->GetParent().get();
+    if (group == nullptr) {
+        return 0;
     }
-    return depth;
+    if (!Leafs::Link::AnyLinkHasATarget()) {
+        // Only the parents lead down to the group.
+        std::unordered_set<IGroup*> seen;
+        std::size_t depth = 0;
+        for (; group != nullptr && seen.insert(group).second; group = group->GetParent().get()) {
+            ++depth;
+        }
+        return depth;
+    }
+    // The groups a walk can come from to reach a group: its parent, and the parents of the links
+    // that stand for it.
+    const auto above = [](IGroup* below) {
+        std::vector<IGroup*> groups;
+        if (IGroup* parent = below->GetParent().get()) {
+            groups.push_back(parent);
+        }
+        for (Leafs::Link* link : Leafs::Link::GetLinksTo(below)) {
+            if (IGroup* parent = link->GetParent().get()) {
+                groups.push_back(parent);
+            }
+        }
+        return groups;
+    };
+    // Iterative post-order upwards with the depths of finished groups kept; a group met again
+    // while still open (a loop made through the programming interface) counts as a root.
+    std::unordered_map<IGroup*, std::size_t> depths;
+    std::unordered_set<IGroup*> openGroups;
+    std::vector<std::pair<IGroup*, bool>> stack{{group, false}};
+    while (!stack.empty()) {
+        auto [current, expanded] = stack.back();
+        stack.pop_back();
+        if (!expanded) {
+            if (depths.count(current) != 0 || !openGroups.insert(current).second) {
+                continue;
+            }
+            stack.push_back({current, true});
+            for (IGroup* up : above(current)) {
+                if (depths.count(up) == 0 && openGroups.count(up) == 0) {
+                    stack.push_back({up, false});
+                }
+            }
+            continue;
+        }
+        std::size_t depth = 0;
+        for (IGroup* up : above(current)) {
+            const auto found = depths.find(up);
+            depth = std::max(depth, found == depths.end() ? 0 : found->second);
+        }
+        depths[current] = depth + 1;
+        openGroups.erase(current);
+    }
+    return depths[group];
 }
 
 boost::intrusive_ptr<INode> Group::AsNode()

@@ -87,7 +87,9 @@ public:
     // The most groups met on one walk down from `start` (counted), through children and link
     // targets.
     static std::size_t Height(IGroup* start);
-    // The groups from the root down to `group` (counted), along the parents.
+    // The most groups met on one walk from a root down to `group` (counted), along the parents
+    // and through the links that stand for `group` or a group above it, so that groups added
+    // below a link's target after the link was bound still count the link's place.
     static std::size_t DepthOf(IGroup* group);
 
 protected:

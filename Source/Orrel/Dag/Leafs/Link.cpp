@@ -8,6 +8,9 @@
 #include "Core/Debug/Exception.h"
 #include "Core/Reflection/QueryInterfaceOf.h"
 
+#include <mutex>
+#include <unordered_map>
+
 namespace Vl::Orrel::Dag::Leafs {
 
 namespace {
@@ -15,6 +18,35 @@ namespace {
 bool IsWorldBounds(int boundsType)
 {
     return boundsType == 1 || boundsType == 2;
+}
+
+// Every live link with a target, by target.
+struct LinkList {
+    std::mutex mutex;
+    std::unordered_multimap<IGroup*, Link*> byTarget;
+};
+
+LinkList& Links()
+{
+    // Never destroyed: links that outlive the other statics still unlist safely.
+    static LinkList* const links = new LinkList();
+    return *links;
+}
+
+void Unlist(IGroup* target, Link* link)
+{
+    if (target == nullptr) {
+        return;
+    }
+    LinkList& links = Links();
+    const std::lock_guard<std::mutex> lock(links.mutex);
+    const auto [begin, end] = links.byTarget.equal_range(target);
+    for (auto at = begin; at != end; ++at) {
+        if (at->second == link) {
+            links.byTarget.erase(at);
+            return;
+        }
+    }
 }
 
 } // namespace
@@ -37,7 +69,27 @@ const Vl::Core::Reflection::IType& Link::GetType() const
 
 Link::Link() = default;
 
-Link::~Link() = default;
+Link::Link(const Link& other)
+    : Vl::Core::Reflection::RefCount(other), Leaf(other), mTargetId(other.mTargetId), mLinkBox(other.mLinkBox)
+{
+    SetTarget(other.mTarget);
+}
+
+Link& Link::operator=(const Link& other)
+{
+    if (this != &other) {
+        Leaf::operator=(other);
+        mTargetId = other.mTargetId;
+        mLinkBox = other.mLinkBox;
+        SetTarget(other.mTarget);
+    }
+    return *this;
+}
+
+Link::~Link()
+{
+    Unlist(mListedTarget, this);
+}
 
 void Link::Configure(boost::shared_ptr<Vl::Core::Data::Chunk>& chunk, bool reload)
 {
@@ -115,6 +167,38 @@ boost::intrusive_ptr<IGroup>& Link::GetTarget()
 void Link::SetTarget(const boost::intrusive_ptr<IGroup>& target)
 {
     mTarget = target;
+    if (mListedTarget == target.get()) {
+        return;
+    }
+    Unlist(mListedTarget, this);
+    mListedTarget = target.get();
+    if (mListedTarget != nullptr) {
+        LinkList& links = Links();
+        const std::lock_guard<std::mutex> lock(links.mutex);
+        links.byTarget.emplace(mListedTarget, this);
+    }
+}
+
+bool Link::AnyLinkHasATarget()
+{
+    LinkList& links = Links();
+    const std::lock_guard<std::mutex> lock(links.mutex);
+    return !links.byTarget.empty();
+}
+
+std::vector<Link*> Link::GetLinksTo(IGroup* target)
+{
+    std::vector<Link*> result;
+    LinkList& links = Links();
+    const std::lock_guard<std::mutex> lock(links.mutex);
+    const auto [begin, end] = links.byTarget.equal_range(target);
+    for (auto at = begin; at != end; ++at) {
+        // A target replaced through GetTarget's reference no longer counts.
+        if (at->second->mTarget.get() == target) {
+            result.push_back(at->second);
+        }
+    }
+    return result;
 }
 
 } // namespace Vl::Orrel::Dag::Leafs

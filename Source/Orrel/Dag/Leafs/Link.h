@@ -4,6 +4,8 @@
 
 #include "Orrel/Dag/Leafs/Leaf.h"
 
+#include <vector>
+
 namespace Vl::Orrel::Dag::Leafs {
 
 // Configuration key: "Target", the actor whose IGroup the link stands for ("Null", no actor or
@@ -14,6 +16,9 @@ public:
     VL_TYPE_DECLARATION(Link)
 
     Link();
+    // A copy stands for the same target and is listed under it too.
+    Link(const Link& other);
+    Link& operator=(const Link& other);
     ~Link() override;
 
     const Vl::Core::Reflection::IType& GetType() const override;
@@ -37,12 +42,20 @@ public:
     virtual boost::intrusive_ptr<IGroup>& GetTarget();
     virtual void SetTarget(const boost::intrusive_ptr<IGroup>& target);
 
+    // The live links whose target, set through SetTarget, is `target`: the depth rules of the
+    // scene graph follow them upwards.
+    static std::vector<Link*> GetLinksTo(IGroup* target);
+    // True when some live link has a target.
+    static bool AnyLinkHasATarget();
+
     // The target's box of the last type 1 or 2 bounds step (empty before any).
     const Vl::Core::Math::Box<float>& GetLinkBox() const { return mLinkBox; }
 
 private:
     Vl::Core::Engine::Identifier mTargetId;
     boost::intrusive_ptr<IGroup> mTarget;
+    // The target the link is listed under (see GetLinksTo).
+    IGroup* mListedTarget = nullptr;
     Vl::Core::Math::Box<float> mLinkBox;
 };
 
