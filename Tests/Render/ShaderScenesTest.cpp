@@ -89,6 +89,37 @@ std::string WithPrograms(std::string text)
     return text;
 }
 
+// The vertex and fragment file programs a shader of a scene names, read from the scenes' folder.
+std::string FilePrograms(const std::string& vertexId, const std::string& vertexFile,
+                         const std::string& fragmentId, const std::string& fragmentFile)
+{
+    return R"(
+  <Actor Class="Vl::Orrel::Shader::Programs::FileProgram" Id=")" + vertexId + R"(" Backend="CGVERTEX">
+    <Uri>{)" + vertexFile + R"(}</Uri>
+  </Actor>
+  <Actor Class="Vl::Orrel::Shader::Programs::FileProgram" Id=")" + fragmentId + R"(" Backend="CGFRAGMENT">
+    <Uri>{)" + fragmentFile + R"(}</Uri>
+  </Actor>)";
+}
+
+// The shadow-volume shader over the demo's lit and textured programs, with the given
+// "ShadowMode" (none: the shader's own default).
+std::string ShadowVolumes(const std::string& mode = "")
+{
+    return R"(
+  <Actor Class="Vl::Orrel::Shader::Shaders::ShadowVolumeShader" Id="Volumes" Universe="Universe"
+         VertexProgram="LitVertex" FragmentProgram="TexturedFragment")" +
+           (mode.empty() ? std::string() : " ShadowMode=\"" + mode + "\"") + R"(>
+    <Param Name="DiffuseMap" Type="Texture" Value="ChecksTexture"/>
+  </Actor>
+)";
+}
+
+// The skinning and particle programs of the bone and particle scenes.
+const std::string SkinPrograms = FilePrograms("SkinVertex", "Skinned.vp.cg", "OrangeFragment", "Orange.fp.cg");
+const std::string ParticlePrograms =
+    FilePrograms("ParticleVertex", "Particle.vp.cg", "MagentaFragment", "Magenta.fp.cg");
+
 // The device, universe, demo textures and the demo's lit and textured programs that every scene
 // starts with, and the end of a scene.
 const char* const SceneStart = R"(<Scene>
@@ -117,16 +148,17 @@ const char* const SceneEnd = "</Scene>\n";
 
 class ShaderScenesTest : public ::testing::Test {
 protected:
-    // Runs the scene (its body between SceneStart and SceneEnd) for `frames` frames at 96 x 72
-    // and answers the last presented frame.
-    Image Render(const std::string& body, int frames = 2, const char* name = "scene")
+    // Runs the scene (its body between SceneStart and SceneEnd) for `frames` frames of `dt`
+    // seconds at 96 x 72 and answers the last presented frame.
+    Image Render(const std::string& body, int frames = 2, const char* name = "scene",
+                 const char* dt = "0.05")
     {
         const std::string scene = Vl::Tests::TempPath(std::string(name) + ".xml");
         std::ofstream(scene) << SceneStart << WithPrograms(body) << SceneEnd;
         const std::string shot = Vl::Tests::TempPath(std::string(name) + ".png");
         Vl::Tests::ProgramRun run = Vl::Tests::RunProgram(
             VL_HOST_PROGRAM,
-            {scene, "--frames", std::to_string(frames), "--dt", "0.05", "--size", "96x72",
+            {scene, "--frames", std::to_string(frames), "--dt", dt, "--size", "96x72",
              "--screenshot", shot},
             VL_DEMO_DIR);
         EXPECT_EQ(run.status, 0) << run.output;
@@ -245,12 +277,7 @@ Difference Compare(const Image& shaded, const Image& plain, int x0, int y0, int 
 // shadow covers a real area, and the ground away from it is untouched.
 TEST_F(ShaderScenesTest, FloorInsideAShadowVolumeIsAtSeventyPercent)
 {
-    const std::string volumes = R"(
-  <Actor Class="Vl::Orrel::Shader::Shaders::ShadowVolumeShader" Id="Volumes" Universe="Universe"
-         VertexProgram="LitVertex" FragmentProgram="TexturedFragment" ShadowMode="Directional">
-    <Param Name="DiffuseMap" Type="Texture" Value="ChecksTexture"/>
-  </Actor>
-)";
+    const std::string volumes = ShadowVolumes("Directional");
     const Image plain = Render(volumes + Ground + CrateOver("ChecksShader") + GroundCamera, 2, "plain");
     const Image shadowed = Render(volumes + Ground + CrateOver("Volumes") + GroundCamera, 2, "shadowed");
 
@@ -277,13 +304,8 @@ std::string GroundWith(const char* shader)
 // (a silhouette in the map), "Floor" what only receives. Both use the same program actors, so
 // the floor's program holds the map that the shadow-map objects hand it: a shadow-map mesh
 // would find its own silhouette at each of its points.
-const char* const ShadowMapShaders = R"(
-  <Actor Class="Vl::Orrel::Shader::Programs::FileProgram" Id="ReceiverVertex" Backend="CGVERTEX">
-    <Uri>{ShadowReceiver.vp.cg}</Uri>
-  </Actor>
-  <Actor Class="Vl::Orrel::Shader::Programs::FileProgram" Id="ReceiverFragment" Backend="CGFRAGMENT">
-    <Uri>{ShadowReceiver.fp.cg}</Uri>
-  </Actor>
+const std::string ShadowMapShaders =
+    FilePrograms("ReceiverVertex", "ShadowReceiver.vp.cg", "ReceiverFragment", "ShadowReceiver.fp.cg") + R"(
   <Actor Class="Vl::Orrel::Shader::Shaders::ShadowMapShader" Id="Shadows" Universe="Universe"
          VertexProgram="ReceiverVertex" FragmentProgram="ReceiverFragment">
     <Param Name="DiffuseMap" Type="Texture" Value="ChecksTexture"/>
@@ -315,12 +337,7 @@ std::vector<bool> Changed(const Image& shaded, const Image& plain)
 // but for their edges): the map is taken with the light matrix's projection.
 TEST_F(ShaderScenesTest, FloorUnderAShadowMapOccluderIsDarkWhereItsSilhouetteFalls)
 {
-    const std::string volumes = R"(
-  <Actor Class="Vl::Orrel::Shader::Shaders::ShadowVolumeShader" Id="Volumes" Universe="Universe"
-         VertexProgram="LitVertex" FragmentProgram="TexturedFragment" ShadowMode="Point">
-    <Param Name="DiffuseMap" Type="Texture" Value="ChecksTexture"/>
-  </Actor>
-)";
+    const std::string volumes = ShadowVolumes("Point");
     const Image plain = Render(GroundWith("GroundShader") + CrateOver("ChecksShader") + GroundCamera, 2, "plain");
     const Image mapped = Render(ShadowMapShaders + GroundWith("Floor") + CrateOver("Shadows") + GroundCamera, 2,
                                 "mapped");
@@ -353,13 +370,7 @@ TEST_F(ShaderScenesTest, FloorUnderAShadowMapOccluderIsDarkWhereItsSilhouetteFal
 TEST_F(ShaderScenesTest, GrassBladesStandOnAMeshAndTheAlphaTestCutsTheirNearlyTransparentHalf)
 {
     const auto grass = [](const char* fragment) {
-        return std::string(R"(
-  <Actor Class="Vl::Orrel::Shader::Programs::FileProgram" Id="BladeVertex" Backend="CGVERTEX">
-    <Uri>{Blade.vp.cg}</Uri>
-  </Actor>
-  <Actor Class="Vl::Orrel::Shader::Programs::FileProgram" Id="BladeFragment" Backend="CGFRAGMENT">
-    <Uri>{)") + fragment + R"(}</Uri>
-  </Actor>
+        return FilePrograms("BladeVertex", "Blade.vp.cg", "BladeFragment", fragment) + R"(
   <Actor Class="Vl::Orrel::Shader::Shaders::GrassShader" Id="Grass" Universe="Universe"
          VertexProgram="BladeVertex" FragmentProgram="BladeFragment" Density="2" Size="1" Height="1"/>
   <Actor Class="Vl::Orrel::Dag::Leafs::Light" Id="Sun" Parent="Universe" Position="-4;12;-3"/>
@@ -441,13 +452,7 @@ TEST_F(ShaderScenesTest, SkinnedTwoBoneArmBendsAtTheElbowAsItsTrackSays)
     turn.FromQuaternion(ElbowBent);
     ASSERT_NEAR(turn(0, 1), 1.0f, 1e-5f) << "the bent forearm points along +y";
 
-    const std::string body = R"(
-  <Actor Class="Vl::Orrel::Shader::Programs::FileProgram" Id="SkinVertex" Backend="CGVERTEX">
-    <Uri>{Skinned.vp.cg}</Uri>
-  </Actor>
-  <Actor Class="Vl::Orrel::Shader::Programs::FileProgram" Id="OrangeFragment" Backend="CGFRAGMENT">
-    <Uri>{Orange.fp.cg}</Uri>
-  </Actor>
+    const std::string body = SkinPrograms + R"(
   <Actor Class="Vl::Orrel::Shader::Shaders::BoneShader" Id="Bones" Universe="Universe"
          VertexProgram="SkinVertex" FragmentProgram="OrangeFragment">
     <Track Name="Track01" Start="0" End="10"/>
@@ -460,20 +465,8 @@ TEST_F(ShaderScenesTest, SkinnedTwoBoneArmBendsAtTheElbowAsItsTrackSays)
 )";
     // Two frames 0.01 s apart: the track's clock at most at 0.02 s. Two frames 1 s apart: at or
     // past the last key, whose pose holds.
-    const auto render = [&](const char* dt, const char* name) {
-        const std::string scene = Vl::Tests::TempPath(std::string(name) + ".xml");
-        std::ofstream(scene) << SceneStart << WithPrograms(body) << SceneEnd;
-        const std::string shot = Vl::Tests::TempPath(std::string(name) + ".png");
-        Vl::Tests::ProgramRun run = Vl::Tests::RunProgram(
-            VL_HOST_PROGRAM,
-            {scene, "--frames", "2", "--dt", dt, "--size", "96x72", "--screenshot", shot},
-            VL_DEMO_DIR);
-        EXPECT_EQ(run.status, 0) << run.output;
-        EXPECT_EQ(run.output.find("[2]"), std::string::npos) << run.output;
-        return Image(shot);
-    };
-    const Image straight = render("0.01", "straight");
-    const Image bent = render("1", "bent");
+    const Image straight = Render(body, 2, "straight", "0.01");
+    const Image bent = Render(body, 2, "bent", "1");
 
     const auto orange = [](const Rgb& c) { return c[0] > 200 && c[1] > 100 && c[1] < 160 && c[2] < 60; };
     // (The camera looks at (2, 1, 0) from 8 behind: about 10.6 pixels a unit, +x to the left,
@@ -503,25 +496,14 @@ TEST_F(ShaderScenesTest, SkinnedTwoBoneArmBendsAtTheElbowAsItsTrackSays)
 // grass standing on it.
 TEST_F(ShaderScenesTest, ParticleSystemAndCombinerDrawWhatTheirShadersSay)
 {
-    const std::string body = R"(
-  <Actor Class="Vl::Orrel::Shader::Programs::FileProgram" Id="ParticleVertex" Backend="CGVERTEX">
-    <Uri>{Particle.vp.cg}</Uri>
-  </Actor>
-  <Actor Class="Vl::Orrel::Shader::Programs::FileProgram" Id="MagentaFragment" Backend="CGFRAGMENT">
-    <Uri>{Magenta.fp.cg}</Uri>
-  </Actor>
+    const std::string body = ParticlePrograms +
+                             FilePrograms("BladeVertex", "Blade.vp.cg", "BladeFragment", "OpaqueBlade.fp.cg") + R"(
   <Actor Class="Vl::Orrel::Shader::Shaders::ParticleShader" Id="Points"
          VertexProgram="ParticleVertex" FragmentProgram="MagentaFragment"/>
   <Actor Class="Vl::Orrel::Dag::Groups::TransformGroup" Id="FountainPlace" Parent="Universe"
          Position="2;0;0"/>
   <Actor Class="Vl::Orrel::Dag::Leafs::ParticleSystem" Id="Fountain" Parent="FountainPlace"
          DefaultShader="Points" MaxParticles="16"/>
-  <Actor Class="Vl::Orrel::Shader::Programs::FileProgram" Id="BladeVertex" Backend="CGVERTEX">
-    <Uri>{Blade.vp.cg}</Uri>
-  </Actor>
-  <Actor Class="Vl::Orrel::Shader::Programs::FileProgram" Id="BladeFragment" Backend="CGFRAGMENT">
-    <Uri>{OpaqueBlade.fp.cg}</Uri>
-  </Actor>
   <Actor Class="Vl::Orrel::Shader::Shaders::GrassShader" Id="Grass" Universe="Universe"
          VertexProgram="BladeVertex" FragmentProgram="BladeFragment" Density="1" Size="0.15" Height="0.12"/>
   <Actor Class="Vl::Orrel::Shader::Shaders::ShaderCombiner" Id="Both">
@@ -562,34 +544,12 @@ TEST_F(ShaderScenesTest, AllShadersInOneSceneWithTwoCamerasFrameAfterFrame)
   </Actor>
   <Actor Class="Vl::Orrel::Dag::Leafs::Mesh" Id="SkyDome" Parent="Universe" Uri="sphere.xvf"
          DefaultShader="Sky"/>
-  <Actor Class="Vl::Orrel::Shader::Shaders::ShadowVolumeShader" Id="Volumes" Universe="Universe"
-         VertexProgram="LitVertex" FragmentProgram="TexturedFragment">
-    <Param Name="DiffuseMap" Type="Texture" Value="ChecksTexture"/>
-  </Actor>
-  <Actor Class="Vl::Orrel::Shader::Programs::FileProgram" Id="SkinVertex" Backend="CGVERTEX">
-    <Uri>{Skinned.vp.cg}</Uri>
-  </Actor>
-  <Actor Class="Vl::Orrel::Shader::Programs::FileProgram" Id="OrangeFragment" Backend="CGFRAGMENT">
-    <Uri>{Orange.fp.cg}</Uri>
-  </Actor>
   <Actor Class="Vl::Orrel::Shader::Shaders::BoneShader" Id="Bones" Universe="Universe"
          VertexProgram="SkinVertex" FragmentProgram="OrangeFragment">
     <Track Name="Track01" Start="0" End="1"/>
   </Actor>
-  <Actor Class="Vl::Orrel::Shader::Programs::FileProgram" Id="ParticleVertex" Backend="CGVERTEX">
-    <Uri>{Particle.vp.cg}</Uri>
-  </Actor>
-  <Actor Class="Vl::Orrel::Shader::Programs::FileProgram" Id="MagentaFragment" Backend="CGFRAGMENT">
-    <Uri>{Magenta.fp.cg}</Uri>
-  </Actor>
   <Actor Class="Vl::Orrel::Shader::Shaders::ParticleShader" Id="Points"
          VertexProgram="ParticleVertex" FragmentProgram="MagentaFragment"/>
-  <Actor Class="Vl::Orrel::Shader::Programs::FileProgram" Id="BladeVertex" Backend="CGVERTEX">
-    <Uri>{Blade.vp.cg}</Uri>
-  </Actor>
-  <Actor Class="Vl::Orrel::Shader::Programs::FileProgram" Id="BladeFragment" Backend="CGFRAGMENT">
-    <Uri>{Blade.fp.cg}</Uri>
-  </Actor>
   <Actor Class="Vl::Orrel::Shader::Shaders::GrassShader" Id="Grass" Universe="Universe"
          VertexProgram="BladeVertex" FragmentProgram="BladeFragment" Density="1" Size="0.3" Height="0.3"/>
   <Actor Class="Vl::Orrel::Shader::Shaders::ShaderCombiner" Id="Both">
@@ -626,7 +586,8 @@ TEST_F(ShaderScenesTest, AllShadersInOneSceneWithTwoCamerasFrameAfterFrame)
 )";
     const std::string arm = Vl::Tests::TempPath("arm.xvf");
     WriteArm(arm);
-    std::string withArm = ShadowMapShaders + body;
+    std::string withArm = ShadowMapShaders + ShadowVolumes() + SkinPrograms + ParticlePrograms +
+                          FilePrograms("BladeVertex", "Blade.vp.cg", "BladeFragment", "Blade.fp.cg") + body;
     withArm.replace(withArm.find("{arm}"), 5, arm);
     const std::string scene = Vl::Tests::TempPath("all.xml");
     std::ofstream(scene) << SceneStart << WithPrograms(withArm) << SceneEnd;
