@@ -76,12 +76,26 @@ void LogFailure(const std::exception& e)
     }
 }
 
+// Runs the work and answers 0, or logs what it threw and answers 1.
+template <class Work>
+int Guarded(Work&& work)
+{
+    try {
+        work();
+        return 0;
+    } catch (const std::exception& e) {
+        LogFailure(e);
+    } catch (...) {
+        VL_LOG(2, "Host: unknown failure");
+    }
+    return 1;
+}
+
 // --list-types and --describe: the answer goes to standard output.
 int AnswerTypeQuestion(const Vl::Host::HostOptions& options, const std::string& folder)
 {
     Vl::Host::LibraryLoader libraries;
-    int status = 0;
-    try {
+    const int status = Guarded([&] {
         LoadLibraries(libraries, options, folder);
         std::string answer;
         if (options.listTypes) {
@@ -93,13 +107,7 @@ int AnswerTypeQuestion(const Vl::Host::HostOptions& options, const std::string& 
         }
         std::fputs(answer.c_str(), stdout);
         std::fflush(stdout);
-    } catch (const std::exception& e) {
-        LogFailure(e);
-        status = 1;
-    } catch (...) {
-        VL_LOG(2, "Host: unknown failure");
-        status = 1;
-    }
+    });
     Vl::Core::Data::GetResourceManager().Clear();
     libraries.UnloadAll();
     return status;
@@ -125,8 +133,7 @@ int Run(const Vl::Host::HostOptions& options, const std::string& folder, Vl::Hos
     using Clock = std::chrono::steady_clock;
     Vl::Host::LibraryLoader libraries;
     Vl::Host::Scene scene;
-    int status = 0;
-    try {
+    int status = Guarded([&] {
         LoadLibraries(libraries, options, folder);
         if (options.threads >= 0) {
             D3d9::Raster::TileScheduler::SetThreads(options.threads);
@@ -158,13 +165,7 @@ int Run(const Vl::Host::HostOptions& options, const std::string& folder, Vl::Hos
             capture.SaveLast(options.screenshot);
             VL_HOST_SAY(output, "Host: wrote the last frame to " + options.screenshot);
         }
-    } catch (const std::exception& e) {
-        LogFailure(e);
-        status = 1;
-    } catch (...) {
-        VL_LOG(2, "Host: unknown failure");
-        status = 1;
-    }
+    });
     // The scene and the resources hold objects of the libraries: both go before the libraries.
     try {
         scene.Release();
