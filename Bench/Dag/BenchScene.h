@@ -1,15 +1,35 @@
 #pragma once
-// What the scene-graph benches share: a drawable that submits its compiled objects without
-// recording anything, and a universe bound to the device actor "Device" with one camera.
+// What the scene-graph benches share: a compiled object that submits like the lit ones, a
+// drawable that submits its compiled objects without recording anything, and a universe bound
+// to the device actor "Device" with one camera.
 
 #include "Dag/SceneNodes.h"
 
 #include "Core/Data/Chunk.h"
 #include "Orrel/Dag/Universes/Universe.h"
 
+#include <benchmark/benchmark.h>
+
 namespace BenchScene {
 
 using namespace DagTest;
+
+// Submits like the lit compiled objects: asks for the nearest light, then enters the bucket.
+// Draws nothing; a bench that draws overrides Draw.
+class LitCompiled : public Vl::Orrel::Shader::ICompiled {
+public:
+    int GetSortKey() const override { return 0; }
+    void Apply(boost::shared_ptr<Vl::Orrel::Shader::VariableSet>&) override {}
+    void Submit(boost::intrusive_ptr<Bucket>& bucket, boost::intrusive_ptr<IDrawable>& drawable,
+                boost::intrusive_ptr<ICamera>&, boost::intrusive_ptr<Sorter>& sorter,
+                boost::shared_ptr<Vl::Orrel::Shader::VariableSet>& set) override
+    {
+        benchmark::DoNotOptimize(sorter->GetNearestLights(drawable, 1));
+        boost::intrusive_ptr<Vl::Orrel::Shader::ICompiled> self(this);
+        bucket->Add(self, set);
+    }
+    void Draw(boost::intrusive_ptr<Vl::Orrel::Rendering::IDevice>&) override {}
+};
 
 // A drawable that submits its compiled objects and keeps no record of its calls.
 class BenchDrawable : public TestDrawable {

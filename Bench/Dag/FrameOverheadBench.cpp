@@ -25,7 +25,7 @@ namespace {
 
 // Submits like a lit compiled object and draws like one: programs begun with their matrices and
 // a colour set, buffers made active, one draw.
-class DrawingCompiled : public Vl::Orrel::Shader::ICompiled {
+class DrawingCompiled : public BenchScene::LitCompiled {
 public:
     explicit DrawingCompiled(IDevice& device)
     {
@@ -43,16 +43,6 @@ public:
         colorDesc.index = 1;
     }
 
-    int GetSortKey() const override { return 0; }
-    void Apply(boost::shared_ptr<Vl::Orrel::Shader::VariableSet>&) override {}
-    void Submit(boost::intrusive_ptr<Bucket>& bucket, boost::intrusive_ptr<IDrawable>& drawable,
-                boost::intrusive_ptr<ICamera>&, boost::intrusive_ptr<Sorter>& sorter,
-                boost::shared_ptr<Vl::Orrel::Shader::VariableSet>& set) override
-    {
-        benchmark::DoNotOptimize(sorter->GetNearestLights(drawable, 1));
-        boost::intrusive_ptr<Vl::Orrel::Shader::ICompiled> self(this);
-        bucket->Add(self, set);
-    }
     void Draw(boost::intrusive_ptr<IDevice>& device) override
     {
         vertexProgram->Begin(0);

@@ -12,25 +12,10 @@
 
 using namespace DagTest;
 using BenchScene::BenchDrawable;
+using BenchScene::LitCompiled;
 using Vl::Orrel::Dag::Universes::Universe;
 
 namespace {
-
-// Submits like the lit compiled objects: asks for the nearest light, then enters the bucket.
-class LitCompiled : public Vl::Orrel::Shader::ICompiled {
-public:
-    int GetSortKey() const override { return 0; }
-    void Apply(boost::shared_ptr<Vl::Orrel::Shader::VariableSet>&) override {}
-    void Submit(boost::intrusive_ptr<Bucket>& bucket, boost::intrusive_ptr<IDrawable>& drawable,
-                boost::intrusive_ptr<ICamera>&, boost::intrusive_ptr<Sorter>& sorter,
-                boost::shared_ptr<Vl::Orrel::Shader::VariableSet>& set) override
-    {
-        benchmark::DoNotOptimize(sorter->GetNearestLights(drawable, 1));
-        boost::intrusive_ptr<Vl::Orrel::Shader::ICompiled> self(this);
-        bucket->Add(self, set);
-    }
-    void Draw(boost::intrusive_ptr<Vl::Orrel::Rendering::IDevice>&) override {}
-};
 
 void UniverseUpdate(benchmark::State& state)
 {
