@@ -3,6 +3,7 @@
 
 #include "Support/RunProgram.h"
 #include "Support/TempFiles.h"
+#include "Render/HostImage.h"
 
 #include "Core/Drawing/Bitmap.h"
 #include "Core/Drawing/ImageFile.h"
@@ -27,38 +28,9 @@ HostRun RunHost(std::vector<std::string> arguments)
     return Vl::Tests::RunProgram(VL_HOST_PROGRAM, std::move(arguments), VL_DEMO_DIR);
 }
 
-using Rgb = std::array<int, 3>;
-
-// An image read back from a PNG the host wrote (8-bit RGBA, read as 32-bit ARGB).
-class Image {
-public:
-    explicit Image(const std::string& fileName) : mBitmap(Vl::Core::Drawing::LoadImageFile(fileName))
-    {
-    }
-
-    int Width() const { return mBitmap.GetWidth(); }
-    int Height() const { return mBitmap.GetHeight(); }
-    bool IsArgb32() const { return mBitmap.GetBitsPerPixel() == 32; }
-
-    Rgb At(int x, int y) const
-    {
-        const std::uint8_t* p = mBitmap.GetRow(y) + x * 4;
-        return {p[2], p[1], p[0]};
-    }
-
-private:
-    Vl::Core::Drawing::Bitmap mBitmap;
-};
-
-bool Near(const Rgb& a, const Rgb& b, int tolerance = 3)
-{
-    for (size_t i = 0; i < 3; ++i) {
-        if (std::abs(a[i] - b[i]) > tolerance) {
-            return false;
-        }
-    }
-    return true;
-}
+using RenderTest::Near;
+using RenderTest::Rgb;
+using Image = RenderTest::HostImage;
 
 // The clear colour of both scenes, (0.42, 0.62, 0.86) in 8 bits.
 const Rgb Sky = {107, 158, 219};

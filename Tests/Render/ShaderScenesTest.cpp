@@ -3,6 +3,7 @@
 
 #include "Support/RunProgram.h"
 #include "Support/TempFiles.h"
+#include "Render/HostImage.h"
 
 #include "Core/Drawing/Bitmap.h"
 #include "Core/Drawing/ImageFile.h"
@@ -29,46 +30,9 @@
 
 namespace {
 
-using Rgb = std::array<int, 3>;
-
-// A presented frame read back from the PNG the host wrote.
-class Image {
-public:
-    explicit Image(const std::string& fileName) : mBitmap(Vl::Core::Drawing::LoadImageFile(fileName))
-    {
-    }
-    int Width() const { return mBitmap.GetWidth(); }
-    int Height() const { return mBitmap.GetHeight(); }
-    Rgb At(int x, int y) const
-    {
-        const std::uint8_t* p = mBitmap.GetRow(y) + x * 4;
-        return {p[2], p[1], p[0]};
-    }
-    // The pixels of the rectangle [x0, x1) x [y0, y1) that satisfy the test.
-    int Count(int x0, int y0, int x1, int y1, const std::function<bool(const Rgb&)>& test) const
-    {
-        int count = 0;
-        for (int y = y0; y < y1; ++y) {
-            for (int x = x0; x < x1; ++x) {
-                count += test(At(x, y)) ? 1 : 0;
-            }
-        }
-        return count;
-    }
-
-private:
-    Vl::Core::Drawing::Bitmap mBitmap;
-};
-
-bool Near(const Rgb& a, const Rgb& b, int tolerance = 3)
-{
-    for (std::size_t i = 0; i < 3; ++i) {
-        if (std::abs(a[i] - b[i]) > tolerance) {
-            return false;
-        }
-    }
-    return true;
-}
+using RenderTest::Near;
+using RenderTest::Rgb;
+using Image = RenderTest::HostImage;
 
 // The clear colour of every scene, (0.42, 0.62, 0.86) in 8 bits.
 const Rgb Clear = {107, 158, 219};
