@@ -131,15 +131,18 @@ void Device::FillRect(Surface& surface, const RECT& area, DWORD flags, D3DCOLOR 
         Formats::WriteDepthStencil(scratch, desc.Format, true, z, false, 0);
         DWORD bits;
         std::memcpy(&bits, scratch, 4);
+        const std::size_t pixels = static_cast<std::size_t>(rect.right - rect.left);
         ForRowBands(rect.top, rect.bottom, [&](LONG from, LONG to) {
-            for (LONG y = from; y < to; ++y)
-                for (LONG x = rect.left; x < rect.right; ++x) {
-                    BYTE* pixel = at(x, y);
+            for (LONG y = from; y < to; ++y) {
+                // The row's start once: the loop over it then runs on vectors.
+                BYTE* const row = at(rect.left, y);
+                for (std::size_t x = 0; x < pixels; ++x) {
                     DWORD value;
-                    std::memcpy(&value, pixel, 4);
+                    std::memcpy(&value, row + 4 * x, 4);
                     value = (value & 0xFF) | bits;
-                    std::memcpy(pixel, &value, 4);
+                    std::memcpy(row + 4 * x, &value, 4);
                 }
+            }
         });
         return;
     }

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <thread>
 #include <vector>
 
 using D3d9::Raster::TileScheduler;
@@ -25,5 +27,34 @@ TEST(TileSchedulerTest, RunsEveryJobOnceOnAKnownWorker)
             EXPECT_FALSE(badWorker);
         }
         scheduler.Run(0, [](int, int) { FAIL() << "no job expected"; });
+    }
+}
+
+// Jobs are dealt to the workers in runs; a worker whose job blocks must not hold back the rest
+// of its run: the others take them over. Job 0 waits for every other job, so the call can only
+// end if they ran elsewhere.
+TEST(TileSchedulerTest, OtherWorkersTakeOverTheJobsOfABusyWorker)
+{
+    for (int workers : {2, 4}) {
+        TileScheduler scheduler(workers);
+        constexpr int Jobs = 64;
+        std::atomic<int> finished{0};
+        std::atomic<bool> gaveUp{false};
+        scheduler.Run(Jobs, [&](int index, int) {
+            if (index == 0) {
+                // Bounded only so that a fault fails the test instead of hanging it.
+                const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+                while (finished.load() < Jobs - 1) {
+                    if (std::chrono::steady_clock::now() > deadline) {
+                        gaveUp = true;
+                        break;
+                    }
+                    std::this_thread::yield();
+                }
+            }
+            ++finished;
+        });
+        EXPECT_FALSE(gaveUp) << workers << " workers";
+        EXPECT_EQ(Jobs, finished.load());
     }
 }

@@ -125,7 +125,10 @@ void Rasterizer::Triangle(const ScreenPrimitive& t, int x0, int y0, int x1, int 
                 Block& block = batch.Blocks[batch.Count];
                 block.VertexCount = 3;
                 block.Front = t.Front;
-                std::copy(t.V, t.V + 3, block.Vertices);
+                // One by one: a call to copy them would spill every vector register.
+                block.Vertices[0] = t.V[0];
+                block.Vertices[1] = t.V[1];
+                block.Vertices[2] = t.V[2];
                 block.X = bx;
                 block.Y = by;
                 block.Coverage = coverage;
@@ -136,13 +139,19 @@ void Rasterizer::Triangle(const ScreenPrimitive& t, int x0, int y0, int x1, int 
                 const Doubles d2 = __builtin_convertvector(e2, Doubles);
                 const Doubles w0 = d1 * inverseArea, w1 = d2 * inverseArea, w2 = d0 * inverseArea;
                 const Doubles q0 = w0 * invW[0], q1 = w1 * invW[1], q2 = w2 * invW[2];
+                // One division for the three weights: a product with the reciprocal differs
+                // from the quotient by an ulp of a double, far below a float's.
                 const Doubles sum = ((0.0 + q0) + q1) + q2;
                 const Doubles zero = {};
-                const Floats4 weights[3] = {
-                    __builtin_convertvector(sum != zero ? q0 / sum : zero, Floats4),
-                    __builtin_convertvector(sum != zero ? q1 / sum : zero, Floats4),
-                    __builtin_convertvector(sum != zero ? q2 / sum : zero, Floats4)};
-                std::memcpy(block.Weights, weights, sizeof(weights));
+                const Doubles scale = sum != zero ? 1.0 / sum : zero;
+                // Each weight row stored on its own: a copy of the three through the stack
+                // would read back wider than it was written and stall.
+                const Floats4 weight0 = __builtin_convertvector(q0 * scale, Floats4);
+                const Floats4 weight1 = __builtin_convertvector(q1 * scale, Floats4);
+                const Floats4 weight2 = __builtin_convertvector(q2 * scale, Floats4);
+                std::memcpy(block.Weights[0], &weight0, sizeof(weight0));
+                std::memcpy(block.Weights[1], &weight1, sizeof(weight1));
+                std::memcpy(block.Weights[2], &weight2, sizeof(weight2));
                 const Floats4 depth =
                     __builtin_convertvector(w0 * z[0] + w1 * z[1] + w2 * z[2], Floats4);
                 std::memcpy(block.Z, &depth, sizeof(depth));

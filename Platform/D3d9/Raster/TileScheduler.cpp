@@ -15,6 +15,7 @@ TileScheduler::TileScheduler(int workers)
 {
     if (workers <= 0)
         workers = int(std::max(1u, std::thread::hardware_concurrency()));
+    mShares = std::make_unique<Share[]>(std::size_t(workers));
     for (int i = 1; i < workers; ++i)
         mThreads.emplace_back([this, i] { Work(i); });
 }
@@ -40,48 +41,81 @@ void TileScheduler::Run(int count, const Job& job)
             job(i, 0);
         return;
     }
+    const int workers = Workers();
+    for (int w = 0; w < workers; ++w) {
+        const auto first = std::uint64_t(std::int64_t(count) * w / workers);
+        const auto end = std::uint64_t(std::int64_t(count) * (w + 1) / workers);
+        mShares[std::size_t(w)].Range.store(first | (end << 32), std::memory_order_relaxed);
+    }
+    mLeft.store(count, std::memory_order_relaxed);
     {
         std::lock_guard<std::mutex> lock(mMutex);
         mJob = &job;
-        mCount = count;
-        mNext = 0;
         ++mGeneration;
     }
     mWake.notify_all();
-    Drain(0);
+    Drain(0, job);
     std::unique_lock<std::mutex> lock(mMutex);
-    mDone.wait(lock, [this] { return mNext >= mCount && mBusy == 0; });
+    mDone.wait(lock, [this] { return mLeft.load(std::memory_order_acquire) == 0 && mBusy == 0; });
     mJob = nullptr;
 }
 
-void TileScheduler::Drain(int worker)
+bool TileScheduler::Take(Share& share, bool first, int& index)
 {
-    std::unique_lock<std::mutex> lock(mMutex);
-    while (mJob && mNext < mCount) {
-        const int index = mNext++;
-        const Job* job = mJob;
-        ++mBusy;
-        lock.unlock();
-        (*job)(index, worker);
-        lock.lock();
-        --mBusy;
+    std::uint64_t range = share.Range.load(std::memory_order_relaxed);
+    for (;;) {
+        const std::uint64_t begin = range & 0xFFFFFFFFu, end = range >> 32;
+        if (begin >= end)
+            return false;
+        const std::uint64_t next = first ? range + 1 : begin | ((end - 1) << 32);
+        if (share.Range.compare_exchange_weak(range, next, std::memory_order_acquire,
+                                              std::memory_order_relaxed)) {
+            index = int(first ? begin : end - 1);
+            return true;
+        }
     }
-    if (mBusy == 0)
+}
+
+void TileScheduler::Drain(int worker, const Job& job)
+{
+    const int workers = Workers();
+    int done = 0;
+    int index = 0;
+    while (Take(mShares[std::size_t(worker)], true, index)) {
+        job(index, worker);
+        ++done;
+    }
+    for (int k = 1; k < workers; ++k) {
+        Share& other = mShares[std::size_t((worker + k) % workers)];
+        while (Take(other, false, index)) {
+            job(index, worker);
+            ++done;
+        }
+    }
+    if (done && mLeft.fetch_sub(done, std::memory_order_acq_rel) == done) {
+        std::lock_guard<std::mutex> lock(mMutex);
         mDone.notify_all();
+    }
 }
 
 void TileScheduler::Work(int worker)
 {
     long seen = 0;
     for (;;) {
+        const Job* job = nullptr;
         {
             std::unique_lock<std::mutex> lock(mMutex);
             mWake.wait(lock, [&] { return mStop || (mGeneration != seen && mJob); });
             if (mStop)
                 return;
             seen = mGeneration;
+            job = mJob;
+            ++mBusy;
         }
-        Drain(worker);
+        Drain(worker, *job);
+        std::lock_guard<std::mutex> lock(mMutex);
+        if (--mBusy == 0)
+            mDone.notify_all();
     }
 }
 
