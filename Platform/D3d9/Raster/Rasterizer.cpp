@@ -29,36 +29,43 @@ Rasterizer::Rasterizer(const Setup& setup, const PixelPipeline& pipeline,
 {
 }
 
-DWORD Rasterizer::DrawTile(int x0, int y0, int x1, int y1, int worker, const int* primitives,
-                           int count) const
+DWORD Rasterizer::DrawTile(int x0, int y0, int x1, int y1, int worker,
+                           const ScreenPrimitive* const* primitives, int count) const
 {
     ShaderRunner& runner = *(*mProgram.Runners)[size_t(worker)];
     DWORD passed = 0;
-    const std::vector<ScreenPrimitive>& all = mSetup.Primitives();
     Batch batch;
     batch.Capacity = std::clamp(runner.Width() / Lanes, 1, MaxBatch);
-    if (!primitives)
-        count = int(all.size());
-    for (int i = 0; i < count; ++i) {
-        const ScreenPrimitive& p = all[size_t(primitives ? primitives[i] : i)];
-        if (p.MaxX < x0 || p.MinX >= x1 || p.MaxY < y0 || p.MinY >= y1)
-            continue;
-        switch (p.Type) {
-        case ScreenPrimitive::Kind::Triangle:
-            Triangle(p, x0, y0, x1, y1, runner, passed, batch);
-            break;
-        case ScreenPrimitive::Kind::Line:
-            Flush(batch, runner, passed);
-            Line(p, x0, y0, x1, y1, runner, passed);
-            break;
-        case ScreenPrimitive::Kind::Point:
-            Flush(batch, runner, passed);
-            Point(p, x0, y0, x1, y1, runner, passed);
-            break;
-        }
+    if (primitives) {
+        for (int i = 0; i < count; ++i)
+            Primitive(*primitives[i], x0, y0, x1, y1, runner, passed, batch);
+    } else {
+        for (int part = 0; part < mSetup.Parts(); ++part)
+            for (const ScreenPrimitive& p : mSetup.PartPrimitives(part))
+                Primitive(p, x0, y0, x1, y1, runner, passed, batch);
     }
     Flush(batch, runner, passed);
     return passed;
+}
+
+void Rasterizer::Primitive(const ScreenPrimitive& p, int x0, int y0, int x1, int y1,
+                           ShaderRunner& runner, DWORD& passed, Batch& batch) const
+{
+    if (p.MaxX < x0 || p.MinX >= x1 || p.MaxY < y0 || p.MinY >= y1)
+        return;
+    switch (p.Type) {
+    case ScreenPrimitive::Kind::Triangle:
+        Triangle(p, x0, y0, x1, y1, runner, passed, batch);
+        break;
+    case ScreenPrimitive::Kind::Line:
+        Flush(batch, runner, passed);
+        Line(p, x0, y0, x1, y1, runner, passed);
+        break;
+    case ScreenPrimitive::Kind::Point:
+        Flush(batch, runner, passed);
+        Point(p, x0, y0, x1, y1, runner, passed);
+        break;
+    }
 }
 
 void Rasterizer::Flush(Batch& batch, ShaderRunner& runner, DWORD& passed) const
@@ -107,20 +114,20 @@ void Rasterizer::Triangle(const ScreenPrimitive& t, int x0, int y0, int x1, int 
         // Lanes whose row lies within the bounds, and each edge's top-left rule, as lane masks.
         const Longs rowY = {by, by, by + 1, by + 1};
         const Longs rows = (rowY >= minY) & (rowY <= maxY);
-        const Longs topLeft0 = Longs{} - std::int64_t(t.TopLeft[0] ? 1 : 0);
-        const Longs topLeft1 = Longs{} - std::int64_t(t.TopLeft[1] ? 1 : 0);
-        const Longs topLeft2 = Longs{} - std::int64_t(t.TopLeft[2] ? 1 : 0);
+        // A pixel is inside an edge when its value is above the edge's limit: 0, or -1 for a
+        // top or left edge, whose pixels on the edge itself (value 0) are drawn too.
+        const Longs limit0 = Longs{} - std::int64_t(t.TopLeft[0] ? 1 : 0);
+        const Longs limit1 = Longs{} - std::int64_t(t.TopLeft[1] ? 1 : 0);
+        const Longs limit2 = Longs{} - std::int64_t(t.TopLeft[2] ? 1 : 0);
         const Longs step0 = Longs{} + 2 * stepX[0], step1 = Longs{} + 2 * stepX[1],
                     step2 = Longs{} + 2 * stepX[2];
-        for (int bx = startX; bx <= maxX; bx += 2) {
-            const Longs px = {bx, bx + 1, bx, bx + 1};
-            const Longs inside = rows & (px >= minX) & (px <= maxX) &
-                                 ((e0 > 0) | ((e0 == 0) & topLeft0)) &
-                                 ((e1 > 0) | ((e1 == 0) & topLeft1)) &
-                                 ((e2 > 0) | ((e2 == 0) & topLeft2));
-            unsigned coverage = 0;
-            for (int lane = 0; lane < Lanes; ++lane)
-                coverage |= unsigned(inside[lane] & 1) << lane;
+        const Longs laneBits = {1, 2, 4, 8};
+        Longs px = {startX, startX + 1, startX, startX + 1};
+        for (int bx = startX; bx <= maxX; bx += 2, px += 2) {
+            const Longs inside = rows & (px >= minX) & (px <= maxX) & (e0 > limit0) &
+                                 (e1 > limit1) & (e2 > limit2);
+            const Longs bits = inside & laneBits;
+            const unsigned coverage = unsigned(bits[0] | bits[1] | bits[2] | bits[3]);
             if (coverage) {
                 Block& block = batch.Blocks[batch.Count];
                 block.VertexCount = 3;

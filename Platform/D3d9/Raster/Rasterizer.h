@@ -30,11 +30,11 @@ public:
     Rasterizer(const Setup& setup, const PixelPipeline& pipeline, const PixelProgram& program,
                std::vector<std::array<float, 4>> planes);
 
-    // Draws into the pixels [x0, x1) x [y0, y1) (x0 and y0 even) the primitives listed, by
-    // index into the setup's primitives, in increasing order (null: all of them). Answers the
-    // pixels that passed the depth and stencil tests.
-    DWORD DrawTile(int x0, int y0, int x1, int y1, int worker, const int* primitives = nullptr,
-                   int count = 0) const;
+    // Draws into the pixels [x0, x1) x [y0, y1) (x0 and y0 even) the primitives listed, of the
+    // setup's parts, in draw order (null: all of them). Answers the pixels that passed the depth
+    // and stencil tests.
+    DWORD DrawTile(int x0, int y0, int x1, int y1, int worker,
+                   const ScreenPrimitive* const* primitives = nullptr, int count = 0) const;
 
 private:
     struct Block {
@@ -58,6 +58,8 @@ private:
         int Capacity = 1;
     };
 
+    void Primitive(const ScreenPrimitive& p, int x0, int y0, int x1, int y1,
+                   ShaderRunner& runner, DWORD& passed, Batch& batch) const;
     void Triangle(const ScreenPrimitive& t, int x0, int y0, int x1, int y1, ShaderRunner& runner,
                   DWORD& passed, Batch& batch) const;
     void Flush(Batch& batch, ShaderRunner& runner, DWORD& passed) const;

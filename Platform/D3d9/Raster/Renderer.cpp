@@ -259,7 +259,7 @@ DWORD Renderer::Draw(const DeviceState& state, const DrawCall& call)
         }
     });
     setup.PrepareJoin();
-    if (setup.Primitives().empty())
+    if (setup.PrimitiveCount() == 0)
         return 0;
     std::vector<std::size_t> binStart(size_t(tiles) + 1, 0);
     std::size_t entries = 0;
@@ -274,22 +274,21 @@ DWORD Renderer::Draw(const DeviceState& state, const DrawCall& call)
     }
     binStart[size_t(tiles)] = entries;
     // Many large primitives would make the lists large: then every tile walks every primitive.
+    // Every place of the lists is filled below, so they start unset.
     const bool binned = entries <= MaxBinnedEntries;
-    std::vector<int> bins(binned ? entries : 0);
-    const std::vector<ScreenPrimitive>& primitives = setup.Primitives();
+    std::unique_ptr<const ScreenPrimitive*[]> bins(
+        binned ? new const ScreenPrimitive*[std::max<std::size_t>(entries, 1)] : nullptr);
     scheduler.Run(parts, [&](int part, int) {
         setup.Join(part);
         if (!binned)
             return;
         std::size_t* place = places.data() + std::size_t(part) * std::size_t(tiles);
-        const std::size_t begin = setup.JoinedFirst(part);
-        const std::size_t end = begin + setup.PartPrimitives(part).size();
-        for (std::size_t i = begin; i < end; ++i) {
+        for (const ScreenPrimitive& primitive : setup.PartPrimitives(part)) {
             int c0, c1, r0, r1;
-            tileRange(primitives[i], c0, c1, r0, r1);
+            tileRange(primitive, c0, c1, r0, r1);
             for (int r = r0; r <= r1; ++r)
                 for (int c = c0; c <= c1; ++c)
-                    bins[place[r * columns + c]++] = int(i);
+                    bins[place[r * columns + c]++] = &primitive;
         }
     });
 
@@ -310,7 +309,7 @@ DWORD Renderer::Draw(const DeviceState& state, const DrawCall& call)
         passed[size_t(tile)] = rasterizer.DrawTile(
             x, y, std::min(x + TileSize, pipeline.TargetWidth()),
             std::min(y + TileSize, pipeline.TargetHeight()), worker,
-            binned ? bins.data() + first : nullptr, binned ? count : 0);
+            binned ? bins.get() + first : nullptr, binned ? count : 0);
     });
     DWORD total = 0;
     for (DWORD n : passed)

@@ -8,7 +8,14 @@ namespace {
 
 constexpr float Unit = float(1 << Setup::SubPixelBits);
 
-std::int64_t Fixed(float v) { return std::llround(double(v) * Unit); }
+// v in fixed point, halves rounded away from zero, as llround does but without the call:
+// v * Unit has a float's 24 significant bits, so the half added never rounds the sum up to the
+// next whole number, and truncating the sum gives llround's answer.
+std::int64_t Fixed(float v)
+{
+    const double scaled = double(v) * Unit;
+    return std::int64_t(scaled + (scaled < 0.0 ? -0.5 : 0.5));
+}
 
 // floor(v / 2^SubPixelBits) and ceil of the same, for negative values too.
 int FloorPixel(std::int64_t v) { return int(v >> Setup::SubPixelBits); }
@@ -28,7 +35,7 @@ struct Setup::Part {
     std::vector<ScreenVertex> Vertices;
     std::vector<FixedPoint> Fixed;
     std::vector<ScreenPrimitive> Primitives;
-    std::size_t FirstPrimitive = 0, FirstVertex = 0; // places in the joined lists
+    std::size_t FirstVertex = 0; // place of the first clipped vertex in the joined list
 };
 
 Setup::Setup() = default;
@@ -42,7 +49,7 @@ void Setup::Begin(const float* source, int count, const D3DVIEWPORT9& viewport,
     mInside.resize(size_t(count));
     mFixed.resize(size_t(count));
     mVertices.resize(size_t(count));
-    mPrimitives.clear();
+    mPrimitiveCount = 0;
     mViewport = viewport;
     mCull = cullMode;
     mFill = fillMode;
@@ -68,8 +75,7 @@ void Setup::Begin(const float* source, int count, const D3DVIEWPORT9& viewport,
 
 void Setup::Trim(std::size_t bytes)
 {
-    std::size_t kept = mPrimitives.capacity() * sizeof(ScreenPrimitive) +
-                       mVertices.capacity() * (sizeof(ScreenVertex) + sizeof(FixedPoint) + 1);
+    std::size_t kept = mVertices.capacity() * (sizeof(ScreenVertex) + sizeof(FixedPoint) + 1);
     for (const auto& part : mPartSpace)
         kept += part->Primitives.capacity() * sizeof(ScreenPrimitive) +
                 part->Clipped.size() * sizeof(ClipVertex);
@@ -78,7 +84,6 @@ void Setup::Trim(std::size_t bytes)
     mInside = {};
     mFixed = {};
     mVertices = {};
-    mPrimitives = {};
     mPartSpace.clear();
     mParts = 0;
 }
@@ -299,12 +304,11 @@ void Setup::PrepareJoin()
     std::size_t primitives = 0, vertices = size_t(mCount);
     for (int i = 0; i < mParts; ++i) {
         Part& part = *mPartSpace[size_t(i)];
-        part.FirstPrimitive = primitives;
         part.FirstVertex = vertices;
         primitives += part.Primitives.size();
         vertices += part.Vertices.size();
     }
-    mPrimitives.resize(primitives);
+    mPrimitiveCount = primitives;
     mVertices.resize(vertices);
 }
 
@@ -313,27 +317,19 @@ const std::vector<ScreenPrimitive>& Setup::PartPrimitives(int part) const
     return mPartSpace[size_t(part)]->Primitives;
 }
 
-std::size_t Setup::JoinedFirst(int part) const { return mPartSpace[size_t(part)]->FirstPrimitive; }
-
 void Setup::Join(int at)
 {
     Part& part = *mPartSpace[size_t(at)];
+    if (part.Vertices.empty())
+        return;
     std::copy(part.Vertices.begin(), part.Vertices.end(),
               mVertices.begin() + std::ptrdiff_t(part.FirstVertex));
-    ScreenPrimitive* to = mPrimitives.data() + part.FirstPrimitive;
-    if (part.Vertices.empty()) {
-        std::copy(part.Primitives.begin(), part.Primitives.end(), to);
-        return;
-    }
     // The part's own vertices move from count + i to their place after the earlier parts'.
     const int shift = int(part.FirstVertex) - mCount;
-    for (const ScreenPrimitive& p : part.Primitives) {
-        *to = p;
-        for (int& v : to->V)
+    for (ScreenPrimitive& p : part.Primitives)
+        for (int& v : p.V)
             if (v >= mCount)
                 v += shift;
-        ++to;
-    }
 }
 
 } // namespace D3d9::Raster

@@ -2,12 +2,13 @@
 // Primitive setup: clips each primitive, projects it through the viewport (y down, pixel
 // centres at integer coordinates), culls triangles by their winding on screen and prepares the
 // fixed-point edge functions the rasteriser evaluates (8 bits below the pixel, top-left rule).
-// The result is a list of screen primitives in draw order.
+// The result is the screen primitives in draw order.
 //
 // The work splits so that workers can share it and the result stays the same for any number of
 // them: ProjectRange projects the vertex stage's vertices (disjoint ranges at once), then the
 // primitives of a draw are cut into consecutive parts, each assembled on its own (clipping makes
-// vertices of the part's own), and Join lays the parts end to end in draw order.
+// vertices of the part's own), and Join gives the parts' vertices their places after the
+// source vertices. The primitives stay in their parts: part 0's first, each in the order added.
 
 #include "D3d9/Raster/Clipper.h"
 #include "D3d9/d3d9types.h"
@@ -70,18 +71,20 @@ public:
     void AddLine(int part, int a, int b);
     void AddPoint(int part, int v);
 
-    // Lays the parts end to end, part 0 first, into Vertices() and Primitives(): PrepareJoin
-    // makes room for them all, then Join(part) copies one part into its place; calls on
-    // different parts may run at once.
+    // Lays the parts' vertices end to end after the source vertices, part 0 first, into
+    // Vertices(): PrepareJoin makes room for them all, then Join(part) copies one part's into
+    // their place and renumbers its primitives' vertices to match; calls on different parts may
+    // run at once. The primitives stay where they are (in PartPrimitives).
     void PrepareJoin();
     void Join(int part);
 
-    // The primitives of a part so far (not yet joined), and where Join puts the first of them.
+    // The parts of the draw, and the primitives of one (after Join, naming Vertices()).
+    int Parts() const { return mParts; }
     const std::vector<ScreenPrimitive>& PartPrimitives(int part) const;
-    std::size_t JoinedFirst(int part) const;
+    // The primitives of every part, counted by PrepareJoin.
+    std::size_t PrimitiveCount() const { return mPrimitiveCount; }
 
     const std::vector<ScreenVertex>& Vertices() const { return mVertices; }
-    const std::vector<ScreenPrimitive>& Primitives() const { return mPrimitives; }
 
 private:
     struct FixedPoint {
@@ -114,7 +117,7 @@ private:
     int mLeft = 0, mTop = 0, mRight = -1, mBottom = -1; // inclusive pixel bounds
     std::vector<std::unique_ptr<Part>> mPartSpace;      // parts [0, mParts) in use
     std::vector<ScreenVertex> mVertices; // the source vertices, then the parts' clipped ones
-    std::vector<ScreenPrimitive> mPrimitives;
+    std::size_t mPrimitiveCount = 0;
 };
 
 } // namespace D3d9::Raster
