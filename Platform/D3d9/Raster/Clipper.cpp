@@ -15,14 +15,6 @@ float Clipper::Distance(const float* p, int plane)
     }
 }
 
-bool Clipper::Inside(const float* position)
-{
-    for (int plane = 0; plane < Planes; ++plane)
-        if (!(Distance(position, plane) >= 0.0f))
-            return false;
-    return true;
-}
-
 void Clipper::Lerp(const ClipVertex& a, const ClipVertex& b, float t, ClipVertex& out) const
 {
     for (int k = 0; k < mFloats; ++k)

@@ -19,7 +19,13 @@ public:
 
     // True when the vertex (or the clip-space position x, y, z, w) lies inside every plane.
     static bool Inside(const ClipVertex& v) { return Inside(v.Position()); }
-    static bool Inside(const float* position);
+    static bool Inside(const float* position)
+    {
+        // Each plane's distance as Distance computes it; a NaN is outside.
+        const float x = position[0], y = position[1], z = position[2], w = position[3];
+        return (w + x >= 0.0f) & (w - x >= 0.0f) & (w + y >= 0.0f) & (w - y >= 0.0f) &
+               (z >= 0.0f) & (w - z >= 0.0f) & (w - MinW >= 0.0f);
+    }
     // Clips a convex polygon in place; empty when nothing is left.
     void ClipPolygon(std::vector<ClipVertex>& polygon);
     // Clips a segment in place; false when nothing is left.
