@@ -18,6 +18,13 @@ int LaneY(int lane) { return lane >> 1; }
 using Doubles = double __attribute__((vector_size(4 * sizeof(double))));
 using Floats4 = float __attribute__((vector_size(4 * sizeof(float))));
 using Longs = std::int64_t __attribute__((vector_size(4 * sizeof(std::int64_t))));
+// True when no block further right in the row can be inside an edge: its values do not grow
+// to the right and both pixels of the block's right column (lanes 1 and 3) are not above its
+// limit already.
+inline bool Beyond(const Longs& edge, std::int64_t limit, std::int64_t stepX)
+{
+    return stepX <= 0 && edge[1] <= limit && edge[3] <= limit;
+}
 // Pixels set in a block's lane mask.
 int Bits(unsigned mask) { return int((mask & 1) + ((mask >> 1) & 1) + ((mask >> 2) & 1) + (mask >> 3)); }
 
@@ -164,6 +171,9 @@ void Rasterizer::Triangle(const ScreenPrimitive& t, int x0, int y0, int x1, int 
                 std::memcpy(block.Z, &depth, sizeof(depth));
                 if (++batch.Count == batch.Capacity)
                     Flush(batch, runner, passed);
+            } else if (Beyond(e0, limit0[0], stepX[0]) || Beyond(e1, limit1[0], stepX[1]) ||
+                       Beyond(e2, limit2[0], stepX[2])) {
+                break;
             }
             e0 += step0;
             e1 += step1;
