@@ -1,0 +1,58 @@
+#include "D3d9/Raster/TexelRun.h"
+
+#include "D3d9/Raster/Unaligned.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define VL_TEXEL_AVX2 1
+#include <immintrin.h>
+#else
+#define VL_TEXEL_AVX2 0
+#endif
+
+namespace D3d9::Raster {
+
+namespace plain {
+#define VL_TEXEL_GATHER 0
+#include "D3d9/Raster/TexelRun.inc"
+#undef VL_TEXEL_GATHER
+} // namespace plain
+
+#if VL_TEXEL_AVX2
+#pragma GCC push_options
+#pragma GCC target("avx2")
+namespace gather {
+#define VL_TEXEL_GATHER 1
+#include "D3d9/Raster/TexelRun.inc"
+#undef VL_TEXEL_GATHER
+} // namespace gather
+#pragma GCC pop_options
+#endif
+
+TexelRun::Path TexelRun::Best()
+{
+#if VL_TEXEL_AVX2
+    static const Path best = __builtin_cpu_supports("avx2") ? Path::Gather : Path::Plain;
+    return best;
+#else
+    return Path::Plain;
+#endif
+}
+
+bool TexelRun::Filter(Path path, const Level& a, const Level* b, const float* t, const float* u,
+                      const float* v, int lanes, bool alpha, float* out, int stride)
+{
+    lanes = std::clamp(lanes & ~3, 0, MaxLanes);
+#if VL_TEXEL_AVX2
+    if (path == Path::Gather && Best() == Path::Gather)
+        return gather::Run(a, b, t, u, v, lanes, alpha, out, stride);
+#else
+    (void)path;
+#endif
+    return plain::Run(a, b, t, u, v, lanes, alpha, out, stride);
+}
+
+} // namespace D3d9::Raster
