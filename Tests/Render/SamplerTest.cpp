@@ -246,7 +246,7 @@ float Coordinate(unsigned& seed, int i)
     switch (i % 23) {
     case 5: return std::nanf("");
     case 11: return i % 2 ? INFINITY : -INFINITY;
-    case 17: return (r - 0.5f) * 4.0e8f;
+    case 17: return r < 0.5f ? -3.0e8f : 3.0e8f;
     case 19: return float(int(r * 8.0f)) / 4.0f; // on a texel edge of every level
     default: return (r - 0.5f) * 6.0f;
     }
@@ -254,9 +254,10 @@ float Coordinate(unsigned& seed, int i)
 
 } // namespace
 
-// The filtering loop has a copy that reads texels with AVX2 gathers and one with plain loads;
-// both must give the same bits for every lane count, with and without a second level, with and
-// without alpha, and agree on which coordinates are beyond them.
+// The filtering loop has copies that read texels with AVX2 or AVX-512 gathers and one with plain
+// loads; all must give the same bits for every lane count, with and without a second level, with
+// and without alpha, and agree on which coordinates are beyond them. (A copy the processor lacks
+// runs the next narrower one.)
 TEST(TexelRunTest, GatherAndPlainCopiesGiveTheSameBits)
 {
     using D3d9::Raster::TexelRun;
@@ -267,36 +268,50 @@ TEST(TexelRunTest, GatherAndPlainCopiesGiveTheSameBits)
         b = BYTE((seed = seed * 1103515245u + 12345u) >> 16);
     for (BYTE& b : small)
         b = BYTE((seed = seed * 1103515245u + 12345u) >> 16);
-    const TexelRun::Level a{big.data(), 160, 32, 16}, b{small.data(), 80, 16, 8};
-    for (int lanes : {4, 8, 12, 60, 64}) {
+    // A level wide enough for coordinates beyond the fast steps (1e6 texture widths).
+    std::vector<BYTE> wideLevel(4 * 4096 * 2, 0x5A);
+    const TexelRun::Level normal{big.data(), 160, 32, 16}, b{small.data(), 80, 16, 8};
+    const TexelRun::Level wideA{wideLevel.data(), 4 * 4096, 4096, 2};
+    for (int lanes : {4, 8, 12, 20, 60, 64}) {
         for (int variant = 0; variant < 4; ++variant) {
             const bool alpha = variant & 1, second = variant & 2;
             float u[64], v[64], t[64];
+            // Only lane 40 of 60, on the wide level, has a coordinate beyond the fast steps.
+            const bool beyond = lanes == 60;
+            const TexelRun::Level& a = beyond ? wideA : normal;
             for (int l = 0; l < lanes; ++l) {
-                u[l] = Coordinate(seed, l + 3 * variant);
+                u[l] = Coordinate(seed, l == 40 ? 17 : l + 3 * variant);
                 v[l] = Coordinate(seed, l + 7);
                 t[l] = l % 3 == 0 ? 0.0f : float(l) / 64.0f;
+                for (float* c : {&u[l], &v[l]})
+                    if (!(beyond && c == &u[40]) && std::isfinite(*c) && std::fabs(*c) > 10.0f)
+                        *c = 0.75f;
             }
             constexpr int Stride = 70;
-            float plain[4 * Stride], gather[4 * Stride];
+            float plain[4 * Stride];
             std::fill(plain, plain + 4 * Stride, -1.0f);
-            std::fill(gather, gather + 4 * Stride, -1.0f);
             const bool plainOk = TexelRun::Filter(TexelRun::Path::Plain, a, second ? &b : nullptr,
                                                   t, u, v, lanes, alpha, plain, Stride);
-            const bool gatherOk = TexelRun::Filter(TexelRun::Path::Gather, a,
-                                                   second ? &b : nullptr, t, u, v, lanes, alpha,
-                                                   gather, Stride);
-            ASSERT_EQ(plainOk, gatherOk) << lanes << " lanes, variant " << variant;
+            ASSERT_EQ(!beyond, plainOk) << lanes << " lanes, variant " << variant;
             if (plainOk) {
-                EXPECT_EQ(0, std::memcmp(plain, gather, sizeof(plain)))
-                    << lanes << " lanes, variant " << variant;
                 EXPECT_EQ(-1.0f, plain[lanes]) << "only the lanes asked for are written";
+            }
+            for (TexelRun::Path path : {TexelRun::Path::Gather, TexelRun::Path::Gather16}) {
+                float wide[4 * Stride];
+                std::fill(wide, wide + 4 * Stride, -1.0f);
+                const bool wideOk = TexelRun::Filter(path, a, second ? &b : nullptr, t, u, v,
+                                                     lanes, alpha, wide, Stride);
+                ASSERT_EQ(plainOk, wideOk) << lanes << " lanes, variant " << variant;
+                if (plainOk) {
+                    EXPECT_EQ(0, std::memcmp(plain, wide, sizeof(plain)))
+                        << lanes << " lanes, variant " << variant << ", path " << int(path);
+                }
             }
         }
     }
     // Finite coordinates of normal size never need the lane-by-lane path.
     float u[8] = {0.1f, 0.9f, -3.5f, 2.0f, 0.0f, 1.0f, 0.5f, 0.25f}, t[8] = {}, out[32];
-    EXPECT_TRUE(TexelRun::Filter(a, &b, t, u, u, 8, true, out, 8));
+    EXPECT_TRUE(TexelRun::Filter(normal, &b, t, u, u, 8, true, out, 8));
 }
 
 // The sampler filters textures of 8-bit (A|X)RGB texels, wrapped, many blocks at a time; the

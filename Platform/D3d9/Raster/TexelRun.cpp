@@ -17,7 +17,9 @@ namespace D3d9::Raster {
 
 namespace plain {
 #define VL_TEXEL_GATHER 0
+#define VL_TEXEL_WIDTH 8
 #include "D3d9/Raster/TexelRun.inc"
+#undef VL_TEXEL_WIDTH
 #undef VL_TEXEL_GATHER
 } // namespace plain
 
@@ -25,17 +27,36 @@ namespace plain {
 #pragma GCC push_options
 #pragma GCC target("avx2")
 namespace gather {
-#define VL_TEXEL_GATHER 1
+#define VL_TEXEL_GATHER 8
+#define VL_TEXEL_WIDTH 8
 #include "D3d9/Raster/TexelRun.inc"
+#undef VL_TEXEL_WIDTH
 #undef VL_TEXEL_GATHER
 } // namespace gather
+#pragma GCC pop_options
+
+#pragma GCC push_options
+#pragma GCC target("avx2,avx512f,avx512bw,avx512dq,avx512vl")
+namespace gather16 {
+#define VL_TEXEL_GATHER 16
+#define VL_TEXEL_WIDTH 16
+#include "D3d9/Raster/TexelRun.inc"
+#undef VL_TEXEL_WIDTH
+#undef VL_TEXEL_GATHER
+} // namespace gather16
 #pragma GCC pop_options
 #endif
 
 TexelRun::Path TexelRun::Best()
 {
 #if VL_TEXEL_AVX2
-    static const Path best = __builtin_cpu_supports("avx2") ? Path::Gather : Path::Plain;
+    static const Path best = __builtin_cpu_supports("avx512f") &&
+                                     __builtin_cpu_supports("avx512bw") &&
+                                     __builtin_cpu_supports("avx512dq") &&
+                                     __builtin_cpu_supports("avx512vl")
+                                 ? Path::Gather16
+                             : __builtin_cpu_supports("avx2") ? Path::Gather
+                                                              : Path::Plain;
     return best;
 #else
     return Path::Plain;
@@ -47,7 +68,10 @@ bool TexelRun::Filter(Path path, const Level& a, const Level* b, const float* t,
 {
     lanes = std::clamp(lanes & ~3, 0, MaxLanes);
 #if VL_TEXEL_AVX2
-    if (path == Path::Gather && Best() == Path::Gather)
+    const Path best = Best();
+    if (path == Path::Gather16 && best == Path::Gather16)
+        return gather16::Run(a, b, t, u, v, lanes, alpha, out, stride);
+    if (path != Path::Plain && best != Path::Plain)
         return gather::Run(a, b, t, u, v, lanes, alpha, out, stride);
 #else
     (void)path;

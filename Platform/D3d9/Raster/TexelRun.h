@@ -2,8 +2,8 @@
 // Bilinear and trilinear filtering of many lanes at once on textures whose levels are 8-bit
 // (A|X)RGB with sides a power of two, wrapped on both axes: the Sampler's common case. The
 // texels of a level are read in place (4 bytes each, the wrap a mask); the machine's widest
-// supported copy of the loop is chosen once, at run time (AVX2 gathers where the processor has
-// them, plain loads otherwise). Every copy computes the same values as the Sampler's general
+// supported copy of the loop is chosen once, at run time (AVX-512 or AVX2 gathers where the
+// processor has them, plain loads otherwise). Every copy computes the same values as the Sampler's general
 // filter, bit for bit.
 
 #include "Win32/windows.h"
@@ -36,11 +36,12 @@ public:
         return Filter(Best(), a, b, t, u, v, lanes, alpha, out, stride);
     }
 
-    // The copies of the loop: texels read one by one, or eight at once with AVX2 gathers.
-    enum class Path { Plain, Gather };
-    // The copy this processor runs best (Gather where it has AVX2).
+    // The copies of the loop: texels read one by one, eight at once with AVX2 gathers, or
+    // sixteen at once with AVX-512 ones.
+    enum class Path { Plain, Gather, Gather16 };
+    // The widest copy this processor runs.
     static Path Best();
-    // Filter with the given copy; Gather on a processor without AVX2 runs Plain.
+    // Filter with the given copy, or the widest this processor runs if narrower.
     static bool Filter(Path path, const Level& a, const Level* b, const float* t, const float* u,
                        const float* v, int lanes, bool alpha, float* out, int stride);
 };
