@@ -374,7 +374,7 @@ TEST_F(SamplerTest, ManyBlocksAtOnceFilterAsTheGeneralPathDoes)
         }
         for (DWORD mip : {D3DTEXF_NONE, D3DTEXF_POINT, D3DTEXF_LINEAR}) {
             for (DWORD min : {D3DTEXF_POINT, D3DTEXF_LINEAR}) {
-                for (int count : {2, 1}) {
+                for (int count : {2, 1, -1}) { // -1: two coordinates, most detailed level 2
                     float results[2][4 * Stride];
                     int i = 0;
                     for (IDirect3DTexture9* texture : {fast.Get(), general.Get()}) {
@@ -383,10 +383,12 @@ TEST_F(SamplerTest, ManyBlocksAtOnceFilterAsTheGeneralPathDoes)
                         ASSERT_EQ(D3D_OK, device->SetSamplerState(0, D3DSAMP_MINFILTER, min));
                         ASSERT_EQ(D3D_OK, device->SetSamplerState(0, D3DSAMP_MAGFILTER,
                                                                   D3DTEXF_LINEAR));
+                        ASSERT_EQ(D3D_OK, device->SetSamplerState(0, D3DSAMP_MAXMIPLEVEL,
+                                                                  count < 0 ? 2 : 0));
                         D3d9::Raster::Sampler sampler(Device().State(), 0);
                         std::fill(results[i], results[i] + 4 * Stride, 0.0f);
-                        sampler.FetchLanes(0, D3d9::TextureKind::Tex2D, coords, count, Lanes,
-                                           Stride, true, results[i]);
+                        sampler.FetchLanes(0, D3d9::TextureKind::Tex2D, coords, std::abs(count),
+                                           Lanes, Stride, true, results[i]);
                         ++i;
                     }
                     for (int k = 0; k < 4; ++k)

@@ -140,6 +140,8 @@ Sampler::Sampler(const DeviceState& state, int stageBase)
                            std::uint64_t(level.Pitch) * std::uint64_t(level.Height) <
                                std::uint64_t(std::numeric_limits<std::int32_t>::max());
         stage.Alpha = stage.Direct && levels[0].Format == D3DFMT_A8R8G8B8;
+        stage.Last = int(levels.size()) - 1;
+        stage.Base = std::min(stage.BaseLevel, stage.Last);
     }
 }
 
@@ -266,8 +268,7 @@ inline __m128 Bilinear(const BYTE* bits, std::size_t pitch, int mx, int my, floa
 bool Sampler::Choose(const Stage& stage, float lod, int& lower, int& upper, float& t)
 {
     // The choices of SampleFace, made once for a block: they depend on the level of detail only.
-    const int last = int(stage.Faces[0].size()) - 1;
-    const int base = std::min(stage.BaseLevel, last);
+    const int last = stage.Last, base = stage.Base;
     const bool magnify = lod <= 0.0f;
     if ((magnify ? stage.Mag : stage.Min) < D3DTEXF_LINEAR)
         return false;
@@ -275,14 +276,17 @@ bool Sampler::Choose(const Stage& stage, float lod, int& lower, int& upper, floa
     t = 0.0f;
     if (magnify || stage.Mip == D3DTEXF_NONE)
         return true;
+    // Between base and last, both whole numbers from 0: the truncation is the floor, within
+    // base and last.
     const float level = std::clamp(lod, float(base), float(last));
     if (stage.Mip == D3DTEXF_POINT) {
-        lower = upper = std::clamp(int(std::floor(level + 0.5f)), base, last);
+        lower = upper = int(level + 0.5f);
         return true;
     }
-    lower = std::clamp(int(std::floor(level)), base, last);
+    lower = int(level);
     upper = std::min(lower + 1, last);
-    t = upper != lower ? std::clamp(level - float(lower), 0.0f, 1.0f) : 0.0f;
+    if (upper != lower)
+        t = level - float(lower); // exact, within 0..1
     return true;
 }
 
@@ -357,9 +361,11 @@ void Sampler::FetchLanes(int unit, TextureKind kind, const float* coords, int co
         int lower[MaxBlocks], upper[MaxBlocks];
         bool direct[MaxBlocks];
         float weight = 0.0f;
+        float rho[MaxBlocks];
+        if (block)
+            Footprints(top, u, v, blocks, rho);
         for (int b = 0; b < blocks; ++b) {
-            lod[b] = block ? LevelOfDetail(*stage, top, u + 4 * b, v + 4 * b, lastRho, lastLog)
-                           : -1.0f;
+            lod[b] = block ? LevelOfDetail(*stage, rho[b], lastRho, lastLog) : -1.0f;
             // Neighbouring blocks often share the level of detail, and so the choice.
             if (b > 0 && lod[b] == lod[b - 1]) {
                 direct[b] = direct[b - 1];
@@ -428,15 +434,25 @@ float Sampler::LevelOfDetail(const Stage& stage, const Level& top, const float u
     return std::log2(rho) + stage.Bias;
 }
 
-float Sampler::LevelOfDetail(const Stage& stage, const Level& top, const float* u,
-                             const float* v, float& lastRho, float& lastLog)
+void Sampler::Footprints(const Level& top, const float* u, const float* v, int blocks,
+                         float* rho)
 {
-    // The steps of the other overload; the larger of two square roots is the root of the
-    // larger square (the root rounds correctly and keeps the order), NaN included.
+    // The steps of LevelOfDetail up to the footprint's size, block by block (the loop
+    // vectorises); the larger of two square roots is the root of the larger square (the root
+    // rounds correctly and keeps the order), NaN included.
     const float w = float(top.Width), h = float(top.Height);
-    const float dudx = (u[1] - u[0]) * w, dvdx = (v[1] - v[0]) * h;
-    const float dudy = (u[2] - u[0]) * w, dvdy = (v[2] - v[0]) * h;
-    const float rho = std::sqrt(std::max(dudx * dudx + dvdx * dvdx, dudy * dudy + dvdy * dvdy));
+    for (int b = 0; b < blocks; ++b) {
+        const float* bu = u + 4 * b;
+        const float* bv = v + 4 * b;
+        const float dudx = (bu[1] - bu[0]) * w, dvdx = (bv[1] - bv[0]) * h;
+        const float dudy = (bu[2] - bu[0]) * w, dvdy = (bv[2] - bv[0]) * h;
+        const float x = dudx * dudx + dvdx * dvdx, y = dudy * dudy + dvdy * dvdy;
+        rho[b] = std::sqrt(x < y ? y : x);
+    }
+}
+
+float Sampler::LevelOfDetail(const Stage& stage, float rho, float& lastRho, float& lastLog)
+{
     if (!(rho > 0.0f) || !std::isfinite(rho))
         return rho > 0.0f ? 1000.0f : -1000.0f;
     if (rho != lastRho) {

@@ -45,13 +45,18 @@ private:
         // are read straight from memory, the wrap is a mask.
         bool Direct = false;
         bool Alpha = false;
+        // The last level of Faces[0] and the most detailed one allowed.
+        int Last = 0, Base = 0;
     };
 
     float LevelOfDetail(const Stage& stage, const Level& top, const float uv[4][2]) const;
-    // The same value from the block's coordinates u[lane], v[lane]; the logarithm of the last
-    // footprint size is kept in lastRho / lastLog (a surface facing the viewer repeats it).
-    static float LevelOfDetail(const Stage& stage, const Level& top, const float* u,
-                               const float* v, float& lastRho, float& lastLog);
+    // The size of the footprint on the level (the larger of the two steps) of each of the
+    // blocks whose coordinates are u[4 * b + lane], v[4 * b + lane].
+    static void Footprints(const Level& top, const float* u, const float* v, int blocks,
+                           float* rho);
+    // LevelOfDetail from the footprint's size; the logarithm of the last size is kept in
+    // lastRho / lastLog (a surface facing the viewer repeats it).
+    static float LevelOfDetail(const Stage& stage, float rho, float& lastRho, float& lastLog);
     void SampleFace(const Stage& stage, int face, float u, float v, float lod,
                     float rgba[4]) const;
     void Filter(const Stage& stage, const Level& level, float u, float v, bool linear,
