@@ -357,7 +357,8 @@ TEST_F(SamplerTest, ManyBlocksAtOnceFilterAsTheGeneralPathDoes)
             for (UINT y = 0; y < desc.Height; ++y)
                 for (UINT x = 0; x < desc.Width; ++x) {
                     seed = seed * 1103515245u + 12345u;
-                    const BYTE grey = BYTE(seed >> 24), a = BYTE(seed >> 16);
+                    // Mostly opaque, as most textures are, with translucent texels between.
+                    const BYTE grey = BYTE(seed >> 24), a = seed % 7 ? 255 : BYTE(seed >> 16);
                     BYTE* p = static_cast<BYTE*>(one.pBits) + y * UINT(one.Pitch) + 4 * x;
                     BYTE* q = static_cast<BYTE*>(other.pBits) + y * UINT(other.Pitch);
                     p[0] = p[1] = p[2] = grey;
