@@ -309,6 +309,31 @@ TEST(TexelRunTest, GatherAndPlainCopiesGiveTheSameBits)
             }
         }
     }
+    // At texel centres the filter gives the texel itself: every byte value n reads n / 255
+    // exactly, in every copy.
+    std::vector<std::uint32_t> bytes(256);
+    for (std::uint32_t n = 0; n < 256; ++n)
+        bytes[n] = n << 16 | (255 - n) << 8 | (n ^ 0x55) | n << 24; // r, g, b, a
+    const TexelRun::Level ramp{reinterpret_cast<const BYTE*>(bytes.data()), 4 * 256, 256, 1};
+    for (TexelRun::Path path :
+         {TexelRun::Path::Plain, TexelRun::Path::Gather, TexelRun::Path::Gather16}) {
+        for (int first = 0; first < 256; first += 64) {
+            float u[64], v[64], out[4 * 64];
+            for (int l = 0; l < 64; ++l) {
+                u[l] = (float(first + l) + 0.5f) / 256.0f;
+                v[l] = 0.5f;
+            }
+            ASSERT_TRUE(TexelRun::Filter(path, ramp, nullptr, nullptr, u, v, 64, true, out, 64));
+            for (int l = 0; l < 64; ++l) {
+                const int n = first + l;
+                const float expected[4] = {float(n) / 255.0f, float(255 - n) / 255.0f,
+                                           float(n ^ 0x55) / 255.0f, float(n) / 255.0f};
+                for (int k = 0; k < 4; ++k)
+                    ASSERT_EQ(expected[k], out[k * 64 + l])
+                        << "byte " << n << ", channel " << k << ", path " << int(path);
+            }
+        }
+    }
     // Finite coordinates of normal size never need the lane-by-lane path.
     float u[8] = {0.1f, 0.9f, -3.5f, 2.0f, 0.0f, 1.0f, 0.5f, 0.25f}, t[8] = {}, out[32];
     EXPECT_TRUE(TexelRun::Filter(normal, &b, t, u, u, 8, true, out, 8));
