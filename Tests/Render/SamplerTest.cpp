@@ -290,22 +290,28 @@ TEST(TexelRunTest, GatherAndPlainCopiesGiveTheSameBits)
             constexpr int Stride = 70;
             float plain[4 * Stride];
             std::fill(plain, plain + 4 * Stride, -1.0f);
-            const bool plainOk = TexelRun::Filter(TexelRun::Path::Plain, a, second ? &b : nullptr,
-                                                  t, u, v, lanes, alpha, plain, Stride);
-            ASSERT_EQ(!beyond, plainOk) << lanes << " lanes, variant " << variant;
-            if (plainOk) {
-                EXPECT_EQ(-1.0f, plain[lanes]) << "only the lanes asked for are written";
-            }
+            const int plainDone = TexelRun::Filter(TexelRun::Path::Plain, a,
+                                                   second ? &b : nullptr, t, u, v, lanes, alpha,
+                                                   plain, Stride);
+            // All lanes, or those before the vector holding lane 40.
+            ASSERT_EQ(beyond ? 40 : lanes, plainDone) << lanes << " lanes, variant " << variant;
+            EXPECT_EQ(-1.0f, plain[lanes]) << "only the lanes asked for are written";
+            EXPECT_EQ(-1.0f, plain[plainDone]) << "lanes not done are left as they were";
             for (TexelRun::Path path : {TexelRun::Path::Gather, TexelRun::Path::Gather16}) {
                 float wide[4 * Stride];
                 std::fill(wide, wide + 4 * Stride, -1.0f);
-                const bool wideOk = TexelRun::Filter(path, a, second ? &b : nullptr, t, u, v,
-                                                     lanes, alpha, wide, Stride);
-                ASSERT_EQ(plainOk, wideOk) << lanes << " lanes, variant " << variant;
-                if (plainOk) {
-                    EXPECT_EQ(0, std::memcmp(plain, wide, sizeof(plain)))
+                const int done = TexelRun::Filter(path, a, second ? &b : nullptr, t, u, v,
+                                                  lanes, alpha, wide, Stride);
+                ASSERT_EQ(beyond ? (path == TexelRun::Best() && path == TexelRun::Path::Gather16
+                                        ? 32
+                                        : 40)
+                                 : lanes,
+                          done)
+                    << lanes << " lanes, variant " << variant << ", path " << int(path);
+                for (int k = 0; k < 4; ++k)
+                    EXPECT_EQ(0, std::memcmp(plain + k * Stride, wide + k * Stride,
+                                             sizeof(float) * std::size_t(done)))
                         << lanes << " lanes, variant " << variant << ", path " << int(path);
-                }
             }
         }
     }
@@ -323,7 +329,7 @@ TEST(TexelRunTest, GatherAndPlainCopiesGiveTheSameBits)
                 u[l] = (float(first + l) + 0.5f) / 256.0f;
                 v[l] = 0.5f;
             }
-            ASSERT_TRUE(TexelRun::Filter(path, ramp, nullptr, nullptr, u, v, 64, true, out, 64));
+            ASSERT_EQ(64, TexelRun::Filter(path, ramp, nullptr, nullptr, u, v, 64, true, out, 64));
             for (int l = 0; l < 64; ++l) {
                 const int n = first + l;
                 const float expected[4] = {float(n) / 255.0f, float(255 - n) / 255.0f,
@@ -336,7 +342,7 @@ TEST(TexelRunTest, GatherAndPlainCopiesGiveTheSameBits)
     }
     // Finite coordinates of normal size never need the lane-by-lane path.
     float u[8] = {0.1f, 0.9f, -3.5f, 2.0f, 0.0f, 1.0f, 0.5f, 0.25f}, t[8] = {}, out[32];
-    EXPECT_TRUE(TexelRun::Filter(normal, &b, t, u, u, 8, true, out, 8));
+    EXPECT_EQ(8, TexelRun::Filter(normal, &b, t, u, u, 8, true, out, 8));
 }
 
 // The sampler filters textures of 8-bit (A|X)RGB texels, wrapped, many blocks at a time; the

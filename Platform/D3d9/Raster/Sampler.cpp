@@ -298,11 +298,10 @@ void Sampler::FilterDirect(const Stage& stage, int lower, int upper, const float
         return TexelRun::Level{level.Bits, std::int32_t(level.Pitch), level.Width, level.Height};
     };
     const TexelRun::Level a = run(levels[size_t(lower)]), b = run(levels[size_t(upper)]);
-    if (TexelRun::Filter(a, upper != lower ? &b : nullptr, t, u, v, lanes, stage.Alpha, out,
-                         stride))
-        return;
-    // Coordinates beyond the fast steps' range: lane by lane, the same steps.
-    for (int lane = 0; lane < lanes; ++lane) {
+    const int done = TexelRun::Filter(a, upper != lower ? &b : nullptr, t, u, v, lanes,
+                                      stage.Alpha, out, stride);
+    // Coordinates beyond the fast steps' range: the lanes left, one by one, the same steps.
+    for (int lane = done; lane < lanes; ++lane) {
         const Level& la = levels[size_t(lower)];
         float x, y, rgba[4];
         Scaled(u[lane], v[lane], la.Width, la.Height, x, y);
@@ -344,19 +343,19 @@ void Sampler::FetchLanes(int unit, TextureKind kind, const float* coords, int co
     }
     // Fetch's steps for a Direct stage over many blocks: first every block's level of detail
     // and level choice, then each run of neighbouring blocks on the same levels filtered at
-    // once. The coordinates are copied first: the results may be written over them.
+    // once. The results may be written over the coordinates: every step reads a lane's
+    // coordinates before it writes the lane's results.
     constexpr int MaxBlocks = TexelRun::MaxLanes / 4;
     const Level& top = stage->Faces[0][0];
     float lastRho = -1.0f, lastLog = 0.0f;
+    float half[TexelRun::MaxLanes]; // v of one-coordinate lookups
+    if (count <= 1)
+        std::fill(half, half + TexelRun::MaxLanes, 0.5f);
     for (int first = 0; first + 4 <= lanes; first += 4 * MaxBlocks) {
         const int blocks = std::min(MaxBlocks, (lanes - first) / 4);
-        const int n = 4 * blocks;
-        float u[TexelRun::MaxLanes], v[TexelRun::MaxLanes], t[TexelRun::MaxLanes];
-        std::memcpy(u, coords + first, sizeof(float) * size_t(n));
-        if (count > 1)
-            std::memcpy(v, coords + stride + first, sizeof(float) * size_t(n));
-        else
-            std::fill(v, v + n, 0.5f);
+        const float* u = coords + first;
+        const float* v = count > 1 ? coords + stride + first : half;
+        float t[TexelRun::MaxLanes];
         float lod[MaxBlocks];
         int lower[MaxBlocks], upper[MaxBlocks];
         bool direct[MaxBlocks];

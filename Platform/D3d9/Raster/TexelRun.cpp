@@ -63,8 +63,8 @@ TexelRun::Path TexelRun::Best()
 #endif
 }
 
-bool TexelRun::Filter(Path path, const Level& a, const Level* b, const float* t, const float* u,
-                      const float* v, int lanes, bool alpha, float* out, int stride)
+int TexelRun::Filter(Path path, const Level& a, const Level* b, const float* t, const float* u,
+                     const float* v, int lanes, bool alpha, float* out, int stride)
 {
     lanes = std::clamp(lanes & ~3, 0, MaxLanes);
 #if VL_TEXEL_AVX2

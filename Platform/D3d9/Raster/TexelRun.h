@@ -27,11 +27,13 @@ public:
 
     // Filters lanes [0, lanes) (lanes a multiple of four, at most MaxLanes) at coordinates
     // (u[l], v[l]) on level a and, where b is given and t[l] is not 0, on level b too, blended
-    // as a + (b - a) * t[l]. Channel k (r, g, b, a) of lane l is written at out[k * stride + l];
-    // alpha reads 1 unless alpha is true. False, with out left in any state, when a coordinate
-    // lies beyond the range of the fast steps (the caller then filters lane by lane).
-    static bool Filter(const Level& a, const Level* b, const float* t, const float* u,
-                       const float* v, int lanes, bool alpha, float* out, int stride)
+    // as a + (b - a) * t[l]. Channel k (r, g, b, a) of lane l is written at out[k * stride + l]
+    // (out may share slots with u, v and t: a lane's inputs are read before its results are
+    // written); alpha reads 1 unless alpha is true. Answers the number of lanes written, all of
+    // them unless a coordinate lies beyond the range of the fast steps: the lanes from the
+    // answer on are left as they were, for the caller to filter lane by lane.
+    static int Filter(const Level& a, const Level* b, const float* t, const float* u,
+                      const float* v, int lanes, bool alpha, float* out, int stride)
     {
         return Filter(Best(), a, b, t, u, v, lanes, alpha, out, stride);
     }
@@ -42,8 +44,8 @@ public:
     // The widest copy this processor runs.
     static Path Best();
     // Filter with the given copy, or the widest this processor runs if narrower.
-    static bool Filter(Path path, const Level& a, const Level* b, const float* t, const float* u,
-                       const float* v, int lanes, bool alpha, float* out, int stride);
+    static int Filter(Path path, const Level& a, const Level* b, const float* t, const float* u,
+                      const float* v, int lanes, bool alpha, float* out, int stride);
 };
 
 } // namespace D3d9::Raster
