@@ -421,6 +421,16 @@ TEST_F(SamplerTest, ManyBlocksAtOnceFilterAsTheGeneralPathDoes)
                         std::fill(results[i], results[i] + 4 * Stride, 0.0f);
                         sampler.FetchLanes(0, D3d9::TextureKind::Tex2D, coords, std::abs(count),
                                            Lanes, Stride, true, results[i]);
+                        // The results written over the coordinates, as a program writing its
+                        // lookup to the register holding the coordinates does: the same.
+                        float inPlace[4 * Stride] = {};
+                        std::copy(coords, coords + 2 * Stride, inPlace);
+                        sampler.FetchLanes(0, D3d9::TextureKind::Tex2D, inPlace, std::abs(count),
+                                           Lanes, Stride, true, inPlace);
+                        for (int k = 0; k < 4; ++k)
+                            ASSERT_EQ(0, std::memcmp(results[i] + k * Stride, inPlace + k * Stride,
+                                                     sizeof(float) * Lanes))
+                                << "in place, format " << pair.fast << " channel " << k;
                         ++i;
                     }
                     for (int k = 0; k < 4; ++k)
