@@ -41,8 +41,9 @@ private:
         float Border[4] = {};
         float Bias = 0.0f;
         int BaseLevel = 0;
-        // Every level 8-bit ARGB or XRGB with sides a power of two, wrapped on both axes: texels
-        // are read straight from memory, the wrap is a mask.
+        // Every level 8-bit ARGB or XRGB with sides a power of two (and below 2 GB), wrapped on
+        // both axes: texels are read straight from memory, many lanes at once (TexelRun), the
+        // wrap is a mask.
         bool Direct = false;
         bool Alpha = false;
         // The last level of Faces[0] and the most detailed one allowed.
