@@ -3,6 +3,11 @@
 
 #include "RenderFixture.h"
 
+#include "D3d9/Raster/PixelPipeline.h"
+#include "D3d9/Surface.h"
+
+#include <cmath>
+
 using RenderTest::Vertex;
 
 namespace {
@@ -298,4 +303,118 @@ TEST_F(PixelPipelineTest, DepthOnlyClearKeepsTheStencil)
         End();
         EXPECT_EQ(z < 0.2f, Drawn()) << "z " << z;
     }
+}
+
+// A 2 x 2 block in the common state (depth test and write or not, no blending, every channel)
+// is tested and written four pixels at once where it lies wholly inside the target; it must
+// leave the same depths and colours, and answer the same pixels, as writing its covered pixels
+// one at a time. Every depth function, stored depths equal to the incoming ones, depths and
+// colours out of range and NaN, every coverage mask; an X8R8G8B8 target of even size and an
+// A8R8G8B8 one of odd size (whose last column and row are partial blocks).
+TEST_F(PixelPipelineTest, WholeBlocksWriteWhatSinglePixelsWrite)
+{
+    struct Target {
+        D3DFORMAT format;
+        UINT width, height;
+    };
+    const Target targets[] = {{D3DFMT_X8R8G8B8, 64, 48}, {D3DFMT_A8R8G8B8, 63, 47}};
+    Win32::ComPtr<IDirect3DSurface9> backBuffer, depthBuffer;
+    ASSERT_EQ(D3D_OK, device->GetRenderTarget(0, backBuffer.ReleaseAndGetAddressOf()));
+    ASSERT_EQ(D3D_OK, device->GetDepthStencilSurface(depthBuffer.ReleaseAndGetAddressOf()));
+    auto& depth = *static_cast<D3d9::Surface*>(depthBuffer.Get());
+    unsigned seed = 3;
+    auto next = [&] { return (seed = seed * 1103515245u + 12345u) >> 8; };
+    auto random = [&] { return float(next() % 10000) / 10000.0f; };
+    for (const Target& t : targets) {
+        Win32::ComPtr<IDirect3DSurface9> surface = backBuffer;
+        if (t.format != D3DFMT_X8R8G8B8) {
+            ASSERT_EQ(D3D_OK, device->CreateRenderTarget(t.width, t.height, t.format,
+                                                         D3DMULTISAMPLE_NONE, 0, FALSE,
+                                                         surface.ReleaseAndGetAddressOf(),
+                                                         nullptr));
+        }
+        ASSERT_EQ(D3D_OK, device->SetRenderTarget(0, surface.Get()));
+        auto& target = *static_cast<D3d9::Surface*>(surface.Get());
+        const std::size_t targetBytes = std::size_t(target.Pitch()) * t.height;
+        const std::size_t depthBytes = std::size_t(depth.Pitch()) * depth.Desc().Height;
+        for (DWORD func = D3DCMP_NEVER; func <= D3DCMP_ALWAYS; ++func) {
+            for (BOOL write : {TRUE, FALSE}) {
+                SetState(D3DRS_ZENABLE, D3DZB_TRUE);
+                SetState(D3DRS_ZFUNC, func);
+                SetState(D3DRS_ZWRITEENABLE, write);
+                // Random stored colours and depths (with stencil bits).
+                for (std::size_t i = 0; i < targetBytes; ++i)
+                    target.Bits()[i] = BYTE(next());
+                for (std::size_t i = 0; i < depthBytes; ++i)
+                    depth.Bits()[i] = BYTE(next());
+                const std::vector<BYTE> colours(target.Bits(), target.Bits() + targetBytes);
+                const std::vector<BYTE> depths(depth.Bits(), depth.Bits() + depthBytes);
+                const D3d9::Raster::PixelPipeline pipeline(Device().State());
+                struct Block {
+                    int x, y;
+                    unsigned mask;
+                    float z[4];
+                    float color[4 * 4]; // channel by channel
+                    int components;
+                };
+                std::vector<Block> blocks;
+                for (int y = 0; y < int(t.height); y += 2)
+                    for (int x = 0; x < int(t.width); x += 2) {
+                        Block b{x, y, next() % 16, {}, {}, next() % 2 ? 4 : 3};
+                        if (x + 1 >= int(t.width))
+                            b.mask &= 0b0101;
+                        if (y + 1 >= int(t.height))
+                            b.mask &= 0b0011;
+                        for (int lane = 0; lane < 4; ++lane) {
+                            const int px = std::min(x + (lane & 1), int(t.width) - 1);
+                            const int py = std::min(y + (lane >> 1), int(t.height) - 1);
+                            std::uint32_t stored;
+                            std::memcpy(&stored, depths.data() + py * depth.Pitch() + px * 4, 4);
+                            switch (next() % 8) {
+                            case 0: b.z[lane] = float((stored >> 8) / 16777215.0); break;
+                            case 1: b.z[lane] = next() % 2 ? -0.25f : 1.5f; break;
+                            case 2: b.z[lane] = next() % 4 ? random() : std::nanf(""); break;
+                            default: b.z[lane] = random(); break;
+                            }
+                        }
+                        for (float& c : b.color)
+                            c = next() % 16 ? random() * 1.2f - 0.1f : std::nanf("");
+                        blocks.push_back(b);
+                    }
+                std::vector<unsigned> together, alone;
+                for (const Block& b : blocks)
+                    together.push_back(
+                        pipeline.WriteBlock(b.x, b.y, b.mask, b.z, true, b.color, 4, b.components));
+                const std::vector<BYTE> blockColours(target.Bits(), target.Bits() + targetBytes);
+                const std::vector<BYTE> blockDepths(depth.Bits(), depth.Bits() + depthBytes);
+                std::copy(colours.begin(), colours.end(), target.Bits());
+                std::copy(depths.begin(), depths.end(), depth.Bits());
+                for (const Block& b : blocks) {
+                    unsigned passed = 0;
+                    for (int lane = 0; lane < 4; ++lane) {
+                        if (!(b.mask & (1u << lane)))
+                            continue;
+                        float c[4] = {0, 0, 0, 1};
+                        for (int k = 0; k < b.components; ++k)
+                            c[k] = b.color[4 * k + lane];
+                        if (pipeline.Write(b.x + (lane & 1), b.y + (lane >> 1), b.z[lane], true,
+                                           c))
+                            passed |= 1u << lane;
+                    }
+                    alone.push_back(passed);
+                }
+                const std::string what = "format " + std::to_string(t.format) + ", function " +
+                                         std::to_string(func) + (write ? ", depth write" : "");
+                EXPECT_EQ(alone, together) << what;
+                EXPECT_TRUE(blockDepths == std::vector<BYTE>(depth.Bits(), depth.Bits() + depthBytes))
+                    << what;
+                // Rows compared up to the width: the rest of a row is padding.
+                for (UINT y = 0; y < t.height; ++y)
+                    ASSERT_EQ(0, std::memcmp(blockColours.data() + y * target.Pitch(),
+                                             target.Bits() + y * target.Pitch(), 4 * t.width))
+                        << what << ", row " << y;
+            }
+        }
+    }
+    ASSERT_EQ(D3D_OK, device->SetRenderTarget(0, backBuffer.Get()));
 }

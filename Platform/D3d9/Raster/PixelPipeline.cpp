@@ -143,6 +143,12 @@ PixelPipeline::PixelPipeline(const DeviceState& state)
     mWriteMask = rs[D3DRS_COLORWRITEENABLE] & 0xF;
     const bool depth24 = mDepthFormat == D3DFMT_D24S8 || mDepthFormat == D3DFMT_D24X8 ||
                          mDepthFormat == D3DFMT_D24X4S4 || mDepthFormat == D3DFMT_D24FS8;
+    // The depth function as the comparisons whose outcome passes (all ones) or fails (0).
+    const bool less = Test(mDepthFunc, 0, 1), equal = Test(mDepthFunc, 1, 1),
+               greater = Test(mDepthFunc, 1, 0);
+    mOnLess = less ? -1 : 0;
+    mOnEqual = equal ? -1 : 0;
+    mOnGreater = greater ? -1 : 0;
     mSimple = mTarget && (mFormat == D3DFMT_A8R8G8B8 || mFormat == D3DFMT_X8R8G8B8) &&
               !mAlphaTest && !mStencil && !mBlend && mWriteMask == 0xF &&
               (!mDepth || (depth24 && mDepthTest));
@@ -183,11 +189,98 @@ bool PixelPipeline::WriteSimple(int x, int y, float z, const float color[4]) con
     return true;
 }
 
+#if defined(__SSE2__)
+unsigned PixelPipeline::WriteWholeBlock(int x, int y, unsigned mask, const float z[4],
+                                        const float* color, int stride, int components) const
+{
+    // WriteSimple's steps for the four pixels at once: two rows of two pixels, each row one
+    // 8-byte load and store of depth and of colour.
+    static const float Defaults[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    const __m128i lanes = _mm_set_epi32(8, 4, 2, 1);
+    const __m128i covered =
+        _mm_cmpeq_epi32(_mm_and_si128(_mm_set1_epi32(int(mask)), lanes), lanes);
+    unsigned passed = mask;
+    if (mDepth) {
+        const __m128 depth = _mm_loadu_ps(z);
+        if (_mm_movemask_ps(_mm_cmpunord_ps(depth, depth)))
+            return WriteBlockLanes(x, y, mask, z, true, color, stride, components);
+        // Quantise: the depth clamped to 0..1 times 2^24 - 1 in double precision (exact), plus
+        // one half, truncated.
+        const __m128 clamped =
+            _mm_min_ps(_mm_max_ps(depth, _mm_setzero_ps()), _mm_set1_ps(1.0f));
+        const __m128d scale = _mm_set1_pd(16777215.0), half = _mm_set1_pd(0.5);
+        const __m128i low = _mm_cvttpd_epi32(
+            _mm_add_pd(_mm_mul_pd(_mm_cvtps_pd(clamped), scale), half));
+        const __m128i high = _mm_cvttpd_epi32(_mm_add_pd(
+            _mm_mul_pd(_mm_cvtps_pd(_mm_movehl_ps(clamped, clamped)), scale), half));
+        const __m128i incoming = _mm_unpacklo_epi64(low, high);
+        BYTE* row0 = mDepth + std::size_t(y) * mDepthPitch + std::size_t(x) * 4;
+        BYTE* row1 = row0 + mDepthPitch;
+        const __m128i stored =
+            _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row0)),
+                               _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row1)));
+        // 24-bit values compare the same signed: the function as its three outcomes.
+        const __m128i reference = _mm_srli_epi32(stored, 8);
+        const __m128i less = _mm_cmplt_epi32(incoming, reference);
+        const __m128i greater = _mm_cmpgt_epi32(incoming, reference);
+        const __m128i equal = _mm_cmpeq_epi32(incoming, reference);
+        const __m128i pass = _mm_and_si128(
+            covered, _mm_or_si128(_mm_or_si128(_mm_and_si128(less, _mm_set1_epi32(mOnLess)),
+                                               _mm_and_si128(greater, _mm_set1_epi32(mOnGreater))),
+                                  _mm_and_si128(equal, _mm_set1_epi32(mOnEqual))));
+        passed = unsigned(_mm_movemask_ps(_mm_castsi128_ps(pass)));
+        if (!passed)
+            return 0;
+        if (mDepthWrite) {
+            const __m128i written =
+                _mm_or_si128(_mm_and_si128(stored, _mm_set1_epi32(0xFF)), _mm_slli_epi32(incoming, 8));
+            const __m128i merged =
+                _mm_or_si128(_mm_and_si128(pass, written), _mm_andnot_si128(pass, stored));
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(row0), merged);
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(row1), _mm_unpackhi_epi64(merged, merged));
+        }
+    }
+    if (!passed)
+        return 0;
+    // Unorm8 on four lanes: NaN reads 0 (max takes the second operand then), clamp, round.
+    const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f);
+    const __m128 scale = _mm_set1_ps(255.0f), half = _mm_set1_ps(0.5f);
+    __m128i channel[4];
+    for (int k = 0; k < 4; ++k) {
+        const __m128 v = k < components ? _mm_loadu_ps(color + std::ptrdiff_t(k) * stride)
+                                        : _mm_set1_ps(Defaults[k]);
+        const __m128 c = _mm_min_ps(_mm_max_ps(v, zero), one);
+        channel[k] = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(c, scale), half));
+    }
+    if (mFormat != D3DFMT_A8R8G8B8)
+        channel[3] = _mm_set1_epi32(255);
+    __m128i pixels = _mm_or_si128(
+        _mm_or_si128(channel[2], _mm_slli_epi32(channel[1], 8)),
+        _mm_or_si128(_mm_slli_epi32(channel[0], 16), _mm_slli_epi32(channel[3], 24)));
+    BYTE* row0 = mTarget + std::size_t(y) * mPitch + std::size_t(x) * 4;
+    BYTE* row1 = row0 + mPitch;
+    if (passed != 0xF) {
+        // Pixels that did not pass keep their colour.
+        const __m128i keep = _mm_cmpeq_epi32(
+            _mm_and_si128(_mm_set1_epi32(int(passed)), lanes), _mm_setzero_si128());
+        const __m128i old =
+            _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row0)),
+                               _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row1)));
+        pixels = _mm_or_si128(_mm_and_si128(keep, old), _mm_andnot_si128(keep, pixels));
+    }
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(row0), pixels);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(row1), _mm_unpackhi_epi64(pixels, pixels));
+    return passed;
+}
+#endif
+
 unsigned PixelPipeline::WriteBlock(int x, int y, unsigned mask, const float z[4], bool front,
                                    const float* color, int stride, int components) const
 {
     static const float Defaults[4] = {0.0f, 0.0f, 0.0f, 1.0f};
 #if defined(__SSE2__)
+    if (mSimple && x + 2 <= mWidth && y + 2 <= mHeight)
+        return WriteWholeBlock(x, y, mask, z, color, stride, components);
     if (mSimple) {
         // The depth steps of WriteSimple lane by lane, then the four colours converted at once.
         unsigned passed = mask;
@@ -278,6 +371,13 @@ unsigned PixelPipeline::WriteBlock(int x, int y, unsigned mask, const float z[4]
         return passed;
     }
 #endif
+    return WriteBlockLanes(x, y, mask, z, front, color, stride, components);
+}
+
+unsigned PixelPipeline::WriteBlockLanes(int x, int y, unsigned mask, const float z[4], bool front,
+                                        const float* color, int stride, int components) const
+{
+    static const float Defaults[4] = {0.0f, 0.0f, 0.0f, 1.0f};
     unsigned passed = 0;
     for (int lane = 0; lane < 4; ++lane) {
         if (!(mask & (1u << lane)))

@@ -51,6 +51,13 @@ private:
     // The common case: no alpha or stencil test, a 24-bit depth format or none, no blending,
     // every channel written to an 8-bit (A|X)RGB target. The same results, fewer decisions.
     bool WriteSimple(int x, int y, float z, const float color[4]) const;
+    // WriteBlock in the common case for a block wholly inside the target: the four pixels'
+    // depths and colours read, tested and written together.
+    unsigned WriteWholeBlock(int x, int y, unsigned mask, const float z[4], const float* color,
+                             int stride, int components) const;
+    // WriteBlock through Write, lane by lane.
+    unsigned WriteBlockLanes(int x, int y, unsigned mask, const float z[4], bool front,
+                             const float* color, int stride, int components) const;
     bool AlphaPasses(float alpha) const;
     static bool Compare(DWORD func, std::uint32_t value, std::uint32_t reference);
     std::uint32_t StencilOp(DWORD op, std::uint32_t value) const;
@@ -82,6 +89,9 @@ private:
     float mBlendFactor[4] = {};
     DWORD mWriteMask = 0xF;
     bool mSimple = false;
+    // The depth test's outcome (all ones: passes) when the incoming depth is less than, equal
+    // to or greater than the stored one.
+    int mOnLess = 0, mOnEqual = 0, mOnGreater = 0;
 };
 
 } // namespace D3d9::Raster

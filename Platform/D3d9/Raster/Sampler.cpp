@@ -2,15 +2,16 @@
 
 #include "D3d9/CubeTexture.h"
 #include "D3d9/Raster/Texel.h"
+#include "D3d9/Raster/TexelRun.h"
 #include "D3d9/Texture.h"
 
 #include "D3d9/Raster/Unaligned.h"
-#include "D3d9/Raster/WideKernel.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -135,8 +136,12 @@ Sampler::Sampler(const DeviceState& state, int stageBase)
         for (const Level& level : levels)
             stage.Direct = stage.Direct && level.Format == levels[0].Format &&
                            (level.Format == D3DFMT_A8R8G8B8 || level.Format == D3DFMT_X8R8G8B8) &&
-                           PowerOfTwo(level.Width) && PowerOfTwo(level.Height);
+                           PowerOfTwo(level.Width) && PowerOfTwo(level.Height) &&
+                           std::uint64_t(level.Pitch) * std::uint64_t(level.Height) <
+                               std::uint64_t(std::numeric_limits<std::int32_t>::max());
         stage.Alpha = stage.Direct && levels[0].Format == D3DFMT_A8R8G8B8;
+        stage.Last = int(levels.size()) - 1;
+        stage.Base = std::min(stage.BaseLevel, stage.Last);
     }
 }
 
@@ -260,130 +265,71 @@ inline __m128 Bilinear(const BYTE* bits, std::size_t pitch, int mx, int my, floa
 } // namespace
 #endif
 
-namespace {
-
-// Eight lanes of floats or 32-bit integers (two vectors of four without wider registers).
-using Floats = float __attribute__((vector_size(32)));
-using Ints = std::int32_t __attribute__((vector_size(32)));
-using Words = std::uint32_t __attribute__((vector_size(32)));
-using Floats4 = float __attribute__((vector_size(16)));
-
-} // namespace
-
-VL_WIDE_KERNEL
-bool Sampler::Wide(const Stage& stage, const float uv[4][2], const Level& a, const Level& b,
-                   float t, float* out, int stride)
+bool Sampler::Choose(const Stage& stage, float lod, int& lower, int& upper, float& t)
 {
-    // Lanes 0..3 filter the four pixels on level a, lanes 4..7 on level b, the steps of Scaled
-    // and DirectBilinear lane by lane, then the levels blend as SampleFace blends them.
-    Floats u = {}, v = {}, width = {}, height = {};
-    for (int lane = 0; lane < 8; ++lane) {
-        u[lane] = uv[lane & 3][0];
-        v[lane] = uv[lane & 3][1];
-        width[lane] = float(lane < 4 ? a.Width : b.Width);
-        height[lane] = float(lane < 4 ? a.Height : b.Height);
+    // The choices of SampleFace, made once for a block: they depend on the level of detail only.
+    const int last = stage.Last, base = stage.Base;
+    const bool magnify = lod <= 0.0f;
+    if ((magnify ? stage.Mag : stage.Min) < D3DTEXF_LINEAR)
+        return false;
+    lower = upper = base;
+    t = 0.0f;
+    if (magnify || stage.Mip == D3DTEXF_NONE)
+        return true;
+    // Between base and last, both whole numbers from 0: the truncation is the floor, within
+    // base and last.
+    const float level = std::clamp(lod, float(base), float(last));
+    if (stage.Mip == D3DTEXF_POINT) {
+        lower = upper = int(level + 0.5f);
+        return true;
     }
-    const Floats zero = {};
-    u = (u - u) == zero ? u : zero; // non-finite coordinates read 0
-    v = (v - v) == zero ? v : zero;
-    u = u < -1.0e6f ? -1.0e6f : (1.0e6f < u ? 1.0e6f : u);
-    v = v < -1.0e6f ? -1.0e6f : (1.0e6f < v ? 1.0e6f : v);
-    const Floats fx = u * width - 0.5f, fy = v * height - 0.5f;
-    // Whole numbers below 2^31 convert exactly; larger levels take the lane-by-lane path.
-    for (int lane = 0; lane < 8; ++lane)
-        if (!(std::fabs(fx[lane]) < 2.0e9f && std::fabs(fy[lane]) < 2.0e9f))
-            return false;
-    Ints x0 = __builtin_convertvector(fx, Ints), y0 = __builtin_convertvector(fy, Ints);
-    x0 += __builtin_convertvector(x0, Floats) > fx; // true is -1: the floor below
-    y0 += __builtin_convertvector(y0, Floats) > fy;
-    const Floats tx = fx - __builtin_convertvector(x0, Floats);
-    const Floats ty = fy - __builtin_convertvector(y0, Floats);
-    Ints mx = {}, my = {};
-    for (int lane = 0; lane < 8; ++lane) {
-        mx[lane] = (lane < 4 ? a.Width : b.Width) - 1;
-        my[lane] = (lane < 4 ? a.Height : b.Height) - 1;
-    }
-    const Ints xa = (x0 & mx) * 4, xb = ((x0 + 1) & mx) * 4;
-    const Ints ya = y0 & my, yb = (y0 + 1) & my;
-    Words texels[4] = {}; // the corners (x0, y0), (x0 + 1, y0), (x0, y0 + 1), (x0 + 1, y0 + 1)
-    for (int lane = 0; lane < 8; ++lane) {
-        const Level& level = lane < 4 ? a : b;
-        const BYTE* row0 = level.Bits + std::size_t(ya[lane]) * level.Pitch;
-        const BYTE* row1 = level.Bits + std::size_t(yb[lane]) * level.Pitch;
-        texels[0][lane] = Load<std::uint32_t>(row0 + xa[lane]);
-        texels[1][lane] = Load<std::uint32_t>(row0 + xb[lane]);
-        texels[2][lane] = Load<std::uint32_t>(row1 + xa[lane]);
-        texels[3][lane] = Load<std::uint32_t>(row1 + xb[lane]);
-    }
-    // Channels r, g, b, a at byte 2, 1, 0, 3 of a texel.
-    static constexpr int Shift[4] = {16, 8, 0, 24};
-    for (int k = 0; k < 4; ++k) {
-        if (k == 3 && !stage.Alpha) {
-            for (int lane = 0; lane < 4; ++lane)
-                out[3 * std::ptrdiff_t(stride) + lane] = 1.0f; // blending opaque texels gives 1
-            break;
-        }
-        const auto shift = std::uint32_t(Shift[k]);
-        // n / 255.0f exactly for the bytes n (see Unorm8x4).
-        Floats c[4];
-        for (int j = 0; j < 4; ++j) {
-            const Floats n = __builtin_convertvector(Ints((texels[j] >> shift) & 0xFFu), Floats);
-            c[j] = n * 3.9215087890625e-03f + n * 5.98383920194e-08f;
-        }
-        const Floats &c00 = c[0], &c10 = c[1], &c01 = c[2], &c11 = c[3];
-        const Floats top = c00 + (c10 - c00) * tx;
-        const Floats bottom = c01 + (c11 - c01) * tx;
-        const Floats value = top + (bottom - top) * ty;
-        float lanes[8];
-        std::memcpy(lanes, &value, sizeof(lanes));
-        Floats4 lower, upper;
-        std::memcpy(&lower, lanes, sizeof(lower));
-        std::memcpy(&upper, lanes + 4, sizeof(upper));
-        const Floats4 result = t < 0.0f ? lower : lower + (upper - lower) * t;
-        std::memcpy(out + std::ptrdiff_t(k) * stride, &result, sizeof(result));
-    }
+    lower = int(level);
+    upper = std::min(lower + 1, last);
+    if (upper != lower)
+        t = level - float(lower); // exact, within 0..1
     return true;
+}
+
+void Sampler::FilterDirect(const Stage& stage, int lower, int upper, const float* t,
+                           const float* u, const float* v, int lanes, float* out, int stride)
+{
+    const std::vector<Level>& levels = stage.Faces[0];
+    auto run = [](const Level& level) {
+        return TexelRun::Level{level.Bits, std::int32_t(level.Pitch), level.Width, level.Height};
+    };
+    const TexelRun::Level a = run(levels[size_t(lower)]), b = run(levels[size_t(upper)]);
+    const int done = TexelRun::Filter(a, upper != lower ? &b : nullptr, t, u, v, lanes,
+                                      stage.Alpha, out, stride);
+    // Coordinates beyond the fast steps' range: the lanes left, one by one, the same steps.
+    for (int lane = done; lane < lanes; ++lane) {
+        const Level& la = levels[size_t(lower)];
+        float x, y, rgba[4];
+        Scaled(u[lane], v[lane], la.Width, la.Height, x, y);
+        DirectBilinear(stage, la, x, y, rgba);
+        if (upper != lower && t[lane] != 0.0f) {
+            const Level& lb = levels[size_t(upper)];
+            float other[4];
+            Scaled(u[lane], v[lane], lb.Width, lb.Height, x, y);
+            DirectBilinear(stage, lb, x, y, other);
+            for (int k = 0; k < 4; ++k)
+                rgba[k] = rgba[k] + (other[k] - rgba[k]) * t[lane];
+        }
+        for (int k = 0; k < 4; ++k)
+            out[std::ptrdiff_t(k) * stride + lane] = rgba[k];
+    }
 }
 
 bool Sampler::FetchDirect(const Stage& stage, const float uv[4][2], float lod, float* out,
                           int stride) const
 {
-    // The choices of SampleFace, made once: they depend on the level of detail only.
-    const std::vector<Level>& levels = stage.Faces[0];
-    const int last = int(levels.size()) - 1;
-    const int base = std::min(stage.BaseLevel, last);
-    const bool magnify = lod <= 0.0f;
-    const bool linear = (magnify ? stage.Mag : stage.Min) >= D3DTEXF_LINEAR;
-    if (!linear || (!magnify && stage.Mip == D3DTEXF_POINT))
+    int lower, upper;
+    float t;
+    if (!Choose(stage, lod, lower, upper, t))
         return false;
-    int lower = base, upper = base;
-    float t = 0.0f;
-    if (!magnify && stage.Mip != D3DTEXF_NONE) {
-        const float level = std::clamp(lod, float(base), float(last));
-        lower = std::clamp(int(std::floor(level)), base, last);
-        upper = std::min(lower + 1, last);
-        t = std::clamp(level - float(lower), 0.0f, 1.0f);
-    }
-    const Level& a = levels[size_t(lower)];
-    const bool second = upper != lower && t != 0.0f;
-    if (Wide(stage, uv, a, levels[size_t(upper)], second ? t : -1.0f, out, stride))
-        return true;
-    // Coordinates beyond the fast steps' range: lane by lane.
-    const Level& b = levels[size_t(upper)];
-    for (int lane = 0; lane < 4; ++lane) {
-        float x, y, rgba[4];
-        Scaled(uv[lane][0], uv[lane][1], a.Width, a.Height, x, y);
-        DirectBilinear(stage, a, x, y, rgba);
-        if (second) {
-            float other[4];
-            Scaled(uv[lane][0], uv[lane][1], b.Width, b.Height, x, y);
-            DirectBilinear(stage, b, x, y, other);
-            for (int k = 0; k < 4; ++k)
-                rgba[k] = rgba[k] + (other[k] - rgba[k]) * t;
-        }
-        for (int k = 0; k < 4; ++k)
-            out[std::ptrdiff_t(k) * stride + lane] = rgba[k];
-    }
+    const float u[4] = {uv[0][0], uv[1][0], uv[2][0], uv[3][0]};
+    const float v[4] = {uv[0][1], uv[1][1], uv[2][1], uv[3][1]};
+    const float weights[4] = {t, t, t, t};
+    FilterDirect(stage, lower, upper, weights, u, v, 4, out, stride);
     return true;
 }
 
@@ -395,30 +341,59 @@ void Sampler::FetchLanes(int unit, TextureKind kind, const float* coords, int co
         TextureFetch::FetchLanes(unit, kind, coords, count, lanes, stride, block, rgba);
         return;
     }
-    // Fetch's steps for a Direct stage, four lanes at a time, the results left lane by lane:
-    // first every block's coordinates and level of detail (independent of one another, so the
-    // processor overlaps them), then the filtering.
-    constexpr int MaxBlocks = 16;
-    float uv[MaxBlocks][4][2], lod[MaxBlocks];
+    // Fetch's steps for a Direct stage over many blocks: first every block's level of detail
+    // and level choice, then each run of neighbouring blocks on the same levels filtered at
+    // once. The results may be written over the coordinates: every step reads a lane's
+    // coordinates before it writes the lane's results.
+    constexpr int MaxBlocks = TexelRun::MaxLanes / 4;
+    const Level& top = stage->Faces[0][0];
+    float lastRho = -1.0f, lastLog = 0.0f;
+    float half[TexelRun::MaxLanes]; // v of one-coordinate lookups
+    if (count <= 1)
+        std::fill(half, half + TexelRun::MaxLanes, 0.5f);
     for (int first = 0; first + 4 <= lanes; first += 4 * MaxBlocks) {
         const int blocks = std::min(MaxBlocks, (lanes - first) / 4);
-        for (int b = 0; b < blocks; ++b)
-            for (int lane = 0; lane < 4; ++lane) {
-                uv[b][lane][0] = coords[first + 4 * b + lane];
-                uv[b][lane][1] = count > 1 ? coords[stride + first + 4 * b + lane] : 0.5f;
-            }
-        for (int b = 0; b < blocks; ++b)
-            lod[b] = block ? LevelOfDetail(*stage, stage->Faces[0][0], uv[b]) : -1.0f;
+        const float* u = coords + first;
+        const float* v = count > 1 ? coords + stride + first : half;
+        float t[TexelRun::MaxLanes];
+        float lod[MaxBlocks];
+        int lower[MaxBlocks], upper[MaxBlocks];
+        bool direct[MaxBlocks];
+        float weight = 0.0f;
+        float rho[MaxBlocks];
+        if (block)
+            Footprints(top, u, v, blocks, rho);
         for (int b = 0; b < blocks; ++b) {
-            const int base = first + 4 * b;
-            if (FetchDirect(*stage, uv[b], lod[b], rgba + base, stride))
-                continue;
-            for (int lane = 0; lane < 4; ++lane) {
-                float texel[4];
-                SampleFace(*stage, 0, uv[b][lane][0], uv[b][lane][1], lod[b], texel);
-                for (int k = 0; k < 4; ++k)
-                    rgba[std::ptrdiff_t(k) * stride + base + lane] = texel[k];
+            lod[b] = block ? LevelOfDetail(*stage, rho[b], lastRho, lastLog) : -1.0f;
+            // Neighbouring blocks often share the level of detail, and so the choice.
+            if (b > 0 && lod[b] == lod[b - 1]) {
+                direct[b] = direct[b - 1];
+                lower[b] = lower[b - 1];
+                upper[b] = upper[b - 1];
+            } else {
+                direct[b] = Choose(*stage, lod[b], lower[b], upper[b], weight);
             }
+            std::fill(t + 4 * b, t + 4 * b + 4, weight);
+        }
+        for (int b = 0; b < blocks;) {
+            const int at = first + 4 * b;
+            if (!direct[b]) {
+                for (int lane = 0; lane < 4; ++lane) {
+                    float texel[4];
+                    SampleFace(*stage, 0, u[4 * b + lane], v[4 * b + lane], lod[b], texel);
+                    for (int k = 0; k < 4; ++k)
+                        rgba[std::ptrdiff_t(k) * stride + at + lane] = texel[k];
+                }
+                ++b;
+                continue;
+            }
+            int end = b + 1;
+            while (end < blocks && direct[end] && lower[end] == lower[b] &&
+                   upper[end] == upper[b])
+                ++end;
+            FilterDirect(*stage, lower[b], upper[b], t + 4 * b, u + 4 * b, v + 4 * b,
+                         4 * (end - b), rgba + at, stride);
+            b = end;
         }
     }
 }
@@ -456,6 +431,34 @@ float Sampler::LevelOfDetail(const Stage& stage, const Level& top, const float u
     if (!(rho > 0.0f) || !std::isfinite(rho))
         return rho > 0.0f ? 1000.0f : -1000.0f;
     return std::log2(rho) + stage.Bias;
+}
+
+void Sampler::Footprints(const Level& top, const float* u, const float* v, int blocks,
+                         float* rho)
+{
+    // The steps of LevelOfDetail up to the footprint's size, block by block (the loop
+    // vectorises); the larger of two square roots is the root of the larger square (the root
+    // rounds correctly and keeps the order), NaN included.
+    const float w = float(top.Width), h = float(top.Height);
+    for (int b = 0; b < blocks; ++b) {
+        const float* bu = u + 4 * b;
+        const float* bv = v + 4 * b;
+        const float dudx = (bu[1] - bu[0]) * w, dvdx = (bv[1] - bv[0]) * h;
+        const float dudy = (bu[2] - bu[0]) * w, dvdy = (bv[2] - bv[0]) * h;
+        const float x = dudx * dudx + dvdx * dvdx, y = dudy * dudy + dvdy * dvdy;
+        rho[b] = std::sqrt(x < y ? y : x);
+    }
+}
+
+float Sampler::LevelOfDetail(const Stage& stage, float rho, float& lastRho, float& lastLog)
+{
+    if (!(rho > 0.0f) || !std::isfinite(rho))
+        return rho > 0.0f ? 1000.0f : -1000.0f;
+    if (rho != lastRho) {
+        lastRho = rho;
+        lastLog = std::log2(rho);
+    }
+    return lastLog + stage.Bias;
 }
 
 void Sampler::SampleFace(const Stage& stage, int face, float u, float v, float lod,

@@ -41,13 +41,23 @@ private:
         float Border[4] = {};
         float Bias = 0.0f;
         int BaseLevel = 0;
-        // Every level 8-bit ARGB or XRGB with sides a power of two, wrapped on both axes: texels
-        // are read straight from memory, the wrap is a mask.
+        // Every level 8-bit ARGB or XRGB with sides a power of two (and below 2 GB), wrapped on
+        // both axes: texels are read straight from memory, many lanes at once (TexelRun), the
+        // wrap is a mask.
         bool Direct = false;
         bool Alpha = false;
+        // The last level of Faces[0] and the most detailed one allowed.
+        int Last = 0, Base = 0;
     };
 
     float LevelOfDetail(const Stage& stage, const Level& top, const float uv[4][2]) const;
+    // The size of the footprint on the level (the larger of the two steps) of each of the
+    // blocks whose coordinates are u[4 * b + lane], v[4 * b + lane].
+    static void Footprints(const Level& top, const float* u, const float* v, int blocks,
+                           float* rho);
+    // LevelOfDetail from the footprint's size; the logarithm of the last size is kept in
+    // lastRho / lastLog (a surface facing the viewer repeats it).
+    static float LevelOfDetail(const Stage& stage, float rho, float& lastRho, float& lastLog);
     void SampleFace(const Stage& stage, int face, float u, float v, float lod,
                     float rgba[4]) const;
     void Filter(const Stage& stage, const Level& level, float u, float v, bool linear,
@@ -55,17 +65,18 @@ private:
     void Texel(const Stage& stage, const Level& level, int x, int y, float rgba[4]) const;
     static void DirectBilinear(const Stage& stage, const Level& level, float x, float y,
                                float rgba[4]);
-    // Fetch for a Direct stage with linear filtering at the chosen level of detail: the level
-    // choice made once for the four lanes, channel k of lane l written at out[k * stride + l].
-    // False when the stage's filters need the general path.
+    // SampleFace's choice for a Direct stage with linear filtering at the level of detail: the
+    // level filtered, the one blended in (upper == lower for none) and the blend's weight.
+    // False when the stage's filters need the general path (point filtering).
+    static bool Choose(const Stage& stage, float lod, int& lower, int& upper, float& t);
+    // Filters a Direct stage's lanes [0, lanes) (whole blocks) on the chosen levels: channel k
+    // of lane l written at out[k * stride + l], t[l] the blend weight of lane l.
+    static void FilterDirect(const Stage& stage, int lower, int upper, const float* t,
+                             const float* u, const float* v, int lanes, float* out, int stride);
+    // Fetch for a Direct stage at the level of detail, channel k of lane l written at
+    // out[k * stride + l]. False when the stage's filters need the general path.
     bool FetchDirect(const Stage& stage, const float uv[4][2], float lod, float* out,
                      int stride) const;
-
-    // FetchDirect's filtering, eight lanes at once: the four pixels on level a and on level b,
-    // blended by t (t < 0: level a alone), channel k of lane l written at out[k * stride + l].
-    // False for coordinates too large for the fast steps.
-    static bool Wide(const Stage& stage, const float uv[4][2], const Level& a, const Level& b,
-                     float t, float* out, int stride);
 
     std::array<Stage, 16> mStages;
 };
