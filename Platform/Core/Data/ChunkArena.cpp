@@ -1,5 +1,7 @@
 #include "Core/Data/ChunkArena.h"
 
+#include "Core/Data/BulkMemory.h"
+
 #include <boost/shared_ptr.hpp>
 
 #include <algorithm>
@@ -10,10 +12,12 @@ namespace Vl::Core::Data {
 namespace {
 
 // Blocks start small, for the many short documents, and double up to a size the heap hands out
-// from memory it keeps, so that loading one large document after another does not map and fault
-// in fresh pages for each.
+// from memory it keeps, so that loading one document after another reuses it. Past some megabytes
+// the document is large: its further blocks are bulk memory with their pages present.
 constexpr std::size_t FirstBlock = 4096;
-constexpr std::size_t LargestBlock = 64 * 1024;
+constexpr std::size_t LargestHeapBlock = 64 * 1024;
+constexpr std::size_t HeapBytes = std::size_t(24) << 20;
+constexpr std::size_t BulkBlock = BulkMemory::MappedSize;
 // Chunks and their counts of owners hold pointers and sizes at most.
 constexpr std::size_t Alignment = alignof(void*);
 
@@ -40,14 +44,18 @@ inline void ChunkArena::ReleaseChunk()
 
 void ChunkArena::AddBlock(std::size_t bytes)
 {
-    const std::size_t size = std::max(mNextBlock, bytes);
+    std::size_t size = std::max(mNextBlock, bytes);
+    if (mBlockBytes >= HeapBytes) {
+        size = std::max(BulkBlock, bytes);
+    }
     if (mBlocks.size() == mBlocks.capacity()) {
         mBlocks.reserve(std::max<std::size_t>(16, mBlocks.size() * 2));
     }
-    mAt = static_cast<char*>(::operator new(size));
-    mBlocks.push_back(mAt);
+    mAt = static_cast<char*>(BulkMemory::Allocate(size));
+    mBlocks.emplace_back(mAt, size);
     mEnd = mAt + size;
-    mNextBlock = std::min(mNextBlock * 2, LargestBlock);
+    mBlockBytes += size;
+    mNextBlock = std::min(mNextBlock * 2, LargestHeapBlock);
 }
 
 // The allocator a chunk and its count of owners are made with: memory from the arena, and the
@@ -95,8 +103,8 @@ ChunkArena* ChunkArena::Create()
 
 ChunkArena::~ChunkArena()
 {
-    for (char* block : mBlocks) {
-        ::operator delete(block);
+    for (const auto& [block, size] : mBlocks) {
+        BulkMemory::Free(block, size);
     }
 }
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <unordered_set>
 #include <vector>
 
@@ -202,6 +203,8 @@ private:
     std::size_t mDepth = 0;
     // Children of the open elements, each element's after its parent's, until it closes.
     std::vector<ChunkPtr> mChildren;
+    // The attributes of the start tag being read.
+    Chunk::AttributeMap mAttributes;
     // Keys of an element with many attributes, to find one given twice.
     std::unordered_set<std::string> mKeys;
     // Lines are counted forward from the last answer.
@@ -340,8 +343,10 @@ bool Parser::ReadAttributes(Chunk& chunk, const char* tag)
     // Kept in document order. XML forbids a key given twice, and a silent choice of one value
     // would hide a typing mistake. A few keys are compared directly; past that a set of the keys
     // finds repeats, so a huge attribute list stays linear.
+    // They are gathered apart first, so that the chunk's list is allocated once at its size.
     constexpr std::size_t DirectComparisons = 16;
-    Chunk::AttributeMap& attributes = chunk.GetAttributes();
+    Chunk::AttributeMap& attributes = mAttributes;
+    attributes.clear();
     const char* at = mAt;
     for (;;) {
         const char* const space = at;
@@ -349,16 +354,17 @@ bool Parser::ReadAttributes(Chunk& chunk, const char* tag)
         if (at == mEnd) {
             Fail(tag, "the tag of element '" + chunk.GetName() + "' is not closed");
         }
-        if (*at == '>') {
-            mAt = at + 1;
-            return false;
-        }
-        if (*at == '/') {
-            if (at + 1 == mEnd || at[1] != '>') {
+        if (*at == '>' || *at == '/') {
+            if (*at == '/' && (at + 1 == mEnd || at[1] != '>')) {
                 Fail(at, "a '/' in a tag not followed by '>'");
             }
-            mAt = at + 2;
-            return true;
+            if (!attributes.empty()) {
+                Chunk::AttributeMap& kept = chunk.GetAttributes();
+                kept.reserve(attributes.size());
+                std::move(attributes.begin(), attributes.end(), std::back_inserter(kept));
+            }
+            mAt = at + (*at == '>' ? 1 : 2);
+            return *at == '/';
         }
         if (at == space || !IsNameStart(*at)) {
             Fail(at, "a malformed attribute in the tag of element '" + chunk.GetName() + "'");
