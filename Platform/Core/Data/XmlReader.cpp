@@ -248,8 +248,8 @@ ChunkPtr Parser::Read()
     if (mDepth != 0) {
         const Open& open = mOpen[mDepth - 1];
         VL_THROW("Data: malformed document '" + mName + "', line "
-                 + std::to_string(open.chunk->GetLine()) + ": element '"
-                 + std::string(open.name, open.nameLength) + "' is not closed");
+                 + std::to_string(open.chunk->GetLine()) + ": element '" + open.chunk->GetName()
+                 + "' is not closed");
     }
     if (!mRoot) {
         VL_THROW("Data: document '" + mName + "' has no root element");
