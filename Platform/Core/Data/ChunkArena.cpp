@@ -1,7 +1,5 @@
 #include "Core/Data/ChunkArena.h"
 
-#include "Core/Data/BulkMemory.h"
-
 #include <boost/shared_ptr.hpp>
 
 #include <algorithm>
@@ -13,11 +11,11 @@ namespace {
 
 // Blocks start small, for the many short documents, and double up to a size the heap hands out
 // from memory it keeps, so that loading one document after another reuses it. Past some megabytes
-// the document is large: its further blocks are bulk memory with their pages present.
+// the document is large, and its further blocks are large so that they stay few.
 constexpr std::size_t FirstBlock = 4096;
-constexpr std::size_t LargestHeapBlock = 64 * 1024;
-constexpr std::size_t HeapBytes = std::size_t(24) << 20;
-constexpr std::size_t BulkBlock = BulkMemory::MappedSize;
+constexpr std::size_t LargestSmallBlock = 64 * 1024;
+constexpr std::size_t SmallBlockBytes = std::size_t(24) << 20;
+constexpr std::size_t LargeBlock = std::size_t(8) << 20;
 // Chunks and their counts of owners hold pointers and sizes at most.
 constexpr std::size_t Alignment = alignof(void*);
 
@@ -44,18 +42,16 @@ inline void ChunkArena::ReleaseChunk()
 
 void ChunkArena::AddBlock(std::size_t bytes)
 {
-    std::size_t size = std::max(mNextBlock, bytes);
-    if (mBlockBytes >= HeapBytes) {
-        size = std::max(BulkBlock, bytes);
-    }
+    const std::size_t size =
+        std::max(mBlockBytes >= SmallBlockBytes ? LargeBlock : mNextBlock, bytes);
     if (mBlocks.size() == mBlocks.capacity()) {
         mBlocks.reserve(std::max<std::size_t>(16, mBlocks.size() * 2));
     }
-    mAt = static_cast<char*>(BulkMemory::Allocate(size));
-    mBlocks.emplace_back(mAt, size);
+    mAt = static_cast<char*>(::operator new(size));
+    mBlocks.push_back(mAt);
     mEnd = mAt + size;
     mBlockBytes += size;
-    mNextBlock = std::min(mNextBlock * 2, LargestHeapBlock);
+    mNextBlock = std::min(mNextBlock * 2, LargestSmallBlock);
 }
 
 // The allocator a chunk and its count of owners are made with: memory from the arena, and the
@@ -103,8 +99,8 @@ ChunkArena* ChunkArena::Create()
 
 ChunkArena::~ChunkArena()
 {
-    for (const auto& [block, size] : mBlocks) {
-        BulkMemory::Free(block, size);
+    for (char* block : mBlocks) {
+        ::operator delete(block);
     }
 }
 

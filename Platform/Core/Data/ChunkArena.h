@@ -10,7 +10,6 @@
 
 #include <atomic>
 #include <cstddef>
-#include <utility>
 #include <vector>
 
 namespace Vl::Core::Data {
@@ -41,7 +40,7 @@ private:
     static constexpr std::size_t MakerShare = std::size_t(1) << (sizeof(std::size_t) * 8 - 2);
     std::atomic<std::size_t> mShares{MakerShare};
     std::size_t mMade = 0;
-    std::vector<std::pair<char*, std::size_t>> mBlocks;
+    std::vector<char*> mBlocks;
     std::size_t mBlockBytes = 0;
     char* mAt = nullptr;
     char* mEnd = nullptr;

@@ -1,12 +1,11 @@
 #include "Core/Data/XmlCodec.h"
 
-#include "Core/Data/BulkMemory.h"
 #include "Core/Data/XmlReader.h"
 #include "Core/Debug/Exception.h"
 #include "Core/Io/Stream.h"
 
 #include <algorithm>
-#include <utility>
+#include <memory>
 
 namespace Vl::Core::Data {
 
@@ -144,38 +143,10 @@ void AppendChunk(std::string& out, const Chunk& chunk, int depth)
     out += ">\n";
 }
 
-// A document's bytes, read into one buffer of bulk memory.
-class Text {
-public:
-    Text() = default;
-    explicit Text(size_t capacity)
-        : mBytes(static_cast<char*>(BulkMemory::Allocate(capacity))), mCapacity(capacity)
-    {
-    }
-    ~Text() { BulkMemory::Free(mBytes, mCapacity); }
-    Text(Text&& other) noexcept { Swap(other); }
-    Text& operator=(Text&& other) noexcept
-    {
-        Swap(other);
-        return *this;
-    }
-
-    char* GetBytes() const { return mBytes; }
-    size_t GetSize() const { return mSize; }
-    size_t GetCapacity() const { return mCapacity; }
-    void SetSize(size_t size) { mSize = size; }
-
-private:
-    void Swap(Text& other)
-    {
-        std::swap(mBytes, other.mBytes);
-        std::swap(mSize, other.mSize);
-        std::swap(mCapacity, other.mCapacity);
-    }
-
-    char* mBytes = nullptr;
-    size_t mSize = 0;
-    size_t mCapacity = 0;
+// A document's bytes, read into one buffer.
+struct Text {
+    std::unique_ptr<char[]> bytes;
+    size_t size = 0;
 };
 
 // Everything from the stream's position to its end, read into a buffer of the size the stream
@@ -187,25 +158,23 @@ Text ReadText(Io::Stream& stream)
     const size_t position = stream.GetPosition();
     Text text;
     if (size > position) {
-        text = Text(size - position);
-        size_t read = 0;
-        for (size_t count;
-             read < text.GetCapacity()
-             && (count = stream.Read(text.GetBytes() + read, text.GetCapacity() - read)) != 0;) {
-            read += count;
+        text.bytes.reset(new char[size - position]);
+        for (size_t count; text.size < size - position
+                           && (count = stream.Read(text.bytes.get() + text.size,
+                                                   size - position - text.size)) != 0;) {
+            text.size += count;
         }
-        text.SetSize(read);
-        if (read < text.GetCapacity()) {
+        if (text.size < size - position) {
             return text;
         }
     }
     const std::string rest = stream.ReadAll();
     if (!rest.empty()) {
-        Text all(text.GetSize() + rest.size());
-        std::copy_n(text.GetBytes(), text.GetSize(), all.GetBytes());
-        std::copy(rest.begin(), rest.end(), all.GetBytes() + text.GetSize());
-        all.SetSize(all.GetCapacity());
-        text = std::move(all);
+        std::unique_ptr<char[]> all(new char[text.size + rest.size()]);
+        std::copy_n(text.bytes.get(), text.size, all.get());
+        std::copy(rest.begin(), rest.end(), all.get() + text.size);
+        text.bytes = std::move(all);
+        text.size += rest.size();
     }
     return text;
 }
@@ -260,7 +229,7 @@ std::string XmlCodec::DecodeName(const std::string& name)
 ChunkPtr XmlCodec::Decode(Io::Stream& stream, const std::string& name) const
 {
     const Text text = ReadText(stream);
-    return XmlReader::Read(text.GetBytes(), text.GetBytes() + text.GetSize(), name);
+    return XmlReader::Read(text.bytes.get(), text.bytes.get() + text.size, name);
 }
 
 void XmlCodec::Encode(const Chunk& root, Io::Stream& stream) const
