@@ -1,7 +1,8 @@
 // Loading grows linearly with the input: an asset document of n elements read from its file
 // (the XML parse alone, the whole document into chunks, and the asset import into variables),
-// and n actors created, each found by identifier, then destroyed. Per-element and per-actor
-// times should stay flat from the smallest to the largest size.
+// n actors created, each found by identifier, then destroyed, and a scene document of n actors
+// loaded through the host's loader and released. Per-element and per-actor times should stay flat
+// from the smallest to the largest size.
 
 #include "Orrel/Art/AssetIo.h"
 #include "Orrel/Shader/StandardNames.h"
@@ -10,11 +11,13 @@
 
 #include "Core/Data/Document.h"
 #include "Core/Engine/Actor.h"
+#include "Host/Scene.h"
 
 #include <benchmark/benchmark.h>
 #include <boost/make_shared.hpp>
 #include <pugixml.hpp>
 
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -111,5 +114,38 @@ void BM_ActorsCreateFindDestroy(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * n);
 }
 BENCHMARK(BM_ActorsCreateFindDestroy)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// A scene document of a universe and n transform groups in it, each with an identifier, a place
+// and a turn, written once per size to the temporary folder.
+const std::string& SceneFile(long n)
+{
+    static std::map<long, std::string> files;
+    std::string& name = files[n];
+    if (name.empty()) {
+        name = "/tmp/vl-loading-bench-scene-" + std::to_string(n) + ".xml";
+        std::ofstream out(name);
+        out << "<Scene>\n  <Actor Class=\"Vl::Orrel::Dag::Universes::Universe\" Id=\"Universe\"/>\n";
+        for (long i = 0; i < n; ++i) {
+            out << "  <Actor Class=\"Vl::Orrel::Dag::Groups::TransformGroup\" Id=\"Place" << i
+                << "\" Parent=\"Universe\" Position=\"" << i % 101 << ";0;" << i % 7
+                << "\" Rotation=\"0;1;0;" << i % 360 << "\"/>\n";
+        }
+        out << "</Scene>\n";
+    }
+    return name;
+}
+
+void BM_SceneLoad(benchmark::State& state)
+{
+    const std::string& file = SceneFile(state.range(0));
+    for (auto _ : state) {
+        Vl::Host::Scene scene;
+        scene.Load(file);
+        benchmark::DoNotOptimize(scene.GetActorCount());
+        scene.Release();
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_SceneLoad)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include <boost/shared_ptr.hpp>
 
+#include <cstddef>
 #include <string>
 #include <utility>
 #include <vector>
@@ -26,9 +27,12 @@ public:
     static ChunkPtr Create(const std::string& name, const std::string& value = std::string());
 
     void SetName(const std::string& name) { mName = name; }
+    void SetName(std::string&& name) { mName = std::move(name); }
+    void SetName(const char* name, std::size_t length) { mName.assign(name, length); }
     const std::string& GetName() const { return mName; }
     void SetValue(const std::string& value) { mValue = value; }
     void SetValue(std::string&& value) { mValue = std::move(value); }
+    void SetValue(const char* value, std::size_t length) { mValue.assign(value, length); }
     const std::string& GetValue() const { return mValue; }
 
     // Attributes: any key and any text, kept in the order their keys were first set. Setting a

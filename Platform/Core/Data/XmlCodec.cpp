@@ -1,16 +1,11 @@
 #include "Core/Data/XmlCodec.h"
 
+#include "Core/Data/XmlReader.h"
 #include "Core/Debug/Exception.h"
 #include "Core/Io/Stream.h"
 
-#include <pugixml.hpp>
-
 #include <algorithm>
-#include <cstdint>
-#include <cstring>
 #include <memory>
-#include <unordered_set>
-#include <vector>
 
 namespace Vl::Core::Data {
 
@@ -18,8 +13,6 @@ namespace {
 
 const char* const HexDigits = "0123456789ABCDEF";
 const char* const EmptyName = "_x_";
-// Reading recurses per level; deeper documents are refused rather than exhausting the stack.
-constexpr int MaxDepth = 1000;
 
 bool IsLetter(char c)
 {
@@ -150,7 +143,7 @@ void AppendChunk(std::string& out, const Chunk& chunk, int depth)
     out += ">\n";
 }
 
-// A document's bytes, read into one buffer that is parsed in place.
+// A document's bytes, read into one buffer.
 struct Text {
     std::unique_ptr<char[]> bytes;
     size_t size = 0;
@@ -184,131 +177,6 @@ Text ReadText(Io::Stream& stream)
         text.size += rest.size();
     }
     return text;
-}
-
-// 1-based lines of byte offsets in the text, from the offsets of its line ends, taken before the
-// text is parsed in place (parsing rewrites references and attribute whitespace in the buffer).
-// The ends are counted first so that the index is allocated once; those within the first 4 GiB
-// are kept in 32 bits. Elements are asked for in document order, so the index is walked forward
-// from the last answer; an earlier offset is searched for.
-class LineIndex {
-public:
-    explicit LineIndex(const Text& text)
-    {
-        const char* const begin = text.bytes.get();
-        const char* const end = begin + text.size;
-        mEnds.reserve(size_t(std::count(begin, begin + std::min(text.size, Limit), '\n')));
-        for (const char* at = begin;
-             at != end && (at = static_cast<const char*>(std::memchr(at, '\n', size_t(end - at))))
-                              != nullptr;
-             ++at) {
-            const size_t offset = size_t(at - begin);
-            if (offset < Limit) {
-                mEnds.push_back(std::uint32_t(offset));
-            } else {
-                mWideEnds.push_back(offset);
-            }
-        }
-    }
-
-    int LineOf(ptrdiff_t offset)
-    {
-        const size_t to = size_t(std::max<ptrdiff_t>(offset, 0));
-        if (to >= Limit) {
-            return int(mEnds.size()
-                       + size_t(std::lower_bound(mWideEnds.begin(), mWideEnds.end(), to)
-                                - mWideEnds.begin()))
-                   + 1;
-        }
-        if (mAt > 0 && mEnds[mAt - 1] >= to) {
-            mAt = size_t(std::lower_bound(mEnds.begin(), mEnds.end(), std::uint32_t(to))
-                         - mEnds.begin());
-        }
-        while (mAt < mEnds.size() && mEnds[mAt] < to) {
-            ++mAt;
-        }
-        return int(mAt) + 1;
-    }
-
-private:
-    static constexpr size_t Limit = size_t(1) << 32;
-    std::vector<std::uint32_t> mEnds;
-    std::vector<size_t> mWideEnds;
-    size_t mAt = 0;
-};
-
-bool IsWhitespace(const char* text)
-{
-    for (; *text; ++text) {
-        if (*text != ' ' && *text != '\t' && *text != '\n' && *text != '\r') {
-            return false;
-        }
-    }
-    return true;
-}
-
-ChunkPtr ReadElement(const pugi::xml_node& element, LineIndex& lines,
-                     const std::string& documentName, int depth)
-{
-    ChunkPtr chunk = Chunk::Create(XmlCodec::DecodeName(element.name()));
-    chunk->SetLine(lines.LineOf(element.offset_debug()));
-    if (depth > MaxDepth) {
-        VL_THROW("Data: document '" + documentName + "', line " + std::to_string(chunk->GetLine())
-                 + ": elements nested deeper than " + std::to_string(MaxDepth) + " levels");
-    }
-    // Kept in document order. XML forbids a key given twice, and a silent choice of one value
-    // would hide a typing mistake. A few keys are compared directly; past that a set of the keys
-    // finds repeats, so a huge attribute list stays linear.
-    constexpr size_t DirectComparisons = 16;
-    Chunk::AttributeMap& attributes = chunk->GetAttributes();
-    std::unordered_set<std::string> keys;
-    for (const pugi::xml_attribute& attribute : element.attributes()) {
-        std::string key = XmlCodec::DecodeName(attribute.name());
-        bool repeated = false;
-        if (attributes.size() < DirectComparisons) {
-            for (const auto& existing : attributes) {
-                repeated = repeated || existing.first == key;
-            }
-        } else {
-            if (keys.empty()) {
-                for (const auto& existing : attributes) {
-                    keys.insert(existing.first);
-                }
-            }
-            repeated = !keys.insert(key).second;
-        }
-        if (repeated) {
-            VL_THROW("Data: document '" + documentName + "', line " + std::to_string(chunk->GetLine())
-                     + ": attribute '" + key + "' given twice");
-        }
-        attributes.emplace_back(std::move(key), attribute.value());
-    }
-    size_t elements = 0;
-    for (const pugi::xml_node& node : element.children()) {
-        elements += node.type() == pugi::node_element ? 1 : 0;
-    }
-    const bool hasElements = elements != 0;
-    chunk->ReserveChildren(elements);
-    std::string value;
-    for (const pugi::xml_node& node : element.children()) {
-        switch (node.type()) {
-        case pugi::node_element:
-            chunk->Add(ReadElement(node, lines, documentName, depth + 1));
-            break;
-        case pugi::node_cdata:
-            value += node.value();
-            break;
-        case pugi::node_pcdata:
-            if (!hasElements || !IsWhitespace(node.value())) {
-                value += node.value();
-            }
-            break;
-        default:
-            break;
-        }
-    }
-    chunk->SetValue(std::move(value));
-    return chunk;
 }
 
 } // namespace
@@ -360,37 +228,8 @@ std::string XmlCodec::DecodeName(const std::string& name)
 
 ChunkPtr XmlCodec::Decode(Io::Stream& stream, const std::string& name) const
 {
-    Text text = ReadText(stream);
-    LineIndex lines(text);
-    pugi::xml_document document;
-    // No line-end normalisation: a value's carriage returns are written as references and must
-    // come back as they were; whitespace-only text is kept because it may be a value.
-    unsigned options = pugi::parse_cdata | pugi::parse_escapes | pugi::parse_wconv_attribute
-                       | pugi::parse_ws_pcdata | pugi::parse_declaration;
-    // Parsed in place: the text is not needed afterwards, and a second copy of a large document
-    // would cost as much as the parse.
-    pugi::xml_parse_result result =
-        document.load_buffer_inplace(text.bytes.get(), text.size, options, pugi::encoding_utf8);
-    if (result.status == pugi::status_no_document_element) {
-        VL_THROW("Data: document '" + name + "' has no root element");
-    }
-    if (!result) {
-        VL_THROW("Data: malformed document '" + name + "', line "
-                 + std::to_string(lines.LineOf(result.offset)) + ": " + result.description());
-    }
-    pugi::xml_node root = document.document_element();
-    if (!root) {
-        VL_THROW("Data: document '" + name + "' has no root element");
-    }
-    // A document has one root; a second would be dropped without a word.
-    for (pugi::xml_node node = root.next_sibling(); node; node = node.next_sibling()) {
-        if (node.type() == pugi::node_element) {
-            VL_THROW("Data: document '" + name + "', line "
-                     + std::to_string(lines.LineOf(node.offset_debug()))
-                     + ": a second root element '" + XmlCodec::DecodeName(node.name()) + "'");
-        }
-    }
-    return ReadElement(root, lines, name, 0);
+    const Text text = ReadText(stream);
+    return XmlReader::Read(text.bytes.get(), text.bytes.get() + text.size, name);
 }
 
 void XmlCodec::Encode(const Chunk& root, Io::Stream& stream) const

@@ -9,6 +9,8 @@
 //   characters as references. The value of a chunk with children is written as CDATA sections
 //   before the first child, so that the indentation between children stays formatting.
 // - On reading, whitespace-only text in an element that has child elements is formatting.
+// Reading is one pass over the text (XmlReader.h), linear in its size; the chunks of one document
+// share memory blocks (ChunkArena.h).
 // A value holding a NUL byte cannot be written in XML and makes Encode throw.
 
 #include "Core/Data/IDocumentCodec.h"
