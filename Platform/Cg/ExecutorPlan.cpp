@@ -1,0 +1,222 @@
+#include "Cg/ExecutorPlan.h"
+
+#include "Cg/ExecutorFold.h"
+#include "Cg/OpMath.h"
+
+#include "D3d9/Raster/WideKernel.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace Cg {
+
+namespace {
+
+constexpr int L = ExecutorPlan::Lanes;
+
+// Sixteen lanes as one value; the same operation on each lane, so the same results as lane by
+// lane.
+constexpr int Chunk = 16;
+using Floats = float __attribute__((vector_size(Chunk * sizeof(float))));
+
+static_assert(L % Chunk == 0, "lane arrays are whole chunks");
+
+// The steps from step to end over every lane. The lane loops have fixed bounds, so they unroll
+// and vectorise; on machines with wider vectors a second copy uses them, chosen when the library
+// loads (same operations lane by lane, so the same results).
+VL_WIDE_KERNEL
+void RunSteps(const ExecutorPlan::Step* step, const ExecutorPlan::Step* end,
+              const ExecutorPlan::Operands* operands, float* s)
+{
+    const Floats zero = {}, one = zero + 1.0f;
+    for (; step != end; ++step) {
+        const ExecutorPlan::Operands* o = operands + step->first;
+        const ExecutorPlan::Operands* const last = o + step->count;
+        // vector: the operation over a, b and c (Floats of the operands' lanes).
+#define VL_EACH(vector)                                                                           \
+    for (; o != last; ++o) {                                                                      \
+        float* const d = s + o->d;                                                                \
+        const float *const pa = s + o->a, *const pb = s + o->b, *const pc = s + o->c;             \
+        for (int l = 0; l < L; l += Chunk) {                                                      \
+            Floats a, b, c;                                                                       \
+            std::memcpy(&a, pa + l, sizeof(a));                                                   \
+            std::memcpy(&b, pb + l, sizeof(b));                                                   \
+            std::memcpy(&c, pc + l, sizeof(c));                                                   \
+            const Floats result = vector;                                                         \
+            std::memcpy(d + l, &result, sizeof(result));                                          \
+        }                                                                                         \
+    }                                                                                             \
+    break
+        // expression: the operation lane by lane over D, A and B.
+#define VL_EACH_LANE(expression)                                                                  \
+    for (; o != last; ++o) {                                                                      \
+        float* const d = s + o->d;                                                                \
+        const float* const pa = s + o->a;                                                         \
+        [[maybe_unused]] const float* const pb = s + o->b;                                        \
+        for (int l = 0; l < L; ++l) {                                                             \
+            expression;                                                                           \
+        }                                                                                         \
+    }                                                                                             \
+    break
+#define D d[l]
+#define A pa[l]
+#define B pb[l]
+        if (step->chain) {
+            // Lanes chunk by chunk; each instruction's loads come after the store before it, as
+            // the instructions one by one would read them.
+            for (int l = 0; l < L; l += Chunk) {
+                Floats a, b, sum;
+                std::memcpy(&a, s + o->a + l, sizeof(a));
+                std::memcpy(&b, s + o->b + l, sizeof(b));
+                sum = a * b;
+                std::memcpy(s + o->d + l, &sum, sizeof(sum));
+                for (const ExecutorPlan::Operands* m = o + 1; m != last; ++m) {
+                    std::memcpy(&a, s + m->a + l, sizeof(a));
+                    std::memcpy(&b, s + m->b + l, sizeof(b));
+                    sum = a * b + sum;
+                    std::memcpy(s + m->d + l, &sum, sizeof(sum));
+                }
+            }
+            continue;
+        }
+        switch (step->op) {
+        case Op::Mov: VL_EACH(a);
+        case Op::Add: VL_EACH(a + b);
+        case Op::Sub: VL_EACH(a - b);
+        case Op::Mul: VL_EACH(a * b);
+        case Op::Div: VL_EACH(a / b);
+        case Op::Mad: VL_EACH(a * b + c);
+        case Op::Neg: VL_EACH(-a);
+        case Op::Min: VL_EACH(b < a ? b : a);
+        case Op::Max: VL_EACH(a < b ? b : a);
+        case Op::Lt: VL_EACH(a < b ? one : zero);
+        case Op::Le: VL_EACH(a <= b ? one : zero);
+        case Op::Gt: VL_EACH(a > b ? one : zero);
+        case Op::Ge: VL_EACH(a >= b ? one : zero);
+        case Op::Eq: VL_EACH(a == b ? one : zero);
+        case Op::Ne: VL_EACH(a != b ? one : zero);
+        case Op::And: VL_EACH(((a != zero) & (b != zero)) ? one : zero);
+        case Op::Or: VL_EACH(((a != zero) | (b != zero)) ? one : zero);
+        case Op::Not: VL_EACH(a == zero ? one : zero);
+        case Op::Select: VL_EACH(a != zero ? b : c);
+        case Op::Sat: VL_EACH((one < (a < zero ? zero : a)) ? one : (a < zero ? zero : a));
+        case Op::Sign: VL_EACH((a > zero ? one : zero) - (a < zero ? one : zero));
+        case Op::Floor: VL_EACH_LANE(D = std::floor(A));
+        case Op::Ceil: VL_EACH_LANE(D = std::ceil(A));
+        case Op::Frac: VL_EACH_LANE(D = A - std::floor(A));
+        case Op::Abs: VL_EACH_LANE(D = std::fabs(A));
+        case Op::Sqrt: VL_EACH_LANE(D = std::sqrt(A));
+        case Op::Rsqrt: VL_EACH_LANE(D = 1.0f / std::sqrt(A));
+        case Op::Exp: VL_EACH_LANE(D = std::exp(A));
+        case Op::Exp2: VL_EACH_LANE(D = std::exp2(A));
+        case Op::Log: VL_EACH_LANE(D = std::log(A));
+        case Op::Log2: VL_EACH_LANE(D = std::log2(A));
+        case Op::Pow:
+            // Every lane in double precision first (vectorised); the lanes where that is not
+            // sure to be the library's float then ask the library.
+            for (; o != last; ++o) {
+                float* const d = s + o->d;
+                float x[L], y[L], value[L];
+                int close[L];
+                std::memcpy(x, s + o->a, sizeof(x));
+                std::memcpy(y, s + o->b, sizeof(y));
+                for (int l = 0; l < L; ++l)
+                    close[l] = OpMath::PowClose(x[l], y[l], value[l]) ? 1 : 0;
+                // pow(+0, y) is +0 for every y > 0 (surfaces facing away give many of these).
+                for (int l = 0; l < L; ++l) {
+                    if (close[l])
+                        d[l] = value[l];
+                    else if (x[l] == 0.0f && !std::signbit(x[l]) && y[l] > 0.0f)
+                        d[l] = 0.0f;
+                    else
+                        d[l] = std::pow(x[l], y[l]);
+                }
+            }
+            break;
+        case Op::Sin: VL_EACH_LANE(D = std::sin(A));
+        case Op::Cos: VL_EACH_LANE(D = std::cos(A));
+        case Op::Tan: VL_EACH_LANE(D = std::tan(A));
+        case Op::Trunc: VL_EACH_LANE(D = std::trunc(A));
+        case Op::Fmod: VL_EACH_LANE(D = std::fmod(A, B));
+        case Op::Atan2: VL_EACH_LANE(D = std::atan2(A, B));
+        case Op::Asin: VL_EACH_LANE(D = std::asin(A));
+        case Op::Acos: VL_EACH_LANE(D = std::acos(A));
+        case Op::Ldexp: VL_EACH_LANE(D = OpMath::Ldexp(A, B));
+        case Op::FrexpExp: VL_EACH_LANE(D = OpMath::FrexpExponent(A));
+        default: break; // never planned
+        }
+#undef VL_EACH
+#undef VL_EACH_LANE
+#undef D
+#undef A
+#undef B
+    }
+}
+
+} // namespace
+
+ExecutorPlan::ExecutorPlan(const std::vector<Instruction>& code, int slotCount)
+    : mStretches(code.size())
+{
+    std::vector<char> target(code.size() + 1, 0);
+    for (const Instruction& i : code)
+        if (i.op == Op::Jump || i.op == Op::JumpIfZero)
+            target[size_t(std::clamp<std::int64_t>(i.d, 0, std::int64_t(code.size())))] = 1;
+    auto valid = [slotCount](std::int32_t slot) { return slot >= 0 && slot < slotCount; };
+    auto planned = [&](const Instruction& i) {
+        const int arity = Arity(i.op);
+        return LaneWise(i.op) && valid(i.d) && valid(i.a) && (arity < 2 || valid(i.b)) &&
+               (arity < 3 || valid(i.c));
+    };
+    for (size_t pc = 0; pc < code.size();) {
+        if (!planned(code[pc])) {
+            ++pc;
+            continue;
+        }
+        Stretch& stretch = mStretches[pc];
+        stretch.firstStep = std::int32_t(mSteps.size());
+        size_t at = pc;
+        do {
+            const Instruction& i = code[at];
+            const int arity = Arity(i.op);
+            // Operands an operation does not read name its own lanes (always valid memory).
+            mOperands.push_back({i.d * L, i.a * L, (arity > 1 ? i.b : i.a) * L,
+                                 (arity > 2 ? i.c : i.a) * L});
+            const Instruction* before = at > pc ? &code[at - 1] : nullptr;
+            const std::int32_t index = std::int32_t(mOperands.size() - 1);
+            Step* last = before ? &mSteps.back() : nullptr;
+            if (last && i.op == Op::Mad && i.c == before->d &&
+                (last->chain || last->op == Op::Mul)) {
+                // A multiply-add on the product or sum just before: a chain begins or goes on.
+                if (!last->chain && last->count > 1) {
+                    --last->count;
+                    mSteps.push_back({Op::Mul, true, index - 1, 1});
+                    last = &mSteps.back();
+                }
+                last->chain = true;
+                ++last->count;
+            } else if (last && before->op == i.op && !last->chain) {
+                ++last->count;
+            } else {
+                mSteps.push_back({i.op, false, index, 1});
+            }
+            ++at;
+        } while (at < code.size() && !target[at] && planned(code[at]));
+        stretch.steps = std::int32_t(mSteps.size()) - stretch.firstStep;
+        stretch.next = std::int32_t(at);
+        pc = at;
+    }
+}
+
+int ExecutorPlan::Run(int pc, float* slots) const
+{
+    const Stretch& stretch = mStretches[size_t(pc)];
+    if (stretch.next < 0)
+        return pc;
+    const Step* first = mSteps.data() + stretch.firstStep;
+    RunSteps(first, first + stretch.steps, mOperands.data(), slots);
+    return stretch.next;
+}
+
+} // namespace Cg
