@@ -20,7 +20,7 @@ constexpr int L = ExecutorPlan::Lanes;
 constexpr int Chunk = 16;
 using Floats = float __attribute__((vector_size(Chunk * sizeof(float))));
 
-static_assert(L % Chunk == 0, "lane arrays are whole chunks");
+static_assert(L == 2 * Chunk, "a lane array is two chunks");
 
 // The steps from step to end over every lane. The lane loops have fixed bounds, so they unroll
 // and vectorise; on machines with wider vectors a second copy uses them, chosen when the library
@@ -30,23 +30,45 @@ void RunSteps(const ExecutorPlan::Step* step, const ExecutorPlan::Step* end,
               const ExecutorPlan::Operands* operands, float* s)
 {
     const Floats zero = {}, one = zero + 1.0f;
+    // The lanes of the slot the last arithmetic step wrote (offset held, -1 for none) stay in
+    // registers: an operand that names it takes them from there, not back from memory, so a
+    // chain of dependent instructions does not wait on each store.
+    std::int32_t held = -1;
+    Floats held0 = zero, held1 = zero;
     for (; step != end; ++step) {
         const ExecutorPlan::Operands* o = operands + step->first;
         const ExecutorPlan::Operands* const last = o + step->count;
-        // vector: the operation over a, b and c (Floats of the operands' lanes).
+        // Only the arithmetic steps below carry the held lanes on; every other step drops them.
+        const std::int32_t carried = held;
+        held = -1;
+#define VL_OPERAND(name, at, kept)                                                                \
+    if (o->name == held)                                                                          \
+        name = kept;                                                                              \
+    else                                                                                          \
+        std::memcpy(&name, s + o->name + at, sizeof(name))
+        // vector: the operation over a, b and c (Floats of the operands' lanes) for the
+        // instruction at o.
+#define VL_ONE(vector)                                                                            \
+    {                                                                                             \
+        Floats a, b, c;                                                                           \
+        VL_OPERAND(a, 0, held0);                                                                  \
+        VL_OPERAND(b, 0, held0);                                                                  \
+        VL_OPERAND(c, 0, held0);                                                                  \
+        const Floats low = vector;                                                                \
+        VL_OPERAND(a, Chunk, held1);                                                              \
+        VL_OPERAND(b, Chunk, held1);                                                              \
+        VL_OPERAND(c, Chunk, held1);                                                              \
+        const Floats high = vector;                                                               \
+        std::memcpy(s + o->d, &low, sizeof(low));                                                 \
+        std::memcpy(s + o->d + Chunk, &high, sizeof(high));                                       \
+        held = o->d;                                                                              \
+        held0 = low;                                                                              \
+        held1 = high;                                                                             \
+    }
 #define VL_EACH(vector)                                                                           \
-    for (; o != last; ++o) {                                                                      \
-        float* const d = s + o->d;                                                                \
-        const float *const pa = s + o->a, *const pb = s + o->b, *const pc = s + o->c;             \
-        for (int l = 0; l < L; l += Chunk) {                                                      \
-            Floats a, b, c;                                                                       \
-            std::memcpy(&a, pa + l, sizeof(a));                                                   \
-            std::memcpy(&b, pb + l, sizeof(b));                                                   \
-            std::memcpy(&c, pc + l, sizeof(c));                                                   \
-            const Floats result = vector;                                                         \
-            std::memcpy(d + l, &result, sizeof(result));                                          \
-        }                                                                                         \
-    }                                                                                             \
+    held = carried;                                                                               \
+    for (; o != last; ++o)                                                                        \
+        VL_ONE(vector)                                                                            \
     break
         // expression: the operation lane by lane over D, A and B.
 #define VL_EACH_LANE(expression)                                                                  \
@@ -63,21 +85,11 @@ void RunSteps(const ExecutorPlan::Step* step, const ExecutorPlan::Step* end,
 #define A pa[l]
 #define B pb[l]
         if (step->chain) {
-            // Lanes chunk by chunk; each instruction's loads come after the store before it, as
-            // the instructions one by one would read them.
-            for (int l = 0; l < L; l += Chunk) {
-                Floats a, b, sum;
-                std::memcpy(&a, s + o->a + l, sizeof(a));
-                std::memcpy(&b, s + o->b + l, sizeof(b));
-                sum = a * b;
-                std::memcpy(s + o->d + l, &sum, sizeof(sum));
-                for (const ExecutorPlan::Operands* m = o + 1; m != last; ++m) {
-                    std::memcpy(&a, s + m->a + l, sizeof(a));
-                    std::memcpy(&b, s + m->b + l, sizeof(b));
-                    sum = a * b + sum;
-                    std::memcpy(s + m->d + l, &sum, sizeof(sum));
-                }
-            }
+            // The sum so far is the lanes held, so it never goes back through memory.
+            held = carried;
+            VL_ONE(a * b)
+            for (++o; o != last; ++o)
+                VL_ONE(a * b + c)
             continue;
         }
         switch (step->op) {
@@ -146,6 +158,8 @@ void RunSteps(const ExecutorPlan::Step* step, const ExecutorPlan::Step* end,
         case Op::FrexpExp: VL_EACH_LANE(D = OpMath::FrexpExponent(A));
         default: break; // never planned
         }
+#undef VL_OPERAND
+#undef VL_ONE
 #undef VL_EACH
 #undef VL_EACH_LANE
 #undef D

@@ -270,6 +270,13 @@ TEST(BlockExecutorCodeTest, EveryLaneComputesWhatTheOneLaneExecutorDoes)
         {"powers",
          {{Op::Pow, 4, 0, 1, 0, 0}, {Op::Pow, 5, 2, 21, 0, 0}, {Op::Pow, 6, 3, 10, 0, 0},
           {Op::Abs, 8, 1, 0, 0, 0}, {Op::Pow, 7, 8, 2, 0, 0}}},
+        // A slot written by arithmetic, then rewritten in place by a rounding, a power and a
+        // summed product, then read again.
+        {"slots rewritten in place",
+         {{Op::Add, 8, 0, 1, 0, 0}, {Op::Floor, 8, 8, 0, 0, 0}, {Op::Mul, 4, 8, 21, 0, 0},
+          {Op::Add, 9, 2, 3, 0, 0}, {Op::Pow, 9, 9, 21, 0, 0}, {Op::Add, 5, 9, 20, 0, 0},
+          {Op::Add, 11, 0, 1, 0, 0}, {Op::Mul, 11, 2, 3, 0, 0}, {Op::Mad, 11, 0, 1, 11, 0},
+          {Op::Add, 6, 11, 20, 0, 0}, {Op::Sub, 7, 8, 9, 0, 0}}},
         {"logic, signs and rounding",
          {{Op::And, 4, 0, 1, 0, 0}, {Op::Or, 5, 2, 3, 0, 0}, {Op::Not, 8, 0, 0, 0, 0},
           {Op::Sign, 9, 1, 0, 0, 0}, {Op::Add, 6, 8, 9, 0, 0}, {Op::Floor, 11, 2, 0, 0, 0},
