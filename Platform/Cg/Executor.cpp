@@ -273,7 +273,12 @@ std::uint64_t BlockExecutor::RunLanes(int count, bool block)
             std::fill_n(mSlots.begin() + std::ptrdiff_t(b.slot + k) * L, count, 0.0f);
     }
     int backward = 0;
+    // Lanes from count on are not in use during this run, so the translated form may compute
+    // them too, and takes whole chunks of sixteen lanes; the lanes that go their own way after
+    // a branch they disagree on run instruction by instruction.
+    mPlanChunks = (count + ExecutorPlan::Chunk - 1) / ExecutorPlan::Chunk;
     const int result = Execute(0, 0, count, backward);
+    mPlanChunks = 0;
     if (result == Finished)
         return count == 64 ? ~std::uint64_t(0) : (std::uint64_t(1) << count) - 1;
     if (result == Stopped)
@@ -410,9 +415,9 @@ int BlockExecutor::Execute(int pc, int first, int count, int& backward)
 #define C s[i.c * L + l]
     const Floats zero = {}, one = zero + 1.0f;
     for (; pc < size; ++pc) {
-        if (full) {
-            // Straight runs of arithmetic over every lane go through the translated form.
-            const int next = mPlan.Run(pc, s);
+        if (mPlanChunks > 0) {
+            // Straight runs of arithmetic go through the translated form.
+            const int next = mPlan.Run(pc, s, mPlanChunks);
             if (next != pc) {
                 pc = next - 1;
                 continue;

@@ -124,6 +124,7 @@ private:
     std::vector<float, LaneAllocator<float>> mSlots; // slot k's lanes at k * Wide
     D3d9::TextureFetch* mFetch = nullptr;
     bool mBlock = false;
+    int mPlanChunks = 0; // chunks of lanes the translated form runs; 0: not at all
 };
 
 } // namespace Cg

@@ -17,7 +17,7 @@ constexpr int L = ExecutorPlan::Lanes;
 
 // Sixteen lanes as one value; the same operation on each lane, so the same results as lane by
 // lane.
-constexpr int Chunk = 16;
+constexpr int Chunk = ExecutorPlan::Chunk;
 using Floats = float __attribute__((vector_size(Chunk * sizeof(float))));
 
 static_assert(L == 2 * Chunk, "a lane array is two chunks");
@@ -27,8 +27,9 @@ static_assert(L == 2 * Chunk, "a lane array is two chunks");
 // loads (same operations lane by lane, so the same results).
 VL_WIDE_KERNEL
 void RunSteps(const ExecutorPlan::Step* step, const ExecutorPlan::Step* end,
-              const ExecutorPlan::Operands* operands, float* s)
+              const ExecutorPlan::Operands* operands, float* s, bool both)
 {
+    const int lanes = both ? L : Chunk;
     const Floats zero = {}, one = zero + 1.0f;
     // The lanes of the slot the last arithmetic step wrote (offset held, -1 for none) stay in
     // registers: an operand that names it takes them from there, not back from memory, so a
@@ -55,15 +56,16 @@ void RunSteps(const ExecutorPlan::Step* step, const ExecutorPlan::Step* end,
         VL_OPERAND(b, 0, held0);                                                                  \
         VL_OPERAND(c, 0, held0);                                                                  \
         const Floats low = vector;                                                                \
-        VL_OPERAND(a, Chunk, held1);                                                              \
-        VL_OPERAND(b, Chunk, held1);                                                              \
-        VL_OPERAND(c, Chunk, held1);                                                              \
-        const Floats high = vector;                                                               \
+        if (both) {                                                                               \
+            VL_OPERAND(a, Chunk, held1);                                                          \
+            VL_OPERAND(b, Chunk, held1);                                                          \
+            VL_OPERAND(c, Chunk, held1);                                                          \
+            held1 = vector;                                                                       \
+            std::memcpy(s + o->d + Chunk, &held1, sizeof(held1));                                 \
+        }                                                                                         \
         std::memcpy(s + o->d, &low, sizeof(low));                                                 \
-        std::memcpy(s + o->d + Chunk, &high, sizeof(high));                                       \
         held = o->d;                                                                              \
         held0 = low;                                                                              \
-        held1 = high;                                                                             \
     }
 #define VL_EACH(vector)                                                                           \
     held = carried;                                                                               \
@@ -76,7 +78,7 @@ void RunSteps(const ExecutorPlan::Step* step, const ExecutorPlan::Step* end,
         float* const d = s + o->d;                                                                \
         const float* const pa = s + o->a;                                                         \
         [[maybe_unused]] const float* const pb = s + o->b;                                        \
-        for (int l = 0; l < L; ++l) {                                                             \
+        for (int l = 0; l < lanes; ++l) {                                                         \
             expression;                                                                           \
         }                                                                                         \
     }                                                                                             \
@@ -136,7 +138,7 @@ void RunSteps(const ExecutorPlan::Step* step, const ExecutorPlan::Step* end,
                 for (int l = 0; l < L; ++l)
                     close[l] = OpMath::PowClose(x[l], y[l], value[l]) ? 1 : 0;
                 // pow(+0, y) is +0 for every y > 0 (surfaces facing away give many of these).
-                for (int l = 0; l < L; ++l) {
+                for (int l = 0; l < lanes; ++l) {
                     if (close[l])
                         d[l] = value[l];
                     else if (x[l] == 0.0f && !std::signbit(x[l]) && y[l] > 0.0f)
@@ -223,13 +225,13 @@ ExecutorPlan::ExecutorPlan(const std::vector<Instruction>& code, int slotCount)
     }
 }
 
-int ExecutorPlan::Run(int pc, float* slots) const
+int ExecutorPlan::Run(int pc, float* slots, int chunks) const
 {
     const Stretch& stretch = mStretches[size_t(pc)];
     if (stretch.next < 0)
         return pc;
     const Step* first = mSteps.data() + stretch.firstStep;
-    RunSteps(first, first + stretch.steps, mOperands.data(), slots);
+    RunSteps(first, first + stretch.steps, mOperands.data(), slots, chunks > 1);
     return stretch.next;
 }
 

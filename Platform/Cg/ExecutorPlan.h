@@ -20,9 +20,12 @@ public:
 
     ExecutorPlan(const std::vector<Instruction>& code, int slotCount);
 
-    // Runs the straight run that starts at pc over every lane of slots and answers the pc after
-    // it; answers pc when no run starts there.
-    int Run(int pc, float* slots) const;
+    // Lanes are taken sixteen at a time.
+    static constexpr int Chunk = 16;
+
+    // Runs the straight run that starts at pc over the first chunks * Chunk lanes (chunks 1 or
+    // 2) of slots and answers the pc after it; answers pc when no run starts there.
+    int Run(int pc, float* slots, int chunks = Lanes / Chunk) const;
 
     // Instructions that belong to some run (for tests and benches).
     int PlannedInstructions() const { return int(mOperands.size()); }

@@ -13,6 +13,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -288,10 +289,23 @@ TEST(BlockExecutorCodeTest, EveryLaneComputesWhatTheOneLaneExecutorDoes)
     const float values[] = {0.0f, -0.0f, 1.0f,   -1.5f, 0.25f, 3.0f, nan,
                             inf,  -inf,  1e-40f, 3e38f, 0.7f,  32.0f};
     constexpr int Count = sizeof(values) / sizeof(values[0]);
-    for (const HandProgram& hand : programs) {
+    // Each program as it is, and behind a branch on the first input that lands on the next
+    // instruction either way: the lanes with a zero there disagree with the others, so every
+    // lane then goes on alone, instruction by instruction.
+    std::vector<std::pair<HandProgram, bool>> cases;
+    for (const HandProgram& straight : programs) {
+        cases.emplace_back(straight, false);
+        HandProgram diverging = straight;
+        for (Cg::Instruction& i : diverging.code)
+            if (i.op == Op::Jump || i.op == Op::JumpIfZero)
+                ++i.d;
+        diverging.code.insert(diverging.code.begin(), {Op::JumpIfZero, 1, 0, 0, 0, 0});
+        cases.emplace_back(diverging, true);
+    }
+    for (const auto& [hand, diverging] : cases) {
         const std::shared_ptr<Cg::Executable> program = Build(hand);
-        // A full run (the lanes taken many at a time) and a short one (lane by lane), each on
-        // a new runner (slots other than the outputs keep their values between runs).
+        // A full run and a short one, each on a new runner (slots other than the outputs keep
+        // their values between runs).
         for (int lanes : {Cg::BlockExecutor::Wide, 5}) {
             Cg::BlockExecutor wide(*program);
             std::vector<Float4> inputs;
@@ -311,8 +325,9 @@ TEST(BlockExecutorCodeTest, EveryLaneComputesWhatTheOneLaneExecutorDoes)
                 wide.GetOutput(i, 0, actual.data());
                 for (int k = 0; k < 4; ++k)
                     EXPECT_TRUE(Same(expected[size_t(k)], actual[size_t(k)]))
-                        << hand.name << ", " << lanes << " lanes, lane " << i << ", component "
-                        << k << ": " << expected[size_t(k)] << " vs " << actual[size_t(k)];
+                        << hand.name << (diverging ? " (diverging)" : "") << ", " << lanes
+                        << " lanes, lane " << i << ", component " << k << ": "
+                        << expected[size_t(k)] << " vs " << actual[size_t(k)];
             }
         }
     }
