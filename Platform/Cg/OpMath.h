@@ -32,10 +32,10 @@ inline float FrexpExponent(float x)
 // pow(x, y) for the lanes of a run: worked out in double precision (log2 and exp2 by series,
 // relative error below 2^-45) without library calls, so a loop over lanes vectorises. Writes the
 // float nearest that value to out and answers true where it is std::pow's own result: x and y
-// finite, x a positive normal number, the result a normal float, and no rounding boundary of
-// float within 2^-27 of the value (the library's pow is correct to far better than that, so the
-// two round to the same float). Elsewhere (about one lane in six, and every special case) it
-// answers false and the caller asks std::pow.
+// finite, x a positive normal number, the result within the floats' range (subnormal and zero
+// results included), and no rounding boundary of float within 2^-27 of the value (the library's
+// pow is correct to far better than that, so the two round to the same float). Elsewhere (about
+// one lane in six, and every special case) it answers false and the caller asks std::pow.
 inline bool PowClose(float x, float y, float& out)
 {
     std::uint32_t bits = 0;
@@ -66,7 +66,7 @@ inline bool PowClose(float x, float y, float& out)
     const double log2x = double(e) + 2.0 * s * series * 1.4426950408889634;
     const double t = double(y) * log2x;
     // Lanes out of range (or not numbers) go on with a value in range, their answer unused.
-    double tc = t > -126.0 ? t : -126.0;
+    double tc = t > -160.0 ? t : -160.0;
     tc = tc < 127.0 ? tc : 127.0;
     // 2^t = 2^k * e^(r ln 2), k the whole number nearest t, |r ln 2| <= 0.347: the series to
     // the 13th power. The shift puts k in the low bits of its double.
@@ -92,11 +92,11 @@ inline bool PowClose(float x, float y, float& out)
     const std::uint64_t scaleBits = ((kBits - 0x4338000000000000u) + 1023u) << 52; // 2^k
     double scale = 0.0;
     std::memcpy(&scale, &scaleBits, sizeof(scale));
-    // Results that would leave the normal floats become NaN, which fails the test below. The
-    // tests are masks of one width each (a double one here, float ones below), without
-    // branches, so the loop over lanes stays one vector path.
-    const double value =
-        t > -125.0 && t < 127.0 ? exp * scale : std::numeric_limits<double>::quiet_NaN();
+    // Results too large for a float become NaN, which fails the test below; results below
+    // 2^-160 round to +0 as the true value does, and those in between to the nearest
+    // subnormal. The tests are masks of one width each (a double one here, float ones below),
+    // without branches, so the loop over lanes stays one vector path.
+    const double value = t < 127.0 ? exp * scale : std::numeric_limits<double>::quiet_NaN();
     const float low = float(value * (1.0 - 0x1p-27));
     const float high = float(value * (1.0 + 0x1p-27));
     std::uint32_t yBits = 0;

@@ -53,12 +53,31 @@ TEST(OpMathTest, PowCloseLeavesSpecialCasesToTheLibrary)
     const struct {
         float x, y;
     } cases[] = {{0.0f, 2.0f},  {-0.0f, 3.0f}, {-2.0f, 2.0f}, {inf, 0.5f},  {nan, 1.0f},
-                 {0.5f, nan},   {0.5f, inf},   {2.0f, 200.0f}, {0.5f, 200.0f}, {1e-40f, 0.5f},
+                 {0.5f, nan},   {0.5f, inf},   {2.0f, 200.0f}, {0.5f, -200.0f}, {1e-40f, 0.5f},
                  {3e38f, 2.0f}};
     for (const auto& c : cases) {
         float value = 0.0f;
         EXPECT_FALSE(Cg::OpMath::PowClose(c.x, c.y, value)) << c.x << " ^ " << c.y;
     }
+}
+
+TEST(OpMathTest, PowCloseGivesResultsBelowTheNormalFloatsAsTheLibraryDoes)
+{
+    // Subnormal results, and ones that round to zero.
+    const struct {
+        float x, y;
+    } cases[] = {{0.05f, 32.0f}, {0.0625f, 32.0f}, {0.5f, 140.0f}, {0.5f, 149.5f},
+                 {0.5f, 200.0f}, {1e-30f, 5.0f}, {0.01f, 24.0f}};
+    for (const auto& c : cases) {
+        float value = 0.0f;
+        if (Cg::OpMath::PowClose(c.x, c.y, value)) {
+            const float expected = std::pow(c.x, c.y);
+            EXPECT_TRUE(SameBits(value, expected)) << c.x << " ^ " << c.y;
+        }
+    }
+    float zero = 1.0f;
+    EXPECT_TRUE(Cg::OpMath::PowClose(0.5f, 200.0f, zero));
+    EXPECT_TRUE(SameBits(zero, 0.0f));
 }
 
 TEST(OpMathTest, PowCloseAnswersMostCosinesRaisedToASpecularPower)
