@@ -120,7 +120,7 @@ private:
 
     const Executable& mProgram;
     std::vector<Instruction> mCode; // the program's code with copies and temporaries folded
-    ExecutorPlan mPlan;             // mCode's straight runs, for runs of every lane
+    ExecutorPlan mPlan;             // mCode's straight runs, for lanes that go in step
     std::vector<float, LaneAllocator<float>> mSlots; // slot k's lanes at k * Wide
     D3d9::TextureFetch* mFetch = nullptr;
     bool mBlock = false;

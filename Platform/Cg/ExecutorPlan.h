@@ -1,10 +1,10 @@
 #pragma once
-// A block executor's code translated once per program for runs over every lane. Each straight
-// run of lane-wise arithmetic (no jump lands inside it) becomes a list of steps: one operation
-// over one or more consecutive instructions, its operands resolved to the offsets of their lane
-// arrays. A full run then decodes no instruction: it walks the steps, and each step loops over
-// its instructions and, with fixed bounds, over the lanes. The operations round as the
-// instruction-by-instruction path does, so both give the same values.
+// A block executor's code translated once per program for runs whose lanes still go in step.
+// Each straight run of lane-wise arithmetic (no jump lands inside it) becomes a list of steps:
+// one operation over one or more consecutive instructions, its operands resolved to the offsets
+// of their lane arrays. A run then decodes no instruction: it walks the steps, and each step
+// loops over its instructions and, with fixed bounds, over the lanes, sixteen at a time. The
+// operations round as the instruction-by-instruction path does, so both give the same values.
 
 #include "Cg/Executable.h"
 
