@@ -135,8 +135,17 @@ void RunSteps(const ExecutorPlan::Step* step, const ExecutorPlan::Step* end,
                 int close[L];
                 std::memcpy(x, s + o->a, sizeof(x));
                 std::memcpy(y, s + o->b, sizeof(y));
-                for (int l = 0; l < L; ++l)
-                    close[l] = OpMath::PowClose(x[l], y[l], value[l]) ? 1 : 0;
+                // One whole exponent over the lanes (a shininess, say): repeated squaring.
+                bool whole = y[0] >= 1.0f && y[0] <= float(OpMath::PowWholeMost) &&
+                             std::trunc(y[0]) == y[0];
+                for (int l = 1; l < lanes; ++l)
+                    whole = whole && y[l] == y[0];
+                if (whole) {
+                    OpMath::PowWholeClose<L>(x, int(y[0]), value, close);
+                } else {
+                    for (int l = 0; l < L; ++l)
+                        close[l] = OpMath::PowClose(x[l], y[l], value[l]) ? 1 : 0;
+                }
                 // pow(+0, y) is +0 for every y > 0 (surfaces facing away give many of these).
                 for (int l = 0; l < lanes; ++l) {
                     if (close[l])

@@ -106,4 +106,46 @@ inline bool PowClose(float x, float y, float& out)
                 int((yBits & 0x7F800000u) != 0x7F800000u) & int(low == high));
 }
 
+// Largest whole exponent PowWholeClose takes.
+constexpr int PowWholeMost = 64;
+
+// As PowClose for count lanes of x raised to one whole n in [1, PowWholeMost] (a shininess, a
+// square), by repeated squaring in double precision: every product of normal doubles, so the
+// value is within 2^-46 of x^n, far closer than the 2^-27 the test needs, and the same lanes
+// as PowClose's own answer the same floats. No log or exp and no divide, so it costs a fraction
+// of PowClose. Writes out[l] and close[l] (1 where out[l] is std::pow's result) for each lane.
+template <int Count>
+inline void PowWholeClose(const float* x, int n, float* out, int* close)
+{
+    double base[Count], value[Count];
+    for (int l = 0; l < Count; ++l) {
+        base[l] = double(x[l]);
+        value[l] = 1.0;
+    }
+    // The squares go no higher than the top bit of n: for x < 1 every partial product then
+    // stays at or above x^n, so none leaves the normal doubles while x^n is above 2^-160.
+    for (int m = n;;) {
+        if (m & 1)
+            for (int l = 0; l < Count; ++l)
+                value[l] *= base[l];
+        m >>= 1;
+        if (m == 0)
+            break;
+        for (int l = 0; l < Count; ++l)
+            base[l] *= base[l];
+    }
+    for (int l = 0; l < Count; ++l) {
+        std::uint32_t bits = 0;
+        std::memcpy(&bits, &x[l], sizeof(bits));
+        const double v = value[l];
+        const float low = float(v * (1.0 - 0x1p-27));
+        const float high = float(v * (1.0 + 0x1p-27));
+        // Below 2^-160 the true value rounds to +0; from 2^127 on it may leave the floats.
+        const int tiny = int(v < 0x1p-160);
+        out[l] = tiny ? 0.0f : low;
+        close[l] = int((bits & 0x7FFFFFFFu) >= 0x00800000u) & int((bits >> 23) < 0xFFu) &
+                   int(v < 0x1p127) & (tiny | int(low == high));
+    }
+}
+
 } // namespace Cg::OpMath

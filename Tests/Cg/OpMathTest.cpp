@@ -92,4 +92,59 @@ TEST(OpMathTest, PowCloseAnswersMostCosinesRaisedToASpecularPower)
     EXPECT_GT(answered, tried * 3 / 4);
 }
 
+TEST(OpMathTest, PowWholeCloseIsTheLibraryPowWhereverItAnswers)
+{
+    constexpr int Count = 32;
+    // Every 4099th bit pattern of the whole float line, a run of lanes at a time, for exponents
+    // from the smallest to the largest taken; and the cosines of a highlight.
+    for (const int n : {1, 2, 5, 32, 63, Cg::OpMath::PowWholeMost}) {
+        int answered = 0, tried = 0;
+        std::uint64_t bits = 0;
+        while (bits <= 0xFFFFFFFFu) {
+            float x[Count], out[Count];
+            int close[Count];
+            for (int l = 0; l < Count; ++l, bits += 4099)
+                x[l] = FromBits(std::uint32_t(bits));
+            Cg::OpMath::PowWholeClose<Count>(x, n, out, close);
+            for (int l = 0; l < Count; ++l) {
+                ++tried;
+                if (!close[l])
+                    continue;
+                ++answered;
+                const float expected = std::pow(x[l], float(n));
+                ASSERT_TRUE(SameBits(out[l], expected))
+                    << std::hexfloat << x[l] << " ^ " << n << ": " << out[l] << " vs " << expected;
+            }
+        }
+        EXPECT_GT(answered, tried / 5) << n;
+        EXPECT_LT(answered, tried) << n;
+    }
+}
+
+TEST(OpMathTest, PowWholeCloseLeavesSpecialCasesToTheLibraryAndRoundsTinyResultsToZero)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    // x, n, and the answer where it must answer (NaN: it must leave the lane to the library).
+    const struct {
+        float x;
+        int n;
+        float answer;
+    } cases[] = {{0.0f, 2, nan},     {-0.0f, 3, nan},  {-2.0f, 2, nan},    {inf, 2, nan},
+                 {nan, 1, nan},      {1e-40f, 2, nan}, {3e38f, 2, nan},    {0x1p100f, 64, nan},
+                 {0x1p-126f, 64, 0.0f}, {0.05f, 64, 0.0f}, {0.5f, 3, 0.125f}, {3.0f, 2, 9.0f}};
+    for (const auto& c : cases) {
+        float x[1] = {c.x}, out[1] = {1.0f};
+        int close[1] = {-1};
+        Cg::OpMath::PowWholeClose<1>(x, c.n, out, close);
+        if (std::isnan(c.answer)) {
+            EXPECT_EQ(close[0], 0) << c.x << " ^ " << c.n;
+        } else {
+            EXPECT_EQ(close[0], 1) << c.x << " ^ " << c.n;
+            EXPECT_TRUE(SameBits(out[0], c.answer)) << c.x << " ^ " << c.n << ": " << out[0];
+            EXPECT_TRUE(SameBits(out[0], std::pow(c.x, float(c.n)))) << c.x << " ^ " << c.n;
+        }
+    }
+}
+
 } // namespace
