@@ -111,9 +111,11 @@ constexpr int PowWholeMost = 64;
 
 // As PowClose for count lanes of x raised to one whole n in [1, PowWholeMost] (a shininess, a
 // square), by repeated squaring in double precision: every product of normal doubles, so the
-// value is within 2^-46 of x^n, far closer than the 2^-27 the test needs, and the same lanes
-// as PowClose's own answer the same floats. No log or exp and no divide, so it costs a fraction
-// of PowClose. Writes out[l] and close[l] (1 where out[l] is std::pow's result) for each lane.
+// value is within 2^-46 of x^n. That closeness lets the test of rounding boundaries be four
+// times narrower than PowClose's (2^-29): checked against std::pow for every float x and every
+// whole n taken, it answers the library's float wherever it answers, and leaves a quarter as
+// many lanes to the library. No log or exp and no divide, so it costs a fraction of PowClose.
+// Writes out[l] and close[l] (1 where out[l] is std::pow's result) for each lane.
 template <int Count>
 inline void PowWholeClose(const float* x, int n, float* out, int* close)
 {
@@ -138,8 +140,8 @@ inline void PowWholeClose(const float* x, int n, float* out, int* close)
         std::uint32_t bits = 0;
         std::memcpy(&bits, &x[l], sizeof(bits));
         const double v = value[l];
-        const float low = float(v * (1.0 - 0x1p-27));
-        const float high = float(v * (1.0 + 0x1p-27));
+        const float low = float(v * (1.0 - 0x1p-29));
+        const float high = float(v * (1.0 + 0x1p-29));
         // Below 2^-160 the true value rounds to +0; from 2^127 on it may leave the floats.
         const int tiny = int(v < 0x1p-160);
         out[l] = tiny ? 0.0f : low;

@@ -147,4 +147,27 @@ TEST(OpMathTest, PowWholeCloseLeavesSpecialCasesToTheLibraryAndRoundsTinyResults
     }
 }
 
+TEST(OpMathTest, PowWholeCloseLeavesFewerCosinesToTheLibraryThanPowClose)
+{
+    // Every float in [0.5, 1) to the 32nd: repeated squaring is close enough to answer all but
+    // a few in a hundred, where the general form leaves about one in eight.
+    constexpr int Count = 32;
+    int answered = 0, general = 0, tried = 0;
+    for (std::uint32_t bits = 0x3F000000u; bits < 0x3F800000u; bits += 7 * Count) {
+        float x[Count], out[Count];
+        int close[Count];
+        for (int l = 0; l < Count; ++l)
+            x[l] = FromBits(bits + std::uint32_t(l) * 7);
+        Cg::OpMath::PowWholeClose<Count>(x, 32, out, close);
+        for (int l = 0; l < Count; ++l) {
+            float value = 0.0f;
+            general += Cg::OpMath::PowClose(x[l], 32.0f, value) ? 1 : 0;
+            answered += close[l];
+            ++tried;
+        }
+    }
+    EXPECT_GT(answered, tried * 19 / 20);
+    EXPECT_GT(answered - general, tried / 20);
+}
+
 } // namespace
