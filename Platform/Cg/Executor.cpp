@@ -1,5 +1,6 @@
 #include "Cg/Executor.h"
 
+#include "Cg/ExecutorFold.h"
 #include "Cg/OpMath.h"
 
 #include "D3d9/Raster/WideKernel.h"
@@ -189,167 +190,6 @@ constexpr int Chunk = 16;
 using Floats = float __attribute__((vector_size(Chunk * sizeof(float))));
 using Ints = std::int32_t __attribute__((vector_size(Chunk * sizeof(float))));
 
-// Operations that write slot d alone, lane by lane from their own lanes' operands.
-bool LaneWise(Op op)
-{
-    switch (op) {
-    case Op::LoadIdx: case Op::StoreIdx: case Op::Tex: case Op::Jump: case Op::JumpIfZero:
-    case Op::Discard: case Op::Ddx: case Op::Ddy: case Op::TexBias: case Op::TexLod:
-    case Op::TexGrad:
-        return false;
-    default:
-        return true;
-    }
-}
-
-// Whether an instruction may read or write slot (operand fields, and whole ranges for the
-// indexed accesses and lookups).
-bool Touches(const Instruction& i, std::int32_t slot)
-{
-    auto within = [slot](std::int64_t from, std::int64_t n) {
-        return slot >= from && slot < from + n;
-    };
-    switch (i.op) {
-    case Op::LoadIdx: return slot == i.d || slot == i.b || within(i.a, std::int64_t(i.e) + 1);
-    case Op::StoreIdx: return slot == i.a || slot == i.b || within(i.d, std::int64_t(i.e) + 1);
-    case Op::Tex: case Op::TexBias: case Op::TexLod: case Op::TexGrad:
-        return within(i.a, 16) || within(i.d, 4);
-    default: return slot == i.a || slot == i.b || slot == i.c || slot == i.d;
-    }
-}
-
-bool Control(Op op) { return op == Op::Jump || op == Op::JumpIfZero || op == Op::Discard; }
-
-// How a program uses its slots and where it jumps to.
-struct Uses {
-    std::vector<int> reads, writes; // over-counted: every operand field, whole ranges
-    std::vector<char> fixed;        // constants, inputs and outputs
-    std::vector<char> target;       // instructions some jump lands on
-
-    Uses(const Executable& program, const std::vector<Instruction>& code)
-        : reads(program.initialSlots.size() + 1), writes(reads.size()), fixed(reads.size()),
-          target(code.size() + 1)
-    {
-        const std::int64_t slots = std::int64_t(program.initialSlots.size());
-        auto mark = [&](std::vector<int>& counts, std::int64_t from, std::int64_t n) {
-            for (std::int64_t k = std::max<std::int64_t>(from, 0); k < from + n; ++k)
-                counts[size_t(std::min(k, slots))] += 2;
-        };
-        for (const Instruction& i : code) {
-            for (const std::int32_t operand : {i.a, i.b, i.c})
-                if (operand >= 0 && operand < slots)
-                    ++reads[size_t(operand)];
-            switch (i.op) {
-            case Op::Jump:
-            case Op::JumpIfZero:
-                target[size_t(std::clamp<std::int64_t>(i.d, 0, std::int64_t(code.size())))] = 1;
-                break;
-            case Op::LoadIdx:
-                mark(reads, i.a, std::int64_t(i.e) + 1);
-                mark(writes, i.d, 1);
-                break;
-            case Op::StoreIdx: mark(writes, i.d, std::int64_t(i.e) + 1); break;
-            case Op::Tex:
-            case Op::TexBias:
-            case Op::TexLod:
-            case Op::TexGrad:
-                mark(reads, i.a, 16);
-                mark(writes, i.d, 4);
-                break;
-            case Op::Discard: break;
-            default:
-                if (i.d >= 0 && i.d < slots)
-                    ++writes[size_t(i.d)];
-                break;
-            }
-        }
-        const std::int64_t constants = std::int64_t(std::max(program.constantRegisters, 0)) * 4;
-        for (std::int64_t k = 0; k < std::min(constants, slots); ++k)
-            fixed[size_t(k)] = 1;
-        for (const auto* list : {&program.inputs, &program.outputs})
-            for (const IoBinding& b : *list)
-                for (int k = 0; k < b.count; ++k)
-                    if (b.slot + k >= 0 && b.slot + k < slots)
-                        fixed[size_t(b.slot + k)] = 1;
-    }
-
-    // A slot written once and read once that the caller never sees.
-    bool Temporary(std::int32_t t) const
-    {
-        return t >= 0 && size_t(t) + 1 < reads.size() && !fixed[size_t(t)] &&
-               reads[size_t(t)] == 1 && writes[size_t(t)] == 1;
-    }
-};
-
-// The code without the instructions marked dropped, jump targets renumbered (a jump to a
-// dropped instruction lands on the next one kept).
-std::vector<Instruction> Compact(const std::vector<Instruction>& code,
-                                 const std::vector<char>& dropped)
-{
-    std::vector<int> at(code.size() + 1, 0);
-    std::vector<Instruction> out;
-    out.reserve(code.size());
-    for (size_t pc = 0; pc < code.size(); ++pc) {
-        at[pc] = int(out.size());
-        if (!dropped[pc])
-            out.push_back(code[pc]);
-    }
-    at[code.size()] = int(out.size());
-    for (Instruction& i : out)
-        if (i.op == Op::Jump || i.op == Op::JumpIfZero)
-            i.d = at[size_t(std::clamp<std::int64_t>(i.d, 0, std::int64_t(code.size())))];
-    return out;
-}
-
-// The program's instructions with temporaries that only carry a value folded away:
-// "t = x * y; v = t + z" (or z + t) becomes "v = x * y + z", which Mad computes with the same
-// two roundings; then "t = x op y; ...; v = t" becomes "v = x op y; ..." where nothing between
-// the two touches v or jumps. A temporary is written once, read once, and is neither a
-// constant, an input nor an output; a folded instruction is never a jump target. Every slot
-// but the folded temporaries takes the values it took before.
-std::vector<Instruction> Fold(const Executable& program)
-{
-    std::vector<Instruction> code = program.code;
-    {
-        const Uses uses(program, code);
-        std::vector<char> dropped(code.size(), 0);
-        for (size_t pc = 0; pc + 1 < code.size(); ++pc) {
-            const Instruction& i = code[pc];
-            const Instruction& next = code[pc + 1];
-            if (i.op == Op::Mul && next.op == Op::Add && !uses.target[pc + 1] &&
-                uses.Temporary(i.d) && (next.a == i.d) != (next.b == i.d)) {
-                code[pc] = {Op::Mad, next.d, i.a, i.b, next.a == i.d ? next.b : next.a, 0};
-                dropped[++pc] = 1;
-            }
-        }
-        code = Compact(code, dropped);
-    }
-    const Uses uses(program, code);
-    std::vector<char> dropped(code.size(), 0);
-    std::vector<int> writer(uses.reads.size(), -1);
-    for (size_t pc = 0; pc < code.size(); ++pc) {
-        const Instruction& move = code[pc];
-        if (move.op == Op::Mov && uses.Temporary(move.a) && move.d != move.a && !uses.target[pc] &&
-            writer[size_t(move.a)] >= 0) {
-            const size_t from = size_t(writer[size_t(move.a)]);
-            bool clear = true;
-            for (size_t between = from + 1; clear && between < pc; ++between)
-                clear = dropped[between] || (!Control(code[between].op) && !uses.target[between] &&
-                                             !Touches(code[between], move.d));
-            if (clear) {
-                code[from].d = move.d;
-                dropped[pc] = 1;
-                if (uses.Temporary(move.d))
-                    writer[size_t(move.d)] = int(from);
-                continue;
-            }
-        }
-        if (LaneWise(move.op) && uses.Temporary(move.d))
-            writer[size_t(move.d)] = int(pc);
-    }
-    return Compact(code, dropped);
-}
-
 } // namespace
 
 D3d9::TextureKind DeviceKindOf(SamplerKind kind)
@@ -364,7 +204,8 @@ D3d9::TextureKind DeviceKindOf(SamplerKind kind)
 }
 
 BlockExecutor::BlockExecutor(const Executable& program)
-    : mProgram(program), mCode(Fold(program)), mSlots(program.initialSlots.size() * L)
+    : mProgram(program), mCode(FoldProgram(program)),
+      mPlan(mCode, program.SlotCount()), mSlots(program.initialSlots.size() * L)
 {
     for (size_t slot = 0; slot < program.initialSlots.size(); ++slot) {
         std::fill_n(mSlots.begin() + std::ptrdiff_t(slot * L), L, program.initialSlots[slot]);
@@ -432,7 +273,12 @@ std::uint64_t BlockExecutor::RunLanes(int count, bool block)
             std::fill_n(mSlots.begin() + std::ptrdiff_t(b.slot + k) * L, count, 0.0f);
     }
     int backward = 0;
+    // Lanes from count on are not in use during this run, so the translated form may compute
+    // them too, and takes whole chunks of sixteen lanes; the lanes that go their own way after
+    // a branch they disagree on run instruction by instruction.
+    mPlanChunks = (count + ExecutorPlan::Chunk - 1) / ExecutorPlan::Chunk;
     const int result = Execute(0, 0, count, backward);
+    mPlanChunks = 0;
     if (result == Finished)
         return count == 64 ? ~std::uint64_t(0) : (std::uint64_t(1) << count) - 1;
     if (result == Stopped)
@@ -569,6 +415,14 @@ int BlockExecutor::Execute(int pc, int first, int count, int& backward)
 #define C s[i.c * L + l]
     const Floats zero = {}, one = zero + 1.0f;
     for (; pc < size; ++pc) {
+        if (mPlanChunks > 0) {
+            // Straight runs of arithmetic go through the translated form.
+            const int next = mPlan.Run(pc, s, mPlanChunks);
+            if (next != pc) {
+                pc = next - 1;
+                continue;
+            }
+        }
         const Instruction& i = code[pc];
         switch (i.op) {
         case Op::Mov: VL_CHUNKS(a, D = A);

@@ -5,9 +5,12 @@
 // once per draw, so a run does no lookups. One Executor per thread.
 
 #include "Cg/Executable.h"
+#include "Cg/ExecutorPlan.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <vector>
 
 namespace Cg {
@@ -53,6 +56,24 @@ private:
     TextureSampler* mSampler = nullptr;
 };
 
+// Storage on 64-byte boundaries: a lane array then starts a cache line, and the vector loads and
+// stores over it never straddle two.
+template <class T>
+struct LaneAllocator {
+    using value_type = T;
+    static constexpr std::align_val_t Alignment{64};
+
+    LaneAllocator() = default;
+    template <class U>
+    LaneAllocator(const LaneAllocator<U>&) {}
+    T* allocate(std::size_t n) { return static_cast<T*>(::operator new(n * sizeof(T), Alignment)); }
+    void deallocate(T* p, std::size_t) { ::operator delete(p, Alignment); }
+    template <class U>
+    bool operator==(const LaneAllocator<U>&) const { return true; }
+    template <class U>
+    bool operator!=(const LaneAllocator<U>&) const { return false; }
+};
+
 // Runs an Executable for up to Width lanes at once (vertices, or 2 x 2 pixel blocks side by side)
 // as the device's ShaderRunner. The lanes run in step while they take the same branches; from the
 // first branch they disagree on, each 2 x 2 block (for pixels) and then each lane finishes on its
@@ -61,7 +82,7 @@ private:
 // once for every lane and its loop over the lanes vectorises.
 class BlockExecutor final : public D3d9::ShaderRunner {
 public:
-    static constexpr int Wide = 32;
+    static constexpr int Wide = ExecutorPlan::Lanes;
 
     // The program must outlive the executor.
     explicit BlockExecutor(const Executable& program);
@@ -98,10 +119,12 @@ private:
     void SampleDetail(const Instruction& i, int first, int count);
 
     const Executable& mProgram;
-    std::vector<Instruction> mCode; // the program's code with single-use temporaries folded
-    std::vector<float> mSlots;
+    std::vector<Instruction> mCode; // the program's code with copies and temporaries folded
+    ExecutorPlan mPlan;             // mCode's straight runs, for lanes that go in step
+    std::vector<float, LaneAllocator<float>> mSlots; // slot k's lanes at k * Wide
     D3d9::TextureFetch* mFetch = nullptr;
     bool mBlock = false;
+    int mPlanChunks = 0; // chunks of lanes the translated form runs; 0: not at all
 };
 
 } // namespace Cg

@@ -13,6 +13,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -247,15 +248,64 @@ TEST(BlockExecutorCodeTest, EveryLaneComputesWhatTheOneLaneExecutorDoes)
          {{Op::Div, 4, 0, 1, 0, 0}, {Op::Neg, 5, 2, 0, 0, 0}, {Op::Mad, 6, 0, 1, 2, 0},
           {Op::Sub, 8, 3, 0, 0, 0}, {Op::Sqrt, 9, 8, 0, 0, 0}, {Op::Rsqrt, 11, 8, 0, 0, 0},
           {Op::Add, 7, 9, 11, 0, 0}}},
+        // A copy read before the copy is made: the read sees the slot's earlier value.
+        {"copy read before it is made",
+         {{Op::Add, 4, 12, 20, 0, 0}, {Op::Mul, 8, 0, 1, 0, 0}, {Op::Mov, 12, 8, 0, 0, 0},
+          {Op::Add, 5, 12, 20, 0, 0}}},
+        // The copy's source changes after the copy (written twice, or once but later): the
+        // copy keeps the old value. A copy of a copy.
+        {"copy of a slot written again",
+         {{Op::Mul, 8, 0, 1, 0, 0}, {Op::Mov, 12, 8, 0, 0, 0}, {Op::Add, 8, 8, 20, 0, 0},
+          {Op::Add, 4, 12, 8, 0, 0}, {Op::Mov, 13, 9, 0, 0, 0}, {Op::Mul, 9, 2, 3, 0, 0},
+          {Op::Add, 5, 13, 9, 0, 0}, {Op::Mov, 14, 12, 0, 0, 0}, {Op::Mul, 6, 14, 21, 0, 0}}},
+        // Dot products and matrix rows: a product, then multiply-adds on it, one reading the
+        // sum as a factor too, one in place, one after a run of products.
+        {"products summed",
+         {{Op::Mul, 8, 0, 1, 0, 0}, {Op::Mad, 9, 2, 3, 8, 0}, {Op::Mad, 4, 0, 2, 9, 0},
+          {Op::Mul, 11, 0, 1, 0, 0}, {Op::Mad, 12, 11, 2, 11, 0}, {Op::Mad, 13, 12, 12, 12, 0},
+          {Op::Mul, 14, 13, 3, 0, 0}, {Op::Mad, 14, 2, 3, 14, 0}, {Op::Mul, 15, 0, 0, 0, 0},
+          {Op::Mul, 16, 1, 1, 0, 0}, {Op::Mad, 17, 2, 2, 16, 0}, {Op::Add, 5, 15, 17, 0, 0},
+          {Op::Mov, 6, 14, 0, 0, 0}, {Op::Mad, 7, 13, 20, 12, 0}}},
+        // Special cases of pow: zeros of both signs, negatives, infinities, NaN, huge and
+        // tiny results, and exponents that are whole numbers.
+        {"powers",
+         {{Op::Pow, 4, 0, 1, 0, 0}, {Op::Pow, 5, 2, 21, 0, 0}, {Op::Pow, 6, 3, 10, 0, 0},
+          {Op::Abs, 8, 1, 0, 0, 0}, {Op::Pow, 7, 8, 2, 0, 0}}},
+        // A slot written by arithmetic, then rewritten in place by a rounding, a power and a
+        // summed product, then read again.
+        {"slots rewritten in place",
+         {{Op::Add, 8, 0, 1, 0, 0}, {Op::Floor, 8, 8, 0, 0, 0}, {Op::Mul, 4, 8, 21, 0, 0},
+          {Op::Add, 9, 2, 3, 0, 0}, {Op::Pow, 9, 9, 21, 0, 0}, {Op::Add, 5, 9, 20, 0, 0},
+          {Op::Add, 11, 0, 1, 0, 0}, {Op::Mul, 11, 2, 3, 0, 0}, {Op::Mad, 11, 0, 1, 11, 0},
+          {Op::Add, 6, 11, 20, 0, 0}, {Op::Sub, 7, 8, 9, 0, 0}}},
+        {"logic, signs and rounding",
+         {{Op::And, 4, 0, 1, 0, 0}, {Op::Or, 5, 2, 3, 0, 0}, {Op::Not, 8, 0, 0, 0, 0},
+          {Op::Sign, 9, 1, 0, 0, 0}, {Op::Add, 6, 8, 9, 0, 0}, {Op::Floor, 11, 2, 0, 0, 0},
+          {Op::Frac, 12, 3, 0, 0, 0}, {Op::Select, 13, 0, 11, 12, 0},
+          {Op::Gt, 14, 13, 10, 0, 0}, {Op::Add, 7, 13, 14, 0, 0}}},
     };
     const float inf = std::numeric_limits<float>::infinity();
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    const float values[] = {0.0f, -0.0f, 1.0f, -1.5f, 0.25f, 3.0f, nan, inf, -inf, 1e-40f, 3e38f};
+    const float values[] = {0.0f, -0.0f, 1.0f,   -1.5f, 0.25f, 3.0f, nan,
+                            inf,  -inf,  1e-40f, 3e38f, 0.7f,  32.0f};
     constexpr int Count = sizeof(values) / sizeof(values[0]);
-    for (const HandProgram& hand : programs) {
+    // Each program as it is, and behind a branch on the first input that lands on the next
+    // instruction either way: the lanes with a zero there disagree with the others, so every
+    // lane then goes on alone, instruction by instruction.
+    std::vector<std::pair<HandProgram, bool>> cases;
+    for (const HandProgram& straight : programs) {
+        cases.emplace_back(straight, false);
+        HandProgram diverging = straight;
+        for (Cg::Instruction& i : diverging.code)
+            if (i.op == Op::Jump || i.op == Op::JumpIfZero)
+                ++i.d;
+        diverging.code.insert(diverging.code.begin(), {Op::JumpIfZero, 1, 0, 0, 0, 0});
+        cases.emplace_back(diverging, true);
+    }
+    for (const auto& [hand, diverging] : cases) {
         const std::shared_ptr<Cg::Executable> program = Build(hand);
-        // A full run (the lanes taken many at a time) and a short one (lane by lane), each on
-        // a new runner (slots other than the outputs keep their values between runs).
+        // A full run and a short one, each on a new runner (slots other than the outputs keep
+        // their values between runs).
         for (int lanes : {Cg::BlockExecutor::Wide, 5}) {
             Cg::BlockExecutor wide(*program);
             std::vector<Float4> inputs;
@@ -275,8 +325,9 @@ TEST(BlockExecutorCodeTest, EveryLaneComputesWhatTheOneLaneExecutorDoes)
                 wide.GetOutput(i, 0, actual.data());
                 for (int k = 0; k < 4; ++k)
                     EXPECT_TRUE(Same(expected[size_t(k)], actual[size_t(k)]))
-                        << hand.name << ", " << lanes << " lanes, lane " << i << ", component "
-                        << k << ": " << expected[size_t(k)] << " vs " << actual[size_t(k)];
+                        << hand.name << (diverging ? " (diverging)" : "") << ", " << lanes
+                        << " lanes, lane " << i << ", component " << k << ": "
+                        << expected[size_t(k)] << " vs " << actual[size_t(k)];
             }
         }
     }
