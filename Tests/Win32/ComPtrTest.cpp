@@ -10,7 +10,9 @@ public:
     explicit Probe(bool& ended) : mEnded(ended) {}
     HRESULT QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
     ULONG AddRef() override { return ++count; }
-    ULONG Release() override
+    // Not inlined: inlined into a test, the optimiser follows one path where the count reaches
+    // zero into the next holder's Release and warns of a use after free that cannot happen.
+    [[gnu::noinline]] ULONG Release() override
     {
         ULONG left = --count;
         if (left == 0) {
