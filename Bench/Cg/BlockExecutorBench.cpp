@@ -4,6 +4,7 @@
 
 #include "Cg/Executor.h"
 #include "Cg/Program.h"
+#include "Support/LitScenePrograms.h"
 
 #include <benchmark/benchmark.h>
 
@@ -11,49 +12,6 @@
 #include <vector>
 
 namespace {
-
-const char* const LitVertex = R"(
-float4x4 WorldViewProjection;
-float4x4 World;
-struct Out {
-    float4 pos : POSITION;
-    float2 uv : TEXCOORD0;
-    float3 worldPos : TEXCOORD1;
-    float3 normal : TEXCOORD2;
-};
-Out main(float4 p : POSITION, float3 n : NORMAL, float2 uv : TEXCOORD0)
-{
-    Out o;
-    o.pos = mul(p, WorldViewProjection);
-    o.worldPos = mul(p, World).xyz;
-    o.normal = mul(float4(n, 0.0), World).xyz;
-    o.uv = uv;
-    return o;
-})";
-
-const char* const LitFragment = R"(
-sampler2D tex;
-float3 LightPos;
-float3 LightColor;
-float3 Atten;
-float3 EyePos;
-float3 Ambient;
-float Shininess;
-float4 main(float2 uv : TEXCOORD0, float3 worldPos : TEXCOORD1, float3 normal : TEXCOORD2) : COLOR
-{
-    float3 N = normalize(normal);
-    float3 Lv = LightPos - worldPos;
-    float d = length(Lv);
-    float3 L = Lv / d;
-    float att = 1.0 / (Atten.x + Atten.y * d + Atten.z * d * d);
-    float ndl = max(dot(N, L), 0.0);
-    float3 V = normalize(EyePos - worldPos);
-    float3 H = normalize(L + V);
-    float spec = pow(max(dot(N, H), 0.0), Shininess) * step(0.0, dot(N, L));
-    float4 t = tex2D(tex, uv);
-    float3 c = t.rgb * (Ambient + LightColor * (ndl * att)) + LightColor * (spec * att);
-    return float4(c, t.a);
-})";
 
 class FlatFetch final : public D3d9::TextureFetch {
 public:
@@ -94,7 +52,7 @@ void SetRegisters(Cg::BlockExecutor& runner, const Cg::Executable& code,
 
 void RunLitPixelsWide(benchmark::State& state)
 {
-    Cg::Program program(LitFragment, "main", false);
+    Cg::Program program(Vl::Bench::LitFragmentSource, "main", false);
     const Cg::Executable& code = *program.GetExecutable();
     Cg::BlockExecutor runner(code);
     FlatFetch fetch;
@@ -119,7 +77,7 @@ BENCHMARK(RunLitPixelsWide);
 
 void RunLitVerticesWide(benchmark::State& state)
 {
-    Cg::Program program(LitVertex, "main", true);
+    Cg::Program program(Vl::Bench::LitVertexSource, "main", true);
     const Cg::Executable& code = *program.GetExecutable();
     Cg::BlockExecutor runner(code);
     SetRegisters(runner, code, {0.9f, 0.1f, 0.0f, 0.0f, 0.0f, 1.1f, 0.2f, 0.0f, 0.1f, 0.0f,

@@ -11,6 +11,7 @@
 #include "Cg/cgD3D9.h"
 #include "D3d9/Adapter.h"
 #include "D3d9/Raster/TileScheduler.h"
+#include "Support/LitScenePrograms.h"
 #include "Win32/ComPtr.h"
 #include "Win32/WindowRegistry.h"
 
@@ -29,49 +30,6 @@ namespace {
 constexpr int Width = 640, Height = 480, Layers = 8, Slices = 160, Stacks = 160;
 constexpr float Pi = 3.14159265358979f;
 constexpr float FovY = 60.0f, Near = 0.5f, Far = 20.0f;
-
-const char* const VertexSource = R"(
-float4x4 WorldViewProjection;
-float4x4 World;
-struct Out {
-    float4 pos : POSITION;
-    float2 uv : TEXCOORD0;
-    float3 worldPos : TEXCOORD1;
-    float3 normal : TEXCOORD2;
-};
-Out main(float4 p : POSITION, float3 n : NORMAL, float2 uv : TEXCOORD0)
-{
-    Out o;
-    o.pos = mul(p, WorldViewProjection);
-    o.worldPos = mul(p, World).xyz;
-    o.normal = mul(float4(n, 0.0), World).xyz;
-    o.uv = uv;
-    return o;
-})";
-
-const char* const FragmentSource = R"(
-sampler2D tex;
-float3 LightPos;
-float3 LightColor;
-float3 Atten;
-float3 EyePos;
-float3 Ambient;
-float Shininess;
-float4 main(float2 uv : TEXCOORD0, float3 worldPos : TEXCOORD1, float3 normal : TEXCOORD2) : COLOR
-{
-    float3 N = normalize(normal);
-    float3 Lv = LightPos - worldPos;
-    float d = length(Lv);
-    float3 L = Lv / d;
-    float att = 1.0 / (Atten.x + Atten.y * d + Atten.z * d * d);
-    float ndl = max(dot(N, L), 0.0);
-    float3 V = normalize(EyePos - worldPos);
-    float3 H = normalize(L + V);
-    float spec = pow(max(dot(N, H), 0.0), Shininess) * step(0.0, dot(N, L));
-    float4 t = tex2D(tex, uv);
-    float3 c = t.rgb * (Ambient + LightColor * (ndl * att)) + LightColor * (spec * att);
-    return float4(c, t.a);
-})";
 
 struct Vertex {
     float pos[3], normal[3], uv[2];
@@ -169,8 +127,8 @@ public:
                                 device.ReleaseAndGetAddressOf());
         mContext = cgCreateContext();
         cgD3D9SetDevice(device.Get());
-        mVertexProgram = Load(VertexSource, cgD3D9GetLatestVertexProfile());
-        mFragmentProgram = Load(FragmentSource, cgD3D9GetLatestPixelProfile());
+        mVertexProgram = Load(Vl::Bench::LitVertexSource, cgD3D9GetLatestVertexProfile());
+        mFragmentProgram = Load(Vl::Bench::LitFragmentSource, cgD3D9GetLatestPixelProfile());
         MakeTexture();
         cgD3D9BindProgram(mVertexProgram);
         cgD3D9BindProgram(mFragmentProgram);

@@ -156,12 +156,36 @@ PixelPipeline::PixelPipeline(const DeviceState& state)
 
 namespace {
 
+// The channels a program leaves out: colour 0, alpha 1.
+constexpr float Defaults[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+
 // As Texel::Write stores an 8-bit channel after the pipeline's clamp.
 inline BYTE Unorm8(float value)
 {
     const float v = std::clamp(std::isnan(value) ? 0.0f : value, 0.0f, 1.0f);
     return BYTE(DWORD(v * 255.0f + 0.5f));
 }
+
+#if defined(__SSE2__)
+// Unorm8 of four lanes' colours packed as 8-bit BGRA pixels (alpha 255 unless the target keeps
+// it): NaN reads 0 (max takes the second operand then), clamp, round.
+inline __m128i PackUnorm8(const float* color, int stride, int components, bool keepAlpha)
+{
+    const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f);
+    const __m128 scale = _mm_set1_ps(255.0f), half = _mm_set1_ps(0.5f);
+    __m128i channel[4];
+    for (int k = 0; k < 4; ++k) {
+        const __m128 v = k < components ? _mm_loadu_ps(color + std::ptrdiff_t(k) * stride)
+                                        : _mm_set1_ps(Defaults[k]);
+        const __m128 clamped = _mm_min_ps(_mm_max_ps(v, zero), one);
+        channel[k] = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(clamped, scale), half));
+    }
+    if (!keepAlpha)
+        channel[3] = _mm_set1_epi32(255);
+    return _mm_or_si128(_mm_or_si128(channel[2], _mm_slli_epi32(channel[1], 8)),
+                        _mm_or_si128(_mm_slli_epi32(channel[0], 16), _mm_slli_epi32(channel[3], 24)));
+}
+#endif
 
 } // namespace
 
@@ -195,7 +219,6 @@ unsigned PixelPipeline::WriteWholeBlock(int x, int y, unsigned mask, const float
 {
     // WriteSimple's steps for the four pixels at once: two rows of two pixels, each row one
     // 8-byte load and store of depth and of colour.
-    static const float Defaults[4] = {0.0f, 0.0f, 0.0f, 1.0f};
     const __m128i lanes = _mm_set_epi32(8, 4, 2, 1);
     const __m128i covered =
         _mm_cmpeq_epi32(_mm_and_si128(_mm_set1_epi32(int(mask)), lanes), lanes);
@@ -242,21 +265,7 @@ unsigned PixelPipeline::WriteWholeBlock(int x, int y, unsigned mask, const float
     }
     if (!passed)
         return 0;
-    // Unorm8 on four lanes: NaN reads 0 (max takes the second operand then), clamp, round.
-    const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f);
-    const __m128 scale = _mm_set1_ps(255.0f), half = _mm_set1_ps(0.5f);
-    __m128i channel[4];
-    for (int k = 0; k < 4; ++k) {
-        const __m128 v = k < components ? _mm_loadu_ps(color + std::ptrdiff_t(k) * stride)
-                                        : _mm_set1_ps(Defaults[k]);
-        const __m128 c = _mm_min_ps(_mm_max_ps(v, zero), one);
-        channel[k] = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(c, scale), half));
-    }
-    if (mFormat != D3DFMT_A8R8G8B8)
-        channel[3] = _mm_set1_epi32(255);
-    __m128i pixels = _mm_or_si128(
-        _mm_or_si128(channel[2], _mm_slli_epi32(channel[1], 8)),
-        _mm_or_si128(_mm_slli_epi32(channel[0], 16), _mm_slli_epi32(channel[3], 24)));
+    __m128i pixels = PackUnorm8(color, stride, components, mFormat == D3DFMT_A8R8G8B8);
     BYTE* row0 = mTarget + std::size_t(y) * mPitch + std::size_t(x) * 4;
     BYTE* row1 = row0 + mPitch;
     if (passed != 0xF) {
@@ -277,7 +286,6 @@ unsigned PixelPipeline::WriteWholeBlock(int x, int y, unsigned mask, const float
 unsigned PixelPipeline::WriteBlock(int x, int y, unsigned mask, const float z[4], bool front,
                                    const float* color, int stride, int components) const
 {
-    static const float Defaults[4] = {0.0f, 0.0f, 0.0f, 1.0f};
 #if defined(__SSE2__)
     if (mSimple && x + 2 <= mWidth && y + 2 <= mHeight)
         return WriteWholeBlock(x, y, mask, z, color, stride, components);
@@ -346,21 +354,8 @@ unsigned PixelPipeline::WriteBlock(int x, int y, unsigned mask, const float z[4]
         }
         if (!passed)
             return 0;
-        // Unorm8 on four lanes: NaN reads 0 (max takes the second operand then), clamp, round.
-        const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f);
-        const __m128 scale = _mm_set1_ps(255.0f), half = _mm_set1_ps(0.5f);
-        __m128i channel[4];
-        for (int k = 0; k < 4; ++k) {
-            const __m128 v = k < components ? _mm_loadu_ps(color + std::ptrdiff_t(k) * stride)
-                                            : _mm_set1_ps(Defaults[k]);
-            const __m128 clamped = _mm_min_ps(_mm_max_ps(v, zero), one);
-            channel[k] = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(clamped, scale), half));
-        }
-        if (mFormat != D3DFMT_A8R8G8B8)
-            channel[3] = _mm_set1_epi32(255);
-        const __m128i packed = _mm_or_si128(
-            _mm_or_si128(channel[2], _mm_slli_epi32(channel[1], 8)),
-            _mm_or_si128(_mm_slli_epi32(channel[0], 16), _mm_slli_epi32(channel[3], 24)));
+        const __m128i packed =
+            PackUnorm8(color, stride, components, mFormat == D3DFMT_A8R8G8B8);
         alignas(16) std::uint32_t pixels[4];
         _mm_store_si128(reinterpret_cast<__m128i*>(pixels), packed);
         for (int lane = 0; lane < 4; ++lane)
@@ -377,7 +372,6 @@ unsigned PixelPipeline::WriteBlock(int x, int y, unsigned mask, const float z[4]
 unsigned PixelPipeline::WriteBlockLanes(int x, int y, unsigned mask, const float z[4], bool front,
                                         const float* color, int stride, int components) const
 {
-    static const float Defaults[4] = {0.0f, 0.0f, 0.0f, 1.0f};
     unsigned passed = 0;
     for (int lane = 0; lane < 4; ++lane) {
         if (!(mask & (1u << lane)))
