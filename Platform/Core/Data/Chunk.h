@@ -28,11 +28,9 @@ public:
 
     void SetName(const std::string& name) { mName = name; }
     void SetName(std::string&& name) { mName = std::move(name); }
-    void SetName(const char* name, std::size_t length) { mName.assign(name, length); }
     const std::string& GetName() const { return mName; }
     void SetValue(const std::string& value) { mValue = value; }
     void SetValue(std::string&& value) { mValue = std::move(value); }
-    void SetValue(const char* value, std::size_t length) { mValue.assign(value, length); }
     const std::string& GetValue() const { return mValue; }
 
     // Attributes: any key and any text, kept in the order their keys were first set. Setting a
@@ -47,8 +45,6 @@ public:
     // Appends a child (a null child is ignored). The chunk shares the child with the caller.
     void Add(const ChunkPtr& child);
     void Add(ChunkPtr&& child);
-    // Room for count children in all, so that adding a known number does not reallocate.
-    void ReserveChildren(size_t count) { mChildren.reserve(count); }
     // Children in the order they were added: all of them, or those with the given name.
     const ChunkList& GetChildren() const { return mChildren; }
     ChunkList GetChildren(const std::string& name) const;

@@ -21,6 +21,29 @@ constexpr std::size_t Alignment = alignof(void*);
 
 } // namespace
 
+// A tree of chunks goes one chunk inside another: a chunk's destruction lets its children go. The
+// shares of the chunks let go inside the destruction of another on this thread are summed here and
+// given back to their arena at once when the outermost destruction is over, so that a document
+// going costs one count of its arena, not one per chunk. A share is summed only once its chunk and
+// count of owners are gone, so the arena's memory outlives them.
+struct ChunkArena::PendingShares {
+    ChunkArena* arena = nullptr;
+    std::size_t count = 0;
+    int depth = 0;
+
+    void GiveBack()
+    {
+        if (count != 0) {
+            arena->ReleaseShares(count);
+            count = 0;
+        }
+    }
+};
+
+// Reached without a call: the library is loaded with the program.
+thread_local ChunkArena::PendingShares ChunkArena::tPending
+    __attribute__((tls_model("initial-exec")));
+
 // Inline: it is called from this file alone, once for a chunk and once for its count of owners.
 inline void* ChunkArena::Allocate(std::size_t bytes)
 {
@@ -33,9 +56,9 @@ inline void* ChunkArena::Allocate(std::size_t bytes)
     return memory;
 }
 
-inline void ChunkArena::ReleaseChunk()
+void ChunkArena::ReleaseShares(std::size_t count)
 {
-    if (mShares.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+    if (mShares.fetch_sub(count, std::memory_order_acq_rel) == count) {
         delete this;
     }
 }
@@ -72,7 +95,21 @@ public:
         static_assert(alignof(T) <= Alignment, "arena memory is aligned for pointers");
         return static_cast<T*>(mArena->Allocate(count * sizeof(T)));
     }
-    void deallocate(T*, std::size_t) { mArena->ReleaseChunk(); }
+    // The chunk's share: summed while another chunk's destruction on this thread is under way,
+    // given back at once otherwise.
+    void deallocate(T*, std::size_t)
+    {
+        PendingShares& pending = tPending;
+        if (pending.depth == 0) {
+            mArena->ReleaseShares(1);
+            return;
+        }
+        if (pending.arena != mArena) {
+            pending.GiveBack();
+            pending.arena = mArena;
+        }
+        ++pending.count;
+    }
 
     ChunkArena* GetArena() const { return mArena; }
     template <class U>
@@ -111,7 +148,16 @@ ChunkPtr ChunkArena::CreateChunk()
     // atomic operations per chunk. The memory of both goes back with the arena.
     // Default-initialised: the members' own constructors set them, with no zero fill before.
     Chunk* const chunk = new (Allocate(sizeof(Chunk))) Chunk;
-    ChunkPtr owner(chunk, [](Chunk* made) { made->~Chunk(); }, Allocator<Chunk>(this));
+    // Destroying it lets its children go, whose shares are summed until it is gone.
+    const auto destroy = [](Chunk* made) {
+        PendingShares& pending = tPending;
+        ++pending.depth;
+        made->~Chunk();
+        if (--pending.depth == 0) {
+            pending.GiveBack();
+        }
+    };
+    ChunkPtr owner(chunk, destroy, Allocator<Chunk>(this));
     // Counted once the count of owners exists, since only that gives the share back.
     ++mMade;
     return owner;
@@ -119,10 +165,7 @@ ChunkPtr ChunkArena::CreateChunk()
 
 void ChunkArena::Release()
 {
-    const std::size_t unmade = MakerShare - mMade;
-    if (mShares.fetch_sub(unmade, std::memory_order_acq_rel) == unmade) {
-        delete this;
-    }
+    ReleaseShares(MakerShare - mMade);
 }
 
 } // namespace Vl::Core::Data

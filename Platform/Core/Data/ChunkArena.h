@@ -31,9 +31,13 @@ private:
     ChunkArena() = default;
     ~ChunkArena();
 
+    struct PendingShares;
+
     void* Allocate(std::size_t bytes);
     void AddBlock(std::size_t bytes);
-    void ReleaseChunk();
+    void ReleaseShares(std::size_t count);
+
+    static thread_local PendingShares tPending;
 
     // The maker's share stands for every chunk it may make, so that making a chunk touches no
     // shared count; the maker settles for those it made when it lets go.

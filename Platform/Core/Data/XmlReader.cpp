@@ -2,6 +2,7 @@
 
 #include "Core/Data/ChunkArena.h"
 #include "Core/Data/XmlCodec.h"
+#include "Core/Data/XmlScan.h"
 #include "Core/Debug/Exception.h"
 
 #include <algorithm>
@@ -15,105 +16,12 @@ namespace Vl::Core::Data {
 
 namespace {
 
-bool IsSpace(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
-}
-
-// Name characters as the parser of any XML takes them: every byte of a multi-byte UTF-8 character
-// counts, so that names in any script read.
-bool IsNameStart(char c)
-{
-    const unsigned char byte = static_cast<unsigned char>(c);
-    return (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') || byte == '_'
-           || byte == ':'
-           || byte >= 0x80;
-}
-
-bool IsNameChar(char c)
-{
-    return IsNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.';
-}
-
-bool IsBlank(const char* begin, const char* end)
-{
-    return std::all_of(begin, end, IsSpace);
-}
-
-bool StartsWith(const char* at, const char* end, const char* literal)
-{
-    const std::size_t length = std::strlen(literal);
-    return std::size_t(end - at) >= length && std::memcmp(at, literal, length) == 0;
-}
-
-const char* Find(const char* at, const char* end, const char* literal)
-{
-    const std::size_t length = std::strlen(literal);
-    return static_cast<const char*>(memmem(at, std::size_t(end - at), literal, length));
-}
-
-const char* SkipSpace(const char* at, const char* end)
-{
-    while (at < end && IsSpace(*at)) {
-        ++at;
-    }
-    return at;
-}
-
-const char* SkipName(const char* at, const char* end)
-{
-    while (at < end && IsNameChar(*at)) {
-        ++at;
-    }
-    return at;
-}
-
-// Line ends in [begin, end), eight bytes at a time: a byte of a word XOR line ends is zero where
-// the text has one, each zero byte leaves its high bit set in the mask below, and the multiply
-// sums those bits into the top byte.
-int CountLineEnds(const char* begin, const char* end)
-{
-    constexpr std::uint64_t Ends = 0x0A0A0A0A0A0A0A0Aull;
-    constexpr std::uint64_t Low7 = 0x7F7F7F7F7F7F7F7Full;
-    std::size_t count = 0;
-    for (; end - begin >= 8; begin += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, begin, 8);
-        const std::uint64_t x = word ^ Ends;
-        const std::uint64_t ends = ~(((x & Low7) + Low7) | x | Low7) >> 7;
-        count += std::size_t((ends * 0x0101010101010101ull) >> 56);
-    }
-    for (; begin < end; ++begin) {
-        count += *begin == '\n' ? 1 : 0;
-    }
-    return int(count);
-}
-
-// Whether a chunk or key name as written needs unescaping; most names are taken as they stand.
-bool IsEscaped(const char* begin, const char* end)
-{
-    for (const char* at = begin; at + 1 < end; ++at) {
-        if (at[0] == '_' && at[1] == 'x') {
-            return true;
-        }
-    }
-    return false;
-}
+using namespace XmlScan;
 
 std::string NameOf(const char* begin, const char* end)
 {
     std::string name(begin, end);
     return IsEscaped(begin, end) ? XmlCodec::DecodeName(name) : name;
-}
-
-bool Equal(const char* a, const char* b, std::size_t length)
-{
-    for (std::size_t i = 0; i < length; ++i) {
-        if (a[i] != b[i]) {
-            return false;
-        }
-    }
-    return true;
 }
 
 int DigitValue(char c, bool hex)
@@ -166,7 +74,6 @@ private:
         Chunk* chunk;
         const char* name;
         std::size_t nameLength;
-        std::size_t firstChild;
         bool hasElements;
         bool sawBlank;
         std::string value;
@@ -190,6 +97,7 @@ private:
     const char* SkipPast(const char* at, const char* what, const char* missing);
     [[noreturn]] void Fail(const char* at, const std::string& what);
     int LineOf(const char* at);
+    void Counted(const char* from, const char* to, int lineEnds);
 
     const char* mBegin;
     const char* mEnd;
@@ -197,12 +105,10 @@ private:
     const std::string& mName;
     ChunkArena* mArena;
     ChunkPtr mRoot;
-    // Open elements from the root inwards, each owned by its parent's entry in mChildren (the
-    // root by mRoot); entries past mDepth are kept for their strings.
+    // Open elements from the root inwards, each owned by its parent (the root by mRoot); entries
+    // past mDepth are kept for their strings.
     std::vector<Open> mOpen;
     std::size_t mDepth = 0;
-    // Children of the open elements, each element's after its parent's, until it closes.
-    std::vector<ChunkPtr> mChildren;
     // The attributes of the start tag being read.
     Chunk::AttributeMap mAttributes;
     // Keys of an element with many attributes, to find one given twice.
@@ -223,7 +129,6 @@ Parser::~Parser()
     // The chunks first: the arena goes once the last of them has.
     mRoot.reset();
     mOpen.clear();
-    mChildren.clear();
     mArena->Release();
 }
 
@@ -284,7 +189,8 @@ void Parser::ReadStartTag()
 {
     const char* const tag = mAt;
     const char* const name = tag + 1;
-    const char* const nameEnd = SkipName(name, mEnd);
+    unsigned nameClasses;
+    const char* const nameEnd = SkipName(name, mEnd, nameClasses);
     if (mDepth == 0 && mRoot) {
         // A document has one root; a second would be dropped without a word.
         VL_THROW("Data: document '" + mName + "', line " + std::to_string(LineOf(tag))
@@ -296,14 +202,16 @@ void Parser::ReadStartTag()
                  + " levels");
     }
     ChunkPtr chunk = mArena->CreateChunk();
-    if (IsEscaped(name, nameEnd)) {
+    if ((nameClasses & UnderscoreByte) != 0 && IsEscaped(name, nameEnd)) {
         chunk->SetName(NameOf(name, nameEnd));
     } else {
-        chunk->SetName(name, std::size_t(nameEnd - name));
+        chunk->SetName(std::string(name, nameEnd));
     }
     chunk->SetLine(LineOf(tag));
     mAt = nameEnd;
     const bool empty = ReadAttributes(*chunk, tag);
+    // The tag's lines now, so that the scans of the text after it can count on.
+    LineOf(mAt);
     if (mDepth != 0) {
         Open& parent = mOpen[mDepth - 1];
         if (!parent.hasElements) {
@@ -318,7 +226,7 @@ void Parser::ReadStartTag()
     if (mDepth == 0) {
         mRoot = std::move(chunk);
     } else {
-        mChildren.push_back(std::move(chunk));
+        mOpen[mDepth - 1].chunk->Add(std::move(chunk));
     }
     if (empty || ReadLeaf(*made, name, nameEnd)) {
         return;
@@ -330,7 +238,6 @@ void Parser::ReadStartTag()
     open.chunk = made;
     open.name = name;
     open.nameLength = std::size_t(nameEnd - name);
-    open.firstChild = mChildren.size();
     open.hasElements = false;
     open.sawBlank = false;
     open.value.clear();
@@ -415,17 +322,15 @@ bool Parser::ReadAttributes(Chunk& chunk, const char* tag)
 // ("<Name>text</Name>"), read in one step; false leaves anything else to the general path.
 bool Parser::ReadLeaf(Chunk& chunk, const char* name, const char* nameEnd)
 {
-    const char* at = mAt;
-    bool plain = true;
-    for (; at < mEnd && *at != '<'; ++at) {
-        plain = plain && *at != '&';
-    }
+    const TextRun run = ScanText(mAt, mEnd);
+    const char* const at = run.stop;
     const std::size_t length = std::size_t(nameEnd - name);
-    if (!plain || std::size_t(mEnd - at) < length + 3 || at[1] != '/' || at[length + 2] != '>'
-        || !Equal(at + 2, name, length)) {
+    if (run.reference || std::size_t(mEnd - at) < length + 3 || at[1] != '/'
+        || at[length + 2] != '>' || !Equal(at + 2, name, length)) {
         return false;
     }
-    chunk.SetValue(mAt, std::size_t(at - mAt));
+    chunk.SetValue(std::string(mAt, at));
+    Counted(mAt, at + length + 3, run.lineEnds);
     mAt = at + length + 3;
     return true;
 }
@@ -450,37 +355,26 @@ void Parser::ReadEndTag()
         Fail(tag, "the end tag '</" + std::string(name, nameEnd) + ">' is not closed by '>'");
     }
     mAt = at + 1;
+    LineOf(mAt);
     Close();
 }
 
 void Parser::Close()
 {
     Open& open = mOpen[--mDepth];
-    Chunk& chunk = *open.chunk;
-    const std::size_t count = mChildren.size() - open.firstChild;
-    if (count != 0) {
-        chunk.ReserveChildren(count);
-        for (std::size_t i = open.firstChild; i < mChildren.size(); ++i) {
-            chunk.Add(std::move(mChildren[i]));
-        }
-        mChildren.resize(open.firstChild);
-    }
-    chunk.SetValue(std::move(open.value));
+    open.chunk->SetValue(std::move(open.value));
 }
 
 void Parser::ReadText()
 {
-    const char* end = mAt;
-    bool blank = true;
-    for (; end < mEnd && *end != '<'; ++end) {
-        blank = blank && IsSpace(*end);
-    }
+    const TextRun run = ScanText(mAt, mEnd);
     // Text outside the root element is not part of the tree, nor is the formatting between child
     // elements (AddText finds blank text that only references make).
-    if (mDepth != 0 && !(blank && mOpen[mDepth - 1].hasElements)) {
-        AddText(mAt, end, false);
+    if (mDepth != 0 && !(run.blank && mOpen[mDepth - 1].hasElements)) {
+        AddText(mAt, run.stop, false);
     }
-    mAt = end;
+    Counted(mAt, run.stop, run.lineEnds);
+    mAt = run.stop;
 }
 
 void Parser::ReadCdata()
@@ -693,6 +587,16 @@ void Parser::Fail(const char* at, const std::string& what)
 {
     VL_THROW("Data: malformed document '" + mName + "', line " + std::to_string(LineOf(at)) + ": "
              + what);
+}
+
+// The scans of text, which pass every byte, count its line ends on the way: [from, to) held
+// lineEnds of them. Taken when the count so far stands at from.
+void Parser::Counted(const char* from, const char* to, int lineEnds)
+{
+    if (mLineAt == from) {
+        mLine += lineEnds;
+        mLineAt = to;
+    }
 }
 
 // Line of a place in the text: counted on from the last place asked for, which is the usual case

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
+#include <utility>
 
 using Vl::Core::Data::Chunk;
 using Vl::Core::Data::ChunkPtr;
@@ -170,4 +172,41 @@ TEST(XmlReaderTest, KeptChunksOutliveTheirDocument)
     EXPECT_EQ(other->GetChild("C")->GetName(), "C");
     kept.reset();
     EXPECT_EQ(other->GetChild("C")->GetName(), "C");
+}
+
+// Every element carries the line its start tag begins on, whatever kinds of text, markup and
+// line ends come before it.
+TEST(XmlReaderTest, ElementsCarryTheLineTheirTagStartsOn)
+{
+    const std::string text = "<?xml version=\"1.0\"?>\n"                     // 1
+                             "<R\n"                                         // 2
+                             "  a=\"1\n"                                    // 3
+                             "2\">\n"                                       // 4
+                             "<A>text\n"                                    // 5
+                             "more</A><B\n"                                 // 6
+                             "/>\n"                                         // 7
+                             "<!-- a comment\n"                             // 8
+                             "--><C><![CDATA[x\n"                           // 9
+                             "y]]></C\n"                                    // 10
+                             "><D>&amp;\n"                                  // 11
+                             "</D>\r\n"                                     // 12
+                             "  <E>leaf</E><F>a leaf text longer than a block\n" // 13
+                             "\n"                                           // 14
+                             "and more</F>\n"                               // 15
+                             "<G a='x\n"                                    // 16
+                             "y'>\n"                                        // 17
+                             "  <H/>\n"                                     // 18
+                             "</G\n"                                        // 19
+                             "><I/></R>\n";                                 // 20
+    const ChunkPtr root = Read(text);
+    EXPECT_EQ(root->GetLine(), 2);
+    const std::pair<const char*, int> expected[] = {{"A", 5}, {"B", 6}, {"C", 9},  {"D", 11},
+                                                    {"E", 13}, {"F", 13}, {"G", 16}, {"I", 20}};
+    ASSERT_EQ(root->GetChildCount(), std::size(expected));
+    for (std::size_t i = 0; i < std::size(expected); ++i) {
+        EXPECT_EQ(root->GetChildren()[i]->GetName(), expected[i].first);
+        EXPECT_EQ(root->GetChildren()[i]->GetLine(), expected[i].second) << expected[i].first;
+    }
+    EXPECT_EQ(root->GetChild("G")->GetChild("H")->GetLine(), 18);
+    EXPECT_NE(Refusal(text + "<S/>").find("line 21: a second root element 'S'"), std::string::npos);
 }
