@@ -6,7 +6,6 @@
 #include "Core/Debug/Exception.h"
 
 #include <algorithm>
-#include <cstdint>
 #include <cstring>
 #include <iterator>
 #include <unordered_set>
