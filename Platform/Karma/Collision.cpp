@@ -85,6 +85,10 @@ void BuildTriangleMesh(_McdModel& model, std::vector<dReal> corners)
                                 model.meshIndices.data(),
                                 static_cast<int>(model.meshIndices.size()),
                                 3 * sizeof(dTriIndex));
+    // Convex hulls collide with a mesh only through the angles between its faces; without them
+    // ODE stops the process at the first such contact.
+    dGeomTriMeshDataPreprocess2(model.meshData, 1U << dTRIDATAPREPROCESS_BUILD_FACE_ANGLES,
+                                nullptr);
     if (model.geom == nullptr) {
         model.geom = dCreateTriMesh(nullptr, model.meshData, nullptr, nullptr, nullptr);
     } else {
@@ -93,6 +97,21 @@ void BuildTriangleMesh(_McdModel& model, std::vector<dReal> corners)
     if (previous != nullptr) {
         dGeomTriMeshDataDestroy(previous);
     }
+}
+
+// A hull collides as the mesh of its faces: ODE's own convex colliders answer one contact a
+// step, on which nothing rests steadily, while its mesh colliders answer a manifold.
+void BuildHullMesh(_McdModel& model)
+{
+    const _McdGeometry& g = *model.geometry;
+    std::vector<dReal> corners;
+    for (std::size_t i = 0; i + 3 < g.polygons.size(); i += 4) {
+        for (std::size_t k = 1; k <= 3; ++k) {
+            const dReal* p = &g.points[3 * g.polygons[i + k]];
+            corners.insert(corners.end(), p, p + 3);
+        }
+    }
+    BuildTriangleMesh(model, std::move(corners));
 }
 
 // Asks a triangle list's generator again and rebuilds the mesh when its triangles changed.
@@ -127,11 +146,7 @@ bool BuildGeom(_McdModel& model)
         model.geom = dCreateCylinder(nullptr, d[0], d[1]);
         break;
     case McdTypeConvexMesh:
-        model.geom = dCreateConvex(nullptr, g.planes.data(),
-                                   static_cast<unsigned int>(g.planes.size() / 4),
-                                   g.points.data(),
-                                   static_cast<unsigned int>(g.points.size() / 3),
-                                   g.polygons.data());
+        BuildHullMesh(model);
         break;
     case McdTypeTriangleList:
         BuildTriangleMesh(model, GeneratedCorners(model));
@@ -426,6 +441,7 @@ MeBool McdSpaceRemoveModel(McdSpaceID space, McdModelID m)
         return 0;
     }
     dSpaceRemove(space->id, m->geom);
+    KarmaKit::ForgetContacts(*space, m);
     m->space = nullptr;
     space->models.erase(std::remove(space->models.begin(), space->models.end(), m),
                         space->models.end());
@@ -586,6 +602,8 @@ bool TouchAt(McdModelPairID pair, const dReal gravity[3], dReal t)
 void McdSpacePathUpdate(McdSpaceID space, MeReal step)
 {
     McdSpaceUpdateAll(space);
+    ++space->step;
+    KarmaKit::ForgetStaleContacts(*space);
     space->pairs.clear();
     space->groups.clear();
     dSpaceCollide(space->id, space, &CollectPair);

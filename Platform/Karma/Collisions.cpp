@@ -69,6 +69,22 @@ dSurfaceParameters SurfaceOf(const MdtContactParams& p)
     return s;
 }
 
+// The contacts of a pair's models now: two hulls by their corners (ODE's mesh test as the
+// fallback when no corner is inside, edge across edge), anything else by ODE.
+int Collide(const _McdModelPair& pair, dContactGeom* found)
+{
+    if (pair.model1->geometry->type == McdTypeConvexMesh &&
+        pair.model2->geometry->type == McdTypeConvexMesh) {
+        const int count = KarmaKit::HullContacts(*pair.model1, *pair.model2, found,
+                                                 MaxContactsPerPair);
+        if (count > 0) {
+            return count;
+        }
+    }
+    return dCollide(pair.model1->geom, pair.model2->geom, MaxContactsPerPair, found,
+                    sizeof(dContactGeom));
+}
+
 } // namespace
 
 void MstHandleCollisions(McdModelPairContainer* pairs, McdSpaceID space, MdtWorldID world,
@@ -87,10 +103,8 @@ void MstHandleCollisions(McdModelPairContainer* pairs, McdSpaceID space, MdtWorl
         MdtContactGroupID group = &space->groups.back();
         pair->responseData = group;
         dContactGeom found[MaxContactsPerPair];
-        const int count =
-            dCollide(pair->model1->geom, pair->model2->geom, MaxContactsPerPair, found,
-                     sizeof(dContactGeom));
-        group->contacts.assign(found, found + std::max(count, 0));
+        const int count = Collide(*pair, found);
+        group->contacts = KarmaKit::HoldContacts(*space, *pair, found, count);
         if (pair->swept && group->contacts.empty()) {
             // Paired only for its path over the step: its boxes do not overlap yet, so the
             // material callback does not hear of it; the time of impact still limits the step.

@@ -80,6 +80,20 @@ struct _McdModel {
     std::vector<dTriIndex> meshIndices;
 };
 
+// A contact kept from an earlier step: where it touched on each model (in that model's own
+// frame) and the direction it pushed in (world).
+struct HeldContact {
+    dVector3 onFirst;
+    dVector3 onSecond;
+    dVector3 normal;
+};
+
+// The contacts a pair of models kept, and the step that last refreshed them.
+struct HeldContacts {
+    std::vector<HeldContact> contacts;
+    unsigned long step = 0;
+};
+
 struct McdSpace {
     MstUniverse* universe = nullptr;
     dSpaceID id = nullptr;
@@ -88,6 +102,9 @@ struct McdSpace {
     // Pairs and contact groups of the current step (deques keep their addresses).
     std::deque<_McdModelPair> pairs;
     std::deque<MdtContactGroup> groups;
+    // Contacts kept across steps by the pairs whose collider finds only one or two at a time.
+    std::map<std::pair<McdModelID, McdModelID>, HeldContacts> held;
+    unsigned long step = 0;
 };
 
 struct MstBridge {
@@ -138,6 +155,20 @@ void ReleaseModel(_McdModel& model);
 bool BuildGeom(_McdModel& model);
 // Builds the hull of the points into the geometry; false when they span no volume.
 bool BuildHull(_McdGeometry& geometry, const MeReal (*points)[3], int count);
+// The contacts of two hulls: each corner of one inside the other, deepest first, at most
+// `most`. Resting face on face this gives the corners of the face, where ODE's mesh-on-mesh test
+// gives a few unsteady points.
+int HullContacts(const _McdModel& first, const _McdModel& second, dContactGeom* found,
+                 int most);
+// The contacts of a pair for this step: those found now, completed by the ones it kept from the
+// steps before while they still touch, so that a collider answering one point a step still
+// gives a resting body a surface to stand on.
+std::vector<dContactGeom> HoldContacts(McdSpace& space, const _McdModelPair& pair,
+                                       const dContactGeom* found, int count);
+// Forgets the contacts kept by pairs that were not collided in the last step, and those of a
+// model that leaves the space.
+void ForgetStaleContacts(McdSpace& space);
+void ForgetContacts(McdSpace& space, McdModelID model);
 // The unordered key of two ids.
 inline std::pair<int, int> PairKey(int a, int b)
 {

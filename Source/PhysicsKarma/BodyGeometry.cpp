@@ -32,6 +32,15 @@ Body::PointArray ArrayOf(const std::vector<Vector3>& points)
     return array;
 }
 
+// The thinnest a box, a cylinder or a sphere is made: a flat model (a floor quad) would give a
+// shape of no thickness, which the kit's colliders let bodies fall through.
+constexpr float ThinnestExtent = 0.02f;
+
+float Solid(float extent)
+{
+    return extent >= 0.0f && extent < ThinnestExtent ? ThinnestExtent : extent;
+}
+
 [[noreturn]] void ThrowAt(const std::string& message, const char* function, int line)
 {
     throw Vl::Core::Debug::Exception(message, function, ReportFile, line);
@@ -63,11 +72,11 @@ _McdGeometry* Body::CreateGeometry(boost::intrusive_ptr<Vl::Orrel::Dag::IDrawabl
     if (mGeometryType == "TriangleList") {
         geometry = CreateTriangleList(*model, framework, lowest, highest);
     } else if (mGeometryType == "Box") {
-        geometry = McdBoxCreate(framework, dx, dy, dz);
+        geometry = McdBoxCreate(framework, Solid(dx), Solid(dy), Solid(dz));
     } else if (mGeometryType == "Cylinder") {
-        geometry = McdCylinderCreate(framework, std::max(dx, dz) / 2.0f, dy);
+        geometry = McdCylinderCreate(framework, Solid(std::max(dx, dz)) / 2.0f, Solid(dy));
     } else if (mGeometryType == "Sphere") {
-        geometry = McdSphereCreate(framework, std::max({dx, dy, dz}) / 2.0f);
+        geometry = McdSphereCreate(framework, Solid(std::max({dx, dy, dz})) / 2.0f);
     } else if (mGeometryType == "ConvexMesh") {
         geometry = CreateConvexMesh(*model, framework);
     }

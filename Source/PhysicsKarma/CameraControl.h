@@ -2,6 +2,7 @@
 // Keeps a following camera from looking through walls: answers the camera's own view direction
 // when nothing but its target stands between eye and look-at point, else the last one accepted.
 
+#include "PhysicsKarma/CameraWatch.h"
 #include "PhysicsKarma/IUniverse.h"
 
 #include "Orrel/Dag/ICamera.h"
@@ -11,6 +12,8 @@
 #include "Core/Engine/Actor.h"
 #include "Core/Math/Vector3.h"
 #include "Core/Reflection/ClassType.h"
+
+#include <vector>
 
 namespace Vl::PhysicsKarma {
 
@@ -32,15 +35,25 @@ public:
     const Vl::Core::Math::Vector3<float>& GetDirection() override;
     void SetCamera(boost::intrusive_ptr<Vl::Orrel::Dag::ICamera>& camera) override;
 
+    // A camera handed over went (called by its watch).
+    void CameraGone(const CameraWatch& watch);
+
 private:
+    // The camera answered for: the one handed over last that is still alive.
+    Vl::Orrel::Dag::ICamera* CurrentCamera() const;
+
+    struct WatchedCamera {
+        Vl::Orrel::Dag::ICamera* camera;
+        CameraWatch* watch;
+    };
+
     Vl::Core::Engine::Identifier mPhysicsUniverseId;
     Vl::Core::Engine::Identifier mSceneUniverseId;
-    // Not held: the camera holds this control and the scene universe holds the camera, so a
-    // reference back would keep all three alive for ever. The camera calls the control only
-    // during its own update, within the scene universe's frame, when both are alive.
-    Vl::Orrel::Dag::ICamera* mCamera = nullptr;
+    // The cameras handed over, the latest last. Not held: the camera holds this control and the
+    // scene universe holds the camera, so a reference back would keep all three alive for
+    // ever. Each camera holds a watch that takes it off this list when it goes.
+    std::vector<WatchedCamera> mCameras;
     boost::intrusive_ptr<IUniverse> mPhysicsUniverse;
-    Vl::Orrel::Dag::IUniverse* mSceneUniverse = nullptr;
     Vl::Core::Math::Vector3<float> mResult;
     Vl::Core::Math::Vector3<float> mLastAccepted{0.0f, 0.0f, 1.0f};
 };

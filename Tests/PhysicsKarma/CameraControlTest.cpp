@@ -168,5 +168,27 @@ TEST_F(CameraControlTest, HoldsNoReferenceToItsCameraOrSceneUniverse)
     EXPECT_TRUE(VectorNear(again->GetDirection(), Vector3<float>(0.0f, 0.0f, 1.0f)));
 }
 
+// Two cameras hand themselves to one control; the later one goes, and the control answers
+// for the first again instead of reading the one that went. A control that goes before its
+// camera leaves the camera nothing to call.
+TEST_F(CameraControlTest, CameraThatGoesIsNeverReadAgain)
+{
+    Attach();
+    boost::intrusive_ptr<FakeCamera> later(new FakeCamera);
+    later->direction = Vector3<float>(1.0f, 0.0f, 0.0f);
+    later->lookAt = camera->lookAt;
+    {
+        boost::intrusive_ptr<ICamera> held(later.get());
+        control->SetCamera(held);
+    }
+    EXPECT_TRUE(VectorNear(control->GetDirection(), Vector3<float>(1.0f, 0.0f, 0.0f)));
+    later.reset();
+    camera->direction = Vector3<float>(0.0f, 0.6f, 0.8f);
+    EXPECT_TRUE(VectorNear(control->GetDirection(), Vector3<float>(0.0f, 0.6f, 0.8f)));
+
+    control.reset();
+    camera.reset();
+}
+
 } // namespace
 } // namespace PhysicsTest

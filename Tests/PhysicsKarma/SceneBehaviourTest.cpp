@@ -1,0 +1,170 @@
+// What scenes built from bodies rely on: towers of crates stand, a body falling freely keeps
+// falling at the pace of the frames while others settle, fast bodies stay above a floor mesh,
+// flat boxes hold what lands on them and crates rest on the flat top of a hull.
+
+#include "PhysicsKarma/PhysicsFixture.h"
+
+#include <cmath>
+#include <ostream>
+#include <string>
+
+namespace PhysicsTest {
+namespace {
+
+constexpr float Step = 1.0f / 30.0f;
+const Box<float> Crate(-1.0f, -1.0f, -1.0f, 1.0f, 1.0f, 1.0f);
+const Box<float> Slab(-20.0f, -1.0f, -20.0f, 20.0f, 0.0f, 20.0f);
+
+float Height(const ShapeDrawable& d)
+{
+    return d.transform(3, 1);
+}
+
+float Sideways(const ShapeDrawable& d, float x, float z)
+{
+    return std::hypot(d.transform(3, 0) - x, d.transform(3, 2) - z);
+}
+
+class SceneBehaviourTest : public PhysicsFixture {
+protected:
+    // A static floor of the shape whose top is at y = 0.
+    void Floor(const char* type)
+    {
+        Drawable("Floor", Slab, 0.0f, 0.0f, 0.0f);
+        MakeBody("FloorBody", "Floor", {{"Static", true}, {"GeometryType", std::string(type)}});
+    }
+    // A dynamic body of the shape on a new drawable.
+    boost::intrusive_ptr<ShapeDrawable> Dynamic(const std::string& id, const Box<float>& box,
+                                                const char* type, float x, float y, float z)
+    {
+        auto d = Drawable(id.c_str(), box, x, y, z);
+        MakeBody((id + "Body").c_str(), id.c_str(), {{"GeometryType", std::string(type)}});
+        return d;
+    }
+    int Logged(int code) const
+    {
+        int count = 0;
+        for (const auto& entry : log.GetEntries()) {
+            count += entry.code == code;
+        }
+        return count;
+    }
+};
+
+struct TowerCase {
+    const char* floor;
+    int crates;
+};
+
+void PrintTo(const TowerCase& c, std::ostream* os)
+{
+    *os << c.crates << "On" << c.floor;
+}
+
+class TowerTest : public SceneBehaviourTest, public ::testing::WithParamInterface<TowerCase> {};
+
+// Crates of 2 m placed resting on each other stand for ten seconds at 30 frames a second:
+// none leans, slides or sinks, and the solver reports no failure.
+TEST_P(TowerTest, StandsForTenSeconds)
+{
+    Floor(GetParam().floor);
+    std::vector<boost::intrusive_ptr<ShapeDrawable>> crates;
+    for (int i = 0; i < GetParam().crates; ++i) {
+        crates.push_back(Dynamic("Crate" + std::to_string(i), Crate, "Box", 0.0f,
+                                 1.0f + 2.0f * float(i), 0.0f));
+    }
+    Run(300, Step);
+    for (int i = 0; i < GetParam().crates; ++i) {
+        EXPECT_NEAR(Height(*crates[i]), 1.0f + 2.0f * float(i), 0.05f) << "crate " << i;
+        EXPECT_LT(Sideways(*crates[i], 0.0f, 0.0f), 0.2f) << "crate " << i;
+    }
+    EXPECT_EQ(Logged(2), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Floors, TowerTest,
+                         ::testing::Values(TowerCase{"TriangleList", 4}, TowerCase{"Box", 4},
+                                           TowerCase{"TriangleList", 8}, TowerCase{"Box", 8}),
+                         [](const auto& info) {
+                             return std::to_string(info.param.crates) + "On" + info.param.floor;
+                         });
+
+// While a crate settles onto the floor mesh (its times of impact near zero, step after step), a
+// ball 40 m away falls freely at the pace of the frames: each group of touching bodies is held
+// back by its own times of impact only.
+TEST_F(SceneBehaviourTest, FarBodyFallsFreelyWhileACrateSettles)
+{
+    Floor("TriangleList");
+    auto crate = Dynamic("Crate", Crate, "Box", 0.0f, 1.5f, 0.0f);
+    const Box<float> ball(-0.5f, -0.5f, -0.5f, 0.5f, 0.5f, 0.5f);
+    auto far = Dynamic("Ball", ball, "Sphere", 40.0f, 500.0f, 0.0f);
+    const int frames = 40;
+    Run(frames, Step);
+    // The world step: velocity first, then position.
+    const float fall = 9.81f * Step * Step * float(frames * (frames + 1)) / 2.0f;
+    EXPECT_NEAR(500.0f - Height(*far), fall, 0.02f * fall);
+    EXPECT_NEAR(Height(*crate), 1.0f, 0.05f);
+}
+
+struct FastCase {
+    const char* shape;
+};
+
+class FastBodyOntoMeshTest : public SceneBehaviourTest,
+                             public ::testing::WithParamInterface<FastCase> {};
+
+// A body thrown down at 110 m/s (3.7 m a frame) onto the floor mesh stays above it.
+TEST_P(FastBodyOntoMeshTest, StaysAboveTheFloor)
+{
+    Floor("TriangleList");
+    auto body = Dynamic("Fast", Crate, GetParam().shape, 0.0f, 30.0f, 0.0f);
+    MdtBodySetLinearVelocity(bodies.back()->GetKitBody(), 0.0f, -110.0f, 0.0f);
+    float lowest = 30.0f;
+    for (int i = 0; i < 90; ++i) {
+        Run(1, Step);
+        lowest = std::min(lowest, Height(*body));
+    }
+    EXPECT_GT(lowest, 0.5f);
+    EXPECT_NEAR(Height(*body), 1.0f, 0.1f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, FastBodyOntoMeshTest,
+                         ::testing::Values(FastCase{"Box"}, FastCase{"Sphere"},
+                                           FastCase{"Cylinder"}, FastCase{"ConvexMesh"}),
+                         [](const auto& info) { return std::string(info.param.shape); });
+
+// A flat mesh (no height at all) as a static box still holds a ball dropped 2 m onto it.
+TEST_F(SceneBehaviourTest, FlatStaticBoxHoldsABall)
+{
+    Drawable("Flat", Box<float>(-5.0f, 0.0f, -5.0f, 5.0f, 0.0f, 5.0f), 0.0f, 0.0f, 0.0f);
+    MakeBody("FlatBody", "Flat", {{"Static", true}, {"GeometryType", std::string("Box")}});
+    const Box<float> ball(-0.5f, -0.5f, -0.5f, 0.5f, 0.5f, 0.5f);
+    auto body = Dynamic("Ball", ball, "Sphere", 0.0f, 2.5f, 0.0f);
+    Run(90, Step);
+    EXPECT_NEAR(Height(*body), 0.5f, 0.05f);
+}
+
+struct TopCase {
+    const char* type;
+};
+
+class CrateOnTopTest : public SceneBehaviourTest, public ::testing::WithParamInterface<TopCase> {};
+
+// A crate set on the flat top of a static crate rests there, whatever shape the lower crate
+// collides as.
+TEST_P(CrateOnTopTest, RestsWithoutCreeping)
+{
+    Drawable("Lower", Crate, 0.0f, 1.0f, 0.0f);
+    MakeBody("LowerBody", "Lower", {{"Static", true}, {"GeometryType", std::string(GetParam().type)}});
+    auto upper = Dynamic("Upper", Crate, "Box", 0.0f, 3.0f, 0.0f);
+    Run(150, Step);
+    EXPECT_NEAR(Height(*upper), 3.0f, 0.05f);
+    EXPECT_LT(Sideways(*upper, 0.0f, 0.0f), 0.05f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, CrateOnTopTest,
+                         ::testing::Values(TopCase{"Box"}, TopCase{"ConvexMesh"},
+                                           TopCase{"TriangleList"}),
+                         [](const auto& info) { return std::string(info.param.type); });
+
+} // namespace
+} // namespace PhysicsTest
