@@ -380,14 +380,12 @@ int McdModelGetMaterial(McdModelID m)
     return m->material;
 }
 
-void McdModelUpdate(McdModelID m)
+namespace {
+
+// Moves a fixed model to its pose (a model with a body moves with it).
+void PlaceModel(_McdModel& model)
 {
-    if (m == nullptr) {
-        return;
-    }
-    if (m->geometry->type == McdTypeTriangleList) {
-        RefreshTriangleMesh(*m);
-    }
+    McdModelID m = &model;
     if (m->body != nullptr || m->fixedPose == nullptr) {
         return;
     }
@@ -424,6 +422,19 @@ void McdModelUpdate(McdModelID m)
     dGeomSetRotation(m->geom, r);
 }
 
+} // namespace
+
+void McdModelUpdate(McdModelID m)
+{
+    if (m == nullptr) {
+        return;
+    }
+    if (m->geometry->type == McdTypeTriangleList) {
+        RefreshTriangleMesh(*m);
+    }
+    PlaceModel(*m);
+}
+
 MeBool McdSpaceInsertModel(McdSpaceID space, McdModelID m)
 {
     if (space == nullptr || m == nullptr || m->space != nullptr) {
@@ -450,8 +461,10 @@ MeBool McdSpaceRemoveModel(McdSpaceID space, McdModelID m)
 
 void McdSpaceUpdateAll(McdSpaceID space)
 {
+    // Only poses: a triangle list's triangles are asked for again by McdModelUpdate alone, so
+    // that an unchanged mesh costs nothing per step however large it is.
     for (McdModelID m : space->models) {
-        McdModelUpdate(m);
+        PlaceModel(*m);
     }
 }
 

@@ -113,8 +113,9 @@ KARMA_API void McdModelUpdate(McdModelID m);
 // --- Space
 KARMA_API MeBool McdSpaceInsertModel(McdSpaceID space, McdModelID m);
 KARMA_API MeBool McdSpaceRemoveModel(McdSpaceID space, McdModelID m);
+// Moves every fixed model to its pose (triangle lists keep their triangles).
 KARMA_API void McdSpaceUpdateAll(McdSpaceID space);
-// Updates every model and finds the pairs whose boxes overlap for the coming step, and the pairs
+// Moves every fixed model to its pose and finds the pairs whose boxes overlap for the coming step, and the pairs
 // that a fast body's path over the step leads into (marked swept).
 KARMA_API void McdSpacePathUpdate(McdSpaceID space, MeReal step);
 KARMA_API void McdSpacePairIteratorBegin(McdSpaceID space, McdSpacePairIterator* iterator);

@@ -17,6 +17,7 @@
 #include <boost/shared_ptr.hpp>
 
 #include <array>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -28,8 +29,10 @@ namespace Vl::PhysicsKarma {
 // "TriangleList" for static bodies only; "Null" becomes "TriangleList" when static, else "Box").
 //
 // A static triangle-list body watches its model: when the model's triangle corners differ from
-// those it last read (compared every frame, bit for bit), it reads them again and the kit rebuilds
-// the collision mesh, so a mesh whose data changes after set-up collides as it now stands.
+// those it last read, it reads them again and the kit rebuilds the collision mesh, so a mesh
+// whose data changes after set-up collides as it now stands. A change of the corner count is
+// seen at once; the corners themselves are compared a slice of 4096 a frame, in turn, so that a
+// large unchanged mesh costs next to nothing per frame.
 //
 // The kit works in the engine's axes with z negated: positions, forces and points cross by
 // negating z, and poses by M x pose x M with M = diag(1, 1, -1, 1), so a pose written into the
@@ -100,6 +103,9 @@ private:
     void ConvertTriangles(const std::vector<Vl::Core::Math::Vector3<float>>& corners);
     // Reads the model's triangles again when they changed since the last read.
     void RefreshTriangleList();
+    // Whether the corners differ from those last read: their count, and the next slice.
+    bool CornersChanged(const std::vector<Vl::Core::Math::Vector3<float>>& corners);
+    static constexpr std::size_t CornersCheckedPerFrame = 4096;
     _McdGeometry* CreateConvexMesh(Vl::Orrel::Dag::IDrawable& model, McdFrameworkID framework);
     // Sets the kit body's orientation and position from a pose in the kit frame.
     void SetKitPose(const Vl::Core::Math::Matrix4x4<float>& kitPose);
@@ -138,6 +144,7 @@ private:
     // The model of a static triangle-list body and the corners last read from it.
     boost::intrusive_ptr<Vl::Orrel::Dag::IDrawable> mShape;
     std::vector<Vl::Core::Math::Vector3<float>> mReadCorners;
+    std::size_t mNextCornerChecked = 0;
     boost::intrusive_ptr<Constraint> mConstraint;
     bool mEnabled = true;
 

@@ -146,13 +146,11 @@ void Body::RefreshTriangleList()
         return;
     }
     const std::vector<Vector3>& corners = mShape->GetTriangleVertices();
-    // Bit for bit, so that a corner that is not a number does not count as a change every frame.
-    if (corners.size() == mReadCorners.size() &&
-        (corners.empty() ||
-         std::memcmp(corners.data(), mReadCorners.data(), corners.size() * sizeof(Vector3)) == 0)) {
+    if (!CornersChanged(corners)) {
         return;
     }
     mReadCorners = corners;
+    mNextCornerChecked = 0;
     if (corners.size() % 3 != 0) {
         Vl::Core::Debug::LogSend(2, __PRETTY_FUNCTION__, ReportFile, __LINE__,
                                  "Physics body '" + GetId().GetText() + "': its model now has " +
@@ -165,6 +163,25 @@ void Body::RefreshTriangleList()
     McdTriangleListSetTriangleMaxCount(mGeometry, mTriangleVertexCount / 3);
     // The kit asks the triangle callback again and rebuilds its mesh from the new corners.
     McdModelUpdate(mModel);
+}
+
+bool Body::CornersChanged(const std::vector<Vector3>& corners)
+{
+    if (corners.size() != mReadCorners.size()) {
+        return true;
+    }
+    if (corners.empty()) {
+        return false;
+    }
+    // One slice of the corners a frame, in turn, bit for bit (so that a corner that is not a
+    // number does not count as a change every frame): an unchanged mesh of any size costs next
+    // to nothing, and a change anywhere in it is found within a pass over the slices.
+    const std::size_t count = corners.size();
+    const std::size_t begin = mNextCornerChecked < count ? mNextCornerChecked : 0;
+    const std::size_t length = std::min(CornersCheckedPerFrame, count - begin);
+    mNextCornerChecked = begin + length < count ? begin + length : 0;
+    return std::memcmp(corners.data() + begin, mReadCorners.data() + begin,
+                       length * sizeof(Vector3)) != 0;
 }
 
 _McdGeometry* Body::CreateConvexMesh(Vl::Orrel::Dag::IDrawable& model, McdFrameworkID framework)

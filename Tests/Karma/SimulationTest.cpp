@@ -25,6 +25,35 @@ TEST_F(SimulationTest, FreeBodyFallsUnderGravityAndKeepsItsPoseArrayCurrent)
     EXPECT_NEAR(MdtWorldGetTime(world), 1.0f, 1e-4f);
 }
 
+// Each island of touching bodies is advanced by the smallest safe time among its own bodies:
+// a free body far away takes the whole step while a pair held back by a time of impact takes
+// its short one, both bodies of the pair alike, and the world's clock goes on by the step.
+TEST_F(SimulationTest, IslandsTakeTheirOwnSafeTimeAndTheClockKeepsPace)
+{
+    McdModelID far = Dynamic(McdSphereCreate(framework, 0.5f), 40.0f, 100.0f, 0.0f);
+    McdModelID lower = Dynamic(McdBoxCreate(framework, 1.0f, 1.0f, 1.0f), 0.0f, 10.0f, 0.0f);
+    McdModelID upper = Dynamic(McdBoxCreate(framework, 1.0f, 1.0f, 1.0f), 0.0f, 10.99f, 0.0f);
+    const float step = 0.02f;
+    for (int i = 0; i < 25; ++i) {
+        // Both boxes overlap, so their contacts join them into one island; only the lower one
+        // is held back.
+        McdSpacePathUpdate(space, step);
+        McdSpacePairIterator iterator;
+        McdSpacePairIteratorBegin(space, &iterator);
+        McdModelPairContainer pairs;
+        McdModelPairContainerReset(&pairs);
+        McdSpaceGetPairs(space, &iterator, &pairs);
+        MstHandleCollisions(&pairs, space, world, bridge);
+        MdtBodySetSafeTime(McdModelGetBody(lower), 1e-4f);
+        MdtWorldStep(world, step);
+    }
+    // Half a second of free fall for the far ball: 9.81 * 0.02^2 * 25 * 26 / 2.
+    EXPECT_NEAR(100.0f - Height(far), 1.2753f, 0.01f);
+    EXPECT_GT(Height(lower), 10.0f - 0.01f);
+    EXPECT_GT(Height(upper), 10.9f);
+    EXPECT_NEAR(MdtWorldGetTime(world), 0.5f, 1e-4f);
+}
+
 struct FallCase {
     const char* name;
     McdGeometryType shape;
@@ -105,7 +134,8 @@ TEST_F(SimulationTest, TriangleListTakesItsTrianglesFromTheGeneratorAndHoldsABod
     const float highest[3] = {5, 0, 5};
     sGeneratorCalls = 0;
     McdGeometryID list = McdTriangleListCreate(framework, lowest, highest, 2, &FloorTriangles);
-    ASSERT_NE(Fixed(list, 0.0f, 0.0f, 0.0f), nullptr);
+    McdModelID floor = Fixed(list, 0.0f, 0.0f, 0.0f);
+    ASSERT_NE(floor, nullptr);
     EXPECT_GE(sGeneratorCalls, 1);
     McdModelID box = Dynamic(McdBoxCreate(framework, 1.0f, 1.0f, 1.0f), 0.0f, 2.0f, 0.0f);
     for (int i = 0; i < 150; ++i) {
@@ -246,20 +276,26 @@ int MovingFloor(McdModelPairID, _McdUserTriangle* t, MeReal*, MeReal, int)
     return 2;
 }
 
-// A triangle list whose triangles change is rebuilt: a box resting on it follows the floor down.
+// A triangle list whose triangles change is rebuilt when its model is updated: a box resting on
+// it follows the floor down.
 TEST_F(SimulationTest, TriangleListIsRebuiltWhenItsTrianglesChange)
 {
     sFloorHeight = 0.0f;
     const float lowest[3] = {-5, -5, -5};
     const float highest[3] = {5, 5, 5};
     McdGeometryID list = McdTriangleListCreate(framework, lowest, highest, 2, &MovingFloor);
-    ASSERT_NE(Fixed(list, 0.0f, 0.0f, 0.0f), nullptr);
+    McdModelID floor = Fixed(list, 0.0f, 0.0f, 0.0f);
+    ASSERT_NE(floor, nullptr);
     McdModelID box = Dynamic(McdBoxCreate(framework, 1.0f, 1.0f, 1.0f), 0.0f, 1.0f, 0.0f);
     for (int i = 0; i < 100; ++i) {
         Step(0.02f);
     }
     EXPECT_NEAR(Height(box), 0.5f, 0.06f);
     sFloorHeight = -2.0f;
+    // The steps alone do not ask for the triangles again; the update of the model does.
+    Step(0.02f);
+    EXPECT_NEAR(Height(box), 0.5f, 0.06f);
+    McdModelUpdate(floor);
     for (int i = 0; i < 100; ++i) {
         Step(0.02f);
     }

@@ -249,6 +249,26 @@ TEST_F(ChangingFloorTest, CollisionMeshFollowsTheModelsTriangles)
     EXPECT_LT(CrateHeight(), -4.0f) << "nothing left to stand on";
 }
 
+// In a large mesh (over 9000 corners, more than one frame's share of comparing) a change of a
+// few corners at its end, the corner count unchanged, is still found within a few frames.
+TEST_F(ChangingFloorTest, ChangeDeepInALargeMeshIsFound)
+{
+    std::vector<Vector3<float>> far;
+    for (int i = 0; i < 3000; ++i) {
+        const float x = 100.0f + float(i);
+        far.insert(far.end(), {Vector3<float>(x, 0, 100), Vector3<float>(x, 0, 101),
+                               Vector3<float>(x + 1, 0, 100)});
+    }
+    floor->triangles.insert(floor->triangles.begin(), far.begin(), far.end());
+    Run(100);
+    ASSERT_NEAR(CrateHeight(), 0.5f, 0.05f);
+    for (std::size_t i = far.size(); i < floor->triangles.size(); ++i) {
+        floor->triangles[i].y -= 2.0f;
+    }
+    Run(100);
+    EXPECT_NEAR(CrateHeight(), -1.5f, 0.05f) << "rests on the lowered floor";
+}
+
 // A change the kit cannot take (corners not in threes) is reported once, naming the body, and
 // the floor keeps colliding as it stood.
 TEST_F(ChangingFloorTest, UnalignedChangeIsLoggedOnceAndTheMeshKept)
