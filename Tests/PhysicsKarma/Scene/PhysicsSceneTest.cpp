@@ -48,7 +48,8 @@ const SceneRun& Scene()
         std::string scene = text.str();
         std::string probes;
         for (const char* target : {"Crate1Place", "Crate2Place", "SliderPlace", "BallPlace",
-                                   "FastBallPlace"}) {
+                                   "FastBallPlace", "Tower1Place", "Tower2Place", "Tower3Place",
+                                   "Tower4Place", "HullBallPlace", "FarBallPlace"}) {
             probes += std::string("  <Actor Class=\"PhysicsTest::PoseProbe\" Id=\"Probe") +
                       target + "\" Target=\"" + target + "\"/>\n";
         }
@@ -98,7 +99,8 @@ protected:
     {
         ASSERT_EQ(Scene().status, 0) << Scene().output;
         for (const char* name : {"Crate1Place", "Crate2Place", "SliderPlace", "BallPlace",
-                                 "FastBallPlace", "Camera"}) {
+                                 "FastBallPlace", "Tower1Place", "Tower2Place", "Tower3Place",
+                                 "Tower4Place", "HullBallPlace", "FarBallPlace", "Camera"}) {
             ASSERT_EQ(Poses(name).size(), std::size_t(Frames)) << name << "\n" << Scene().output;
         }
     }
@@ -148,23 +150,71 @@ TEST_F(PhysicsSceneTest, CratesComeToRestOnTheFloor)
     }
 }
 
-// The rubber ball, dropped from 8 m, leaves the floor again after its first impact and rises to
-// more than a third of its drop (restitution 0.8 gives about two thirds).
+// The rubber ball, dropped from 8 m, falls at the pace of the frames whatever the crates
+// settling elsewhere do: it reaches the floor after about 1.2 s of free fall (frame 36), leaves
+// it again and rises to more than a third of its drop (restitution 0.8 gives about two thirds),
+// and comes down for its second bounce about 1.9 s later.
 TEST_F(PhysicsSceneTest, BallBouncesWithItsRestitution)
 {
     const std::vector<Point>& p = Poses("BallPlace");
+    std::string path;
+    for (std::size_t i = 0; i < p.size(); ++i) {
+        path += std::to_string(i) + ":" + std::to_string(p[i].y) + " ";
+    }
     std::size_t impact = 0;
     while (impact < p.size() && p[impact].y > 1.2f) {
         ++impact;
     }
-    ASSERT_LT(impact, p.size()) << "the ball never reached the floor";
-    float highest = 0.0f;
+    ASSERT_LT(impact, p.size()) << "the ball never reached the floor\n" << path;
+    EXPECT_GE(impact, 33u) << path;
+    EXPECT_LE(impact, 39u) << path;
+    std::size_t peak = impact;
     for (std::size_t i = impact; i < p.size(); ++i) {
-        highest = std::max(highest, p[i].y);
+        peak = p[i].y > p[peak].y ? i : peak;
     }
-    EXPECT_GT(highest, 1.0f + 7.0f / 3.0f);
-    EXPECT_LT(highest, 8.0f);
+    EXPECT_GT(p[peak].y, 1.0f + 7.0f / 3.0f) << path;
+    EXPECT_LT(p[peak].y, 8.0f) << path;
+    std::size_t again = peak;
+    while (again < p.size() && p[again].y > 1.2f) {
+        ++again;
+    }
+    EXPECT_LT(again, impact + 70) << "down again for its second bounce\n" << path;
     EXPECT_GT(p.back().y, 0.8f) << "the ball stays on the floor";
+}
+
+// The tower of four crates stands the whole run: every crate where it was placed.
+TEST_F(PhysicsSceneTest, TowerOfFourStands)
+{
+    for (int i = 1; i <= 4; ++i) {
+        const std::string name = "Tower" + std::to_string(i) + "Place";
+        const std::vector<Point>& p = Poses(name);
+        const Point& start = p.front();
+        const Point& end = p.back();
+        EXPECT_NEAR(end.y, start.y, 0.05f) << name;
+        EXPECT_LT(std::hypot(end.x - start.x, end.z - start.z), 0.1f) << name;
+    }
+}
+
+// The ball colliding as a convex hull lands on the floor mesh and comes to rest on it.
+TEST_F(PhysicsSceneTest, HullBallRestsOnTheFloor)
+{
+    const std::vector<Point>& p = Poses("HullBallPlace");
+    const Point& end = p.back();
+    const Point& before = p[p.size() - 20];
+    EXPECT_NEAR(end.y, 1.0f, 0.1f);
+    EXPECT_NEAR(end.y, before.y, 0.02f) << "at rest";
+    EXPECT_NEAR(end.x, before.x, 0.02f) << "at rest";
+    EXPECT_NEAR(end.z, before.z, 0.02f) << "at rest";
+}
+
+// The far ball falls freely for a second from frame 60, while the bodies on the floor settle:
+// its drop is that of free fall within 10 %.
+TEST_F(PhysicsSceneTest, FarBallFallsFreely)
+{
+    const std::vector<Point>& p = Poses("FarBallPlace");
+    const double dt = 0.0333333;
+    const double freeFall = 0.5 * 9.81 * ((90 * dt) * (90 * dt) - (60 * dt) * (60 * dt));
+    EXPECT_NEAR(p[60].y - p[90].y, freeFall, 0.1 * freeFall);
 }
 
 // The crate on the tilted crate slides down towards -x and lands on the floor.
