@@ -3,18 +3,13 @@
 // stack stepped by ODE directly with the same solver settings and contact surfaces. Reports the
 // milliseconds of each and their ratio (the goal: the layer costs at most 10 % over raw ODE).
 
+#include "Karma/BenchActors.h"
+
 #include "PhysicsKarma/Body.h"
 #include "PhysicsKarma/Material.h"
 #include "PhysicsKarma/Universe.h"
 
-#include "Orrel/Dag/IDrawable.h"
-
-#include "Core/Data/Chunk.h"
-#include "Core/Engine/Actor.h"
-#include "Core/Reflection/ClassType.h"
-
 #include <benchmark/benchmark.h>
-#include <ode/ode.h>
 
 #include <chrono>
 #include <string>
@@ -22,11 +17,8 @@
 
 namespace {
 
+using namespace KarmaBench;
 using Vl::Core::Engine::Identifier;
-using Vl::Core::Math::Box;
-using Vl::Core::Math::Matrix4x4;
-using Vl::Core::Math::Vector3;
-using namespace Vl::Orrel::Dag;
 
 constexpr int Crates = 30;
 constexpr int Frames = 240;
@@ -36,71 +28,6 @@ constexpr float Step = 1.0f / 60.0f;
 Vector3<float> Start(int i)
 {
     return Vector3<float>(1.5f * float(i % 6), 0.6f + 1.2f * float(i / 6), 0.0f);
-}
-
-// A drawable with a box and a pose: what a mesh offers a body.
-class CrateDrawable : public Vl::Core::Engine::Actor, public virtual IDrawable {
-public:
-    VL_TYPE_DECLARATION(CrateDrawable)
-    const Vl::Core::Reflection::IType& GetType() const override;
-
-    int Accept(boost::intrusive_ptr<ISceneVisitor>&) override { return 0; }
-    bool IsVisible() override { return true; }
-    void SetVisible(bool) override {}
-    const Box<float>& GetBounds(int, const Matrix4x4<float>&) override { return box; }
-    bool HasBounds(int) override { return true; }
-    void Cull(const Vl::Core::Math::Frustum<float>&, const Matrix4x4<float>&) override {}
-    const Vector3<float>& GetPosition() override { return position; }
-    const Vl::Core::Math::Quaternion<float>& GetRotation() override { return rotation; }
-    const Vector3<float>& GetDirection() override { return position; }
-    const Matrix4x4<float>& GetTransform() override { return transform; }
-    void SetPosition(const Vector3<float>& p) override { position = p; }
-    void SetRotation(const Vl::Core::Math::Quaternion<float>& q) override { rotation = q; }
-    void SetDirection(const Vector3<float>&) override {}
-    void SetTransform(const Matrix4x4<float>& m) override { transform = m; }
-    const std::vector<Vector3<float>>& GetTriangleVertices() override { return corners; }
-    const std::vector<Vector3<float>>& GetVertices() override { return corners; }
-    bool IsAuxiliary() override { return false; }
-    void Render(boost::intrusive_ptr<ICamera>&, boost::intrusive_ptr<Sorter>&,
-                boost::intrusive_ptr<Bucket>&, const Matrix4x4<float>&) override {}
-    void AddToSorter(boost::intrusive_ptr<ICamera>&, boost::intrusive_ptr<Sorter>&,
-                     const Matrix4x4<float>&) override {}
-    bool Pick(int, int) override { return false; }
-
-    Box<float> box;
-    std::vector<Vector3<float>> corners{Vector3<float>(), Vector3<float>(1, 0, 0),
-                                        Vector3<float>(0, 1, 0)};
-    Vector3<float> position;
-    Vl::Core::Math::Quaternion<float> rotation;
-    Matrix4x4<float> transform;
-};
-
-class CrateDrawable::CrateDrawableType
-    : public Vl::Core::Reflection::ClassType<CrateDrawable, Vl::Core::Engine::Actor> {
-public:
-    CrateDrawableType() { AddInterface<IDrawable>(); }
-};
-
-CrateDrawable::CrateDrawableType CrateDrawable::sCrateDrawableType;
-
-const Vl::Core::Reflection::IType& CrateDrawable::GetType() const
-{
-    return sCrateDrawableType;
-}
-
-template <class T>
-boost::intrusive_ptr<T> Make(const std::string& id,
-                             const std::vector<std::pair<std::string, boost::any>>& properties)
-{
-    boost::intrusive_ptr<T> actor(new T());
-    actor->SetId(Vl::Core::Engine::Identifier(id));
-    const boost::any self(static_cast<Vl::Core::Reflection::IObject*>(actor.get()));
-    for (const auto& p : properties) {
-        actor->GetType().SetProperty(self, p.first, p.second);
-    }
-    auto chunk = Vl::Core::Data::Chunk::Create(id);
-    actor->Configure(chunk, false);
-    return actor;
 }
 
 // The stack through the plug-in.
@@ -148,70 +75,22 @@ struct PluginScene {
 struct OdeScene {
     OdeScene()
     {
-        dInitODE2(0);
-        world = dWorldCreate();
-        space = dHashSpaceCreate(nullptr);
-        contacts = dJointGroupCreate(0);
-        dWorldSetGravity(world, 0, -9.81, 0);
-        dWorldSetCFM(world, 1e-5);
-        dWorldSetERP(world, 0.4);
-        dWorldSetContactMaxCorrectingVel(world, 1.0);
-        floor = dCreateBox(space, 100, 1, 100);
-        dGeomSetPosition(floor, 0, -0.5, 0);
+        dGeomSetPosition(dCreateBox(ode.space, 100, 1, 100), 0, -0.5, 0);
         for (int i = 0; i < Crates; ++i) {
-            dBodyID body = dBodyCreate(world);
-            dMass mass;
-            dMassSetBox(&mass, 1, 1, 1, 1);
-            dBodySetMass(body, &mass);
             const Vector3<float> at = Start(i);
-            dBodySetPosition(body, at.x, at.y, -at.z);
-            dGeomID geom = dCreateBox(space, 1, 1, 1);
-            dGeomSetBody(geom, body);
-            bodies.push_back(body);
-        }
-    }
-    ~OdeScene()
-    {
-        dJointGroupDestroy(contacts);
-        dSpaceDestroy(space);
-        dWorldDestroy(world);
-        dCloseODE();
-    }
-    static void Near(void* data, dGeomID a, dGeomID b)
-    {
-        auto* scene = static_cast<OdeScene*>(data);
-        dBodyID ba = dGeomGetBody(a);
-        dBodyID bb = dGeomGetBody(b);
-        if (ba == nullptr && bb == nullptr) {
-            return;
-        }
-        dContactGeom found[8];
-        const int count = dCollide(a, b, 8, found, sizeof(dContactGeom));
-        for (int i = 0; i < count; ++i) {
-            dContact contact{};
-            contact.surface.mode = dContactMu2;
-            contact.surface.mu = 2.0;
-            contact.surface.mu2 = 2.0;
-            contact.geom = found[i];
-            dJointAttach(dJointCreateContact(scene->world, scene->contacts, &contact), ba, bb);
+            ode.AddBox(1, at.x, at.y, -at.z);
         }
     }
     void Frame()
     {
-        dSpaceCollide(space, this, &Near);
-        dWorldStep(world, Step);
-        dJointGroupEmpty(contacts);
+        ode.Frame(Step);
         // What the bodies' pose copy stands for: read every pose.
-        for (dBodyID body : bodies) {
+        for (dBodyID body : ode.bodies) {
             benchmark::DoNotOptimize(dBodyGetPosition(body)[1]);
             benchmark::DoNotOptimize(dBodyGetRotation(body)[0]);
         }
     }
-    dWorldID world;
-    dSpaceID space;
-    dJointGroupID contacts;
-    dGeomID floor;
-    std::vector<dBodyID> bodies;
+    OdeWorld ode;
 };
 
 template <class Scene>
@@ -244,8 +123,8 @@ void BM_FallingStackPluginOverOde(benchmark::State& state)
 
 BENCHMARK(BM_FallingStackPluginOverOde)->Unit(benchmark::kMillisecond)->Iterations(10);
 
-// A static triangle-list floor of the given number of triangles compares its model's corners
-// with those it last read every frame, to notice a change: the cost of one unchanged frame.
+// A static triangle-list floor of the given number of triangles that nothing touches: the cost
+// of one frame of its universe and its body (the goal: under 0.05 ms at 180k triangles).
 void BM_StaticMeshUnchangedFrame(benchmark::State& state)
 {
     const int triangles = int(state.range(0));
@@ -268,11 +147,12 @@ void BM_StaticMeshUnchangedFrame(benchmark::State& state)
                           {"Model", boost::any(Identifier("MeshFloor"))},
                           {"Static", boost::any(true)}});
     for (auto _ : state) {
+        universe->Update(Step);
         body->Update(Step);
     }
     state.SetItemsProcessed(state.iterations() * triangles);
 }
 
-BENCHMARK(BM_StaticMeshUnchangedFrame)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StaticMeshUnchangedFrame)->Arg(1000)->Arg(180000)->Unit(benchmark::kMicrosecond);
 
 } // namespace

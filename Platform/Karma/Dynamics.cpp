@@ -113,6 +113,23 @@ std::vector<MeReal> IslandTimes(const MdtWorld& world, MeReal step)
     return times;
 }
 
+// After the step: the contacts go, the clock goes on by the step, every pose is read back and
+// every safe time is unlimited again.
+void Finish(MdtWorld& world, MeReal step)
+{
+    dJointGroupEmpty(world.contacts);
+    world.time += step;
+    for (auto& body : world.bodies) {
+        if (!Sane(body->id)) {
+            // Thrown out of the world (or into numbers ODE cannot go on with): the body stays
+            // where it was before the step, at rest.
+            Restore(*body);
+        }
+        body->RefreshPose();
+        body->safeTime = FLT_MAX;
+    }
+}
+
 // Islands held back to different times are stepped apart: each time in turn with only the
 // bodies of its islands enabled. Bodies disabled before stay so, and so do those ODE switches
 // off as resting.
@@ -193,6 +210,14 @@ void MdtWorldStep(MdtWorldID world, MeReal step)
         dJointGroupEmpty(world->contacts);
         return;
     }
+    const bool held = std::any_of(world->bodies.begin(), world->bodies.end(),
+                                  [step](const auto& body) { return body->safeTime < step; });
+    if (!held) {
+        // Nothing is held back (the common case): one step of the whole world.
+        SolveStep(*world, step);
+        Finish(*world, step);
+        return;
+    }
     const std::vector<MeReal> times = IslandTimes(*world, step);
     std::vector<MeReal> distinct = times;
     std::sort(distinct.begin(), distinct.end());
@@ -203,17 +228,7 @@ void MdtWorldStep(MdtWorldID world, MeReal step)
     } else {
         StepIslandsApart(*world, times, distinct);
     }
-    dJointGroupEmpty(world->contacts);
-    world->time += step;
-    for (auto& body : world->bodies) {
-        if (!Sane(body->id)) {
-            // Thrown out of the world (or into numbers ODE cannot go on with): the body stays
-            // where it was before the step, at rest.
-            Restore(*body);
-        }
-        body->RefreshPose();
-        body->safeTime = FLT_MAX;
-    }
+    Finish(*world, step);
 }
 
 int MdtWorldGetBodyCount(MdtWorldID world)

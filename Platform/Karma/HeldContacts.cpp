@@ -113,7 +113,9 @@ std::vector<dContactGeom> HoldContacts(McdSpace& space, const _McdModelPair& pai
     std::vector<dContactGeom> contacts(found, found + std::max(count, 0));
     const auto key = std::make_pair(pair.model1, pair.model2);
     if (count <= 0 || count >= EnoughFound) {
-        space.held.erase(key);
+        if (!space.held.empty()) {
+            space.held.erase(key);
+        }
         return contacts;
     }
     HeldContacts& held = space.held[key];
