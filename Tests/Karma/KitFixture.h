@@ -55,6 +55,18 @@ protected:
         MdtWorldStep(world, step);
     }
 
+    // The space's pairs for a step, the first batch of them.
+    McdModelPairContainer FirstPairs(float step)
+    {
+        McdSpacePathUpdate(space, step);
+        McdSpacePairIterator iterator;
+        McdSpacePairIteratorBegin(space, &iterator);
+        McdModelPairContainer pairs;
+        McdModelPairContainerReset(&pairs);
+        McdSpaceGetPairs(space, &iterator, &pairs);
+        return pairs;
+    }
+
     // A dynamic model on the geometry at the position, inserted into the space.
     McdModelID Dynamic(McdGeometryID geometry, float x, float y, float z)
     {

@@ -37,12 +37,7 @@ TEST_F(SimulationTest, IslandsTakeTheirOwnSafeTimeAndTheClockKeepsPace)
     for (int i = 0; i < 25; ++i) {
         // Both boxes overlap, so their contacts join them into one island; only the lower one
         // is held back.
-        McdSpacePathUpdate(space, step);
-        McdSpacePairIterator iterator;
-        McdSpacePairIteratorBegin(space, &iterator);
-        McdModelPairContainer pairs;
-        McdModelPairContainerReset(&pairs);
-        McdSpaceGetPairs(space, &iterator, &pairs);
+        McdModelPairContainer pairs = FirstPairs(step);
         MstHandleCollisions(&pairs, space, world, bridge);
         MdtBodySetSafeTime(McdModelGetBody(lower), 1e-4f);
         MdtWorldStep(world, step);
@@ -226,12 +221,7 @@ TEST_F(SimulationTest, FastBallIsPairedAlongItsPathAndItsSafeTimeIsTheTimeOfImpa
     McdModelID ball = Dynamic(McdSphereCreate(framework, 0.05f), 0.0f, 0.0f, 0.0f);
     MdtBodySetLinearVelocity(McdModelGetBody(ball), 60.0f, 0.0f, 0.0f);
     const float step = 1.0f / 30.0f; // 2 m of path
-    McdSpacePathUpdate(space, step);
-    McdSpacePairIterator iterator;
-    McdSpacePairIteratorBegin(space, &iterator);
-    McdModelPairContainer pairs;
-    McdModelPairContainerReset(&pairs);
-    McdSpaceGetPairs(space, &iterator, &pairs);
+    McdModelPairContainer pairs = FirstPairs(step);
     ASSERT_EQ(pairs.count, 1);
     McdModelPairID pair = pairs.pairs[0];
     EXPECT_TRUE((pair->model1 == ball && pair->model2 == wall) ||
