@@ -24,10 +24,13 @@ KARMA_API void MdtWorldGetGravity(MdtWorldID world, MeVector3 gravity);
 // Resting bodies are switched off automatically while this is on (on for a new world).
 KARMA_API void MdtWorldSetAutoDisable(MdtWorldID world, MeBool on);
 KARMA_API MeBool MdtWorldGetAutoDisable(MdtWorldID world);
-// Advances every enabled body by the step; afterwards every safe time is unlimited again.
+// Advances the enabled bodies: each island of bodies joined by contacts by the smallest safe
+// time among its bodies (never more than the step, never less than the kit's shortest step), on
+// the iterative solver. The world's clock goes on by the step; afterwards every safe time is
+// unlimited again.
 KARMA_API void MdtWorldStep(MdtWorldID world, MeReal step);
 KARMA_API int MdtWorldGetBodyCount(MdtWorldID world);
-// Total time the world was stepped by.
+// Total time of the steps the world was given.
 KARMA_API MeReal MdtWorldGetTime(MdtWorldID world);
 
 // --- Bodies (null when the world holds its largest number of bodies)

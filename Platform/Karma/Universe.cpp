@@ -8,8 +8,8 @@ const MstUniverseSizes MstUniverseDefaultSizes = {100, 500, 10, 100, 100, 100, 1
 
 namespace KarmaKit {
 
-// ODE's solver notes (a pivot it could not use in a crowded pile) are not failures: the step
-// goes on with the contacts it could solve, so they are not printed.
+// ODE's notes are not printed. The exact solver wrote them when it could not solve the contacts
+// of a crowded pile; the kit steps with the iterative solver, which always gives an answer.
 void QuietMessage(int, const char*, va_list) {}
 
 namespace {

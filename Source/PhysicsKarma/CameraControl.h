@@ -25,6 +25,9 @@ public:
 
     CameraControl();
     ~CameraControl() override;
+    // A copy would share the watches of the original's cameras.
+    CameraControl(const CameraControl&) = delete;
+    CameraControl& operator=(const CameraControl&) = delete;
 
     const Vl::Core::Reflection::IType& GetType() const override;
 
@@ -33,6 +36,9 @@ public:
     // The view direction allowed (unchanged, (0, 0, 0) at first, while a camera or a universe is
     // missing).
     const Vl::Core::Math::Vector3<float>& GetDirection() override;
+    // Follows the camera from now on (the one handed over last is answered for) and gives it a
+    // watch among its child actors; a camera that is not an actor cannot hold one and is not
+    // followed.
     void SetCamera(boost::intrusive_ptr<Vl::Orrel::Dag::ICamera>& camera) override;
 
     // A camera handed over went (called by its watch).
