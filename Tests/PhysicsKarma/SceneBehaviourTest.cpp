@@ -93,7 +93,9 @@ INSTANTIATE_TEST_SUITE_P(Floors, TowerTest,
 // back by its own times of impact only.
 TEST_F(SceneBehaviourTest, FarBodyFallsFreelyWhileACrateSettles)
 {
-    Floor("TriangleList");
+    // A flat floor mesh, as a ground plane is: no thickness to lean on.
+    Drawable("Floor", Box<float>(-20.0f, 0.0f, -20.0f, 20.0f, 0.0f, 20.0f), 0.0f, 0.0f, 0.0f);
+    MakeBody("FloorBody", "Floor", {{"Static", true}});
     auto crate = Dynamic("Crate", Crate, "Box", 0.0f, 1.5f, 0.0f);
     const Box<float> ball(-0.5f, -0.5f, -0.5f, 0.5f, 0.5f, 0.5f);
     auto far = Dynamic("Ball", ball, "Sphere", 40.0f, 500.0f, 0.0f);
