@@ -1,8 +1,9 @@
 // Ten towers of four 2 m crates and twenty loose crates falling between them, ten seconds at 30
 // frames a second, through the plug-in and in ODE alone with the same settings. Reports the
-// simulated seconds per wall-clock second of each, the plug-in's time over ODE's (the goal:
-// within 10 %) and how many towers still stand at the end. A plug-in universe holds at most 50
-// bodies, so the plug-in's scene is two universes of five towers and ten loose crates each.
+// simulated seconds per wall-clock second of each, the plug-in's time over ODE's by the wall
+// clock and by processor time (the goal: within 10 %) and how many towers still stand at the
+// end. A plug-in universe holds at most 50 bodies, so the scene is two universes (two ODE
+// worlds) of five towers and ten loose crates each.
 
 #include "Karma/BenchActors.h"
 
@@ -14,6 +15,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -127,20 +129,26 @@ struct PluginScene {
     std::vector<boost::intrusive_ptr<Vl::PhysicsKarma::Body>> bodies;
 };
 
-// The same crates in one ODE world (kit axes: z negated).
+// The same crates in ODE alone, split between two worlds as the plug-in's scene is between its
+// universes (kit axes: z negated).
 struct OdeScene {
     OdeScene()
     {
-        dGeomSetPosition(dCreateBox(ode.space, 100, 1, 100), 0, -0.5, 0);
+        for (OdeWorld& ode : worlds) {
+            dGeomSetPosition(dCreateBox(ode.space, 100, 1, 100), 0, -0.5, 0);
+        }
         for (int i = 0; i < Towers * Storeys + Loose; ++i) {
             const Vector3<float> at = Start(i);
-            ode.AddBox(Edge(i), at.x, at.y, -at.z);
+            OdeWorld& ode = worlds[PluginScene::UniverseOf(i)];
+            crates.push_back(ode.AddBox(Edge(i), at.x, at.y, -at.z));
         }
     }
     void Frame()
     {
-        ode.Frame(Step);
-        for (dBodyID body : ode.bodies) {
+        for (OdeWorld& ode : worlds) {
+            ode.Frame(Step);
+        }
+        for (dBodyID body : crates) {
             benchmark::DoNotOptimize(dBodyGetPosition(body)[1]);
             benchmark::DoNotOptimize(dBodyGetRotation(body)[0]);
         }
@@ -148,46 +156,62 @@ struct OdeScene {
     int Standing() const
     {
         return ::Standing([this](int i) {
-            const dReal* p = dBodyGetPosition(ode.bodies[std::size_t(i)]);
+            const dReal* p = dBodyGetPosition(crates[std::size_t(i)]);
             return Vector3<float>(float(p[0]), float(p[1]), float(-p[2]));
         });
     }
-    OdeWorld ode;
+    OdeWorld worlds[2];
+    std::vector<dBodyID> crates;
 };
 
-// Seconds of wall-clock time for the run; the towers standing at its end.
+// The processor time of this thread, in seconds: on a busy machine it tells the two runs'
+// costs apart better than the wall clock.
+double ThreadSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
+}
+
+struct Timing {
+    double wall = 0.0;
+    double processor = 0.0;
+};
+
+// Adds the run's wall-clock and processor seconds; gives the towers standing at its end.
 template <class Scene>
-double Run(int& standing)
+int Run(Timing& timing)
 {
     Scene scene;
     const auto start = std::chrono::steady_clock::now();
+    const double processor = ThreadSeconds();
     for (int i = 0; i < Frames; ++i) {
         scene.Frame();
     }
-    const double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    standing = scene.Standing();
-    return seconds;
+    timing.processor += ThreadSeconds() - processor;
+    timing.wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return scene.Standing();
 }
 
 void BM_TowerScenePluginOverOde(benchmark::State& state)
 {
-    double plugin = 0.0;
-    double ode = 0.0;
+    Timing plugin;
+    Timing ode;
     int pluginStanding = 0;
     int odeStanding = 0;
     for (auto _ : state) {
-        ode += Run<OdeScene>(odeStanding);
-        plugin += Run<PluginScene>(pluginStanding);
+        odeStanding = Run<OdeScene>(ode);
+        pluginStanding = Run<PluginScene>(plugin);
     }
     const double simulated = double(Frames) * Step * double(state.iterations());
-    state.counters["plugin_sim_s_per_s"] = simulated / plugin;
-    state.counters["ode_sim_s_per_s"] = simulated / ode;
-    state.counters["ratio"] = plugin / ode;
+    state.counters["plugin_sim_s_per_s"] = simulated / plugin.wall;
+    state.counters["ode_sim_s_per_s"] = simulated / ode.wall;
+    state.counters["ratio"] = plugin.wall / ode.wall;
+    state.counters["cpu_ratio"] = plugin.processor / ode.processor;
     state.counters["plugin_towers_standing"] = pluginStanding;
     state.counters["ode_towers_standing"] = odeStanding;
 }
 
-BENCHMARK(BM_TowerScenePluginOverOde)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_TowerScenePluginOverOde)->Unit(benchmark::kMillisecond)->Iterations(6);
 
 } // namespace
