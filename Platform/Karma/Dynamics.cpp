@@ -3,23 +3,8 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
-#include <map>
-#include <vector>
 
 namespace {
-
-// The shortest step the world takes, however small the safe times.
-constexpr MeReal MinimumStep = 1e-4f;
-
-// One solver step of the enabled bodies. The iterative solver always gives an answer, where
-// the exact one can fail on the redundant contacts of a stack and leave them unsolved.
-void SolveStep(MdtWorld& world, MeReal time)
-{
-    // The solver takes its constraints in an order shuffled by ODE's process-wide generator:
-    // seeded the same way every step, a world moves the same whatever ran before it.
-    dRandSetSeed(0);
-    dWorldQuickStep(world.id, time);
-}
 
 // Position, orientation and velocities finite, the position and velocities inside the world.
 bool Sane(dBodyID id)
@@ -58,61 +43,6 @@ void CopyOut(const dReal* v, MeVector3 out)
     out[2] = static_cast<MeReal>(v[2]);
 }
 
-// The world's bodies joined by this step's contacts: the island index of each body.
-std::vector<std::size_t> Islands(const MdtWorld& world)
-{
-    const std::size_t n = world.bodies.size();
-    std::map<dBodyID, std::size_t> index;
-    for (std::size_t i = 0; i < n; ++i) {
-        index[world.bodies[i]->id] = i;
-    }
-    std::vector<std::size_t> parent(n);
-    for (std::size_t i = 0; i < n; ++i) {
-        parent[i] = i;
-    }
-    const auto root = [&parent](std::size_t i) {
-        while (parent[i] != i) {
-            i = parent[i] = parent[parent[i]];
-        }
-        return i;
-    };
-    for (std::size_t i = 0; i < n; ++i) {
-        const dBodyID id = world.bodies[i]->id;
-        for (int j = 0; j < dBodyGetNumJoints(id); ++j) {
-            const dJointID joint = dBodyGetJoint(id, j);
-            for (int k = 0; k < 2; ++k) {
-                const auto other = index.find(dJointGetBody(joint, k));
-                if (other != index.end()) {
-                    parent[root(other->second)] = root(i);
-                }
-            }
-        }
-    }
-    std::vector<std::size_t> islands(n);
-    for (std::size_t i = 0; i < n; ++i) {
-        islands[i] = root(i);
-    }
-    return islands;
-}
-
-// The time each body is advanced by: the smallest safe time in its island, never more than the
-// step and never less than the kit's shortest step.
-std::vector<MeReal> IslandTimes(const MdtWorld& world, MeReal step)
-{
-    const std::vector<std::size_t> islands = Islands(world);
-    std::vector<MeReal> smallest(islands.size(), step);
-    for (std::size_t i = 0; i < islands.size(); ++i) {
-        MeReal& s = smallest[islands[i]];
-        s = std::min(s, world.bodies[i]->safeTime);
-    }
-    const MeReal shortest = std::min(step, MinimumStep);
-    std::vector<MeReal> times(islands.size());
-    for (std::size_t i = 0; i < islands.size(); ++i) {
-        times[i] = std::max(smallest[islands[i]], shortest);
-    }
-    return times;
-}
-
 // After the step: the contacts go, the clock goes on by the step, every pose is read back and
 // every safe time is unlimited again.
 void Finish(MdtWorld& world, MeReal step)
@@ -127,36 +57,6 @@ void Finish(MdtWorld& world, MeReal step)
         }
         body->RefreshPose();
         body->safeTime = FLT_MAX;
-    }
-}
-
-// Islands held back to different times are stepped apart: each time in turn with only the
-// bodies of its islands enabled. Bodies disabled before stay so, and so do those ODE switches
-// off as resting.
-void StepIslandsApart(MdtWorld& world, const std::vector<MeReal>& times,
-                      const std::vector<MeReal>& distinct)
-{
-    const std::size_t n = world.bodies.size();
-    std::vector<bool> enabled(n);
-    for (std::size_t i = 0; i < n; ++i) {
-        enabled[i] = dBodyIsEnabled(world.bodies[i]->id) != 0;
-    }
-    std::vector<bool> rested(n, false);
-    for (MeReal t : distinct) {
-        for (std::size_t i = 0; i < n; ++i) {
-            const dBodyID id = world.bodies[i]->id;
-            (enabled[i] && times[i] == t) ? dBodyEnable(id) : dBodyDisable(id);
-        }
-        SolveStep(world, t);
-        for (std::size_t i = 0; i < n; ++i) {
-            if (enabled[i] && times[i] == t && !dBodyIsEnabled(world.bodies[i]->id)) {
-                rested[i] = true;
-            }
-        }
-    }
-    for (std::size_t i = 0; i < n; ++i) {
-        const dBodyID id = world.bodies[i]->id;
-        (enabled[i] && !rested[i]) ? dBodyEnable(id) : dBodyDisable(id);
     }
 }
 
@@ -210,24 +110,7 @@ void MdtWorldStep(MdtWorldID world, MeReal step)
         dJointGroupEmpty(world->contacts);
         return;
     }
-    const bool held = std::any_of(world->bodies.begin(), world->bodies.end(),
-                                  [step](const auto& body) { return body->safeTime < step; });
-    if (!held) {
-        // Nothing is held back (the common case): one step of the whole world.
-        SolveStep(*world, step);
-        Finish(*world, step);
-        return;
-    }
-    const std::vector<MeReal> times = IslandTimes(*world, step);
-    std::vector<MeReal> distinct = times;
-    std::sort(distinct.begin(), distinct.end());
-    distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
-    if (distinct.size() <= 1) {
-        // Every island takes the same time (the common case): one step of the whole world.
-        SolveStep(*world, distinct.empty() ? step : distinct.front());
-    } else {
-        StepIslandsApart(*world, times, distinct);
-    }
+    KarmaKit::StepIslands(*world, step);
     Finish(*world, step);
 }
 

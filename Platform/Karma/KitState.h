@@ -146,6 +146,9 @@ inline bool Within(dReal limit, std::initializer_list<dReal> values)
 // last closes it).
 void InitOde();
 void CloseOde();
+// Steps the enabled bodies of the world island by island (Islands.cpp); the caller empties
+// the contacts and reads the poses afterwards.
+void StepIslands(MdtWorld& world, MeReal step);
 // The universe that owns a framework, a space or a world.
 MstUniverse* UniverseOf(McdFramework* framework);
 MstUniverse* UniverseOf(McdSpace* space);
