@@ -314,7 +314,9 @@ int Both(const std::vector<bool>& a, const std::vector<bool>& b)
 // The crate casts a stencil shadow on the ground: against the same scene without shadows, every
 // pixel that changed is at 70 % of its lit value (the default shadow colour's alpha is 0.3), the
 // shadow covers a real area, and the ground away from it is untouched. The crate itself is not
-// in its own shadow: every face of it that the camera sees faces the light.
+// in its own shadow: every face of it that the camera sees faces the light. The shadow falls
+// where it falls with the camera's far plane at 1e8, where the ordinary matrix and the one with
+// the far plane at infinity (which the volumes are extruded with) agree.
 TEST_F(ShaderScenesTest, FloorInsideAShadowVolumeIsAtSeventyPercent)
 {
     const std::string volumes = ShadowVolumes("Directional");
@@ -331,6 +333,15 @@ TEST_F(ShaderScenesTest, FloorInsideAShadowVolumeIsAtSeventyPercent)
     const std::vector<bool> crate = Changed(plain, bare);
     EXPECT_GT(CountOf(crate), 150) << "the crate covers a real area";
     EXPECT_EQ(Both(crate, Changed(shadowed, plain)), 0) << "crate pixels darkened";
+
+    std::string farCamera = GroundCamera;
+    farCamera.replace(farCamera.find("FarPlane=\"200\""), 14, "FarPlane=\"1e8\"");
+    const std::vector<bool> here = Changed(shadowed, plain);
+    const std::vector<bool> there =
+        Changed(Render(volumes + Ground + CrateOver("Volumes") + farCamera, 2, "shadowedFar"),
+                Render(volumes + Ground + CrateOver("ChecksShader") + farCamera, 2, "plainFar"));
+    EXPECT_GE(Both(here, there), CountOf(here) * 9 / 10) << Both(here, there) << " of " << CountOf(here);
+    EXPECT_GE(Both(here, there), CountOf(there) * 9 / 10) << Both(here, there) << " of " << CountOf(there);
 }
 
 // The caster's own programs may place its vertices with the ordinary matrix or with the one
