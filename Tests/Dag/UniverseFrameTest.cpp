@@ -77,13 +77,14 @@ TEST_F(UniverseFixture, RaisedPassCountRunsFilteredPassForEveryCameraWithoutClea
     device->ClearCalls();
 
     universe->Update(0.016f);
-    // Pass 0 for both cameras (clear, both objects, last submitted first), then pass 1 for both
-    // cameras with only the shadow class admitted and no clear.
+    // Each camera's passes before the next camera's: pass 0 (clear, both objects, last submitted
+    // first), then pass 1 with only the shadow class admitted and no clear, so that pass 1 draws
+    // over its own camera's picture.
     EXPECT_EQ(DeviceTrace(), (Trace{"GetCaps", "Begin", "SetState(ClearColor,1.000000,1.000000)",
                               "SetState(ClearDepth,1.000000)", "SetState(ClearStencil,0)",
-                              "Clear(111)", "Draw(2)", "Draw(1)",
-                              "Clear(111)", "Draw(2)", "Draw(1)",
-                              "Draw(2)", "Draw(2)", "End", "Flip(false)"}));
+                              "Clear(111)", "Draw(2)", "Draw(1)", "Draw(2)",
+                              "Clear(111)", "Draw(2)", "Draw(1)", "Draw(2)",
+                              "End", "Flip(false)"}));
     EXPECT_EQ(first->viewports.size(), 2u);
     EXPECT_EQ(second->viewports.size(), 2u);
     EXPECT_EQ(universe->GetCurrentPass(), 2);

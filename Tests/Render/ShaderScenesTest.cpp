@@ -18,12 +18,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
@@ -36,6 +38,17 @@ using Image = RenderTest::HostImage;
 
 // The clear colour of every scene, (0.42, 0.62, 0.86) in 8 bits.
 const Rgb Clear = {107, 158, 219};
+
+// The colours of the grass blades (green) and of Orange.fp.cg.
+bool IsGreen(const Rgb& c)
+{
+    return c[1] > 150 && c[0] < 60 && c[2] < 60;
+}
+
+bool IsOrange(const Rgb& c)
+{
+    return c[0] > 200 && c[1] > 100 && c[1] < 160 && c[2] < 60;
+}
 
 std::string Program(const char* name)
 {
@@ -53,28 +66,48 @@ std::string WithPrograms(std::string text)
     return text;
 }
 
-// The vertex and fragment file programs a shader of a scene names, read from the scenes' folder.
-std::string FilePrograms(const std::string& vertexId, const std::string& vertexFile,
-                         const std::string& fragmentId, const std::string& fragmentFile)
+// A file program of a scene, read from the scenes' folder; `backend` "CGVERTEX" or "CGFRAGMENT".
+std::string FileProgram(const std::string& id, const char* backend, const std::string& file)
 {
     return R"(
-  <Actor Class="Vl::Orrel::Shader::Programs::FileProgram" Id=")" + vertexId + R"(" Backend="CGVERTEX">
-    <Uri>{)" + vertexFile + R"(}</Uri>
-  </Actor>
-  <Actor Class="Vl::Orrel::Shader::Programs::FileProgram" Id=")" + fragmentId + R"(" Backend="CGFRAGMENT">
-    <Uri>{)" + fragmentFile + R"(}</Uri>
+  <Actor Class="Vl::Orrel::Shader::Programs::FileProgram" Id=")" + id + R"(" Backend=")" + backend +
+           R"(">
+    <Uri>{)" + file + R"(}</Uri>
   </Actor>)";
 }
 
-// The shadow-volume shader over the demo's lit and textured programs, with the given
-// "ShadowMode" (none: the shader's own default).
-std::string ShadowVolumes(const std::string& mode = "")
+// The vertex and fragment file programs a shader of a scene names.
+std::string FilePrograms(const std::string& vertexId, const std::string& vertexFile,
+                         const std::string& fragmentId, const std::string& fragmentFile)
+{
+    return FileProgram(vertexId, "CGVERTEX", vertexFile) +
+           FileProgram(fragmentId, "CGFRAGMENT", fragmentFile);
+}
+
+// The shadow-volume shader "Volumes" over the vertex program `vertex` (the demo's lit program
+// unless named) and the demo's textured program, with the given "ShadowMode" and "ShadowColor"
+// (none: the shader's own defaults).
+std::string ShadowVolumes(const std::string& mode = "", const std::string& vertex = "LitVertex",
+                          const std::string& colour = "")
 {
     return R"(
   <Actor Class="Vl::Orrel::Shader::Shaders::ShadowVolumeShader" Id="Volumes" Universe="Universe"
-         VertexProgram="LitVertex" FragmentProgram="TexturedFragment")" +
-           (mode.empty() ? std::string() : " ShadowMode=\"" + mode + "\"") + R"(>
+         VertexProgram=")" + vertex + R"(" FragmentProgram="TexturedFragment")" +
+           (mode.empty() ? std::string() : " ShadowMode=\"" + mode + "\"") +
+           (colour.empty() ? std::string() : " ShadowColor=\"" + colour + "\"") + R"(>
     <Param Name="DiffuseMap" Type="Texture" Value="ChecksTexture"/>
+  </Actor>
+)";
+}
+
+// A default shader over the two program actors with one parameter ("Param" element).
+std::string DefaultShader(const std::string& id, const std::string& vertex,
+                          const std::string& fragment, const std::string& param)
+{
+    return R"(
+  <Actor Class="Vl::Orrel::Shader::Shaders::DefaultShader" Id=")" + id + R"(" Universe="Universe"
+         VertexProgram=")" + vertex + R"(" FragmentProgram=")" + fragment + R"(">
+    )" + param + R"(
   </Actor>
 )";
 }
@@ -194,12 +227,16 @@ TEST_F(ShaderScenesTest, SkyStaysBehindAMeshAndFollowsTheCamera)
 
 namespace {
 
-// A crate raised 1.5 above the ground, lit from up left by a light leaning along +x and +z.
-std::string CrateOver(const char* shader)
-{
-    return std::string(R"(
+// The light of the crate scenes: up left, leaning along +x and +z.
+const char* const Sun = R"(
   <Actor Class="Vl::Orrel::Dag::Leafs::Light" Id="Sun" Parent="Universe" Position="-4;12;-3"
          Direction="0.3;-1;0.25"/>
+)";
+
+// A crate raised 1.5 above the ground, lit by the Sun.
+std::string CrateOver(const char* shader)
+{
+    return Sun + std::string(R"(
   <Actor Class="Vl::Orrel::Dag::Groups::TransformGroup" Id="CratePlace" Parent="Universe"
          Position="0;1.5;0"/>
   <Actor Class="Vl::Orrel::Dag::Leafs::Mesh" Id="Crate" Parent="CratePlace" Uri="crate.3ds"
@@ -207,15 +244,15 @@ std::string CrateOver(const char* shader)
 )";
 }
 
-// Pixels where the two pictures differ, and how many of those the first shows at `factor` of
-// the second (within 3 of each channel).
+// Pixels where the two pictures differ, and how many of those the first shows at one of the
+// `factors` of the second (within 3 of each channel).
 struct Difference {
     int differing = 0;
     int scaled = 0;
 };
 
 Difference Compare(const Image& shaded, const Image& plain, int x0, int y0, int x1, int y1,
-                   float factor)
+                   std::initializer_list<float> factors)
 {
     Difference result;
     for (int y = y0; y < y1; ++y) {
@@ -226,30 +263,131 @@ Difference Compare(const Image& shaded, const Image& plain, int x0, int y0, int 
                 continue;
             }
             ++result.differing;
-            const Rgb expected = {int(p[0] * factor + 0.5f), int(p[1] * factor + 0.5f),
-                                  int(p[2] * factor + 0.5f)};
-            result.scaled += Near(s, expected, 3) ? 1 : 0;
+            result.scaled += std::any_of(factors.begin(), factors.end(), [&](float factor) {
+                const Rgb expected = {int(p[0] * factor + 0.5f), int(p[1] * factor + 0.5f),
+                                      int(p[2] * factor + 0.5f)};
+                return Near(s, expected, 3);
+            }) ? 1 : 0;
         }
     }
     return result;
+}
+
+// The pixels where each picture differs from the plain one (within 1 of each channel).
+std::vector<bool> Changed(const Image& shaded, const Image& plain)
+{
+    std::vector<bool> changed;
+    for (int y = 0; y < plain.Height(); ++y) {
+        for (int x = 0; x < plain.Width(); ++x) {
+            changed.push_back(!Near(shaded.At(x, y), plain.At(x, y), 1));
+        }
+    }
+    return changed;
+}
+
+// How many pixels the mask holds, and how many two masks share.
+int CountOf(const std::vector<bool>& mask)
+{
+    return int(std::count(mask.begin(), mask.end(), true));
+}
+
+// The mask without the pixels of `removed`.
+std::vector<bool> Except(std::vector<bool> mask, const std::vector<bool>& removed)
+{
+    for (std::size_t i = 0; i < mask.size() && i < removed.size(); ++i) {
+        mask[i] = mask[i] && !removed[i];
+    }
+    return mask;
+}
+
+int Both(const std::vector<bool>& a, const std::vector<bool>& b)
+{
+    int both = 0;
+    for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) {
+        both += a[i] && b[i] ? 1 : 0;
+    }
+    return both;
 }
 
 } // namespace
 
 // The crate casts a stencil shadow on the ground: against the same scene without shadows, every
 // pixel that changed is at 70 % of its lit value (the default shadow colour's alpha is 0.3), the
-// shadow covers a real area, and the ground away from it is untouched.
+// shadow covers a real area, and the ground away from it is untouched. The crate itself is not
+// in its own shadow: every face of it that the camera sees faces the light. The shadow falls
+// where it falls with the camera's far plane at 1e8, where the ordinary matrix and the one with
+// the far plane at infinity (which the volumes are extruded with) agree.
 TEST_F(ShaderScenesTest, FloorInsideAShadowVolumeIsAtSeventyPercent)
 {
     const std::string volumes = ShadowVolumes("Directional");
+    const Image bare = Render(volumes + Ground + Sun + GroundCamera, 2, "bare");
     const Image plain = Render(volumes + Ground + CrateOver("ChecksShader") + GroundCamera, 2, "plain");
     const Image shadowed = Render(volumes + Ground + CrateOver("Volumes") + GroundCamera, 2, "shadowed");
 
-    const Difference all = Compare(shadowed, plain, 0, 0, 96, 72, 0.7f);
-    EXPECT_GT(all.differing, 150) << "the shadow covers a real area";
+    const Difference all = Compare(shadowed, plain, 0, 0, 96, 72, {0.7f});
+    EXPECT_GT(all.differing, 80) << "the shadow covers a real area";
     EXPECT_GE(all.scaled, all.differing * 95 / 100) << all.scaled << " of " << all.differing;
     // The ground at the far left, away from the light's direction, is lit as before.
-    EXPECT_EQ(Compare(shadowed, plain, 0, 40, 12, 72, 0.7f).differing, 0);
+    EXPECT_EQ(Compare(shadowed, plain, 0, 40, 12, 72, {0.7f}).differing, 0);
+
+    const std::vector<bool> crate = Changed(plain, bare);
+    EXPECT_GT(CountOf(crate), 150) << "the crate covers a real area";
+    EXPECT_EQ(Both(crate, Changed(shadowed, plain)), 0) << "crate pixels darkened";
+
+    std::string farCamera = GroundCamera;
+    farCamera.replace(farCamera.find("FarPlane=\"200\""), 14, "FarPlane=\"1e8\"");
+    const std::vector<bool> here = Changed(shadowed, plain);
+    const std::vector<bool> there =
+        Changed(Render(volumes + Ground + CrateOver("Volumes") + farCamera, 2, "shadowedFar"),
+                Render(volumes + Ground + CrateOver("ChecksShader") + farCamera, 2, "plainFar"));
+    EXPECT_GE(Both(here, there), CountOf(here) * 9 / 10) << Both(here, there) << " of " << CountOf(here);
+    EXPECT_GE(Both(here, there), CountOf(there) * 9 / 10) << Both(here, there) << " of " << CountOf(there);
+}
+
+// The caster's own programs may place its vertices with the ordinary matrix or with the one
+// whose far plane is at infinity, which the volumes are extruded with: either way every face of
+// the crate that the camera sees faces the light and keeps its lit colour, while the floor in
+// its shadow takes the pure shadow colour (alpha 1).
+TEST_F(ShaderScenesTest, ShadowVolumeCasterKeepsItsLitFacesWhicheverMatrixPlacesIt)
+{
+    const std::string infinite = FileProgram("InfiniteVertex", "CGVERTEX", "LitInfinite.vp.cg");
+    const Image bare = Render(std::string(Ground) + Sun + GroundCamera, 2, "bare");
+    for (const char* vertex : {"LitVertex", "InfiniteVertex"}) {
+        SCOPED_TRACE(vertex);
+        const std::string shaders =
+            infinite + ShadowVolumes("Directional", vertex, "0;0;0;1") +
+            DefaultShader("PlainCrate", vertex, "TexturedFragment",
+                          R"(<Param Name="DiffuseMap" Type="Texture" Value="ChecksTexture"/>)");
+        const Image plain = Render(shaders + Ground + CrateOver("PlainCrate") + GroundCamera, 2, "plain");
+        const Image shadowed = Render(shaders + Ground + CrateOver("Volumes") + GroundCamera, 2, "shadowed");
+
+        const std::vector<bool> crate = Changed(plain, bare);
+        const std::vector<bool> darkened = Changed(shadowed, plain);
+        EXPECT_GT(CountOf(crate), 150) << "the crate covers a real area";
+        EXPECT_EQ(Both(crate, darkened), 0) << "crate pixels darkened";
+        const int black = shadowed.Count(0, 0, 96, 72, [](const Rgb& c) { return Near(c, {0, 0, 0}, 2); });
+        EXPECT_GT(CountOf(darkened), 80) << "the floor's shadow covers a real area";
+        EXPECT_EQ(black, CountOf(darkened)) << "every darkened pixel is in the shadow colour";
+    }
+}
+
+// Two cameras over a shadow-volume caster: each camera's volumes are counted against the depth
+// of its own picture, so the presented picture (the second camera's, whose first pass clears
+// what the first camera drew) shows that camera's shadow only, as with the camera alone.
+TEST_F(ShaderScenesTest, ShadowVolumesSeenByTwoCamerasDarkenOnlyThePresentedCamerasShadow)
+{
+    const std::string scene = ShadowVolumes("Directional") + Ground + CrateOver("Volumes");
+    const char* const side = R"(
+  <Actor Class="Vl::Orrel::Dag::Leafs::Camera" Id="Side" Universe="Universe"
+         Position="-12;6;0" Direction="1;-0.4;0" NearPlane="0.5" FarPlane="200"/>
+)";
+    const Image plain = Render(ShadowVolumes("Directional") + Ground + CrateOver("ChecksShader") + GroundCamera,
+                               2, "plain");
+    const Image alone = Render(scene + GroundCamera, 2, "alone");
+    const Image both = Render(scene + side + GroundCamera, 2, "both");
+
+    EXPECT_GT(CountOf(Changed(alone, plain)), 80) << "the shadow covers a real area";
+    EXPECT_EQ(CountOf(Changed(both, alone)), 0);
 }
 
 namespace {
@@ -280,25 +418,14 @@ const std::string ShadowMapShaders =
   </Actor>
 )";
 
-// The pixels where each picture differs from the plain one (within 1 of each channel).
-std::vector<bool> Changed(const Image& shaded, const Image& plain)
-{
-    std::vector<bool> changed;
-    for (int y = 0; y < plain.Height(); ++y) {
-        for (int x = 0; x < plain.Width(); ++x) {
-            changed.push_back(!Near(shaded.At(x, y), plain.At(x, y), 1));
-        }
-    }
-    return changed;
-}
-
 } // namespace
 
 // The crate, drawn with the shadow-map shader, is a silhouette in the map taken from the light;
 // the floor's program finds it through "LightMatrix0" and halves the light there. Against the
-// scene without the map every changed pixel is at half its lit value, and the darkened floor is
-// where the stencil shadow of the same crate from the same light falls (the two shadows agree
-// but for their edges): the map is taken with the light matrix's projection.
+// scene without the map every changed pixel is at half its lit value (the crate's too: it finds
+// its own silhouette), and the darkened floor is where the stencil shadow of the same crate
+// from the same light falls (the two shadows agree but for their edges): the map is taken with
+// the light matrix's projection.
 TEST_F(ShaderScenesTest, FloorUnderAShadowMapOccluderIsDarkWhereItsSilhouetteFalls)
 {
     const std::string volumes = ShadowVolumes("Point");
@@ -308,24 +435,70 @@ TEST_F(ShaderScenesTest, FloorUnderAShadowMapOccluderIsDarkWhereItsSilhouetteFal
     const Image stencil = Render(volumes + GroundWith("GroundShader") + CrateOver("Volumes") + GroundCamera, 2,
                                  "stencil");
 
-    const Difference all = Compare(mapped, plain, 0, 0, 96, 72, 0.5f);
+    const Difference all = Compare(mapped, plain, 0, 0, 96, 72, {0.5f});
     EXPECT_GT(all.differing, 150) << "the shadow covers a real area";
     EXPECT_GE(all.scaled, all.differing * 95 / 100) << all.scaled << " of " << all.differing;
     // The ground at the far left, away from the light's direction, is lit as before.
-    EXPECT_EQ(Compare(mapped, plain, 0, 40, 12, 72, 0.5f).differing, 0);
+    EXPECT_EQ(Compare(mapped, plain, 0, 40, 12, 72, {0.5f}).differing, 0);
 
-    const std::vector<bool> byMap = Changed(mapped, plain);
-    const std::vector<bool> byVolume = Changed(stencil, plain);
-    int map = 0;
-    int volume = 0;
-    int both = 0;
-    for (std::size_t i = 0; i < byMap.size(); ++i) {
-        map += byMap[i] ? 1 : 0;
-        volume += byVolume[i] ? 1 : 0;
-        both += byMap[i] && byVolume[i] ? 1 : 0;
-    }
+    const std::vector<bool> crate = Changed(plain, Render(GroundWith("GroundShader") + Sun + GroundCamera, 2, "bare"));
+    const std::vector<bool> byMap = Except(Changed(mapped, plain), crate);
+    const std::vector<bool> byVolume = Except(Changed(stencil, plain), crate);
+    const int map = CountOf(byMap);
+    const int volume = CountOf(byVolume);
+    const int both = Both(byMap, byVolume);
     EXPECT_GE(both, map * 3 / 4) << both << " of " << map << " darkened by the map";
     EXPECT_GE(both, volume * 3 / 4) << both << " of " << volume << " in the stencil shadow";
+}
+
+namespace {
+
+// The sky of the scenes: the sphere around the camera, textured with stripes. Its place has no
+// effect on where it is drawn; it only decides when it is submitted (nearest first).
+std::string SkyAt(const char* place)
+{
+    return std::string(R"(
+  <Actor Class="Vl::Orrel::Shader::Shaders::SkyShader" Id="Sky">
+    <Param Name="diffuseTexture" Type="Texture" Value="StripesTexture"/>
+  </Actor>
+  <Actor Class="Vl::Orrel::Dag::Groups::TransformGroup" Id="SkyPlace" Parent="Universe"
+         Position=")") + place + R"("/>
+  <Actor Class="Vl::Orrel::Dag::Leafs::Mesh" Id="SkyDome" Parent="SkyPlace" Uri="sphere.xvf"
+         DefaultShader="Sky"/>
+)";
+}
+
+} // namespace
+
+// A sky and a shadow map in one scene, the sky submitted before the caster (it is placed nearer
+// the camera, in the light's view): the map holds the crate's silhouette only, so the floor is
+// darkened as without a sky, and the sky is drawn from the scene's camera, not from the light
+// that rendered the map in the middle of the pass. Everything but the sky is as without it.
+TEST_F(ShaderScenesTest, SkyNeitherErasesShadowMapShadowsNorTurnsWithTheLight)
+{
+    const char* const camera = R"(
+  <Actor Class="Vl::Orrel::Dag::Leafs::Camera" Id="Camera" Universe="Universe"
+         Position="0;4;-12" Direction="0;-0.3;1" NearPlane="0.5" FarPlane="200"/>
+)";
+    const std::string sky = SkyAt("0;3;-4");
+    const std::string mappedScene = ShadowMapShaders + GroundWith("Floor") + CrateOver("Shadows") + camera;
+    const Image plain = Render(sky + GroundWith("GroundShader") + CrateOver("ChecksShader") + camera, 2, "plain");
+    const Image mapped = Render(mappedScene, 2, "mapped");
+    const Image both = Render(sky + mappedScene, 2, "both");
+
+    const Difference shadow = Compare(both, plain, 0, 0, 96, 72, {0.5f});
+    EXPECT_GT(shadow.differing, 100) << "the shadow covers a real area";
+    EXPECT_GE(shadow.scaled, shadow.differing * 95 / 100) << shadow.scaled << " of " << shadow.differing;
+    int skyPixels = 0;
+    for (int y = 0; y < 72; ++y) {
+        for (int x = 0; x < 96; ++x) {
+            const bool isSky = Near(mapped.At(x, y), Clear, 0);
+            skyPixels += isSky ? 1 : 0;
+            ASSERT_TRUE(Near(both.At(x, y), isSky ? plain.At(x, y) : mapped.At(x, y), 1))
+                << (isSky ? "sky" : "scene") << " at " << x << "," << y;
+        }
+    }
+    EXPECT_GT(skyPixels, 200) << "the camera sees the sky";
 }
 
 // Grass on the ground: blades stand on its triangles; with the half of each blade whose alpha is
@@ -343,19 +516,47 @@ TEST_F(ShaderScenesTest, GrassBladesStandOnAMeshAndTheAlphaTestCutsTheirNearlyTr
          DefaultShader="Grass"/>
 )";
     };
-    const auto green = [](const Rgb& c) { return c[1] > 150 && c[0] < 60 && c[2] < 60; };
     const Image ground = Render(std::string(Ground) + GroundCamera, 2, "ground");
     const Image opaque = Render(std::string(Ground) + grass("OpaqueBlade.fp.cg") + GroundCamera, 2, "opaque");
     const Image cut = Render(std::string(Ground) + grass("Blade.fp.cg") + GroundCamera, 2, "cut");
 
-    EXPECT_EQ(ground.Count(0, 0, 96, 72, green), 0);
-    const int full = opaque.Count(0, 0, 96, 72, green);
-    const int half = cut.Count(0, 0, 96, 72, green);
+    EXPECT_EQ(ground.Count(0, 0, 96, 72, IsGreen), 0);
+    const int full = opaque.Count(0, 0, 96, 72, IsGreen);
+    const int half = cut.Count(0, 0, 96, 72, IsGreen);
     EXPECT_GT(full, 500) << "blades over the ground";
     EXPECT_GT(half, full * 3 / 10) << half << " of " << full;
     EXPECT_LT(half, full * 7 / 10) << half << " of " << full;
     // The blades stand on the ground: none above the horizon, where only the clear colour is.
-    EXPECT_EQ(opaque.Count(0, 0, 96, 4, green), 0);
+    EXPECT_EQ(opaque.Count(0, 0, 96, 4, IsGreen), 0);
+}
+
+// Grass with a negative "Height" hangs its blades from the mesh as a positive one stands them on
+// it: seen edge-on, the blades are below the mesh's plane, none above it, and as many as above
+// it with the height turned round.
+TEST_F(ShaderScenesTest, GrassWithANegativeHeightHangsItsBladesDownward)
+{
+    const auto lawn = [](const char* height) {
+        return FilePrograms("BladeVertex", "Blade.vp.cg", "BladeFragment", "OpaqueBlade.fp.cg") + R"(
+  <Actor Class="Vl::Orrel::Shader::Shaders::GrassShader" Id="Grass" Universe="Universe"
+         VertexProgram="BladeVertex" FragmentProgram="BladeFragment" Density="2" Size="1" Height=")" +
+               height + R"("/>
+  <Actor Class="Vl::Orrel::Dag::Groups::TransformGroup" Id="GrassPlace" Parent="Universe"/>
+  <Actor Class="Vl::Orrel::Dag::Leafs::Mesh" Id="Lawn" Parent="GrassPlace" Uri="ground.3ds"
+         DefaultShader="Grass"/>
+  <Actor Class="Vl::Orrel::Dag::Leafs::Camera" Id="Camera" Universe="Universe"
+         Position="0;0;-12" Direction="0;0;1" NearPlane="0.5" FarPlane="200"/>
+)";
+    };
+    const Image standing = Render(lawn("1"), 2, "standing");
+    const Image hanging = Render(lawn("-1"), 2, "hanging");
+
+    // The mesh's plane is the middle row, 36.
+    const int up = standing.Count(0, 0, 96, 35, IsGreen);
+    EXPECT_GT(up, 100);
+    EXPECT_EQ(standing.Count(0, 38, 96, 72, IsGreen), 0);
+    const int down = hanging.Count(0, 38, 96, 72, IsGreen);
+    EXPECT_GT(down, up * 8 / 10) << down << " below, " << up << " above";
+    EXPECT_EQ(hanging.Count(0, 0, 96, 35, IsGreen), 0);
 }
 
 namespace {
@@ -432,7 +633,6 @@ TEST_F(ShaderScenesTest, SkinnedTwoBoneArmBendsAtTheElbowAsItsTrackSays)
     const Image straight = Render(body, 2, "straight", "0.01");
     const Image bent = Render(body, 2, "bent", "1");
 
-    const auto orange = [](const Rgb& c) { return c[0] > 200 && c[1] > 100 && c[1] < 160 && c[2] < 60; };
     // (The camera looks at (2, 1, 0) from 8 behind: about 10.6 pixels a unit, +x to the left,
     // the elbow at about (48, 47).)
     struct Region {
@@ -448,8 +648,8 @@ TEST_F(ShaderScenesTest, SkinnedTwoBoneArmBendsAtTheElbowAsItsTrackSays)
     };
     for (const Region& r : regions) {
         const int area = (r.x1 - r.x0) * (r.y1 - r.y0);
-        const int inStraight = straight.Count(r.x0, r.y0, r.x1, r.y1, orange);
-        const int inBent = bent.Count(r.x0, r.y0, r.x1, r.y1, orange);
+        const int inStraight = straight.Count(r.x0, r.y0, r.x1, r.y1, IsOrange);
+        const int inBent = bent.Count(r.x0, r.y0, r.x1, r.y1, IsOrange);
         EXPECT_EQ(inStraight, r.inStraight ? area : 0) << r.what << " at 0.02 s";
         EXPECT_EQ(inBent, r.inBent ? area : 0) << r.what << " at 1 s";
     }
@@ -484,25 +684,49 @@ TEST_F(ShaderScenesTest, ParticleSystemAndCombinerDrawWhatTheirShadersSay)
 )";
     const Image image = Render(body, 2, "combined");
     const auto magenta = [](const Rgb& c) { return c[0] > 200 && c[1] < 60 && c[2] > 200; };
-    const auto green = [](const Rgb& c) { return c[1] > 150 && c[0] < 60 && c[2] < 60; };
     // The particles: up and to the right of the middle, nowhere on the left half.
     EXPECT_GT(image.Count(48, 0, 96, 36, magenta), 0);
     EXPECT_EQ(image.Count(0, 0, 48, 72, magenta), 0);
     // The sphere on the left: checked (neither clear colour nor grass), with grass blades on it.
-    EXPECT_GT(image.Count(10, 20, 44, 60, [&](const Rgb& c) { return !Near(c, Clear, 12) && !green(c); }),
+    EXPECT_GT(image.Count(10, 20, 44, 60, [](const Rgb& c) { return !Near(c, Clear, 12) && !IsGreen(c); }),
               200);
-    EXPECT_GT(image.Count(0, 0, 48, 72, green), 20);
+    EXPECT_GT(image.Count(0, 0, 48, 72, IsGreen), 20);
 }
 
-// Everything at once, seen by two cameras, for several frames: the sky, the ground receiving the
-// shadow map, a crate casting a stencil shadow, a crate drawn with the shadow-map shader (which
-// renders the scene again from the light in the middle of each frame), the skinned arm bending
-// with its looping track, grass through a combiner on a sphere and a particle system. Every
-// frame is presented without a failure, and each shows the sky around the scene, the ground
-// below and the arm, which bends from the first frame to the last.
-TEST_F(ShaderScenesTest, AllShadersInOneSceneWithTwoCamerasFrameAfterFrame)
+// Two default shaders share one vertex program, each with its own "Offset" parameter (-3 and
+// +3 along x): each sphere is drawn with its own shader's offset, one on each side of the
+// picture, whichever shader was compiled last.
+TEST_F(ShaderScenesTest, ShadersSharingAVertexProgramDrawEachObjectWithItsOwnParameters)
 {
-    const std::string body = R"(
+    const std::string body =
+        FilePrograms("OffsetVertex", "Offset.vp.cg", "OrangeFragment", "Orange.fp.cg") +
+        DefaultShader("Left", "OffsetVertex", "OrangeFragment", R"(<Param Name="Offset" Type="Float" Value="-3"/>)") +
+        DefaultShader("Right", "OffsetVertex", "OrangeFragment", R"(<Param Name="Offset" Type="Float" Value="3"/>)") + R"(
+  <Actor Class="Vl::Orrel::Dag::Leafs::Mesh" Id="LeftSphere" Parent="Universe" Uri="sphere.xvf"
+         DefaultShader="Left"/>
+  <Actor Class="Vl::Orrel::Dag::Leafs::Mesh" Id="RightSphere" Parent="Universe" Uri="sphere.xvf"
+         DefaultShader="Right"/>
+  <Actor Class="Vl::Orrel::Dag::Leafs::Camera" Id="Camera" Universe="Universe"
+         Position="0;0;-10" Direction="0;0;1" NearPlane="0.5" FarPlane="100"/>
+)";
+    const Image image = Render(body, 2, "offsets");
+    const int left = image.Count(0, 0, 40, 72, IsOrange);
+    const int right = image.Count(56, 0, 96, 72, IsOrange);
+    EXPECT_GT(left, 50);
+    EXPECT_GT(right, 50);
+    EXPECT_EQ(left, right) << "the spheres mirror each other";
+    EXPECT_EQ(image.Count(40, 0, 56, 72, IsOrange), 0) << "nothing at the unmoved place";
+}
+
+namespace {
+
+// The frames of the scene with every shader, seen by two cameras for 4 frames, with the ground,
+// the stencil caster and the mapped crate drawn with the given shaders; the frames the side
+// camera presents.
+std::vector<Image> AllShadersFrames(const std::string& name, const char* ground, const char* caster,
+                                    const char* mapped)
+{
+    std::string body = R"(
   <Actor Class="Vl::Orrel::Shader::Shaders::SkyShader" Id="Sky">
     <Param Name="diffuseTexture" Type="Texture" Value="StripesTexture"/>
   </Actor>
@@ -524,15 +748,15 @@ TEST_F(ShaderScenesTest, AllShadersInOneSceneWithTwoCamerasFrameAfterFrame)
          Direction="0.3;-1;0.25"/>
   <Actor Class="Vl::Orrel::Dag::Groups::TransformGroup" Id="GroundPlace" Parent="Universe"/>
   <Actor Class="Vl::Orrel::Dag::Leafs::Mesh" Id="Ground" Parent="GroundPlace" Uri="ground.3ds"
-         DefaultShader="Floor"/>
+         DefaultShader="{ground}"/>
   <Actor Class="Vl::Orrel::Dag::Groups::TransformGroup" Id="CastPlace" Parent="Universe"
          Position="-3;1.5;0"/>
   <Actor Class="Vl::Orrel::Dag::Leafs::Mesh" Id="Caster" Parent="CastPlace" Uri="crate.3ds"
-         DefaultShader="Volumes"/>
+         DefaultShader="{caster}"/>
   <Actor Class="Vl::Orrel::Dag::Groups::TransformGroup" Id="MapPlace" Parent="Universe"
          Position="3;0;2"/>
   <Actor Class="Vl::Orrel::Dag::Leafs::Mesh" Id="Mapped" Parent="MapPlace" Uri="crate.3ds"
-         DefaultShader="Shadows"/>
+         DefaultShader="{mapped}"/>
   <Actor Class="Vl::Orrel::Dag::Groups::TransformGroup" Id="ArmPlace" Parent="Universe"
          Position="-5;2.5;-1" Direction="-1;0;0"/>
   <Actor Class="Vl::Orrel::Dag::Leafs::Mesh" Id="Arm" Parent="ArmPlace" Uri="{arm}"
@@ -550,33 +774,61 @@ TEST_F(ShaderScenesTest, AllShadersInOneSceneWithTwoCamerasFrameAfterFrame)
 )";
     const std::string arm = Vl::Tests::TempPath("arm.xvf");
     WriteArm(arm);
-    std::string withArm = ShadowMapShaders + ShadowVolumes() + SkinPrograms + ParticlePrograms +
-                          FilePrograms("BladeVertex", "Blade.vp.cg", "BladeFragment", "Blade.fp.cg") + body;
-    withArm.replace(withArm.find("{arm}"), 5, arm);
-    const std::string scene = Vl::Tests::TempPath("all.xml");
-    std::ofstream(scene) << SceneStart << WithPrograms(withArm) << SceneEnd;
-    const std::string folder = Vl::Tests::TempPath("frames");
+    for (const auto& [key, value] : {std::pair<std::string, std::string>{"{arm}", arm},
+                                     {"{ground}", ground}, {"{caster}", caster}, {"{mapped}", mapped}}) {
+        body.replace(body.find(key), key.size(), value);
+    }
+    const std::string withAll = ShadowMapShaders + ShadowVolumes() + SkinPrograms + ParticlePrograms +
+                                FilePrograms("BladeVertex", "Blade.vp.cg", "BladeFragment", "Blade.fp.cg") + body;
+    const std::string scene = Vl::Tests::TempPath(name + ".xml");
+    std::ofstream(scene) << SceneStart << WithPrograms(withAll) << SceneEnd;
+    const std::string folder = Vl::Tests::TempPath(name);
     std::filesystem::remove_all(folder);
     Vl::Tests::ProgramRun run = Vl::Tests::RunProgram(
         VL_HOST_PROGRAM,
         {scene, "--frames", "4", "--dt", "0.05", "--size", "96x72", "--save-frames", folder},
         VL_DEMO_DIR);
-    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.output.find("Host: ran 4 frames in "), std::string::npos) << run.output;
     EXPECT_EQ(run.output.find("[2]"), std::string::npos) << "no failure is logged\n" << run.output;
+    std::vector<Image> frames;
+    for (const char* frame : {"frame-00000.png", "frame-00001.png", "frame-00002.png", "frame-00003.png"}) {
+        const std::string file = folder + "/" + frame;
+        if (std::filesystem::exists(file)) {
+            frames.emplace_back(file);
+        }
+    }
+    return frames;
+}
 
-    const auto orange = [](const Rgb& c) { return c[0] > 200 && c[1] > 100 && c[1] < 160 && c[2] < 60; };
+} // namespace
+
+// Everything at once, seen by two cameras, for several frames: the sky, the ground receiving the
+// shadow map, a crate casting a stencil shadow, a crate drawn with the shadow-map shader (which
+// renders the scene again from the light in the middle of each frame), the skinned arm bending
+// with its looping track, grass through a combiner on a sphere and a particle system. Every
+// frame is presented without a failure, and each shows the sky around the scene, the ground
+// below and the arm, which bends from the first frame to the last. Against the same frames with
+// the ground and both crates drawn without shadows, each frame differs only by shadows: at 70 %
+// under the stencil caster, at half under the mapped crate (and on it: it finds its own
+// silhouette in the map), at 35 % where both fall, and both kinds are there.
+TEST_F(ShaderScenesTest, AllShadersInOneSceneWithTwoCamerasFrameAfterFrame)
+{
+    const std::vector<Image> frames = AllShadersFrames("all", "Floor", "Volumes", "Shadows");
+    const std::vector<Image> plain = AllShadersFrames("plain", "GroundShader", "ChecksShader", "ChecksShader");
+    ASSERT_EQ(frames.size(), 4u);
+    ASSERT_EQ(plain.size(), 4u);
+
     std::vector<std::vector<bool>> arms;
-    for (const char* name : {"frame-00000.png", "frame-00001.png", "frame-00002.png", "frame-00003.png"}) {
-        SCOPED_TRACE(name);
-        ASSERT_TRUE(std::filesystem::exists(folder + "/" + name));
-        const Image frame(folder + "/" + name);
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        SCOPED_TRACE(i);
+        const Image& frame = frames[i];
         // The arm, seen by the side camera that draws last.
-        EXPECT_GT(frame.Count(0, 0, 96, 72, orange), 100);
+        EXPECT_GT(frame.Count(0, 0, 96, 72, IsOrange), 100);
         std::vector<bool> arm;
         for (int y = 0; y < frame.Height(); ++y) {
             for (int x = 0; x < frame.Width(); ++x) {
-                arm.push_back(orange(frame.At(x, y)));
+                arm.push_back(IsOrange(frame.At(x, y)));
             }
         }
         arms.push_back(std::move(arm));
@@ -585,6 +837,11 @@ TEST_F(ShaderScenesTest, AllShadersInOneSceneWithTwoCamerasFrameAfterFrame)
         EXPECT_EQ(frame.Count(0, 0, 8, 6, clear), 0);
         EXPECT_EQ(frame.Count(88, 0, 96, 6, clear), 0);
         EXPECT_EQ(frame.Count(0, 60, 96, 72, clear), 0);
+
+        const Difference shadows = Compare(frame, plain[i], 0, 0, 96, 72, {0.7f, 0.5f, 0.35f});
+        EXPECT_GE(shadows.scaled, shadows.differing * 95 / 100) << shadows.scaled << " of " << shadows.differing;
+        EXPECT_GT(Compare(frame, plain[i], 0, 0, 96, 72, {0.7f}).scaled, 30) << "stencil shadow";
+        EXPECT_GT(Compare(frame, plain[i], 0, 0, 96, 72, {0.5f}).scaled, 30) << "shadow-map shadow";
     }
     // The arm bends from frame to frame.
     EXPECT_NE(arms.front(), arms.back());

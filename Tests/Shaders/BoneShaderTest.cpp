@@ -178,6 +178,39 @@ TEST_F(BoneShaderTest, ApplyWithoutAFragmentProgramSetsTheVertexProgramOnly)
     EXPECT_TRUE(device->GetCalls().empty());
 }
 
+// Two bone shaders over one vertex program, each with its own "Offset": each object's Apply
+// hands the shared program its own shader's value, so each object draws with its own.
+TEST_F(BoneShaderTest, ShadersSharingAVertexProgramApplyTheirOwnParameters)
+{
+    using Vl::Orrel::Rendering::ParameterType;
+    Script("offset skin", {Element(DeclType::Float3, DeclUsage::Position)}, 1,
+           {ParameterOf("BoneMatrix", ParameterType::Float4, PaletteCount),
+            ParameterOf("Offset", ParameterType::Float)});
+    auto shared = MakeFileProgram("OffsetVP", "CGVERTEX", "// offset skin");
+    const auto compileWithOffset = [this](const char* id, const char* offset) {
+        boost::intrusive_ptr<BoneShader> shader(new BoneShader());
+        shader->SetId(id);
+        SetProperties(*shader, {{"FragmentProgram", boost::any(Identifier("FP"))},
+                                {"VertexProgram", boost::any(Identifier("OffsetVP"))}});
+        auto chunk = Vl::Core::Data::Chunk::Create("BoneShader");
+        auto param = Vl::Core::Data::Chunk::Create("Param");
+        param->SetAttribute("Name", "Offset");
+        param->SetAttribute("Type", "Float");
+        param->SetAttribute("Value", offset);
+        chunk->Add(param);
+        shader->Configure(chunk, false);
+        auto set = SkinnedSets::SkinnedTetrahedron();
+        return shader->GetTechniques()[0]->Bind(set, deviceRef);
+    };
+    auto left = compileWithOffset("Left", "-3");
+    auto right = compileWithOffset("Right", "3");
+    auto instance = boost::make_shared<VariableSet>();
+    for (auto [compiled, offset] : {std::pair{left, -3.0f}, {right, 3.0f}, {left, -3.0f}}) {
+        compiled->Apply(instance);
+        EXPECT_FLOAT_EQ(Recording(shared->GetProgram())->GetValue("Offset")->GetFloat(), offset);
+    }
+}
+
 // In a frame with a second pass the bone object is drawn in the first pass only.
 TEST_F(BoneShaderTest, UniverseFrameDrawsTheObjectInTheFirstPassOnly)
 {

@@ -177,7 +177,9 @@ TEST_F(DefaultCompiledTest, DrawWithAMissingProgramDrawsNothing)
     EXPECT_TRUE(Trace().empty());
 }
 
-TEST_F(DefaultCompiledTest, ApplyHandsTheInstanceSetToBothProgramsThenReseedsTheFragmentProgram)
+// The shader's own parameters go to both programs again after the instance set: shaders that
+// share a program each draw with their own values.
+TEST_F(DefaultCompiledTest, ApplyHandsTheInstanceSetToBothProgramsThenReseedsBoth)
 {
     auto compiled = CompileAsset();
     auto instance = boost::make_shared<VariableSet>();
@@ -189,7 +191,7 @@ TEST_F(DefaultCompiledTest, ApplyHandsTheInstanceSetToBothProgramsThenReseedsThe
     compiled->Apply(instance);
     EXPECT_EQ(Trace(), (std::vector<std::string>{"F.Set:WorldViewProjectionMatrix",
                                                  "V.Set:WorldViewProjectionMatrix",
-                                                 "F.Set:Scale"}));
+                                                 "F.Set:Scale", "V.Set:Scale"}));
     EXPECT_FLOAT_EQ(
         Recording(vertex->GetProgram())->GetValue("WorldViewProjectionMatrix")->GetMatrix().m[13],
         2.0f);

@@ -229,7 +229,8 @@ TEST(GrassGeometryTest, DegenerateTriangleBladesAllPointAlongTheFirstEdge)
 }
 
 // No blades (no density, a negative one, no height, a width or height that is no number, no
-// triangles) give an empty set: nothing is allocated from a negative count.
+// triangles) give an empty set: nothing is allocated from a negative count. A negative height
+// is a height: see NegativeHeightHangsTheBladesBelowTheirFeet.
 TEST(GrassGeometryTest, NothingToGrowGivesAnEmptySet)
 {
     for (int density : {0, -3}) {
@@ -239,7 +240,7 @@ TEST(GrassGeometryTest, NothingToGrowGivesAnEmptySet)
     }
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float infinity = std::numeric_limits<float>::infinity();
-    const std::pair<float, float> shapes[] = {{0.0f, 10.0f}, {-5.0f, 10.0f}, {nan, 10.0f},
+    const std::pair<float, float> shapes[] = {{0.0f, 10.0f}, {nan, 10.0f},
                                               {infinity, 10.0f}, {5.0f, nan}, {5.0f, infinity}};
     for (const auto& [height, size] : shapes) {
         GrassSettings settings;
@@ -253,6 +254,33 @@ TEST(GrassGeometryTest, NothingToGrowGivesAnEmptySet)
     wide.size = 1e30f;
     EXPECT_EQ(Grass(FlatTriangles(1), wide)->GetVariableCount(), 4u);
     EXPECT_EQ(Grass(FlatTriangles(0), GrassSettings{})->GetVariableCount(), 0u);
+}
+
+// A negative height turns every blade upside down: the same feet, the tips that far below them,
+// and the tips' weights carry the negative height.
+TEST(GrassGeometryTest, NegativeHeightHangsTheBladesBelowTheirFeet)
+{
+    GrassSettings up;
+    GrassSettings down;
+    down.height = -5.0f;
+    const auto mesh = FlatTriangles(3);
+    const auto standing = Values<V3>(*Grass(mesh, up, {7, 0, 0, 40, 0, 0, 200}), "VertexPosition");
+    const auto hanging = Grass(mesh, down, {7, 0, 0, 40, 0, 0, 200});
+    const auto positions = Values<V3>(*hanging, "VertexPosition");
+    const auto weights = Values<Vector4<float>>(*hanging, "VertexWeights");
+    ASSERT_EQ(positions.size(), 24u);
+    ASSERT_EQ(standing.size(), 24u);
+    for (std::size_t blade = 0; blade < 6; ++blade) {
+        SCOPED_TRACE("blade " + std::to_string(blade));
+        const std::size_t b = blade * 4;
+        EXPECT_EQ(positions[b], standing[b]);
+        EXPECT_EQ(positions[b + 1], standing[b + 1]);
+        EXPECT_EQ(positions[b + 2], positions[b] + V3(0.0f, -5.0f, 0.0f));
+        EXPECT_EQ(positions[b + 3], positions[b + 1] + V3(0.0f, -5.0f, 0.0f));
+        EXPECT_EQ(weights[b].w, 0.0f);
+        EXPECT_EQ(weights[b + 2].w, -5.0f);
+        EXPECT_EQ(weights[b + 3].w, -5.0f);
+    }
 }
 
 // Art data is checked before it is read: missing variables, indices past the positions and blade

@@ -200,11 +200,11 @@ TEST_F(GrassShaderTest, MissingProgramDrawsNothingAndApplyThrows)
 }
 
 // Without blades (no density, or blades of no height) there are no buffers to make; the object
-// binds and draws nothing.
+// binds and draws nothing. (A negative height hangs the blades: they have buffers.)
 TEST_F(GrassShaderTest, NoBladesBindWithoutBuffers)
 {
-    const std::vector<std::pair<const char*, boost::any>> cases = {
-        {"Density", boost::any(0)}, {"Height", boost::any(0.0f)}, {"Height", boost::any(-2.0f)}};
+    const std::vector<std::pair<const char*, boost::any>> cases = {{"Density", boost::any(0)},
+                                                                   {"Height", boost::any(0.0f)}};
     for (const auto& [key, value] : cases) {
         SCOPED_TRACE(key);
         auto compiled = CompileWith(MakeGrass("FP", "VP", {{key, value}}));

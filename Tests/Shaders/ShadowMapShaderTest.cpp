@@ -166,9 +166,9 @@ TEST_F(ShadowMapShaderTest, ConfigurationCreatesTheShadowMapOnce)
 }
 
 // One frame: the first shadow-map object renders the scene from the light into the map (the
-// shadow-map objects as silhouettes with the occluder programs, the others with their own
-// programs), then the target is the back buffer again and every object is drawn normally, the
-// shadow-map ones with the map bound.
+// shadow-map objects as silhouettes with the occluder programs, nothing else: the map holds
+// what casts), then the target is the back buffer again and every object is drawn normally,
+// the shadow-map ones with the map bound.
 TEST_F(ShadowMapShaderTest, FirstSubmissionRendersTheMapFromTheLight)
 {
     // When the first drawable submits first, its tetrahedron enters the outer bucket before its
@@ -184,7 +184,7 @@ TEST_F(ShadowMapShaderTest, FirstSubmissionRendersTheMapFromTheLight)
     const std::vector<std::string> inMap(toMap, toBack);
     const std::vector<std::string> after(toBack, trace.end());
 
-    // In the map: the clear, two silhouettes, the tetrahedron once; colour writes are back on
+    // In the map: the clear, two silhouettes, not the tetrahedron; colour writes are back on
     // before the target changes. The map is cleared once, before anything is drawn into it:
     // the render from the light does not clear again after the silhouettes.
     EXPECT_EQ(inMap[1], "Clear");
@@ -192,11 +192,11 @@ TEST_F(ShadowMapShaderTest, FirstSubmissionRendersTheMapFromTheLight)
     EXPECT_EQ(Count(inMap, "OccV.Begin(0)"), 2);
     EXPECT_EQ(Count(inMap, "OccF.Begin(0)"), 2);
     EXPECT_EQ(Count(inMap, "Draw(0,12)"), 2);
-    EXPECT_EQ(Count(inMap, "Draw(0,4)"), 1);
+    EXPECT_EQ(Count(inMap, "Draw(0,4)"), 0);
     EXPECT_EQ(Count(inMap, "F.Set:ShadowMap"), 0);
     EXPECT_EQ(*(toBack - 1), "ColorWrite");
 
-    // Afterwards: both cubes with the map, the tetrahedron once more, nothing of the light's view.
+    // Afterwards: both cubes with the map, the tetrahedron, nothing of the light's view.
     EXPECT_EQ(Count(after, "F.Set:ShadowMap"), 2);
     EXPECT_EQ(Count(after, "Draw(0,12)"), 2);
     EXPECT_EQ(Count(after, "Draw(0,4)"), 1);
@@ -298,15 +298,16 @@ public:
 };
 
 // The outer pass keeps what it had submitted before the render from the light, with the values
-// of its own camera, although the render from the light refills the same set.
+// of its own camera, although the render from the light refills the same set (and draws none
+// but the silhouettes).
 TEST_F(ShadowMapShaderTest, OuterPassKeepsItsOwnEntriesAndValues)
 {
     auto* recorder = new SeenRecorder();
     auto* drawable = root->Add(new ReusingDrawable());
     drawable->compiledObjects = {recorder, Cube()};
     Frame();
-    // Drawn in the map from the light, then in the frame from the scene camera.
-    EXPECT_EQ(recorder->seen, (std::vector<float>{2.0f, 1.0f}));
+    // Drawn once, in the frame, with the scene camera's values.
+    EXPECT_EQ(recorder->seen, (std::vector<float>{1.0f}));
 }
 
 // The map is rendered once per frame, and only after a shadow-map shader was updated.

@@ -241,13 +241,14 @@ TEST_F(ShadowMeshScene, MeshReachedTwiceThroughALinkSurvivesTheRenderFromTheLigh
         // Both instances from the light (inside the first outer render), then both from the
         // camera, each with its own pose.
         EXPECT_EQ(CheckPosesOfSubmissions(), (std::multiset<float>{0.0f, 0.0f, 2.0f, 2.0f}));
-        // Each drawn in the frame with its own world matrix: two silhouettes in the map, two
-        // cubes with the map bound after it.
+        // Each drawn in the frame with its own world matrix: two silhouettes in the map (the
+        // pose-noting objects are no casters: the map does not take them), two cubes with the
+        // map bound after it.
         std::multiset<float> drawn;
         for (const auto& apply : EventsOf("Apply")) {
             drawn.insert(X(apply.world));
         }
-        EXPECT_EQ(drawn, (std::multiset<float>{0.0f, 0.0f, 2.0f, 2.0f}));
+        EXPECT_EQ(drawn, (std::multiset<float>{0.0f, 2.0f}));
         EXPECT_EQ(Count(trace, "OccV.Begin(0)"), 2);
         EXPECT_EQ(Count(trace, "F.Set:ShadowMap"), 2);
         // One set per render: two from the camera, two from the light.

@@ -37,9 +37,10 @@ TEST_F(DeviceFixture, ShadowBuiltInProgramsCompileWithTheirParameters)
         {"occluder vertex", S::kOccluderVertexProgram, "CGVERTEX", {"WorldViewProjectionMatrix"}},
         {"occluder fragment", S::kOccluderFragmentProgram, "CGFRAGMENT", {}},
         {"directional extrusion", S::kDirectionalExtrusionProgram, "CGVERTEX",
-         {"WorldViewProjectionInfMatrix", "LightDirectionIObjSpace0", "LightDirectionObjSpace0"}},
+         {"WorldViewProjectionMatrix", "WorldViewProjectionInfMatrix", "LightDirectionIObjSpace0",
+          "LightDirectionObjSpace0"}},
         {"point extrusion", S::kPointExtrusionProgram, "CGVERTEX",
-         {"WorldViewProjectionInfMatrix", "LightPositionObjSpace0"}},
+         {"WorldViewProjectionMatrix", "WorldViewProjectionInfMatrix", "LightPositionObjSpace0"}},
         {"volume fragment", S::kVolumeFragmentProgram, "CGFRAGMENT", {}}};
     for (const BuiltIn& builtIn : programs) {
         auto program = Vl::Orrel::Shader::CompileProgram(builtIn.source, builtIn.backend, asDevice);

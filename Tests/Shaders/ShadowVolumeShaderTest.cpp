@@ -244,19 +244,24 @@ TEST_F(ShadowVolumeShaderTest, QuadComesOnceAfterTheLastCaster)
     EXPECT_EQ(Count(trace, "Vol.End"), 3);
 }
 
-// Two cameras: pass 0 for both, then pass 1 for both; the counts run over both cameras, so the
-// quad comes once, after the second camera's volume.
-TEST_F(ShadowVolumeShaderTest, TwoCamerasShareOneQuad)
+// Two cameras: each camera's pass 1 follows its own pass 0, so its volumes are counted against
+// its own picture's depth; the counts pair within the camera, and each camera's shadows are
+// darkened by a quad of their own after its volume.
+TEST_F(ShadowVolumeShaderTest, TwoCamerasEachDarkenTheirOwnPicture)
 {
     AddCasters(1);
     boost::intrusive_ptr<Vl::Orrel::Dag::ICamera> second(new DagTest::TestCamera());
     universe->AddCamera(second);
-    const auto trace = Frame();
-    EXPECT_EQ(Count(trace, "Draw(0,12)"), 2);
-    EXPECT_EQ(Count(trace, "Draw(0,48)"), 4);
-    EXPECT_EQ(Count(trace, "Draw(0,2)"), 1);
-    EXPECT_LT(std::find(trace.rbegin(), trace.rend(), "Draw(0,2)") - trace.rbegin(),
-              std::find(trace.rbegin(), trace.rend(), "Draw(0,48)") - trace.rbegin());
+    std::vector<std::string> draws;
+    for (const std::string& item : Frame()) {
+        if (item.rfind("Draw(", 0) == 0) {
+            draws.push_back(item);
+        }
+    }
+    const std::vector<std::string> camera = {"Draw(0,12)", "Draw(0,48)", "Draw(0,48)", "Draw(0,2)"};
+    std::vector<std::string> expected = camera;
+    expected.insert(expected.end(), camera.begin(), camera.end());
+    EXPECT_EQ(draws, expected);
 }
 
 // The point mode extrudes with the point program; a compiled object of another mode's

@@ -67,6 +67,15 @@ struct SkyShaderTest : ShadersFixture {
         camera->SetPosition(eye);
         return camera;
     }
+
+    // Submits the sky as the camera sees it and answers its sky transform afterwards.
+    Matrix4x4<float> SubmitFrom(boost::intrusive_ptr<ICompiled>& compiled,
+                                boost::intrusive_ptr<Vl::Orrel::Dag::ICamera> camera)
+    {
+        auto instance = boost::make_shared<VariableSet>();
+        compiled->Submit(bucket, mesh, camera, sorter, instance);
+        return static_cast<SkyCompiled&>(*compiled).GetSkyTransform();
+    }
 };
 
 } // namespace
@@ -114,24 +123,19 @@ TEST_F(SkyShaderTest, ProgramThatDoesNotCompileFailsTheBind)
 TEST_F(SkyShaderTest, SubmitCentresTheSkyOnTheCamera)
 {
     auto compiled = CompileSky();
-    auto& sky = static_cast<SkyCompiled&>(*compiled);
-    auto instance = boost::make_shared<VariableSet>();
-
     auto near = MakeCamera({0.0f, 0.0f, 0.0f});
-    compiled->Submit(bucket, mesh, near, sorter, instance);
-    const Matrix4x4<float> atOrigin = sky.GetSkyTransform();
+    const Matrix4x4<float> atOrigin = SubmitFrom(compiled, near);
     Matrix4x4<float> expected = near->GetTransform();
     expected *= near->GetProjection();
     for (int i = 0; i < 16; ++i) {
         EXPECT_NEAR(atOrigin.Data()[i], expected.Data()[i], 1e-5f) << i;
     }
 
-    auto far = MakeCamera({100.0f, -40.0f, 250.0f});
     mesh->SetPosition({7.0f, 8.0f, 9.0f});
-    compiled->Submit(bucket, mesh, far, sorter, instance);
+    const Matrix4x4<float> far = SubmitFrom(compiled, MakeCamera({100.0f, -40.0f, 250.0f}));
     const Vector3<float> vertex(3.0f, 4.0f, 20.0f);
     const Vector4<float> a = Clip(vertex, atOrigin);
-    const Vector4<float> b = Clip(vertex, sky.GetSkyTransform());
+    const Vector4<float> b = Clip(vertex, far);
     EXPECT_NEAR(a.x, b.x, 1e-3f);
     EXPECT_NEAR(a.y, b.y, 1e-3f);
     EXPECT_NEAR(a.z, b.z, 1e-3f);
@@ -139,6 +143,27 @@ TEST_F(SkyShaderTest, SubmitCentresTheSkyOnTheCamera)
 
     // No pass gate: each submission enters the bucket.
     EXPECT_EQ(bucket->GetEntries().size(), 2u);
+}
+
+// A pass whose filter leaves the sky out (the shadow volumes' pass, the render into the shadow
+// map from the light in the middle of a camera's pass) neither takes the sky nor turns it: the
+// sky keeps the transform of the camera whose pass drew it.
+TEST_F(SkyShaderTest, SubmitInAPassWithoutTheSkyKeepsTheTransform)
+{
+    auto compiled = CompileSky();
+    const Matrix4x4<float> seen = SubmitFrom(compiled, MakeCamera({0.0f, 0.0f, 0.0f}));
+
+    bucket->Clear();
+    bucket->SetFilter({"ShadowMapCompiled"});
+    boost::intrusive_ptr<Vl::Orrel::Dag::Leafs::Camera> light(new Vl::Orrel::Dag::Leafs::Camera());
+    light->SetDirection({0.2f, -1.0f, 0.1f});
+    light->SetPosition({5.0f, 30.0f, -2.0f});
+    EXPECT_EQ(SubmitFrom(compiled, light), seen);
+    EXPECT_TRUE(bucket->GetEntries().empty());
+
+    bucket->SetFilter({"ShadowMapCompiled", "SkyCompiled"});
+    EXPECT_NE(SubmitFrom(compiled, light), seen);
+    EXPECT_EQ(bucket->GetEntries().size(), 1u);
 }
 
 // Depth and culling off for pass 0 of both programs only, then the frame's defaults again.

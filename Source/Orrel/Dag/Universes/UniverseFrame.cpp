@@ -70,26 +70,24 @@ void Universe::Update(float /*seconds*/)
     boost::any clearStencil(0);
     mDevice->SetState(State::ClearStencil, clearStencil);
 
+    // Every pass of one camera before the next camera: a later pass (the shadow volumes') draws
+    // against the depth and stencil that its own camera's first pass left, which the next
+    // camera's first pass clears. The count and the lists are read again at every pass:
+    // compiled objects raise the count and set the lists of later passes while a pass runs.
     mCurrentPass = 0;
-    if (mPassCount != 0) {
-        do {
-            // Read again for every camera and pass: compiled objects raise the pass count and set
-            // the lists of later passes while a pass runs.
-            for (std::size_t i = 0; i < mCameras.size(); ++i) {
-                if (std::size_t(mCurrentPass) >= mPassLists.size()) {
-                    break; // the count was lowered under the running pass
-                }
-                boost::intrusive_ptr<ICamera> camera = mCameras[i];
-                if (!camera) {
-                    continue;
-                }
-                camera->SetViewportSize(width, height);
-                mBucket->SetFilter(mPassLists[std::size_t(mCurrentPass)]);
-                RenderPass(camera, mCurrentPass);
-            }
-            ++mCurrentPass;
-        } while (unsigned(mCurrentPass) < unsigned(mPassCount));
+    for (std::size_t i = 0; i < mCameras.size(); ++i) {
+        boost::intrusive_ptr<ICamera> camera = mCameras[i];
+        if (!camera) {
+            continue;
+        }
+        for (mCurrentPass = 0; unsigned(mCurrentPass) < unsigned(mPassCount); ++mCurrentPass) {
+            camera->SetViewportSize(width, height);
+            mBucket->SetFilter(mPassLists[std::size_t(mCurrentPass)]);
+            RenderPass(camera, mCurrentPass);
+        }
     }
+    // Until the next frame: the number of passes the frame ran.
+    mCurrentPass = mPassCount;
 
     // Every frame starts again with one pass that admits every class.
     IUniverse& universe = *this;

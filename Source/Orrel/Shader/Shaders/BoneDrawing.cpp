@@ -18,9 +18,7 @@ void ApplyBonePrograms(ProgramSet& programs, boost::shared_ptr<VariableSet>& per
         SetProgramParameters(perInstance, programs.fragment);
     }
     SetProgramParameters(perInstance, programs.vertex);
-    if (programs.fragment) {
-        SetProgramParameters(programs.fragment, programs.parameters);
-    }
+    programs.Seed();
 }
 
 void DrawBonePrograms(ProgramSet& programs, BufferPair& buffers,

@@ -59,9 +59,9 @@ boost::shared_ptr<VariableSet> GenerateGrass(const VariableSet& mesh, const Gras
     auto grass = boost::make_shared<VariableSet>();
 
     const std::int64_t triangles = indices.GetSize() / 3;
-    // A blade needs a height above its feet; a height of 0 or below, or a height or width that
-    // is no finite number, makes no blades rather than flat or undefined ones.
-    const bool shaped = settings.height > 0.0f && std::isfinite(settings.height) &&
+    // A negative height hangs the blades below their feet. A height of 0, or a height or width
+    // that is no finite number, makes no blades rather than flat or undefined ones.
+    const bool shaped = settings.height != 0.0f && std::isfinite(settings.height) &&
                         std::isfinite(settings.size);
     const std::int64_t blades = settings.density > 0 && shaped ? triangles * settings.density : 0;
     if (blades == 0) {

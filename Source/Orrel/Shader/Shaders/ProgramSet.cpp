@@ -22,9 +22,9 @@ void ProgramSet::Apply(boost::shared_ptr<VariableSet>& perInstance)
 {
     SetProgramParameters(perInstance, fragment);
     SetProgramParameters(perInstance, vertex);
-    if (fragment) {
-        SetProgramParameters(fragment, parameters);
-    }
+    // Shaders share program objects, and a program keeps the values it was last given: each
+    // object seeds both programs with its own shader's parameters again before it draws.
+    Seed();
 }
 
 void ProgramSet::DrawPasses(Vl::Orrel::Rendering::IDevice& device, int primitiveCount)

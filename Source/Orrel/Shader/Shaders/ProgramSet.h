@@ -33,9 +33,9 @@ struct ProgramSet {
     void Seed();
 
     // Apply sequence: the per-instance set to the fragment program, then to the vertex program,
-    // then the configured parameters to the fragment program again (textures are reset there
-    // for every object that shares the program). Throws "Unable to set parameters for a non
-    // existant shader program." when either program is missing.
+    // then Seed again (another shader's object may have given the same program objects its own
+    // values since). Throws "Unable to set parameters for a non existant shader program." when
+    // either program is missing.
     void Apply(boost::shared_ptr<VariableSet>& perInstance);
 
     // Two-program pass loop: for each vertex pass, for each fragment pass, Begin both, draw

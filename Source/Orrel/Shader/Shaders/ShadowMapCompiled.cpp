@@ -19,6 +19,8 @@
 
 #include <boost/any.hpp>
 #include <cstddef>
+#include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -68,10 +70,11 @@ struct SetSnapshot {
     }
 };
 
-// The universe's sorter and bucket as the outer pass filled them, with the per-instance sets of
-// the entries and of the object being submitted. The render from the light uses the same sorter
-// and bucket and clears them; putting everything back afterwards keeps the objects submitted
-// before it, drawn from the outer camera, and keeps the light's view out of the outer picture.
+// The universe's sorter and bucket as the outer pass filled them, with the bucket's filter and
+// the per-instance sets of the entries and of the object being submitted. The render from the
+// light uses the same sorter and bucket and clears them; putting everything back afterwards
+// keeps the objects submitted before it, drawn from the outer camera, and keeps the light's
+// view out of the outer picture.
 // The shadow-volume casters that submit in the render from the light are no casters of the
 // frame: the shadow-volume counts are put back too, so that the second pass still pairs every
 // volume it draws with one submission and draws the darkening quad after the last.
@@ -81,7 +84,8 @@ public:
               boost::intrusive_ptr<Vl::Orrel::Dag::Sorter>& sorter,
               const boost::shared_ptr<Vl::Orrel::Shader::VariableSet>& submitted)
         : mBucket(bucket), mSorter(sorter), mEntries(bucket->GetEntries()),
-          mDrawables(sorter->GetEntries()), mVolumes(ShadowVolumeShader::GetSharedState())
+          mFilter(bucket->GetFilter()), mDrawables(sorter->GetEntries()),
+          mVolumes(ShadowVolumeShader::GetSharedState())
     {
         mSets.emplace_back(submitted);
         for (const auto& entry : mEntries) {
@@ -96,6 +100,7 @@ public:
     ~OuterPass()
     {
         mBucket->Clear();
+        mBucket->SetFilter(mFilter);
         for (auto& entry : mEntries) {
             mBucket->Add(entry.second.compiled, entry.second.variables);
         }
@@ -117,6 +122,7 @@ private:
     boost::intrusive_ptr<Vl::Orrel::Dag::Bucket>& mBucket;
     boost::intrusive_ptr<Vl::Orrel::Dag::Sorter>& mSorter;
     Vl::Orrel::Dag::Bucket::Entries mEntries;
+    const std::set<std::string> mFilter;
     Vl::Orrel::Dag::Sorter::Entries mDrawables;
     std::vector<SetSnapshot> mSets;
     const ShadowVolumeShader::SharedState mVolumes;
@@ -227,6 +233,10 @@ void ShadowMapCompiled::RenderFromLight(const boost::intrusive_ptr<Vl::Orrel::Da
     lightView->SetPosition(light->GetPosition());
     lightView->SetDirection(light->GetDirection());
     OuterPass outer(bucket, sorter, perInstance);
+    // The map holds what casts: the silhouettes, which the shadow-map objects draw at once. The
+    // bucket of the render from the light takes no other class, so nothing drawn after them
+    // covers them (a sky, drawn without a depth test, would erase every one).
+    bucket->SetFilter({Vl::Orrel::Shader::Shaders::CompiledClassName(*this)});
     mUniverse->RenderPass(mLightCamera, mUniverse->GetCurrentPass());
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // The shadow-map shader's compiled object. The first one submitted in a frame renders the scene
 // from its nearest light into the process-wide shadow map, during which every shadow-map object
-// draws itself at once as a black silhouette; afterwards each is drawn with its own programs,
-// which receive the shadow map as the texture "ShadowMap".
+// draws itself at once as a black silhouette and nothing else is drawn: the map holds what
+// casts. Afterwards each is drawn with its own programs, which receive the shadow map as the
+// texture "ShadowMap".
 
 #include "Orrel/Shader/Shaders/ProgramCompiled.h"
 

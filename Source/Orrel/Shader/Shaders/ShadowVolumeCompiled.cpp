@@ -17,12 +17,10 @@
 
 #include "Core/Math/Vector2.h"
 #include "Core/Math/Vector4.h"
-#include "Core/Reflection/TypeName.h"
 
 #include <boost/any.hpp>
 #include <set>
 #include <string>
-#include <typeinfo>
 #include <vector>
 
 using Vl::Orrel::Shader::Shaders::SetRenderState;
@@ -156,8 +154,7 @@ void ShadowVolumeCompiled::SubmitCaster(boost::intrusive_ptr<Vl::Orrel::Dag::Buc
         shared.lastPass = 0;
     }
 
-    const std::set<std::string> names = {
-        Vl::Core::Reflection::ConvertCppTypename(typeid(*this).name())};
+    const std::set<std::string> names = {Vl::Orrel::Shader::Shaders::CompiledClassName(*this)};
     Vl::Orrel::Shader::Shaders::SubmitWithNearestLight(*this, bucket, drawable, camera, sorter,
                                                        perInstance);
     if (mUniverse->GetPassCount() < 2) {

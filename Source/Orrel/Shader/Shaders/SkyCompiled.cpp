@@ -5,6 +5,7 @@
 #include "Orrel/Rendering/IProgram.h"
 #include "Orrel/Shader/ProgramUtility.h"
 #include "Orrel/Shader/Shaders/SetRenderState.h"
+#include "Orrel/Shader/Shaders/Submission.h"
 
 using Vl::Core::Math::Matrix4x4;
 using Vl::Orrel::Rendering::IDevice;
@@ -36,7 +37,10 @@ void SkyCompiled::Submit(boost::intrusive_ptr<Vl::Orrel::Dag::Bucket>& bucket,
                          boost::intrusive_ptr<Vl::Orrel::Dag::Sorter>& /*sorter*/,
                          boost::shared_ptr<Vl::Orrel::Shader::VariableSet>& set)
 {
-    if (!camera) {
+    // A pass that does not draw the sky (the shadow volumes' pass, the render into the shadow
+    // map) leaves the transform of the pass that does: the shadow map is rendered from the
+    // light in the middle of a camera's pass, after the sky may have been submitted there.
+    if (!camera || !Vl::Orrel::Shader::Shaders::BucketTakes(*bucket, *this)) {
         return;
     }
     const auto& eye = camera->GetPosition();

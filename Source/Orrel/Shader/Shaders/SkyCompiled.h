@@ -22,8 +22,9 @@ public:
     // The per-instance set to the vertex program only.
     void Apply(boost::shared_ptr<Vl::Orrel::Shader::VariableSet>& set) override;
     // Sky transform := translation by the camera's position x the camera's view x its
-    // projection; then into the bucket with the set, in every pass. The drawable's own
-    // position and the lights play no part. Without a camera nothing is submitted.
+    // projection; then into the bucket with the set, in every pass whose bucket takes the sky
+    // class. The drawable's own position and the lights play no part. Without a camera, or in
+    // a pass whose filter leaves the sky out, nothing is submitted and the transform is kept.
     void Submit(boost::intrusive_ptr<Vl::Orrel::Dag::Bucket>& bucket,
                 boost::intrusive_ptr<Vl::Orrel::Dag::IDrawable>& drawable,
                 boost::intrusive_ptr<Vl::Orrel::Dag::ICamera>& camera,

@@ -10,7 +10,11 @@
 #include "Orrel/Shader/StandardNames.h"
 
 #include "Core/Math/Vector4.h"
+#include "Core/Reflection/TypeName.h"
 
+#include <set>
+#include <string>
+#include <typeinfo>
 #include <vector>
 
 namespace Vl::Orrel::Shader::Shaders {
@@ -33,6 +37,17 @@ void SubmitWithNearestLight(Vl::Orrel::Shader::ICompiled& compiled,
     }
     boost::intrusive_ptr<Vl::Orrel::Shader::ICompiled> self(&compiled);
     bucket->Add(self, perInstance);
+}
+
+std::string CompiledClassName(const Vl::Orrel::Shader::ICompiled& compiled)
+{
+    return Vl::Core::Reflection::ConvertCppTypename(typeid(compiled).name());
+}
+
+bool BucketTakes(const Vl::Orrel::Dag::Bucket& bucket, const Vl::Orrel::Shader::ICompiled& compiled)
+{
+    const std::set<std::string>& filter = bucket.GetFilter();
+    return filter.empty() || filter.count(CompiledClassName(compiled)) != 0;
 }
 
 } // namespace Vl::Orrel::Shader::Shaders

@@ -3,6 +3,7 @@
 
 #include <boost/intrusive_ptr.hpp>
 #include <boost/shared_ptr.hpp>
+#include <string>
 
 namespace Vl::Orrel::Dag {
 class Bucket;
@@ -27,5 +28,13 @@ void SubmitWithNearestLight(Vl::Orrel::Shader::ICompiled& compiled,
                             boost::intrusive_ptr<Vl::Orrel::Dag::ICamera>& camera,
                             boost::intrusive_ptr<Vl::Orrel::Dag::Sorter>& sorter,
                             boost::shared_ptr<Vl::Orrel::Shader::VariableSet>& perInstance);
+
+// The class name that pass lists and bucket filters name the compiled object by: the converted
+// name of its run-time type.
+std::string CompiledClassName(const Vl::Orrel::Shader::ICompiled& compiled);
+
+// Whether the bucket's filter admits the compiled object's class (an empty filter admits every
+// class), that is whether the pass running now draws what the object adds.
+bool BucketTakes(const Vl::Orrel::Dag::Bucket& bucket, const Vl::Orrel::Shader::ICompiled& compiled);
 
 } // namespace Vl::Orrel::Shader::Shaders
