@@ -37,10 +37,11 @@ public:
 
     // The actor's Configure (not the Leaf's: a camera is not attached under a group), then
     // (reload false): the target from "Parent" (an actor without IDrawable, the camera itself or
-    // a camera that follows it throws "Can not set target for camera!"; no such actor logs "Warning: No valid target set for camera!"), the
-    // universe (no actor or no IUniverse throws "Can not attach camera to universe!"), the mode
-    // (an unknown name throws "Cannot set mode for camera!"). Before all that, values that give
-    // no view are refused (CheckConfiguredValues).
+    // a camera that follows it throws "Can not set target for camera!"; no such actor logs
+    // "Warning: No valid target set for camera!"), the universe (no actor or no IUniverse
+    // throws "Can not attach camera to universe!"), the mode (an unknown name throws "Cannot set
+    // mode for camera!"). Before all that, values that give no view are refused
+    // (CheckConfiguredValues).
     void Configure(boost::shared_ptr<Vl::Core::Data::Chunk>& chunk, bool reload) override;
     void InitializeMessageMap() override;
 
