@@ -12,6 +12,8 @@
 #include "Orrel/Rendering/RenderingUtility.h"
 #include "Orrel/Rendering/SurfaceDesc.h"
 
+#include <cmath>
+
 using namespace DagTest;
 using Vl::Orrel::Rendering::SurfaceDesc;
 using Vl::TestSupport::DeviceMethod;
@@ -234,6 +236,10 @@ TEST_F(UniverseFixture, RayQueryAnswersWhereTheRayEntersLeafBoxesNearestFirst)
         {"away from everything", {0, 0, 0}, {0, 0, -1}, {}},
         {"sideways onto the side box", {0, 0, 10}, {1, 0, 0}, {{0, 0, 10}, {4, 0, 10}}},
         {"past every box", {0, 3, 0}, {0, 0, 1}, {}},
+        {"direction not a number", {0, 0, 0}, {0, 0, std::nanf("")}, {}},
+        {"direction partly not a number", {0, 0, 0}, {std::nanf(""), 0, 1}, {}},
+        {"infinite direction", {0, 0, 4}, {0, 0, INFINITY}, {}},
+        {"origin not a number", {std::nanf(""), 0, 0}, {0, 0, 1}, {}},
     };
     for (const Case& c : cases) {
         const std::vector<Vector3<float>> hits = universe->RayQuery(c.origin, c.direction);

@@ -73,7 +73,9 @@ TEST_F(RenderingUtilityTest, ResizeTextureAppliesTheLevelOfDetailAndMinimumSide)
         int lod, width, height, resultWidth, resultHeight;
     };
     const Case cases[] = {{0, 600, 300, 512, 512}, {0, 1, 1, 2, 2}, {3, 64, 16, 8, 2},
-                          {1, 64, 64, 32, 32}, {0, 32, 32, 32, 32}};
+                          {1, 64, 64, 32, 32}, {0, 32, 32, 32, 32},
+                          // Past the sides' halvings every level of detail gives the minimum.
+                          {31, 512, 256, 2, 2}, {2147483647, 512, 256, 2, 2}};
     for (const Case& c : cases) {
         SetTextureLod(c.lod);
         Bitmap bitmap(c.width, c.height, Argb32());

@@ -10,6 +10,8 @@
 
 #include <boost/any.hpp>
 #include <initializer_list>
+#include <iterator>
+#include <limits>
 #include <utility>
 
 using namespace Vl::Orrel::Shader;
@@ -168,4 +170,26 @@ TEST_F(ShaderParametersTest, TrackRangesAreAppendedWithLeadingNumbers)
     EXPECT_FALSE(tracks[1].Playing);
     EXPECT_FALSE(tracks[1].Loop);
     EXPECT_EQ(tracks[1].Time, 0.0f);
+}
+
+// A number beyond the float range reads as infinity of its sign, however far beyond (also beyond
+// the double range); one too small reads as zero.
+TEST_F(ShaderParametersTest, TrackNumbersBeyondTheRangeReadAsInfinity)
+{
+    const float infinity = std::numeric_limits<float>::infinity();
+    const struct Case {
+        const char* text;
+        float value;
+    } cases[] = {{"1e39", infinity}, {"1e400", infinity}, {"-1e400s", -infinity},
+                 {"1e5000", infinity}, {"1e-400", 0.0f}};
+    for (const Case& c : cases) {
+        mChunk->Add(Child("Track", {{"Name", c.text}, {"Start", c.text}, {"End", c.text}}));
+    }
+    std::vector<TrackParam> tracks;
+    ReadTrackParameters(mChunk, tracks);
+    ASSERT_EQ(tracks.size(), std::size(cases));
+    for (std::size_t i = 0; i < tracks.size(); ++i) {
+        EXPECT_EQ(tracks[i].Start, cases[i].value) << cases[i].text;
+        EXPECT_EQ(tracks[i].End, cases[i].value) << cases[i].text;
+    }
 }

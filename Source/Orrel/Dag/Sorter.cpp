@@ -1,23 +1,16 @@
 #include "Orrel/Dag/Sorter.h"
 
 #include "Orrel/Dag/IDrawable.h"
-
-#include "Core/Reflection/TypeName.h"
+#include "Orrel/Dag/Leafs/Light.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <string>
 #include <functional>
-#include <typeinfo>
-#include <unordered_map>
 
 namespace Vl::Orrel::Dag {
 
 namespace {
-
-// The registered name of the light leaf class.
-const char* const LightLeafName = "Vl::Orrel::Dag::Leafs::Light";
 
 // NaN sorts after every number, so a broken position cannot break the ordering.
 float SortableDistance(float d)
@@ -163,19 +156,8 @@ void Sorter::SetLightTest(LightTest lightTest)
 
 bool Sorter::IsLightLeaf(IDrawable& drawable)
 {
-    // The light leaf lives in another part of the library and may be absent from a build; the
-    // answer per class is cached because Add runs for every visible drawable of every pass. The
-    // cache is keyed by the address of the type's description, which costs no string work; a
-    // class described twice (once per shared library) is merely looked up twice. Only the light
-    // leaf's own description answers true, and it lives as long as this library.
-    static std::unordered_map<const std::type_info*, bool> answers;
-    const std::type_info& type = typeid(drawable);
-    auto found = answers.find(&type);
-    if (found == answers.end()) {
-        const bool isLight = Vl::Core::Reflection::ConvertCppTypename(type.name()) == LightLeafName;
-        found = answers.emplace(&type, isLight).first;
-    }
-    return found->second;
+    // A class derived from the light leaf is a light too, as the light generator takes it.
+    return dynamic_cast<Leafs::Light*>(&drawable) != nullptr;
 }
 
 } // namespace Vl::Orrel::Dag

@@ -58,7 +58,7 @@ public:
     const std::vector<Entry>& GetAdded() const { return mAdded; }
     void SetLightTest(LightTest lightTest);
 
-    // True for the engine's light leaf class (Vl::Orrel::Dag::Leafs::Light), by run-time type.
+    // True for the engine's light leaf (Vl::Orrel::Dag::Leafs::Light) and any class derived from it.
     static bool IsLightLeaf(IDrawable& drawable);
 
 private:

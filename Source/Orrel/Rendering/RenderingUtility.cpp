@@ -73,7 +73,8 @@ void ResizeTexture(Bitmap& bitmap, boost::intrusive_ptr<IDevice>& device)
 {
     int width = bitmap.GetWidth();
     int height = bitmap.GetHeight();
-    for (int i = 0; i < sTextureLod; ++i) {
+    // Both sides reach 0 within 31 halvings; a larger level of detail changes nothing more.
+    for (int i = 0; i < sTextureLod && (width > 0 || height > 0); ++i) {
         width /= 2;
         height /= 2;
     }

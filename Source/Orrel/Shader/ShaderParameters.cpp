@@ -11,6 +11,7 @@
 #include "Core/Reflection/TypeOf.h"
 
 #include <cctype>
+#include <limits>
 #include <locale>
 #include <sstream>
 
@@ -44,7 +45,8 @@ T ConvertText(const std::string& text)
 }
 
 // The longest leading decimal number of the text ("1.5s" reads 1.5, "1e" reads 1, "2e+x" reads
-// 2), or 0 when it starts with none; independent of the global locale.
+// 2), or 0 when it starts with none; independent of the global locale. A number beyond the
+// float range reads as infinity of its sign, however far beyond.
 float ReadLeadingNumber(const std::string& text)
 {
     const auto digit = [&text](std::size_t i) {
@@ -85,7 +87,12 @@ float ReadLeadingNumber(const std::string& text)
     stream.imbue(std::locale::classic());
     double value = 0.0;
     if (!(stream >> value)) {
-        return 0.0f;
+        // A number too large even for a double is stored as the largest double: it reads as
+        // infinity, as any number beyond the float range does.
+        const double largest = std::numeric_limits<double>::max();
+        return value == largest    ? std::numeric_limits<float>::infinity()
+               : value == -largest ? -std::numeric_limits<float>::infinity()
+                                   : 0.0f;
     }
     return static_cast<float>(value);
 }

@@ -90,3 +90,41 @@ TEST_F(GroupSceneTest, WalkSkipsDisabledCulledAndClosedSubtreesAndPlacesNestedCh
     universe->Update(0.016f);
     EXPECT_EQ(Drawn(), (std::vector<std::string>{"closed", "nested", "on1", "on2", "room"}));
 }
+
+// A disabled group is never walked, also where nothing culls it: a root without boxes, or a
+// group below such a root. Its lights stay out of the sorter until it is enabled again.
+TEST_F(GroupSceneTest, DisabledGroupWithoutBoxesIsNotWalkedAndItsLightsGiveNoLight)
+{
+    auto universe = Make();
+    universe->SetId("World");
+    auto camera = AddCamera(*universe);
+    camera->frustum.SetPerspective(1.0f, 100.0f, 1.0f, Matrix4x4<float>(), 640, 480);
+
+    HostScene scene;
+    const std::string group = "Vl::Orrel::Dag::Groups::Group";
+    scene.Add(group, "DarkRoot", {{"Parent", "World"}});
+    scene.Add(group, "OpenRoot", {{"Parent", "World"}});
+    scene.Add(group, "DarkRoom", {{"Parent", "OpenRoot"}});
+    scene.ConfigureAll();
+
+    std::vector<TestDrawable*> lights;
+    for (const char* id : {"DarkRoot", "DarkRoom", "OpenRoot"}) {
+        auto* light = new TestDrawable(id, {0.0f, 0.0f, 5.0f}, true);
+        auto node = Node(light);
+        scene.Get<IGroup>(id)->AddChild(node);
+        lights.push_back(light);
+    }
+    scene.Get<IGroup>("DarkRoot")->SetEnabled(false);
+    scene.Get<IGroup>("DarkRoom")->SetEnabled(false);
+
+    universe->Update(0.016f);
+    EXPECT_TRUE(lights[0]->entered.empty()) << "the disabled root is not walked";
+    EXPECT_TRUE(lights[1]->entered.empty()) << "the disabled group below an unculled root";
+    EXPECT_EQ(lights[2]->entered.size(), 1u);
+
+    scene.Get<IGroup>("DarkRoot")->SetEnabled(true);
+    scene.Get<IGroup>("DarkRoom")->SetEnabled(true);
+    universe->Update(0.016f);
+    EXPECT_EQ(lights[0]->entered.size(), 1u);
+    EXPECT_EQ(lights[1]->entered.size(), 1u);
+}

@@ -9,6 +9,7 @@
 #include "Core/Reflection/QueryInterfaceOf.h"
 #include "Orrel/Dag/CurrentDevice.h"
 #include "Orrel/Dag/Groups/IsBoxInFrustum.h"
+#include "Orrel/Dag/Leafs/Light.h"
 #include "Orrel/Dag/Universes/Universe.h"
 #include "Orrel/Rendering/SurfaceDesc.h"
 #include "Support/RecordingDevice.h"
@@ -17,6 +18,8 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
+#include <vector>
 
 using namespace LeafTest;
 using Vl::Orrel::Dag::Leafs::Camera;
@@ -82,6 +85,16 @@ TEST_F(CameraFixture, ConfigurationFailuresThrowOrWarn)
         {{{"Universe", Id("Target")}}, "Can not attach camera to universe!"}, // no IUniverse
         {{{"Mode", Id("Sideways")}}, "Cannot set mode for camera!"},
         {{{"Mode", Id("free")}}, "Cannot set mode for camera!"}, // names are case-sensitive
+        {{{"NearPlane", boost::any(0.0f)}}, "\"NearPlane\" 0 and \"FarPlane\" 10000 give no view"},
+        {{{"NearPlane", boost::any(-1.0f)}}, "\"NearPlane\" -1 and"},
+        {{{"NearPlane", boost::any(5.0f)}, {"FarPlane", boost::any(5.0f)}}, "\"FarPlane\" 5 give no view"},
+        {{{"NearPlane", boost::any(50.0f)}, {"FarPlane", boost::any(5.0f)}}, "give no view"},
+        {{{"FarPlane", boost::any(INFINITY)}}, "give no view"},
+        {{{"NearPlane", boost::any(std::nanf(""))}}, "give no view"},
+        {{{"Position", V(0, std::nanf(""), 0)}}, "\"Position\" (0;nan;0) is not a finite vector"},
+        {{{"Direction", V(INFINITY, 0, 1)}}, "\"Direction\" (inf;0;1) is not a finite vector"},
+        {{{"Up", V(0, std::nanf(""), 0)}}, "\"Up\""},
+        {{{"Distance", boost::any(std::nanf(""))}}, "\"Distance\" nan is not a finite number"},
     };
     for (const Case& c : cases) {
         try {
@@ -96,6 +109,61 @@ TEST_F(CameraFixture, ConfigurationFailuresThrowOrWarn)
     boost::intrusive_ptr<Camera> camera = Make<Camera>({{"Parent", Id("Missing")}});
     EXPECT_TRUE(log.Contains(1, "Warning: No valid target set for camera!"));
     EXPECT_EQ(camera->GetTarget(), nullptr);
+}
+
+// A camera can not follow itself, nor a camera that follows it: its eye would chase its own
+// position every frame.
+TEST_F(CameraFixture, SelfAndCyclicTargetsAreRefused)
+{
+    const auto named = [](const char* id, const char* parent) {
+        boost::intrusive_ptr<Camera> camera(new Camera());
+        camera->SetId(id);
+        SetProperties(*camera, {{"Parent", Id(parent)}});
+        return camera;
+    };
+    const auto configure = [](Camera& camera) {
+        boost::shared_ptr<Vl::Core::Data::Chunk> chunk = Vl::Core::Data::Chunk::Create("Leaf");
+        camera.Configure(chunk, false);
+    };
+    const auto refused = [&configure](Camera& camera) {
+        try {
+            configure(camera);
+        } catch (const Vl::Core::Debug::Exception& e) {
+            return std::string(e.what()).find("Can not set target for camera!") != std::string::npos;
+        }
+        return false;
+    };
+
+    boost::intrusive_ptr<Camera> self = named("Self", "Self");
+    EXPECT_TRUE(refused(*self));
+    EXPECT_EQ(self->GetTarget(), nullptr);
+
+    // A follows B, B follows C, C follows A: the last link closes the loop.
+    boost::intrusive_ptr<Camera> a = named("A", "B");
+    boost::intrusive_ptr<Camera> b = named("B", "C");
+    boost::intrusive_ptr<Camera> c = named("C", "A");
+    configure(*a);
+    configure(*b);
+    EXPECT_TRUE(refused(*c));
+
+    // Following another camera that follows something else is fine.
+    boost::intrusive_ptr<Camera> d = named("D", "A");
+    configure(*d);
+    EXPECT_EQ(d->GetTarget().get(), static_cast<IDrawable*>(a.get()));
+}
+
+// A target without a box of its own (a light answers all of space) is looked at at its position,
+// not at the centre of all of space, the world's origin.
+TEST_F(CameraFixture, FollowingATargetWithoutABoxLooksAtItsPosition)
+{
+    boost::intrusive_ptr<Leafs::Light> lamp(new Leafs::Light());
+    lamp->SetId("Lamp");
+    lamp->SetPosition({3.0f, 0.0f, 4.0f});
+    boost::intrusive_ptr<Camera> camera = Make<Camera>(
+        {{"Parent", Id("Lamp")}, {"Mode", Id("FollowTargetFixedPosition")}, {"Position", V(0, 0, -4)}});
+    camera->SetViewportSize(800, 600);
+    EXPECT_TRUE(VectorNear(camera->GetLookAt(), {3, 0, 4}, 1e-6f));
+    EXPECT_NEAR(camera->GetDistance(), 8.5440037f, 1e-5f);
 }
 
 TEST_F(CameraFixture, StartsWithAUsableViewportIdentityProjectionsAndAFrustumThatCullsNothing)
@@ -234,9 +302,15 @@ TEST_F(CameraFixture, MessagesChangeTheStoredValuesForTheNextUpdate)
     boost::intrusive_ptr<Camera> camera = Make<Camera>({{"Direction", V(1, 0, 0)}});
     const float quarter = 1.5707964f;
 
+    // RotateY turns direction and up about the world's y axis.
     Send(*camera, "RotateY", boost::any(quarter));
     EXPECT_TRUE(VectorNear(camera->GetDirection(), {0, 0, -1}, 1e-6f));
     EXPECT_EQ(camera->GetUp(), Vector3<float>(0.0f, 1.0f, 0.0f));
+    boost::intrusive_ptr<Camera> pitched = Make<Camera>({{"Direction", V(0, 0, 1)}});
+    Send(*pitched, "RotateX", boost::any(quarter));
+    Send(*pitched, "RotateY", boost::any(quarter));
+    EXPECT_TRUE(VectorNear(pitched->GetDirection(), {0, -1, 0}, 1e-6f));
+    EXPECT_TRUE(VectorNear(pitched->GetUp(), {1, 0, 0}, 1e-6f));
 
     // RotateX turns direction and up about up x direction.
     Send(*camera, "SetDirection", V(0, 0, 1));
@@ -264,6 +338,47 @@ TEST_F(CameraFixture, MessagesChangeTheStoredValuesForTheNextUpdate)
 
     EXPECT_EQ(camera->GetTransform(), Matrix4x4<float>()) << "no handler recomputes";
     EXPECT_THROW(Send(*camera, "AddDistance", boost::any(2.0)), boost::bad_any_cast);
+}
+
+// Mouse look: turning about the world's y axis turns up with the direction, so no sequence of
+// "RotateX" and "RotateY" rolls the horizon (the camera's right axis stays level) or leaves up
+// along the direction.
+TEST_F(CameraFixture, MouseLookNeverRollsOrSticks)
+{
+    using Turns = std::vector<std::pair<const char*, float>>;
+    const float pi = 3.1415927f;
+    Turns pitchThenManyTurns(41, {"RotateY", 0.37f});
+    pitchThenManyTurns.front() = {"RotateX", 0.6f};
+    const struct Case {
+        const char* name;
+        Turns turns;
+    } cases[] = {
+        {"pitch then turn", {{"RotateX", 0.5f}, {"RotateY", 0.8f}}},
+        {"a square", {{"RotateX", 0.3f}, {"RotateY", 0.4f}, {"RotateX", -0.3f}, {"RotateY", -0.4f}}},
+        {"pitch a quarter then turn about", {{"RotateX", pi / 4.0f}, {"RotateY", pi}}},
+        {"pitch then many small turns", pitchThenManyTurns},
+    };
+    for (const Case& c : cases) {
+        boost::intrusive_ptr<Camera> camera = Make<Camera>({});
+        for (const auto& [message, angle] : c.turns) {
+            Send(*camera, message, boost::any(angle));
+        }
+        const Vector3<float> d = camera->GetDirection();
+        const Vector3<float> up = camera->GetUp();
+        Vector3<float> right = Vl::Core::Math::Cross(up, d);
+        right.Normalize();
+        EXPECT_NEAR(right.y, 0.0f, 1e-5f) << c.name << ": the horizon is level";
+        EXPECT_NEAR(up.Dot(d), 0.0f, 1e-5f) << c.name;
+        EXPECT_GT(up.y, 0.0f) << c.name << ": up still points up";
+    }
+
+    // After pitching a quarter and turning about, pitching back still turns the camera.
+    boost::intrusive_ptr<Camera> camera = Make<Camera>({});
+    Send(*camera, "RotateX", boost::any(pi / 4.0f));
+    Send(*camera, "RotateY", boost::any(pi));
+    Send(*camera, "RotateX", boost::any(-pi / 4.0f));
+    EXPECT_TRUE(VectorNear(camera->GetDirection(), {0, 0, -1}, 1e-5f));
+    EXPECT_TRUE(VectorNear(camera->GetUp(), {0, 1, 0}, 1e-5f));
 }
 
 TEST_F(CameraFixture, FollowFixedPositionRecomputesTheDistanceEveryUpdate)

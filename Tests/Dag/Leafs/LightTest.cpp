@@ -117,3 +117,45 @@ TEST(LightTest, PoseKeysAndOperations)
     EXPECT_TRUE(light->IsAuxiliary());
     EXPECT_TRUE(light->GetVertices().empty());
 }
+
+namespace {
+
+// A light of a plug-in, derived from the light leaf.
+class DerivedLight : public Light {
+};
+
+} // namespace
+
+// A class derived from the light leaf gives light like the leaf itself: the sorter finds it as
+// the nearest light, as the light generator takes it.
+TEST(LightTest, DerivedLightIsALightToTheSorter)
+{
+    boost::intrusive_ptr<Sorter> sorter(new Sorter());
+    boost::intrusive_ptr<Light> derived(new DerivedLight());
+    derived->SetPosition({0.0f, 0.0f, 2.0f});
+    Enter(*derived, *sorter);
+    EXPECT_TRUE(Sorter::IsLightLeaf(*derived));
+
+    boost::intrusive_ptr<IDrawable> mesh(new TestDrawable("mesh", Vector3<float>(0.0f, 0.0f, 0.0f)));
+    const auto nearest = sorter->GetNearestLights(mesh, 1);
+    ASSERT_EQ(nearest.size(), 1u);
+    EXPECT_EQ(nearest[0].get(), static_cast<IDrawable*>(derived.get()));
+}
+
+// A zero direction, by key or by operation, looks along +z as the transform does: the direction
+// the shaders read and the transform agree.
+TEST(LightTest, ZeroDirectionLooksAlongZAndSaysSo)
+{
+    const Vector3<float> zero(0.0f, 0.0f, 0.0f);
+    boost::intrusive_ptr<Light> keyed = Make<Light>({{"Position", boost::any(Vector3<float>(1.0f, 2.0f, 3.0f))},
+                                                     {"Direction", boost::any(zero)}});
+    boost::intrusive_ptr<Light> turned = LightAt({1.0f, 2.0f, 3.0f});
+    turned->SetDirection({1.0f, 0.0f, 0.0f});
+    turned->SetDirection(zero);
+    for (Light* light : {keyed.get(), turned.get()}) {
+        EXPECT_EQ(light->GetDirection(), Vector3<float>(0.0f, 0.0f, 1.0f));
+        EXPECT_TRUE(VectorNear(Vl::Orrel::Dag::Leafs::RowOf(light->GetTransform(), 2),
+                               light->GetDirection(), 1e-6f));
+        EXPECT_TRUE(VectorNear(TranslationOf(light->GetTransform()), {1.0f, 2.0f, 3.0f}, 1e-6f));
+    }
+}

@@ -2,10 +2,13 @@
 
 #include "Orrel/Dag/Leafs/Link.h"
 
+#include "Dag/Groups/GroupScene.h"
 #include "Dag/Leafs/LeafActors.h"
 #include "Dag/RenderWalk.h"
 
 #include "Orrel/Dag/Context/TransformStack.h"
+#include "Orrel/Dag/Groups/Group.h"
+#include "Orrel/Dag/Groups/TransformGroup.h"
 #include "Orrel/Dag/visitors/ChainLink.h"
 #include "Orrel/Dag/visitors/SceneVisitor.h"
 
@@ -124,4 +127,49 @@ TEST(LinkTest, TargetKeyBindsOnlyAGroup)
               static_cast<IGroup*>(group.get()));
     EXPECT_EQ(Make<Link>({{"Target", Id("Other")}})->GetTarget(), nullptr);
     EXPECT_EQ(Make<Link>({{"Target", Id("Missing")}})->GetTarget(), nullptr);
+}
+
+namespace {
+
+// A shared group { box leaf from -1 to 1 } linked in at x = 0 and at x = 100, under a root
+// group, with the links' places in the given order. The camera keeps x < 50.
+struct TwoPlaces {
+    explicit TwoPlaces(bool inViewFirst)
+    {
+        boost::intrusive_ptr<INode> leafNode(leaf);
+        shared->AddChild(leafNode);
+        for (float x : inViewFirst ? std::vector<float>{0.0f, 100.0f} : std::vector<float>{100.0f, 0.0f}) {
+            boost::intrusive_ptr<Vl::Orrel::Dag::Groups::TransformGroup> place(
+                new Vl::Orrel::Dag::Groups::TransformGroup());
+            place->SetPosition({x, 0.0f, 0.0f});
+            boost::intrusive_ptr<INode> link(LinkTo(shared));
+            place->AddChild(link);
+            boost::intrusive_ptr<INode> placeNode(place);
+            root->AddChild(placeNode);
+        }
+        walk.testCamera->frustum = KeepXAbove(-1.0e9f);
+        walk.testCamera->frustum.planes[0] = Vl::Core::Math::Plane<float>(-1.0f, 0.0f, 0.0f, 50.0f);
+        walk.AddRenderFunctions();
+    }
+    ~TwoPlaces() { root->RemoveAllChildren(); shared->RemoveAllChildren(); }
+
+    boost::intrusive_ptr<GroupsTest::BoxLeaf> leaf{
+        new GroupsTest::BoxLeaf("mesh", Box<float>(-1.0f, -1.0f, -1.0f, 1.0f, 1.0f, 1.0f))};
+    boost::intrusive_ptr<IGroup> shared{new Vl::Orrel::Dag::Groups::Group()};
+    boost::intrusive_ptr<IGroup> root{new Vl::Orrel::Dag::Groups::Group()};
+    RenderWalk walk;
+};
+
+} // namespace
+
+// A group shown through two links is culled per place: the link in view shows it, the link out
+// of view hides nothing of it, whichever of the two places comes first in the walk.
+TEST(LinkTest, TargetShowsWhereverALinkToItIsInViewWhateverTheOrder)
+{
+    for (bool inViewFirst : {true, false}) {
+        TwoPlaces scene(inViewFirst);
+        scene.walk.Walk(scene.root);
+        ASSERT_EQ(scene.leaf->entered.size(), 1u) << "in view first: " << inViewFirst;
+        EXPECT_EQ(TranslationOf(scene.leaf->entered[0]), Vector3<float>(0.0f, 0.0f, 0.0f));
+    }
 }

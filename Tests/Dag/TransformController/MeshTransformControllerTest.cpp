@@ -3,6 +3,8 @@
 
 #include "Orrel/Dag/TransformController/MeshTransformController.h"
 
+#include "Orrel/Dag/Leafs/Camera.h"
+
 #include "Dag/TransformController/ControllerActors.h"
 
 #include "Core/Debug/LogCapture.h"
@@ -157,4 +159,23 @@ TEST_F(MeshControllerFixture, BindingLogsAndUnsetSpeedMovesAtTheDefaultSpeed)
     ASSERT_EQ(mesh->transforms.size(), 1u);
     EXPECT_TRUE(VectorNear(TranslationOf(mesh->transforms[0]),
                            {1.0f, 2.0f, 3.0f + Vl::Orrel::Dag::TransformControllers::DefaultSpeed}));
+}
+
+// Bound to a camera, the controller moves the camera's pose in the world, not its view matrix:
+// one key press moves the eye one step along the axis and keeps where it looks.
+TEST_F(MeshControllerFixture, CameraTargetMovesFromItsWorldPose)
+{
+    boost::intrusive_ptr<Vl::Orrel::Dag::Leafs::Camera> camera = Make<Vl::Orrel::Dag::Leafs::Camera>(
+        {{"Position", boost::any(Vector3<float>(0.0f, 6.0f, -10.0f))},
+         {"Direction", boost::any(Vector3<float>(0.0f, -0.5f, 1.0f))}});
+    camera->SetId("Eye");
+    camera->SetViewportSize(800, 600);
+    const Vector3<float> direction = camera->GetDirection();
+
+    auto controller =
+        Make<MeshTransformController>({{"Target", Id("Eye")}, {"Speed", boost::any(2.0f)}});
+    HeldKeys held{31};
+    controller->Update(0.5f);
+    EXPECT_TRUE(VectorNear(camera->GetPosition(), {0.0f, 6.0f, -9.0f}, 1e-5f));
+    EXPECT_TRUE(VectorNear(camera->GetDirection(), direction, 1e-5f));
 }

@@ -1,6 +1,7 @@
 // A test plug-in for the host: the actor HostTest::Probe, which reports through the log what the
-// host did with it (properties, binding, updates, messages), can be told to stop or fail, and
-// logs one more message at a chosen code.
+// host did with it (properties, binding, updates, messages), can be told to stop or fail, logs
+// one more message at a chosen code, and in its first frame sends its target the float messages
+// of "Sends".
 
 #include "Core/Debug/Exception.h"
 #include "Core/Debug/Log.h"
@@ -11,6 +12,7 @@
 #include "Core/Reflection/QueryInterfaceOf.h"
 
 #include <boost/intrusive_ptr.hpp>
+#include <locale>
 #include <sstream>
 
 namespace HostTest {
@@ -58,6 +60,9 @@ public:
         line << "Probe " << GetId().GetText() << " frame " << mFrames << " dt " << seconds;
         VL_LOG(1, line.str());
         if (auto target = Vl::Core::Engine::FindActor(mTarget)) {
+            if (mFrames == 0) {
+                SendFloats(*target);
+            }
             target->SendMsg(GetId(), "Ping", boost::any(float(mFrames)));
         }
         ++mFrames;
@@ -80,6 +85,24 @@ public:
     std::string Describe() const override { return "probe " + GetId().GetText(); }
 
 private:
+    // Sends the messages of "Sends" ("Name value; Name value", values as float) to the target.
+    void SendFloats(Actor& target)
+    {
+        std::istringstream sends(mSends);
+        sends.imbue(std::locale::classic());
+        for (std::string one; std::getline(sends, one, ';');) {
+            std::istringstream parts(one);
+            parts.imbue(std::locale::classic());
+            std::string message;
+            float value = 0.0f;
+            if (parts >> message >> value) {
+                boost::any held(value);
+                target.SendMsg(GetId(), message, held);
+            }
+        }
+    }
+
+
     Identifier mTarget = Identifier("Null");
     float mSpeed = 1.0f;
     int mCount = 0;
@@ -89,6 +112,7 @@ private:
     int mStopAfter = 0;
     std::string mFailIn;
     int mLogCode = 0;
+    std::string mSends;
     int mFrames = 0;
     boost::intrusive_ptr<IProbe> mTargetProbe;
 };
@@ -106,6 +130,7 @@ public:
         AddProperty("StopAfter", &Probe::mStopAfter);
         AddProperty("FailIn", &Probe::mFailIn);
         AddProperty("LogCode", &Probe::mLogCode);
+        AddProperty("Sends", &Probe::mSends);
         AddInterface<IProbe>();
     }
 };

@@ -247,7 +247,9 @@ int Group::Accept(boost::intrusive_ptr<ISceneVisitor>& visitor)
 
 bool Group::IsVisible()
 {
-    return mVisible;
+    // A disabled group hides its whole subtree from every walk, also where nothing culls it
+    // (a root without boxes, or a group below one).
+    return mVisible && IsActive();
 }
 
 void Group::SetVisible(bool visible)

@@ -40,6 +40,8 @@ public:
     // --- ISceneGraphObject
     // Hands every child, in index order, to the visitor's Visit; answers the child count.
     int Accept(boost::intrusive_ptr<ISceneVisitor>& visitor) override;
+    // The visible flag, and false whenever the group is disabled (SetEnabled false), so that no
+    // walk enters a disabled group, culled or not.
     bool IsVisible() override;
     void SetVisible(bool visible) override;
     // Marks the group visible, then: World/WorldCulling, the union of the children's boxes of that

@@ -37,8 +37,8 @@ public:
     // Group::Configure (attaching), then with reload false: converts the angle to radians and
     // builds the matrix from the rotation (the direction becomes the matrix's third row), or,
     // for an angle within +-0.0001, from the direction (the rotation is read back from the
-    // matrix). Throws Vl::Core::Debug::Exception when the direction branch meets a direction
-    // that is zero or parallel to the y axis, which has no orientation to build.
+    // matrix). In the direction branch a direction parallel to the y axis takes z as its up
+    // axis, and a zero direction leaves the identity orientation and becomes (0, 0, 1).
     void Configure(boost::shared_ptr<Vl::Core::Data::Chunk>& chunk, bool reload) override;
     void InitializeMessageMap() override;
 
@@ -60,7 +60,8 @@ public:
     // direction is left as it is.
     void SetRotation(const Vl::Core::Math::Quaternion<float>& rotation) override;
     // Direction and the matrix (oriented by it, scaled columns); the rotation and quaternion are
-    // read back. A direction that is zero or parallel to the y axis is ignored (the pose stays).
+    // read back. A direction parallel to the y axis takes z as its up axis; a zero direction
+    // turns the group to the identity orientation, looking along +z, and becomes (0, 0, 1).
     void SetDirection(const Vl::Core::Math::Vector3<float>& direction) override;
     // The matrix; position, rotation, quaternion, direction (third row) and scale (row lengths)
     // are read back from it.

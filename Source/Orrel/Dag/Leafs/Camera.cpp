@@ -1,9 +1,12 @@
 #include "Orrel/Dag/Leafs/Camera.h"
 
+#include "Orrel/Dag/BoundsType.h"
 #include "Orrel/Dag/CurrentDevice.h"
 #include "Orrel/Dag/ICameraController.h"
+#include "Orrel/Dag/IGroup.h"
 #include "Orrel/Dag/IUniverse.h"
 #include "Orrel/Dag/Leafs/PoseMath.h"
+#include "Orrel/Dag/visitors/TransformGroupOf.h"
 #include "Orrel/Rendering/IDevice.h"
 
 #include "Core/Debug/Exception.h"
@@ -11,7 +14,10 @@
 #include "Core/Reflection/QueryInterfaceOf.h"
 
 #include <cmath>
+#include <limits>
+#include <sstream>
 #include <string>
+#include <unordered_set>
 
 namespace Vl::Orrel::Dag::Leafs {
 
@@ -37,6 +43,39 @@ constexpr ModeName ModeNames[] = {
     {"Free", Free},
     {"Physics", Physics},
 };
+
+// A box with an extent somewhere: neither the empty box nor the one spanning all of space.
+bool IsBounded(const Vl::Core::Math::Box<float>& box)
+{
+    const float largest = std::numeric_limits<float>::max();
+    for (int axis = 0; axis < 3; ++axis) {
+        if (!(box.min[axis] <= box.max[axis]) || !(box.min[axis] > -largest) ||
+            !(box.max[axis] < largest)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool IsEmptyBox(const Vl::Core::Math::Box<float>& box)
+{
+    return box.min.x > box.max.x || box.min.y > box.max.y || box.min.z > box.max.z;
+}
+
+// The matrix the walk places the node with: the product of the transform groups above it, by
+// its parents (a node reached through links has several places; its own parents give one).
+Matrix WorldOf(INode& node)
+{
+    Matrix world;
+    std::unordered_set<IGroup*> seen;
+    for (IGroup* group = node.GetParent().get(); group != nullptr && seen.insert(group).second;
+         group = group->GetParent().get()) {
+        if (IDrawable* place = Visitors::TransformGroupOf(group)) {
+            world = place->GetTransform() * world;
+        }
+    }
+    return world;
+}
 
 bool ModeFromName(const std::string& name, int& mode)
 {
@@ -94,13 +133,14 @@ void Camera::Configure(boost::shared_ptr<Vl::Core::Data::Chunk>& chunk, bool rel
     if (reload) {
         return;
     }
+    CheckConfiguredValues();
 
     if (!GetParentId().IsNull()) {
         boost::intrusive_ptr<Vl::Core::Engine::Actor> actor = Vl::Core::Engine::FindActor(GetParentId());
         if (actor) {
             boost::intrusive_ptr<IDrawable> target =
                 Vl::Core::Reflection::QueryInterfaceOf<IDrawable>(actor);
-            if (!target) {
+            if (!target || FollowsThisCamera(target.get())) {
                 VL_THROW("Can not set target for camera!");
             }
             mTarget = target;
@@ -125,6 +165,51 @@ void Camera::Configure(boost::shared_ptr<Vl::Core::Data::Chunk>& chunk, bool rel
     if (!ModeFromName(mModeName.GetText(), mMode)) {
         VL_THROW("Cannot set mode for camera!");
     }
+}
+
+void Camera::CheckConfiguredValues() const
+{
+    // Planes or numbers that give no projection would render nothing but the clear colour.
+    const std::string name = "Camera '" + GetId().GetText() + "': ";
+    const auto text = [](float value) {
+        std::ostringstream stream;
+        stream << value;
+        return stream.str();
+    };
+    const auto checkVector = [&name, &text](const char* key, const Vector3& v) {
+        if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.z)) {
+            VL_THROW(name + "\"" + key + "\" (" + text(v.x) + ";" + text(v.y) + ";" + text(v.z) +
+                     ") is not a finite vector");
+        }
+    };
+    checkVector("Position", mPosition);
+    checkVector("Direction", mDirection);
+    checkVector("Up", mUp);
+    checkVector("TargetOffset", mTargetOffset);
+    if (!std::isfinite(mDistance)) {
+        VL_THROW(name + "\"Distance\" " + text(mDistance) + " is not a finite number");
+    }
+    if (!std::isfinite(mFarPlane) || !(mNearPlane > 0.0f) || !(mNearPlane < mFarPlane)) {
+        VL_THROW(name + "\"NearPlane\" " + text(mNearPlane) + " and \"FarPlane\" " +
+                 text(mFarPlane) + " give no view: the near plane must lie above 0 and below "
+                 "the far plane, and both must be finite");
+    }
+}
+
+bool Camera::FollowsThisCamera(IDrawable* target) const
+{
+    // The camera itself, or a camera that follows it (directly or along a chain of cameras):
+    // its eye would chase its own position every frame.
+    std::unordered_set<IDrawable*> seen;
+    while (target != nullptr && seen.insert(target).second) {
+        auto* camera = dynamic_cast<const Camera*>(target);
+        if (camera == this) {
+            return true;
+        }
+        auto* other = dynamic_cast<ICamera*>(target);
+        target = other != nullptr ? other->GetTarget().get() : nullptr;
+    }
+    return false;
 }
 
 void Camera::InitializeMessageMap()
@@ -208,6 +293,20 @@ void Camera::SetTransform(const Matrix& transform)
     mDirection = RowOf(transform, 2);
     mPosition = RowOf(transform, 3);
     Update();
+}
+
+Matrix Camera::GetWorldPose() const
+{
+    Vector3 direction = mDirection;
+    direction.Normalize();
+    Vector3 up = mUp;
+    up.Normalize();
+    Matrix pose = LookAtMatrix(mPosition, direction, up);
+    if (!InverseAffineChecked(pose)) {
+        pose = Matrix();
+        pose.SetTranslation(mPosition.x, mPosition.y, mPosition.z);
+    }
+    return pose;
 }
 
 const std::vector<Vector3>& Camera::GetTriangleVertices()
@@ -316,8 +415,13 @@ void Camera::OnRotateY(const Vl::Core::Engine::Identifier&, boost::any& value)
     const float angle = boost::any_cast<float>(value);
     const float c = std::cos(angle);
     const float s = std::sin(angle);
-    const Vector3 d = mDirection;
-    mDirection = Vector3(d.x * c + d.z * s, d.y, d.z * c - d.x * s);
+    // Up turns with the direction: turning a pitched camera about the world's y axis must not
+    // roll its horizon, nor leave up along the direction, where RotateX has no axis left.
+    const auto turned = [c, s](const Vector3& v) {
+        return Vector3(v.x * c + v.z * s, v.y, v.z * c - v.x * s);
+    };
+    mDirection = turned(mDirection);
+    mUp = turned(mUp);
 }
 
 void Camera::OnRotateX(const Vl::Core::Engine::Identifier&, boost::any& value)
@@ -357,13 +461,30 @@ void Camera::OnSetMode(const Vl::Core::Engine::Identifier&, boost::any& value)
 // -------------------------------------------------------------------------------------------
 // Update
 
+void Camera::PlaceUnwalkedTarget()
+{
+    // Before its first walk a mesh has neither a world box nor a world pose: its box is
+    // computed here at its place under its parents, as the walk will compute it, so that the
+    // first frame already looks at it.
+    auto* node = dynamic_cast<INode*>(mTarget.get());
+    if (node != nullptr && IsEmptyBox(node->GetBounds(LastComputed, Matrix())) &&
+        node->HasBounds(WorldCulling)) {
+        node->GetBounds(WorldCulling, WorldOf(*node));
+    }
+}
+
 Vector3 Camera::TargetCentre()
 {
-    return mTarget->GetBounds(3, Matrix()).GetCenter();
+    const Vl::Core::Math::Box<float>& box = mTarget->GetBounds(LastComputed, Matrix());
+    // Lights, particle systems and cameras answer all of space: their position is the point.
+    return IsBounded(box) ? box.GetCenter() : mTarget->GetPosition();
 }
 
 void Camera::Update()
 {
+    if (mTarget) {
+        PlaceUnwalkedTarget();
+    }
     switch (mMode) {
     case Physics:
         if (!UpdatePhysics()) {

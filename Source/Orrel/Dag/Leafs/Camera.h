@@ -20,7 +20,8 @@ namespace Vl::Orrel::Dag::Leafs {
 //
 // Messages: "SetDirection" (Vector3), "RotateY", "RotateX", "SetDistance", "AddDistance" (float;
 // radians for the rotations), "SetTargetOffset" (Vector3), "SetMode" (std::string). They change
-// the stored values only; the next Update shows them.
+// the stored values only; the next Update shows them. "RotateY" turns direction and up about the
+// world's y axis, "RotateX" about up x direction, so no sequence of the two rolls the camera.
 //
 // Until the universe passes a viewport size the camera uses the current device's back-buffer
 // size, or 640 x 480 without a device. Before its first Update the projections are the identity
@@ -35,10 +36,12 @@ public:
     const Vl::Core::Reflection::IType& GetType() const override;
 
     // The actor's Configure (not the Leaf's: a camera is not attached under a group), then
-    // (reload false): the target from "Parent" (an actor without IDrawable throws "Can not set
-    // target for camera!"; no such actor logs "Warning: No valid target set for camera!"), the
-    // universe (no actor or no IUniverse throws "Can not attach camera to universe!"), the mode
-    // (an unknown name throws "Cannot set mode for camera!").
+    // (reload false): the target from "Parent" (an actor without IDrawable, the camera itself or
+    // a camera that follows it throws "Can not set target for camera!"; no such actor logs
+    // "Warning: No valid target set for camera!"), the universe (no actor or no IUniverse
+    // throws "Can not attach camera to universe!"), the mode (an unknown name throws "Cannot set
+    // mode for camera!"). Before all that, values that give no view are refused
+    // (CheckConfiguredValues).
     void Configure(boost::shared_ptr<Vl::Core::Data::Chunk>& chunk, bool reload) override;
     void InitializeMessageMap() override;
 
@@ -84,6 +87,11 @@ public:
     // the mode.
     void OnSetMode(const Vl::Core::Engine::Identifier& sender, boost::any& value);
 
+    // The camera's pose in the world, as other drawables answer GetTransform: rows right, up,
+    // direction and eye position (the inverse of the view built from the current values, so it
+    // holds before the first Update too). SetTransform of it leaves the camera where it is.
+    Vl::Core::Math::Matrix4x4<float> GetWorldPose() const;
+
     // --- State for callers and tests.
     int GetMode() const { return mMode; }
     void SetTarget(const boost::intrusive_ptr<IDrawable>& target) { mTarget = target; }
@@ -97,12 +105,23 @@ public:
     void SetPerspective(float nearPlane, float farPlane, float fieldOfView);
 
 private:
+    // Throws Vl::Core::Debug::Exception, naming the camera, the key and the value, for a
+    // "Position", "Direction", "Up", "TargetOffset" or "Distance" that is not finite, and for
+    // planes that give no projection (near plane not above 0 or not below a finite far plane).
+    void CheckConfiguredValues() const;
+    // True when the drawable is this camera or a camera that follows it, directly or not.
+    bool FollowsThisCamera(IDrawable* target) const;
     void UpdateFollowFixedPosition();
     void UpdateFollowFixedDirection();
     void UpdateFree();
     // False while no controller is reachable: the view stays frozen.
     bool UpdatePhysics();
     void UpdateView();
+    // A target scene node that has never been walked (no world box yet) gets its world box, and
+    // with it its world pose, at its place under its parents.
+    void PlaceUnwalkedTarget();
+    // The point the follow modes look at: the centre of the target's last world box; for a
+    // target without a box of its own (light, particle system, camera), its position.
     Vl::Core::Math::Vector3<float> TargetCentre();
 
     boost::intrusive_ptr<IDrawable> mTarget;

@@ -14,6 +14,7 @@ using Matrix = Vl::Core::Math::Matrix4x4<float>;
 using Vector3 = Vl::Core::Math::Vector3<float>;
 
 const Vector3 LightUp{0.0f, 1.0f, 0.0f};
+const Vector3 LightForward{0.0f, 0.0f, 1.0f};
 const Vl::Core::Math::Vector4<float> MarkerColour{1.0f, 1.0f, 0.2f, 1.0f};
 
 } // namespace
@@ -52,9 +53,14 @@ Light::~Light() = default;
 
 void Light::ApplyDirection()
 {
+    // A zero direction gives nothing to look along: like a transform group, the light then looks
+    // along +z, and says so, so that shaders never get a zero light direction.
+    if (mDirection.Dot(mDirection) == 0.0f) {
+        mDirection = LightForward;
+    }
     Matrix transform = LookAtMatrix(mPosition, mDirection, LightUp);
     if (!InverseAffineChecked(transform)) {
-        // A zero direction has no view: the light keeps its pose.
+        // A direction that is not a number has no view: the light keeps its pose.
         return;
     }
     mTransform = transform;

@@ -39,7 +39,7 @@ public:
     // The transform becomes the rotation alone, which puts the light at the origin.
     void SetRotation(const Vl::Core::Math::Quaternion<float>& rotation) override;
     // Rebuilds the transform looking along the direction (up (0, 1, 0), another axis when the
-    // direction is vertical) and the rotation from it.
+    // direction is vertical) and the rotation from it. A zero direction becomes (0, 0, 1).
     void SetDirection(const Vl::Core::Math::Vector3<float>& direction) override;
     // The whole pose from the matrix: rotation, direction (third row), position (fourth row).
     void SetTransform(const Vl::Core::Math::Matrix4x4<float>& transform) override;

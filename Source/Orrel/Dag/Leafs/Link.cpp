@@ -1,5 +1,6 @@
 #include "Orrel/Dag/Leafs/Link.h"
 
+#include "Orrel/Dag/BoundsType.h"
 #include "Orrel/Dag/Groups/Group.h"
 #include "Orrel/Dag/Groups/IsBoxInFrustum.h"
 #include "Orrel/Dag/IGroup.h"
@@ -154,9 +155,16 @@ void Link::Cull(const Vl::Core::Math::Frustum<float>& frustum,
         return;
     }
     SetVisible(true);
-    if (mTarget) {
-        mTarget->Cull(frustum, world);
+    if (!mTarget) {
+        return;
     }
+    // The target keeps the boxes of the last place the bounds step reached it through; another
+    // link to it may have come later. Its boxes are brought to this place first, so that it is
+    // culled where this link puts it.
+    if (mTarget->HasBounds(WorldCulling)) {
+        mTarget->GetBounds(WorldCulling, world);
+    }
+    mTarget->Cull(frustum, world);
 }
 
 boost::intrusive_ptr<IGroup>& Link::GetTarget()

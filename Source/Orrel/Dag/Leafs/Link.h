@@ -34,8 +34,9 @@ public:
                                                 const Vl::Core::Math::Matrix4x4<float>& world) override;
     // Types 1 and 2 with a target: the target's answer; otherwise false.
     bool HasBounds(int boundsType) override;
-    // Hidden when the link box lies outside the frustum; otherwise visible, and the target is
-    // culled with the same frustum and matrix.
+    // Hidden when the link box lies outside the frustum; otherwise visible, and the target's
+    // boxes are computed again for this place (world) before it is culled with the same frustum
+    // and matrix, so a target shown through several links is culled per place.
     void Cull(const Vl::Core::Math::Frustum<float>& frustum,
               const Vl::Core::Math::Matrix4x4<float>& world) override;
 

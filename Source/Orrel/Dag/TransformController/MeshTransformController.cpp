@@ -1,6 +1,7 @@
 #include "Orrel/Dag/TransformController/MeshTransformController.h"
 
 #include "Orrel/Dag/IDrawable.h"
+#include "Orrel/Dag/Leafs/Camera.h"
 #include "Orrel/Dag/TransformController/PlacementText.h"
 
 #include "Core/Debug/Log.h"
@@ -75,7 +76,12 @@ void MeshTransformController::Configure(boost::shared_ptr<Vl::Core::Data::Chunk>
     }
     VL_LOG(1, "Set target for transformcontroller");
     mTarget = drawable;
-    mKept = mTarget->GetTransform();
+    // A camera answers its view matrix as its transform; what is moved is its pose in the world.
+    if (auto* camera = dynamic_cast<Leafs::Camera*>(drawable.get())) {
+        mKept = camera->GetWorldPose();
+    } else {
+        mKept = mTarget->GetTransform();
+    }
 }
 
 void MeshTransformController::Update(float seconds)

@@ -16,7 +16,7 @@ namespace Vl::Orrel::Dag::TransformControllers {
 // (units per second, DefaultSpeed when not given).
 //
 // Configure keeps a copy of the target's transform (the kept matrix; the identity before a
-// target is bound). Each update, for every held key in this order, with d = seconds x speed:
+// target is bound); for a camera, whose transform is its view matrix, its pose in the world. Each update, for every held key in this order, with d = seconds x speed:
 //   31 (P) z + d, 30 (O) z - d, 27 (L) y + d, 26 (K) y - d, 28 (M) x + d, 29 (N) x - d
 // the kept matrix's translation moves and the target's SetTransform receives the kept matrix.
 // Key 79 (Insert), with or without a target, puts on the clipboard

@@ -12,8 +12,21 @@
 
 namespace Vl::Orrel::Dag::Visitors {
 
+namespace {
+
+bool IsFinite(const Vl::Core::Math::Vector3<float>& v)
+{
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+} // namespace
+
 bool RayMeetsBox(const Ray& ray, const Vl::Core::Math::Box<float>& box, float& distance)
 {
+    // A ray that is not made of numbers meets nothing (its points would not be numbers either).
+    if (!IsFinite(ray.origin) || !IsFinite(ray.direction)) {
+        return false;
+    }
     if (!(box.min.x <= box.max.x && box.min.y <= box.max.y && box.min.z <= box.max.z)) {
         return false;
     }
@@ -55,8 +68,11 @@ int AddRayHit(IChainLink& link, const Ray& ray,
     if (RayMeetsBox(ray, box, distance)) {
         const Vl::Core::Math::Vector3<float>& o = ray.origin;
         const Vl::Core::Math::Vector3<float>& d = ray.direction;
-        link.GetRayHits().emplace_back(o.x + distance * d.x, o.y + distance * d.y,
-                                       o.z + distance * d.z);
+        const Vl::Core::Math::Vector3<float> hit(o.x + distance * d.x, o.y + distance * d.y,
+                                                 o.z + distance * d.z);
+        if (IsFinite(hit)) {
+            link.GetRayHits().push_back(hit);
+        }
     }
     return 0;
 }
