@@ -56,7 +56,7 @@ std::vector<unsigned> WeldedIndices(const std::vector<MeshVertex>& vertices)
 
 TEST(WeldIndexTest, PairsWeldWithinTheToleranceOnYAndZAndOnlyOnEqualX)
 {
-    const float cell = std::ldexp(1.0f, -31); // a cell border of the index
+    const float cell = std::ldexp(3.0f, -32); // a cell border of the index
     struct Case {
         const char* name;
         MeshVertex first;
@@ -85,7 +85,7 @@ TEST(WeldIndexTest, TheFirstEqualVertexWinsAcrossCells)
 {
     // Two vertices on either side of a cell border that do not weld with each other; a third
     // between them welds with both and takes the one given first, in the higher cell.
-    const float border = std::ldexp(1.0f, -31);
+    const float border = std::ldexp(3.0f, -32); // cells are centred on multiples of 2^-31
     const std::vector<MeshVertex> vertices = {At(2, border + 7e-11f, 0), At(2, border - 7e-11f, 0),
                                               At(2, border, 0)};
     EXPECT_EQ(WeldedIndices(vertices), (std::vector<unsigned>{0, 1, 0}));
@@ -97,12 +97,13 @@ TEST(WeldIndexTest, WeldsLikeAPlainScanOnWallsFloorsAndAttributes)
     // vertices that differ only in a uv, shuffled.
     std::mt19937 random(11);
     std::vector<MeshVertex> vertices;
-    const float nearZero[] = {0.0f, -0.0f, 5e-11f, -5e-11f, 1e-10f, 2e-10f, 4.6e-10f, 4.7e-10f};
+    const float nearZero[] = {0.0f,    -0.0f,   5e-11f,  -5e-11f, 1e-10f,
+                              2e-10f,  4.6e-10f, 4.7e-10f, 6.9e-10f, 7.0e-10f};
     for (int i = 0; i < 20; ++i) {
         for (int j = 0; j < 20; ++j) {
             vertices.push_back(At(3, float(i) * 0.5f, float(j) * 0.25f));
             vertices.push_back(At(float(i) * 0.5f, float(j) * 0.25f, 0));
-            MeshVertex cloud = At(1, nearZero[i % 8], nearZero[j % 8]);
+            MeshVertex cloud = At(1, nearZero[i % 10], nearZero[j % 10]);
             cloud.uvSets.push_back(Vector3<float>(float(j % 2), 0, 0));
             vertices.push_back(cloud);
         }

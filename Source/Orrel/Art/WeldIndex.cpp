@@ -23,12 +23,13 @@ std::uint32_t Bits(float value)
     return bits;
 }
 
+// Cells centred on round values: a coordinate of 0 spans one cell only.
 std::int64_t FineCellOf(double value)
 {
-    return std::int64_t(std::floor(value / FineCell));
+    return std::int64_t(std::floor(value / FineCell + 0.5));
 }
 
-// A coarse value's cell is its bit pattern, away from every fine cell (|fine cell| < 2^23).
+// A coarse value's cell is its bit pattern, away from every fine cell (|fine cell| <= 2^23).
 std::int64_t CoarseCellOf(float value)
 {
     const std::int64_t bits = std::int64_t(Bits(std::fabs(value)));

@@ -31,7 +31,7 @@ namespace {
 // lookup spans at most two cells per axis.
 constexpr double FineRange = 1.0 / 256.0;
 constexpr double FineCell = 1.0 / 268435456.0; // 2^-28, 3.7e-9
-// Fine cells lie in (-FineCells, FineCells); coarse ones beyond.
+// Fine cells lie in [-FineCells, FineCells]; coarse ones beyond (sharing the border cells).
 constexpr std::int64_t FineCells = std::int64_t(FineRange / FineCell);
 // Dropping this many of a double's bits leaves cells of 2^-19 to 2^-18 of the coordinate.
 constexpr int CoarseShift = 33;
@@ -125,16 +125,19 @@ private:
         if (std::isnan(value)) {
             return NanCell;
         }
+        // Cells are centred on round values (0, whole numbers), which then span one cell only.
         const double magnitude = std::fabs(value);
         if (magnitude < FineRange) {
-            return std::int64_t(std::floor(value / FineCell));
+            return std::int64_t(std::floor(value / FineCell + 0.5));
         }
         std::uint64_t bits;
         std::uint64_t rangeBits;
         std::memcpy(&bits, &magnitude, sizeof bits);
         std::memcpy(&rangeBits, &FineRange, sizeof rangeBits);
-        const std::int64_t coarse = FineCells + std::int64_t((bits - rangeBits) >> CoarseShift);
-        return value < 0 ? -coarse - 1 : coarse;
+        const std::uint64_t halfCell = std::uint64_t(1) << (CoarseShift - 1);
+        const std::int64_t coarse =
+            FineCells + std::int64_t((bits - rangeBits + halfCell) >> CoarseShift);
+        return value < 0 ? -coarse : coarse;
     }
 
     static Cell CellOf(const Vector3<float>& p)
