@@ -114,7 +114,8 @@ TEST(DocumentTest, RefusedSaveLeavesTheOldFileByteForByte)
 TEST(DocumentTest, FolderGivenAsDocumentIsRefusedNamingIt)
 {
     const std::string folder = Vl::Tests::TempPath("scene.xml");
-    ASSERT_TRUE(std::filesystem::create_directory(folder));
+    std::filesystem::create_directories(folder);
+    ASSERT_TRUE(std::filesystem::is_directory(folder));
     Document document;
     document.SetRoot(MakeAsset());
     const auto message = [](const auto& action) {
