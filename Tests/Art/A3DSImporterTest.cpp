@@ -204,8 +204,9 @@ TEST(A3DSImporterTest, SoundViewportFogAndBackgroundChunksImport)
 
 // lib3ds walks sub-chunks trusting their lengths: one of length 0 never moves its walk on (and
 // each turn of a viewport's walk grows its view list), and one it reads at another place than
-// the check looked at is not checked at all. Such files are refused before lib3ds reads them.
-TEST(A3DSImporterTest, StallingViewportFogAndBackgroundChunksAreRefused)
+// the check looked at is not checked at all; a gradient of more colours than it keeps, or a name
+// longer than it keeps, fails its reading. Such files are refused before lib3ds reads them.
+TEST(A3DSImporterTest, ChunksThatStallOrFailLib3dsAreRefused)
 {
     const std::string stall = Word3ds(0x7012) + Dword3ds(0);
     // A fog layer whose flag word the check once took for a sub-chunk of 65542 bytes: lib3ds
@@ -213,24 +214,35 @@ TEST(A3DSImporterTest, StallingViewportFogAndBackgroundChunksAreRefused)
     const std::string fogLayer =
         std::string(12, '\0') + Word3ds(0x0010) + Dword3ds(65542) + std::string(65536, '\0');
     const std::string colour = Chunk3ds(0x0010, std::string(12, '\0'));
+    // A material, then a keyframer header whose name is longer than lib3ds keeps: its reading
+    // fails after the material was read (and, lib3ds dropping the file, leaked).
+    const std::string longKeyframerName = Chunk3ds(
+        0x4D4D, Chunk3ds(0x3D3D, Chunk3ds(0xAFFF, Chunk3ds(0xA000, std::string("M\0", 2)))) +
+                    Chunk3ds(0xB000, Chunk3ds(0xB00A, Word3ds(5) + "ThirteenChars" +
+                                                          std::string(5, '\0'))));
     struct Case {
         const char* name;
-        std::string chunk;
+        std::string file;
         const char* fault;
     };
     const Case cases[] = {
-        {"viewport layout", Chunk3ds(0x7001, std::string(14, '\0') + stall), "0x7012"},
-        {"viewport layout without its words", Chunk3ds(0x7001, std::string(10, '\0')),
-         "0x7001 truncated"},
-        {"default view", Chunk3ds(0x3000, Word3ds(0x3010) + Dword3ds(0)), "0x3010"},
-        {"layered fog", Chunk3ds(0x2302, fogLayer), "0x0001"},
+        {"viewport layout", EditorFile3ds(Chunk3ds(0x7001, std::string(14, '\0') + stall)),
+         "0x7012"},
+        {"viewport layout without its words",
+         EditorFile3ds(Chunk3ds(0x7001, std::string(10, '\0'))), "0x7001 truncated"},
+        {"default view", EditorFile3ds(Chunk3ds(0x3000, Word3ds(0x3010) + Dword3ds(0))), "0x3010"},
+        {"layered fog", EditorFile3ds(Chunk3ds(0x2302, fogLayer)), "0x0001"},
         {"gradient of four colours",
-         Chunk3ds(0x1300, std::string(4, '\0') + colour + colour + colour + colour),
+         EditorFile3ds(Chunk3ds(0x1300, std::string(4, '\0') + colour + colour + colour + colour)),
          "more than 3 colours"},
+        {"keyframer name of 13 characters", longKeyframerName, "name longer than 12 characters"},
+        {"background bitmap name of 64 characters",
+         EditorFile3ds(Chunk3ds(0x1100, std::string(64, 'b') + std::string(1, '\0'))),
+         "name longer than 63 characters"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        WriteFile("stall.3ds", EditorFile3ds(c.chunk));
+        WriteFile("stall.3ds", c.file);
         const std::string message = ImportError("stall.3ds");
         EXPECT_EQ(message.rfind("Unable to read 3DS file: stall.3ds: ", 0), 0u) << message;
         EXPECT_NE(message.find(c.fault), std::string::npos) << message;

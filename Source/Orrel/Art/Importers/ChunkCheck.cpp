@@ -11,8 +11,12 @@ namespace {
 
 constexpr std::size_t HeaderSize = 6;
 constexpr int MaximumDepth = 64;
-// lib3ds keeps names in 64-byte buffers, terminator included.
+// lib3ds keeps names in 64-byte buffers, terminator included, and the keyframer's name in 13;
+// a longer name fails its reading, which then leaks what it had read.
 constexpr std::size_t MaximumNameLength = 63;
+constexpr std::size_t MaximumKeyframerNameLength = 12;
+// A box map names the maps of its six sides.
+constexpr int BoxMapNames = 6;
 // Flags, two unknown words and the key count that open a keyframer track.
 constexpr std::size_t TrackHeaderSize = 14;
 // The smallest key: its frame and its flag word.
@@ -38,6 +42,11 @@ enum : std::uint16_t {
     KeyframerData = 0xB000,
     NodeHeader = 0xB010,
     NodeId = 0xB030,
+    KeyframerHeader = 0xB00A,
+    InstanceName = 0xB011,
+    BitmapName = 0x1100,
+    ProjectorName = 0x4656,
+    BoxMap = 0x4190,
     Gradient = 0x1300,
     DefaultView = 0x3000,
     ViewportLayout = 0x7001,
@@ -311,9 +320,28 @@ private:
             }
             return true;
         case MaterialName:
-        case MapName: {
+        case MapName:
+        case BitmapName:
+        case ProjectorName:
+        case InstanceName: {
             std::size_t at = begin;
             return String(at, end);
+        }
+        case BoxMap: {
+            std::size_t at = begin;
+            for (int side = 0; side < BoxMapNames; ++side) {
+                if (!String(at, end)) {
+                    return false;
+                }
+            }
+            return true;
+        }
+        case KeyframerHeader: {
+            if (size < 2) {
+                return Fail("keyframer header truncated", begin);
+            }
+            std::size_t at = begin + 2;
+            return String(at, end, MaximumKeyframerNameLength);
         }
         default:
             break;
@@ -426,7 +454,7 @@ private:
     }
 
     // A zero-terminated name within [at, end); at moves past it.
-    bool String(std::size_t& at, std::size_t end)
+    bool String(std::size_t& at, std::size_t end, std::size_t longest = MaximumNameLength)
     {
         const std::size_t start = at;
         while (at < end && mBytes[at] != '\0') {
@@ -435,8 +463,8 @@ private:
         if (at >= end) {
             return Fail("unterminated name", start);
         }
-        if (at - start > MaximumNameLength) {
-            return Fail("name longer than 63 characters", start);
+        if (at - start > longest) {
+            return Fail("name longer than " + std::to_string(longest) + " characters", start);
         }
         ++at;
         return true;
