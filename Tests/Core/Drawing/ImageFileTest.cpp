@@ -203,15 +203,22 @@ TEST(ImageFileTest, TruncatedImagesAreRefused)
             }
         }
     }
-    // 118 bytes claiming 16384 x 16384 pixels.
+    // 118 bytes claiming 16384 x 16384 pixels, and a BMP cut inside its 40-byte header whose
+    // pixels would start at byte 32 (the decoder reads the missing header as zeros).
     std::string claim = MakeTga(5, 5, Pattern).substr(0, 118);
     claim[12] = claim[14] = 0;
     claim[13] = claim[15] = 0x40;
-    try {
-        LoadImageMemory(claim, "claim.tga");
-        ADD_FAILURE() << "the claim was believed";
-    } catch (const Vl::Core::Debug::Exception& e) {
-        EXPECT_NE(std::string(e.what()).find("truncated"), std::string::npos) << e.what();
+    std::string bmpClaim = MakeBmp(1792, 1, OpaquePattern).substr(0, 32);
+    bmpClaim[10] = 32;
+    bmpClaim[22] = char(0xff);
+    bmpClaim[23] = 0x27;
+    for (const auto& [name, bytes] : {std::pair{"claim.tga", claim}, std::pair{"claim.bmp", bmpClaim}}) {
+        try {
+            LoadImageMemory(bytes, name);
+            ADD_FAILURE() << name << ": the claim was believed";
+        } catch (const Vl::Core::Debug::Exception& e) {
+            EXPECT_NE(std::string(e.what()).find("truncated"), std::string::npos) << e.what();
+        }
     }
 }
 
