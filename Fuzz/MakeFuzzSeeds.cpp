@@ -197,6 +197,19 @@ int main(int argc, char** argv)
             return 1;
         }
     }
+    // The scene settings lib3ds walks into (viewport, views, fogs, background), in the editor
+    // section with a mesh and in the keyframer section.
+    std::string settings;
+    for (const std::string& chunk : SceneSettingChunks3ds()) {
+        settings += chunk;
+    }
+    // A file of an editor section of the settings followed by what the main chunk of a mesh
+    // file holds (its version and editor sections).
+    const std::string meshFile = ReadFile(folder3ds + "/textured.3ds");
+    WriteFile(folder3ds + "/scene-settings.3ds",
+              Chunk3ds(0x4D4D, Chunk3ds(0x3D3D, settings) + meshFile.substr(6)));
+    WriteFile(folder3ds + "/keyframer-settings.3ds", KeyframerFile3ds(settings));
+    written += 2;
     try {
         Vl::Orrel::Art::VariableSetList every = EveryVariableClass();
         Vl::Orrel::Art::ExportAsset(every, folderXvf + "/every-class.xvf");

@@ -31,27 +31,41 @@ boost::intrusive_ptr<S::Variable<T>> MakeVariable(S::VariableDesc desc, const st
     return variable;
 }
 
-// A height-field grid of side x side quads, two triangles each, with shared vertices.
-boost::shared_ptr<S::VariableSet> Grid(int side)
-{
+struct GridMesh {
     std::vector<Vec3> positions;
+    std::vector<unsigned int> triangles;
+};
+
+// A height-field grid of side x side quads, two triangles each, with shared vertices.
+GridMesh MakeGrid(int side)
+{
+    GridMesh mesh;
     for (int y = 0; y <= side; ++y) {
         for (int x = 0; x <= side; ++x) {
-            positions.push_back({float(x), float(y), float((x * 7 + y * 13) % 5) * 0.1f});
+            mesh.positions.push_back({float(x), float(y), float((x * 7 + y * 13) % 5) * 0.1f});
         }
     }
-    std::vector<unsigned int> triangles;
     const auto at = [side](int x, int y) { return unsigned(y * (side + 1) + x); };
     for (int y = 0; y < side; ++y) {
         for (int x = 0; x < side; ++x) {
-            triangles.insert(triangles.end(), {at(x, y), at(x + 1, y), at(x, y + 1),
-                                               at(x + 1, y), at(x + 1, y + 1), at(x, y + 1)});
+            mesh.triangles.insert(mesh.triangles.end(), {at(x, y), at(x + 1, y), at(x, y + 1),
+                                                         at(x + 1, y), at(x + 1, y + 1), at(x, y + 1)});
         }
     }
+    return mesh;
+}
+
+boost::shared_ptr<S::VariableSet> MeshSet(const GridMesh& mesh)
+{
     auto set = boost::shared_ptr<S::VariableSet>(new S::VariableSet());
-    set->Add(MakeVariable(S::VertexPositionDesc(), positions));
-    set->Add(MakeVariable(S::TriangleListDesc(), triangles));
+    set->Add(MakeVariable(S::VertexPositionDesc(), mesh.positions));
+    set->Add(MakeVariable(S::TriangleListDesc(), mesh.triangles));
     return set;
+}
+
+boost::shared_ptr<S::VariableSet> Grid(int side)
+{
+    return MeshSet(MakeGrid(side));
 }
 
 void EdgeCompiler20kTriangles(benchmark::State& state)
@@ -66,6 +80,37 @@ void EdgeCompiler20kTriangles(benchmark::State& state)
     }
 }
 BENCHMARK(EdgeCompiler20kTriangles)->Unit(benchmark::kMillisecond);
+
+// 80,000 triangles, alone and with one more triangle reaching to x = 1e6: the far vertex must not
+// change the cost of finding the other edges.
+void EdgeCompiler80k(benchmark::State& state, bool farVertex)
+{
+    Vl::Core::Debug::LogCapture quiet;
+    GridMesh grid = MakeGrid(200);
+    if (farVertex) {
+        grid.triangles.insert(grid.triangles.end(), {0u, 1u, unsigned(grid.positions.size())});
+        grid.positions.push_back({1e6f, 0.0f, 0.0f});
+    }
+    const auto mesh = MeshSet(grid);
+    for (auto _ : state) {
+        auto set = mesh->Clone(false);
+        EdgeCompiler compiler;
+        benchmark::DoNotOptimize(compiler.Process(set, {}));
+        quiet.Clear();
+    }
+}
+
+void EdgeCompiler80kTriangles(benchmark::State& state)
+{
+    EdgeCompiler80k(state, false);
+}
+BENCHMARK(EdgeCompiler80kTriangles)->Unit(benchmark::kMillisecond);
+
+void EdgeCompiler80kTrianglesOneFarVertex(benchmark::State& state)
+{
+    EdgeCompiler80k(state, true);
+}
+BENCHMARK(EdgeCompiler80kTrianglesOneFarVertex)->Unit(benchmark::kMillisecond);
 
 void CreateBuffers100kVertices(benchmark::State& state)
 {

@@ -139,6 +139,10 @@ TEST(A3DSImporterTest, BadFacesAndUnreadableFilesThrowTheReadMessage)
     shortTexels.texels = {{0, 0}, {1, 0}};
     Mesh3ds infinite = Triangle("A", "Red");
     infinite.points[1][0] = std::numeric_limits<float>::infinity();
+    Mesh3ds nanTexel = Triangle("A", "Red");
+    nanTexel.texels = {{0, 0}, {std::numeric_limits<float>::quiet_NaN(), 0}, {0, 1}};
+    Mesh3ds infiniteTexel = Triangle("A", "Red");
+    infiniteTexel.texels = {{0, 0}, {1, 0}, {0, -std::numeric_limits<float>::infinity()}};
     struct Case {
         const char* name;
         std::string file;
@@ -147,6 +151,8 @@ TEST(A3DSImporterTest, BadFacesAndUnreadableFilesThrowTheReadMessage)
         {"face beyond the points", Write3ds("badpoint.3ds", {badPoint})},
         {"face beyond the texture coordinates", Write3ds("shorttexels.3ds", {shortTexels})},
         {"infinite point", Write3ds("infinite.3ds", {infinite})},
+        {"NaN texture coordinate", Write3ds("nantexel.3ds", {nanTexel})},
+        {"infinite texture coordinate", Write3ds("infinitetexel.3ds", {infiniteTexel})},
         {"missing file", "does-not-exist.3ds"},
     };
     for (const Case& c : cases) {
@@ -180,6 +186,66 @@ TEST(A3DSImporterTest, TruncatedAndCorruptFilesThrowAndNeverCrash)
             } catch (const Vl::Core::Debug::Exception&) {
             }
         }
+    }
+}
+
+// Chunks that lib3ds walks into, read with the data it reads before their sub-chunks.
+TEST(A3DSImporterTest, SoundViewportFogAndBackgroundChunksImport)
+{
+    for (const std::string& chunk : SceneSettingChunks3ds()) {
+        WriteFile("scene.3ds", EditorFile3ds(chunk + Chunk3ds(0x3D3E, Dword3ds(3))));
+        EXPECT_NO_THROW(ImportAsset("scene.3ds")) << ImportError("scene.3ds");
+    }
+    // In the keyframer section too.
+    const std::vector<std::string> chunks = SceneSettingChunks3ds();
+    WriteFile("keyframer.3ds", KeyframerFile3ds(chunks[0] + chunks[1]));
+    EXPECT_NO_THROW(ImportAsset("keyframer.3ds")) << ImportError("keyframer.3ds");
+}
+
+// lib3ds walks sub-chunks trusting their lengths: one of length 0 never moves its walk on (and
+// each turn of a viewport's walk grows its view list), and one it reads at another place than
+// the check looked at is not checked at all; a gradient of more colours than it keeps, or a name
+// longer than it keeps, fails its reading. Such files are refused before lib3ds reads them.
+TEST(A3DSImporterTest, ChunksThatStallOrFailLib3dsAreRefused)
+{
+    const std::string stall = Word3ds(0x7012) + Dword3ds(0);
+    // A fog layer whose flag word the check once took for a sub-chunk of 65542 bytes: lib3ds
+    // reads the flags and finds a sub-chunk of id 1 and length 0 after them.
+    const std::string fogLayer =
+        std::string(12, '\0') + Word3ds(0x0010) + Dword3ds(65542) + std::string(65536, '\0');
+    const std::string colour = Chunk3ds(0x0010, std::string(12, '\0'));
+    // A material, then a keyframer header whose name is longer than lib3ds keeps: its reading
+    // fails after the material was read (and, lib3ds dropping the file, leaked).
+    const std::string longKeyframerName = Chunk3ds(
+        0x4D4D, Chunk3ds(0x3D3D, Chunk3ds(0xAFFF, Chunk3ds(0xA000, std::string("M\0", 2)))) +
+                    Chunk3ds(0xB000, Chunk3ds(0xB00A, Word3ds(5) + "ThirteenChars" +
+                                                          std::string(5, '\0'))));
+    struct Case {
+        const char* name;
+        std::string file;
+        const char* fault;
+    };
+    const Case cases[] = {
+        {"viewport layout", EditorFile3ds(Chunk3ds(0x7001, std::string(14, '\0') + stall)),
+         "0x7012"},
+        {"viewport layout without its words",
+         EditorFile3ds(Chunk3ds(0x7001, std::string(10, '\0'))), "0x7001 truncated"},
+        {"default view", EditorFile3ds(Chunk3ds(0x3000, Word3ds(0x3010) + Dword3ds(0))), "0x3010"},
+        {"layered fog", EditorFile3ds(Chunk3ds(0x2302, fogLayer)), "0x0001"},
+        {"gradient of four colours",
+         EditorFile3ds(Chunk3ds(0x1300, std::string(4, '\0') + colour + colour + colour + colour)),
+         "more than 3 colours"},
+        {"keyframer name of 13 characters", longKeyframerName, "name longer than 12 characters"},
+        {"background bitmap name of 64 characters",
+         EditorFile3ds(Chunk3ds(0x1100, std::string(64, 'b') + std::string(1, '\0'))),
+         "name longer than 63 characters"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFile("stall.3ds", c.file);
+        const std::string message = ImportError("stall.3ds");
+        EXPECT_EQ(message.rfind("Unable to read 3DS file: stall.3ds: ", 0), 0u) << message;
+        EXPECT_NE(message.find(c.fault), std::string::npos) << message;
     }
 }
 

@@ -5,6 +5,7 @@
 #include "Orrel/Shader/StandardNames.h"
 #include "Orrel/Shader/Variable.h"
 #include "Orrel/Shader/VariableSet.h"
+#include "Support/TempFiles.h"
 
 #include "Core/Data/Document.h"
 #include "Core/Debug/Exception.h"
@@ -17,6 +18,7 @@
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <utility>
@@ -275,4 +277,24 @@ TEST(AssetIoTest, FailuresInAnAssetFileNameTheFileAndTheLine)
         EXPECT_EQ(Error([&stream] { ImportAsset(stream, "xvf"); }).find("[asset document"),
                   std::string::npos);
     }
+}
+
+// An export the document codec refuses (a material name holding a NUL) leaves the asset file it
+// was to replace as it was; a folder given as an asset is refused by name.
+TEST(AssetIoTest, RefusedExportKeepsTheOldFileAndFoldersAreRefused)
+{
+    const std::string file = Vl::Tests::TempPath("kept.xvf");
+    VariableSetList sets = {MakeSet("Red", 1)};
+    ExportAsset(sets, file);
+    const std::string before = Vl::Core::Io::ReadTextFile(file);
+    ASSERT_FALSE(before.empty());
+    VariableSetList refused = {MakeSet(std::string("Re\0d", 4), 2)};
+    EXPECT_NE(Error([&] { ExportAsset(refused, file); }), "no exception");
+    EXPECT_EQ(Vl::Core::Io::ReadTextFile(file), before);
+
+    const std::string folder = Vl::Tests::TempPath("folder.xvf");
+    std::filesystem::create_directories(folder);
+    const std::string message = Error([&folder] { ImportAsset(folder); });
+    EXPECT_NE(message.find("'" + folder + "'"), std::string::npos) << message;
+    EXPECT_NE(message.find("it is a folder"), std::string::npos) << message;
 }

@@ -8,6 +8,8 @@
 #include "Support/RecordingTexture.h"
 
 #include "Core/Data/Chunk.h"
+#include "Core/Data/ResourceManager.h"
+#include "Core/Data/Resources/BitmapResource.h"
 #include "Core/Debug/Exception.h"
 #include "Core/Debug/LogCapture.h"
 #include "Core/Drawing/Bitmap.h"
@@ -121,6 +123,36 @@ TEST_F(FileTextureTest, LayersAreHalvedByTheTextureLevelOfDetail)
         EXPECT_EQ(texture->GetTexture()->GetDesc().height, 4);
     }
     Vl::Orrel::Rendering::SetTextureLod(0);
+}
+
+// A layer past the device's largest texture (4096 here) is read no larger than the texture it
+// ends as, at the level of detail too, and the texture is what the whole image would have made.
+TEST_F(FileTextureTest, LayersPastTheLargestTextureAreReadNoLargerThanItNeeds)
+{
+    struct Case {
+        int lod;
+        int readWidth;
+        int textureWidth;
+    };
+    for (const Case& c : {Case{0, 4096, 4096}, Case{1, 8192, 4096}, Case{2, 16384, 4096}}) {
+        SCOPED_TRACE(c.lod);
+        Vl::TestSupport::ResetEngineState();
+        Vl::Orrel::Dag::SetCurrentDevice(device);
+        Vl::Orrel::Rendering::SetTextureLod(c.lod);
+        auto chunk = Layers(1, 16384, 8);
+        boost::intrusive_ptr<FileTexture> texture(new FileTexture());
+        texture->Configure(chunk, false);
+        ASSERT_TRUE(texture->GetTexture());
+        EXPECT_EQ(texture->GetTexture()->GetDesc().width, c.textureWidth);
+        const int id = Vl::Core::Data::GetResourceManager().GetResourceId(
+            chunk->GetChildren("Layer").front()->GetValue());
+        const auto resource =
+            Vl::Core::Data::GetResource<Vl::Core::Data::Resources::BitmapResource>(id);
+        EXPECT_EQ(resource->GetBitmap()->GetWidth(), c.readWidth);
+        // Bitmap resources loaded elsewhere are read at their size again.
+        EXPECT_EQ(Vl::Core::Data::Resources::BitmapResource::GetLargestWidth(),
+                  Vl::Core::Drawing::MaxImageFileSide);
+    }
 }
 
 TEST_F(FileTextureTest, FailuresThrowClearMessages)

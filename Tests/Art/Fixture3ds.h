@@ -125,6 +125,11 @@ inline std::string Word3ds(unsigned value)
     return std::string{char(value & 0xFF), char((value >> 8) & 0xFF)};
 }
 
+inline std::string Dword3ds(unsigned value)
+{
+    return Word3ds(value & 0xFFFF) + Word3ds(value >> 16);
+}
+
 inline std::string Chunk3ds(unsigned id, const std::string& payload)
 {
     const auto length = unsigned(payload.size() + 6);
@@ -143,6 +148,33 @@ inline std::string NodeChunk3ds(const std::string& name, int id, int parent)
                                         Word3ds(unsigned(parent)));
     }
     return Chunk3ds(0xB002, payload);
+}
+
+// A file whose editor section holds the given chunks.
+inline std::string EditorFile3ds(const std::string& chunks)
+{
+    return Chunk3ds(0x4D4D, Chunk3ds(0x3D3D, chunks));
+}
+
+// One sound chunk of each kind that lib3ds reads as data followed by sub-chunks: viewport layout,
+// default view, layered fog, fog, distance cue and gradient background.
+inline std::vector<std::string> SceneSettingChunks3ds()
+{
+    const std::string floats16(16, '\0');
+    const std::string colour = Chunk3ds(0x0010, std::string(12, '\0'));
+    return {
+        // Viewport layout: seven words, then its size and one view.
+        Chunk3ds(0x7001, std::string(14, '\0') + Chunk3ds(0x7020, std::string(8, '\0')) +
+                             Chunk3ds(0x7012, std::string(49, '\0'))),
+        // Default view: one top view.
+        Chunk3ds(0x3000, Chunk3ds(0x3010, std::string(16, '\0'))),
+        // Layered fog: three floats and a flag word, then its colour.
+        Chunk3ds(0x2302, floats16 + Chunk3ds(0x0013, std::string(12, '\0'))),
+        Chunk3ds(0x2200, floats16 + colour),
+        Chunk3ds(0x2300, floats16 + Chunk3ds(0x2310, "")),
+        // Gradient: its midpoint, then three colours.
+        Chunk3ds(0x1300, std::string(4, '\0') + colour + colour + colour),
+    };
 }
 
 // A file of an empty editor section and a keyframer section of the given node chunks.

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 #include <random>
 
@@ -150,43 +151,73 @@ TEST(EdgeCompilerTest, EdgeOfThreeTrianglesListsAllOfThem)
 
 TEST(EdgeCompilerTest, HashedTableMatchesAPlainScan)
 {
-    // A grid whose triangles each own their vertices (every edge a seam), shuffled, with
-    // coordinates near 0 that differ by less than the tolerance across a cell boundary.
-    std::mt19937 random(7);
-    Mesh mesh;
-    const int n = 12;
-    const auto coordinate = [&random](int i) {
-        if (i == 0) {
-            return std::uniform_int_distribution<int>(0, 1)(random) ? 4e-11f : -4e-11f;
-        }
-        return float(i) * 0.37f;
+    // Grids whose triangles each own their vertices (every edge a seam), shuffled, with grid
+    // line 0 at two coordinates that differ by about the tolerance: near 0, at the border of the
+    // finely hashed range, at large negative values, and with one vertex far away.
+    const float fine = 1.0f / 256.0f;
+    const float belowFine = std::nextafter(fine, 0.0f);
+    struct Case {
+        const char* name;
+        float line0[2];
+        float spacing;
+        bool farVertex;
+        bool seamsJoin; // the two coordinates of grid line 0 match
     };
-    std::vector<std::array<int, 6>> cells;
-    for (int x = 0; x < n; ++x) {
-        for (int y = 0; y < n; ++y) {
-            cells.push_back({x, y, x + 1, y, x, y + 1});
-            cells.push_back({x + 1, y, x + 1, y + 1, x, y + 1});
+    const Case cases[] = {
+        {"near zero", {4e-11f, -4e-11f}, 0.37f, false, true},
+        {"fine range border", {fine, belowFine}, 0.37f, false, false},
+        {"below the fine range border", {belowFine, std::nextafter(belowFine, 0.0f)}, 1e-3f, false,
+         false},
+        {"large negative", {-1000.0f, std::nextafter(-1000.0f, 0.0f)}, -3.7f, false, false},
+        {"one far vertex", {4e-11f, -4e-11f}, 0.37f, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::mt19937 random(7);
+        Mesh mesh;
+        const int n = 12;
+        const auto coordinate = [&random, &c](int i) {
+            if (i == 0) {
+                return c.line0[std::uniform_int_distribution<int>(0, 1)(random)];
+            }
+            return c.line0[0] + float(i) * c.spacing;
+        };
+        std::vector<std::array<int, 6>> cells;
+        for (int x = 0; x < n; ++x) {
+            for (int y = 0; y < n; ++y) {
+                cells.push_back({x, y, x + 1, y, x, y + 1});
+                cells.push_back({x + 1, y, x + 1, y + 1, x, y + 1});
+            }
+        }
+        std::shuffle(cells.begin(), cells.end(), random);
+        for (const auto& cell : cells) {
+            for (int corner = 0; corner < 3; ++corner) {
+                mesh.triangles.push_back(unsigned(mesh.positions.size()));
+                const int gx = cell[std::size_t(2 * corner)];
+                const int gy = cell[std::size_t(2 * corner + 1)];
+                mesh.positions.push_back({coordinate(gx), coordinate(gy), float((gx * gy) % 3)});
+            }
+        }
+        if (c.farVertex) {
+            const unsigned first = unsigned(mesh.positions.size());
+            mesh.positions.push_back({1e6f, 0, 0});
+            mesh.positions.push_back({0, 1, 0});
+            mesh.positions.push_back({0, 0, 1});
+            mesh.triangles.insert(mesh.triangles.end(), {first, first + 1, first + 2});
+        }
+        LogCapture log;
+        const Edges hashed = RunEdgeCompiler(mesh);
+        const Edges plain = Reference(mesh);
+        EXPECT_EQ(hashed.edges, plain.edges);
+        EXPECT_EQ(hashed.triangles, plain.triangles);
+        ASSERT_EQ(hashed.normals.size(), plain.normals.size());
+        for (std::size_t i = 0; i < plain.normals.size(); ++i) {
+            EXPECT_EQ(hashed.normals[i], plain.normals[i]) << i;
+        }
+        if (c.seamsJoin) {
+            EXPECT_EQ(hashed.normals.size(), std::size_t(3 * n * n + 2 * n + (c.farVertex ? 3 : 0)));
         }
     }
-    std::shuffle(cells.begin(), cells.end(), random);
-    for (const auto& cell : cells) {
-        for (int corner = 0; corner < 3; ++corner) {
-            mesh.triangles.push_back(unsigned(mesh.positions.size()));
-            const int gx = cell[std::size_t(2 * corner)];
-            const int gy = cell[std::size_t(2 * corner + 1)];
-            mesh.positions.push_back({coordinate(gx), coordinate(gy), float((gx * gy) % 3)});
-        }
-    }
-    LogCapture log;
-    const Edges hashed = RunEdgeCompiler(mesh);
-    const Edges plain = Reference(mesh);
-    EXPECT_EQ(hashed.edges, plain.edges);
-    EXPECT_EQ(hashed.triangles, plain.triangles);
-    ASSERT_EQ(hashed.normals.size(), plain.normals.size());
-    for (std::size_t i = 0; i < plain.normals.size(); ++i) {
-        EXPECT_EQ(hashed.normals[i], plain.normals[i]) << i;
-    }
-    EXPECT_EQ(hashed.normals.size(), std::size_t(3 * n * n + 2 * n));
 }
 
 // An infinite or NaN coordinate matches no other position (as in a plain scan) and must not

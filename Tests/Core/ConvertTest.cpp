@@ -9,10 +9,13 @@
 #include "Core/Reflection/Registry.h"
 #include "Core/Reflection/TypeOf.h"
 #include "Core/Reflection/ValueType.h"
+#include "Support/TempFiles.h"
 
 #include <cfloat>
 #include <clocale>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
 #include <locale>
@@ -208,20 +211,37 @@ TEST(ConvertTest, GlobalCppLocaleDoesNotChangeTexts)
     std::locale::global(previous);
 }
 
-TEST(ConvertTest, GlobalCLocaleWithCommaDoesNotChangeTexts)
+// Makes a locale whose decimal point is a comma the global C locale: an installed one, or else
+// one built with localedef (from the locales package's sources) into a test folder, which the C
+// library finds through LOCPATH. Answers its name, or null when neither works.
+const char* SetCommaLocale()
 {
     const char* commaLocales[] = {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8",
                                   "nl_NL.UTF-8", "ru_RU.UTF-8"};
-    const char* chosen = nullptr;
     for (const char* name : commaLocales) {
         if (std::setlocale(LC_ALL, name) != nullptr) {
-            chosen = name;
-            break;
+            return name;
         }
     }
-    if (chosen == nullptr) {
-        GTEST_SKIP() << "no locale with a decimal comma is installed here";
+    const std::string folder = Vl::Tests::TempPath("locales");
+    std::filesystem::create_directories(folder);
+    const std::string command =
+        "localedef -c -i de_DE -f UTF-8 '" + folder + "/de_DE.UTF-8' >/dev/null 2>&1";
+    if (std::system(command.c_str()) == -1) {
+        return nullptr;
     }
+    setenv("LOCPATH", folder.c_str(), 1);
+    const char* made = std::setlocale(LC_ALL, "de_DE.UTF-8");
+    unsetenv("LOCPATH");
+    return made != nullptr ? "de_DE.UTF-8" : nullptr;
+}
+
+TEST(ConvertTest, GlobalCLocaleWithCommaDoesNotChangeTexts)
+{
+    const char* chosen = SetCommaLocale();
+    ASSERT_NE(chosen, nullptr) << "no locale with a decimal comma could be set or built: install "
+                                  "the locales package (scripts/install-deps does)";
+    EXPECT_STREQ(std::localeconv()->decimal_point, ",") << chosen;
     ExpectRoundTrips();
     EXPECT_EQ(ToText(boost::any(2.5f)), "2.5");
     std::setlocale(LC_ALL, "C");

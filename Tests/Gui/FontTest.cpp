@@ -19,11 +19,11 @@ const char* const TestFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
 class FontTest : public GuiFixture {
 protected:
-    boost::intrusive_ptr<Font> MakeFont(Properties properties)
+    boost::intrusive_ptr<Font> MakeFont(Properties properties, int height = 16)
     {
         properties.emplace_back("Font", boost::any(std::string(TestFont)));
         properties.emplace_back("Device2d", Id("Device2d"));
-        properties.emplace_back("Height", boost::any(16));
+        properties.emplace_back("Height", boost::any(height));
         return Make<Font>("Font", properties);
     }
 };
@@ -65,6 +65,31 @@ TEST_F(FontTest, AtlasHoldsEveryGlyphAsWhiteCoverageInAlpha)
     EXPECT_GT(texel >> 24, 128u);
     // Outside every glyph the atlas is transparent.
     EXPECT_EQ(reinterpret_cast<const std::uint32_t*>(font->GetAtlas()->GetRow(side - 1))[side - 1], 0u);
+}
+
+// A "Height" whose atlas would pass the device's largest texture (4096 here) renders its glyphs
+// smaller into an atlas that fits, and lays the text out as "Height" says.
+TEST_F(FontTest, AtlasPastTheLargestTextureIsRenderedSmallerWithTheSameLayout)
+{
+    auto big = MakeFont({}, 1000);
+    auto reference = MakeFont({}, 200);
+    ASSERT_LE(big->GetAtlasSide(), 4096);
+    ASSERT_TRUE(big->GetTexture());
+    EXPECT_EQ(big->GetTexture()->GetDesc().width, big->GetAtlasSide());
+    ASSERT_EQ(reference->GetAtlasSide(), reference->GetTexture()->GetDesc().width);
+    for (char c : {'I', 'W', 'g'}) {
+        SCOPED_TRACE(c);
+        const Font::Glyph& large = big->GetGlyph(c);
+        const Font::Glyph& small = reference->GetGlyph(c);
+        EXPECT_NEAR(large.advance, 5 * small.advance, 6);
+        EXPECT_NEAR(large.width, 5 * small.width, 12);
+        EXPECT_NEAR(large.rows, 5 * small.rows, 12);
+        EXPECT_NEAR(large.bearingY, 5 * small.bearingY, 12);
+        // Its texels: fewer than its pixels, but more than a tenth of them.
+        const float texels = (large.uvMax.y - large.uvMin.y) * float(big->GetAtlasSide());
+        EXPECT_LT(texels, float(large.rows));
+        EXPECT_GT(texels, float(large.rows) / 10);
+    }
 }
 
 TEST_F(FontTest, BadFontFilesThrowTheirMessages)

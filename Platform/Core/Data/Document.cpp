@@ -4,6 +4,7 @@
 #include "Core/Debug/Exception.h"
 #include "Core/Io/FileStream.h"
 #include "Core/Io/Files.h"
+#include "Core/Io/MemoryStream.h"
 
 namespace Vl::Core::Data {
 
@@ -31,10 +32,12 @@ Document::Document() : mRoot(Chunk::Create())
 
 void Document::SaveDocument(const std::string& fileName) const
 {
+    // Encoded in full before the file is touched: a tree the codec refuses leaves the old file
+    // as it was, and so does a write that fails halfway.
     const IDocumentCodec& codec = CodecFor(fileName);
-    Io::FileStream stream(fileName, Io::FileStream::WriteAccess);
-    codec.Encode(*mRoot, stream);
-    stream.Flush();
+    Io::MemoryStream encoded;
+    codec.Encode(*mRoot, encoded);
+    Io::ReplaceFile(fileName, encoded.GetBytes());
 }
 
 void Document::SaveDocument(Io::Stream& stream, const std::string& name) const

@@ -19,8 +19,10 @@ public:
     // The root chunk; an empty chunk for a new document.
     ChunkPtr GetRoot() const { return mRoot; }
 
-    // Writes the tree to the file with the codec of the file's extension. Throws
-    // Vl::Core::Debug::Exception when no codec serves the extension or the file cannot be written.
+    // Writes the tree to the file with the codec of the file's extension, replacing the file only
+    // once the whole tree is encoded and written beside it. Throws Vl::Core::Debug::Exception when
+    // no codec serves the extension, the codec refuses the tree or the file cannot be written;
+    // the file is then left as it was.
     void SaveDocument(const std::string& fileName) const;
     // Writes the tree to a stream with the codec of name's extension (name itself when it has none).
     void SaveDocument(Io::Stream& stream, const std::string& name) const;

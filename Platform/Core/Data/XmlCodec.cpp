@@ -93,7 +93,9 @@ void AppendCdata(std::string& out, const std::string& text)
 void CheckNoNul(const Chunk& chunk, const std::string& text)
 {
     if (text.find('\0') != std::string::npos) {
-        VL_THROW("Data: chunk '" + chunk.GetName() + "' holds a NUL character, which XML cannot carry");
+        // The name as a document writes it: a raw NUL would cut the message short.
+        VL_THROW("Data: chunk '" + XmlCodec::EncodeName(chunk.GetName())
+                 + "' holds a NUL character, which XML cannot carry");
     }
 }
 

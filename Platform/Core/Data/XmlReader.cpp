@@ -94,6 +94,7 @@ private:
     void AppendText(std::string& out, const char* begin, const char* end, bool attribute);
     const char* AppendReference(std::string& out, const char* at, const char* end);
     const char* SkipPast(const char* at, const char* what, const char* missing);
+    std::string DecodedName(const char* begin, const char* end);
     [[noreturn]] void Fail(const char* at, const std::string& what);
     int LineOf(const char* at);
     void Counted(const char* from, const char* to, int lineEnds);
@@ -193,7 +194,7 @@ void Parser::ReadStartTag()
     if (mDepth == 0 && mRoot) {
         // A document has one root; a second would be dropped without a word.
         VL_THROW("Data: document '" + mName + "', line " + std::to_string(LineOf(tag))
-                 + ": a second root element '" + NameOf(name, nameEnd) + "'");
+                 + ": a second root element '" + std::string(name, nameEnd) + "'");
     }
     if (mDepth > std::size_t(XmlReader::MaxDepth)) {
         VL_THROW("Data: document '" + mName + "', line " + std::to_string(LineOf(tag))
@@ -202,7 +203,7 @@ void Parser::ReadStartTag()
     }
     ChunkPtr chunk = mArena->CreateChunk();
     if ((nameClasses & UnderscoreByte) != 0 && IsEscaped(name, nameEnd)) {
-        chunk->SetName(NameOf(name, nameEnd));
+        chunk->SetName(DecodedName(name, nameEnd));
     } else {
         chunk->SetName(std::string(name, nameEnd));
     }
@@ -277,7 +278,7 @@ bool Parser::ReadAttributes(Chunk& chunk, const char* tag)
         }
         const char* const keyBegin = at;
         const char* const keyEnd = SkipName(at, mEnd);
-        std::string key = NameOf(keyBegin, keyEnd);
+        std::string key = DecodedName(keyBegin, keyEnd);
         at = SkipSpace(keyEnd, mEnd);
         if (at == mEnd || *at != '=') {
             Fail(at, "attribute '" + key + "' has no '='");
@@ -580,6 +581,17 @@ const char* Parser::SkipPast(const char* at, const char* what, const char* missi
         Fail(mAt, missing);
     }
     return found + std::strlen(what);
+}
+
+// A name of the text with its escapes decoded. An escaped NUL is refused like a raw one: no
+// document could carry the name again.
+std::string Parser::DecodedName(const char* begin, const char* end)
+{
+    std::string name = NameOf(begin, end);
+    if (name.find('\0') != std::string::npos) {
+        Fail(begin, "the name '" + std::string(begin, end) + "' escapes a NUL character");
+    }
+    return name;
 }
 
 void Parser::Fail(const char* at, const std::string& what)

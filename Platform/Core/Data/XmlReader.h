@@ -7,7 +7,8 @@
 // are kept as written; text outside the root element is ignored.
 // Refused, with the document's name and the line: malformed markup, a tag left open, end tags
 // that do not match, an attribute given twice, a second root element, elements nested deeper than
-// MaxDepth, a NUL byte and a character reference to no character.
+// MaxDepth, a NUL byte (also one escaped in a name, "_x00_") and a character reference to no
+// character.
 
 #include "Core/Data/Chunk.h"
 

@@ -70,13 +70,18 @@ std::string CheckPng(const std::string& bytes)
 // other unusual layouts are left to the decoder.
 std::string CheckBmp(const std::string& bytes)
 {
+    constexpr std::size_t BmpFileHeaderSize = 14;
     if (bytes.size() < 30) {
         return Truncated(30, bytes.size());
     }
     const std::uint32_t offset = Le32(bytes, 10);
     const std::uint32_t headerSize = Le32(bytes, 14);
-    if (headerSize < 40 || bytes.size() < 34) {
+    if (headerSize < 40) {
         return std::string(); // old core headers: the decoder checks them
+    }
+    // The decoder reads a header cut short as zeros, and then the picture it claims.
+    if (bytes.size() < BmpFileHeaderSize + 40) {
+        return Truncated(BmpFileHeaderSize + 40, bytes.size());
     }
     const std::int64_t width = std::int32_t(Le32(bytes, 18));
     const std::int64_t height = std::llabs(std::int64_t(std::int32_t(Le32(bytes, 22))));

@@ -3,6 +3,7 @@
 #include "Core/Drawing/Bitmap.h"
 #include "Core/Drawing/ImageCheck.h"
 #include "Core/Drawing/PixelCodec.h"
+#include "Core/Drawing/ReducedPng.h"
 #include "Core/Debug/Exception.h"
 #include "Core/Io/FileStream.h"
 #include "Core/Io/Files.h"
@@ -73,6 +74,46 @@ void WriteTga(const Surface& surface, Io::Stream& stream)
     stream.Write(rgba.data(), rgba.size());
 }
 
+// The bitmap of 8-bit RGBA rows: 32-bit ARGB with alpha, 24-bit RGB without.
+Bitmap FromRgba(const unsigned char* in, int width, int height, bool alpha)
+{
+    Bitmap bitmap(width, height, alpha ? Argb32 : Rgb24);
+    PixelCodec codec(bitmap.GetFormat());
+    for (int y = 0; y < height; ++y) {
+        std::uint8_t* out = bitmap.GetRow(y);
+        for (int x = 0; x < width; ++x, in += 4, out += codec.GetBytesPerPixel()) {
+            codec.Write(out, {in[3], in[0], in[1], in[2]});
+        }
+    }
+    return bitmap;
+}
+
+// The whole picture, decoded at its size (already checked).
+Bitmap Decode(const std::string& bytes, const std::string& name)
+{
+    const auto* data = reinterpret_cast<const stbi_uc*>(bytes.data());
+    int width = 0;
+    int height = 0;
+    int channels = 0;
+    std::unique_ptr<unsigned char, StbFree> pixels(
+        stbi_load_from_memory(data, int(bytes.size()), &width, &height, &channels, 4));
+    if (!pixels) {
+        VL_THROW("Drawing: unable to read image '" + name + "': " + stbi_failure_reason());
+    }
+    return FromRgba(pixels.get(), width, height, channels == 2 || channels == 4);
+}
+
+// How often a side is halved (dropping an odd pixel) to come within the largest one: as often as
+// a texture of that size would be.
+int HalvingsToFit(int side, int largest)
+{
+    int halvings = 0;
+    while ((side >> halvings) > std::max(largest, 1)) {
+        ++halvings;
+    }
+    return halvings;
+}
+
 std::string Lower(std::string text)
 {
     std::transform(text.begin(), text.end(), text.begin(),
@@ -83,6 +124,12 @@ std::string Lower(std::string text)
 } // namespace
 
 Bitmap LoadImageMemory(const std::string& bytes, const std::string& name)
+{
+    return LoadImageMemory(bytes, name, MaxImageFileSide, MaxImageFileSide);
+}
+
+Bitmap LoadImageMemory(const std::string& bytes, const std::string& name, int maxWidth,
+                       int maxHeight)
 {
     if (bytes.size() > size_t(INT_MAX)) {
         VL_THROW("Drawing: image '" + name + "' is too large");
@@ -106,28 +153,37 @@ Bitmap LoadImageMemory(const std::string& bytes, const std::string& name)
         VL_THROW("Drawing: image '" + name + "' has unsupported size " + std::to_string(width)
                  + " x " + std::to_string(height));
     }
-    std::unique_ptr<unsigned char, StbFree> pixels(
-        stbi_load_from_memory(data, int(bytes.size()), &width, &height, &channels, 4));
-    if (!pixels) {
-        VL_THROW("Drawing: unable to read image '" + name + "': " + stbi_failure_reason());
+    const int shiftX = HalvingsToFit(width, maxWidth);
+    const int shiftY = HalvingsToFit(height, maxHeight);
+    if (shiftX == 0 && shiftY == 0) {
+        return Decode(bytes, name);
     }
-    bool alpha = channels == 2 || channels == 4;
-    Bitmap bitmap(width, height, alpha ? Argb32 : Rgb24);
-    PixelCodec codec(bitmap.GetFormat());
-    const unsigned char* in = pixels.get();
-    for (int y = 0; y < height; ++y) {
-        std::uint8_t* out = bitmap.GetRow(y);
-        for (int x = 0; x < width; ++x, in += 4, out += codec.GetBytesPerPixel()) {
-            codec.Write(out, {in[3], in[0], in[1], in[2]});
+    // Too large for the caller: a PNG is shrunk while it is read, so that the whole picture is
+    // never held; other files are decoded whole and then shrunk.
+    if (IsPngData(bytes)) {
+        ReducedPicture picture;
+        const std::string failure = ReadReducedPng(bytes, shiftX, shiftY, picture);
+        if (failure.empty()) {
+            return FromRgba(picture.rgba.data(), picture.width, picture.height, picture.alpha);
+        }
+        if (failure != "interlaced") {
+            VL_THROW("Drawing: unable to read image '" + name + "': " + failure);
         }
     }
+    Bitmap bitmap = Decode(bytes, name);
+    bitmap.ResizeImage(width >> shiftX, height >> shiftY, true);
     return bitmap;
 }
 
 Bitmap LoadImageFile(const std::string& fileName)
 {
+    return LoadImageFile(fileName, MaxImageFileSide, MaxImageFileSide);
+}
+
+Bitmap LoadImageFile(const std::string& fileName, int maxWidth, int maxHeight)
+{
     Io::FileStream stream(fileName, Io::FileStream::ReadAccess);
-    return LoadImageMemory(stream.ReadAll(), fileName);
+    return LoadImageMemory(stream.ReadAll(), fileName, maxWidth, maxHeight);
 }
 
 void SaveImageFile(const Surface& surface, const std::string& fileName)

@@ -17,6 +17,13 @@ constexpr int MaxImageFileSide = 16384;
 Bitmap LoadImageFile(const std::string& fileName);
 // The same from the bytes of a file; name is used in messages.
 Bitmap LoadImageMemory(const std::string& bytes, const std::string& name);
+// The same for a caller that can use no more than maxWidth x maxHeight pixels (a texture of the
+// device): a side beyond it is halved, dropping an odd pixel, until it fits, each pixel averaging
+// the block it stands for. A PNG is shrunk while it is read and never held whole. Images that
+// fit decode as above.
+Bitmap LoadImageFile(const std::string& fileName, int maxWidth, int maxHeight);
+Bitmap LoadImageMemory(const std::string& bytes, const std::string& name, int maxWidth,
+                       int maxHeight);
 
 // Writes the surface as the file format of the extension ("tga": 32-bit uncompressed with 8 alpha
 // bits, top row first; "png": 8-bit RGBA; "bmp": 24-bit). Throws for another extension, a format

@@ -1,6 +1,7 @@
 #include "Core/Io/FileStream.h"
 
 #include "Core/Debug/Exception.h"
+#include "Core/Io/Files.h"
 
 #include <cerrno>
 #include <cstring>
@@ -12,6 +13,11 @@ FileStream::FileStream(const std::string& fileName, int mode) : mName(fileName)
     const char* how = mode == WriteAccess ? "wb" : "rb";
     if (mode != ReadAccess && mode != WriteAccess) {
         VL_THROW("Io: unknown access mode " + std::to_string(mode) + " for file '" + fileName + "'");
+    }
+    // A folder opens for reading like a file, and then reads as a file of the largest size.
+    if (IsFolder(fileName)) {
+        VL_THROW("Io: unable to open file '" + fileName + "' for "
+                 + (mode == WriteAccess ? "writing" : "reading") + ": it is a folder");
     }
     mFile = std::fopen(fileName.c_str(), how);
     if (!mFile) {

@@ -14,7 +14,7 @@ public:
     enum Mode { ReadAccess = 1, WriteAccess = 2 };
 
     // Opens the file; throws Vl::Core::Debug::Exception "Io: unable to open file '<name>' ..."
-    // when it cannot be opened in that mode.
+    // when it cannot be opened in that mode or names a folder ("... : it is a folder").
     FileStream(const std::string& fileName, int mode);
     ~FileStream() override;
     FileStream(const FileStream&) = delete;

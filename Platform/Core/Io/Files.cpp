@@ -3,7 +3,14 @@
 #include "Core/Io/FileStream.h"
 #include "Core/Io/Url.h"
 
+#include "Core/Debug/Exception.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
 
 namespace Vl::Core::Io {
 
@@ -46,6 +53,61 @@ void WriteTextFile(const std::string& fileName, const std::string& text)
     stream.Flush();
 }
 
+void ReplaceFile(const std::string& fileName, const std::string& bytes)
+{
+    const auto fail = [&fileName](const std::string& why) {
+        VL_THROW("Io: unable to write file '" + fileName + "': " + why);
+    };
+    if (IsFolder(fileName)) {
+        fail("it is a folder");
+    }
+    // A link is followed: the file it names is replaced, the link stays.
+    std::string target = fileName;
+    if (char* resolved = realpath(fileName.c_str(), nullptr)) {
+        target = resolved;
+        std::free(resolved);
+    }
+    std::vector<char> temporary(target.begin(), target.end());
+    const std::string suffix = ".saving-XXXXXX";
+    temporary.insert(temporary.end(), suffix.begin(), suffix.end());
+    temporary.push_back('\0');
+    const int descriptor = mkstemp(temporary.data());
+    if (descriptor < 0) {
+        fail(std::strerror(errno));
+    }
+    struct stat info {};
+    mode_t mode = 0;
+    if (stat(target.c_str(), &info) == 0) {
+        mode = info.st_mode & 07777;
+    } else {
+        mode = umask(0);
+        umask(mode);
+        mode = 0666 & ~mode;
+    }
+    int error = 0;
+    for (std::size_t written = 0; written < bytes.size() && error == 0;) {
+        const ssize_t count = write(descriptor, bytes.data() + written, bytes.size() - written);
+        if (count > 0) {
+            written += std::size_t(count);
+        } else if (count == 0 || errno != EINTR) {
+            error = count == 0 ? EIO : errno;
+        }
+    }
+    if (error == 0 && fchmod(descriptor, mode) != 0) {
+        error = errno;
+    }
+    if (close(descriptor) != 0 && error == 0) {
+        error = errno;
+    }
+    if (error == 0 && rename(temporary.data(), target.c_str()) != 0) {
+        error = errno;
+    }
+    if (error != 0) {
+        unlink(temporary.data());
+        fail(std::strerror(error));
+    }
+}
+
 int GetFileSize(const std::string& fileName)
 {
     struct stat info {};
@@ -59,6 +121,12 @@ bool FileExists(const std::string& fileName)
 {
     struct stat info {};
     return stat(fileName.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+bool IsFolder(const std::string& fileName)
+{
+    struct stat info {};
+    return stat(fileName.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 std::string GetFilenameNoPath(const std::string& fileName)

@@ -12,9 +12,14 @@ std::string ReadTextFile(const std::string& fileName);
 std::string ReadTextFile(const Url& url);
 // Writes the text as the whole file; throws when the file cannot be written.
 void WriteTextFile(const std::string& fileName, const std::string& text);
+// Replaces the file by one holding the bytes, or makes it: the bytes go to a new file beside it,
+// which then takes its name, so that a failure leaves the old file as it was. A file replaced keeps
+// its permissions. Throws naming the file when it cannot be written (also for a folder).
+void ReplaceFile(const std::string& fileName, const std::string& bytes);
 // Size in bytes; -1 when the file does not exist or cannot be read.
 int GetFileSize(const std::string& fileName);
 bool FileExists(const std::string& fileName);
+bool IsFolder(const std::string& fileName);
 
 // "a/b\\c.tar.gz" -> "c.tar.gz"
 std::string GetFilenameNoPath(const std::string& fileName);

@@ -108,20 +108,17 @@ void MeshChunk::BuildIndices()
 
 unsigned MeshChunk::AddVertex(const MeshVertex& vertex)
 {
-    // A NaN key would break the ordering of the weld map.
+    // A NaN would weld with nothing, and an infinity would spread into the buffers.
     if (!IsFinite(vertex.position)) {
         VL_THROW("Vertex with a non-finite position, for material: " + name);
     }
-    const float key = vertex.position.x;
-    auto range = weldIndex.equal_range(key);
-    for (auto entry = range.first; entry != range.second; ++entry) {
-        if (entry->second.first == vertex) {
-            return entry->second.second;
-        }
+    const long found = weldIndex.Find(vertex, uniqueVertices);
+    if (found >= 0) {
+        return unsigned(found);
     }
     const unsigned index = unsigned(uniqueVertices.size());
     uniqueVertices.push_back(vertex);
-    weldIndex.emplace_hint(range.second, key, std::make_pair(vertex, index));
+    weldIndex.Add(vertex, index);
     return index;
 }
 

@@ -5,6 +5,7 @@
 
 #include "Orrel/Art/MeshRecords.h"
 #include "Orrel/Art/Triangulate.h"
+#include "Orrel/Art/WeldIndex.h"
 
 #include "Core/Math/Vector4.h"
 
@@ -12,7 +13,6 @@
 #include <map>
 #include <set>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace Vl::Orrel::Shader {
@@ -32,8 +32,8 @@ public:
     // Polygons to triangles: fewer than 3 vertices dropped, 3 kept as given, more cut by ear
     // clipping in the x-y plane.
     void Triangulate();
-    // Welds equal vertices (same x bit for bit, then vertex equality) into uniqueVertices and
-    // fills indices. Throws Vl::Core::Debug::Exception for a non-finite position.
+    // Welds equal vertices (the same x, then vertex equality) into uniqueVertices and fills
+    // indices; each vertex welds with the first equal one before it. Throws Vl::Core::Debug::Exception for a non-finite position.
     void BuildIndices();
     // Throws when the vertices differ in colour or uv set counts; with bones, brings every
     // vertex to four normalised weights (padding with the dummy bone).
@@ -60,7 +60,8 @@ public:
     std::vector<MeshTriangle> triangles;
     std::vector<MeshVertex> uniqueVertices;
     std::vector<unsigned> indices;
-    std::multimap<float, std::pair<MeshVertex, unsigned>> weldIndex;
+    WeldIndex weldIndex; // files uniqueVertices
+
 
 private:
     // Appends the dummy bone once; answers its index.

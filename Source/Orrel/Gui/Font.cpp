@@ -26,6 +26,8 @@ namespace {
 
 // FreeType's error for a file in no format it knows.
 constexpr FT_Error UnknownFileFormat = 2;
+// The largest atlas side without a rendering device to ask: the usual largest texture.
+constexpr int FallbackAtlasSide = 4096;
 
 // Library and face released on every way out of Prepare.
 struct FreeTypeFace {
@@ -85,6 +87,43 @@ bool Pack(const std::array<Font::Glyph, Font::CharCount>& glyphs, int side,
     return fits;
 }
 
+// The glyphs' pixel sizes, bearings and advances at the face's current character size, with the
+// largest bitmap width and row count. False when a glyph cannot be loaded.
+bool MeasureGlyphs(FT_Face face, std::array<Font::Glyph, Font::CharCount>& glyphs,
+                   int& largestWidth, int& largestRows)
+{
+    largestWidth = 0;
+    largestRows = 0;
+    for (int i = 0; i < Font::CharCount; ++i) {
+        if (FT_Load_Char(face, static_cast<FT_ULong>(Font::FirstChar + i), FT_LOAD_RENDER) != 0) {
+            return false;
+        }
+        const FT_GlyphSlot slot = face->glyph;
+        Font::Glyph& glyph = glyphs[i];
+        glyph.bearingX = slot->bitmap_left;
+        glyph.bearingY = -slot->bitmap_top;
+        glyph.advance = static_cast<int>(slot->metrics.horiAdvance >> 6);
+        glyph.width = static_cast<int>(slot->bitmap.width);
+        glyph.rows = static_cast<int>(slot->bitmap.rows);
+        largestWidth = std::max(largestWidth, glyph.width);
+        largestRows = std::max(largestRows, glyph.rows);
+    }
+    return true;
+}
+
+// The atlas side for the glyphs and their places in it: an estimate from the largest glyph,
+// doubled until every glyph fits.
+int AtlasSide(const std::array<Font::Glyph, Font::CharCount>& glyphs, int largestWidth,
+              int largestRows, std::array<Placement, Font::CharCount>& placements)
+{
+    const double area = static_cast<double>(largestRows) * largestWidth * Font::CharCount;
+    int side = NextPowerOfTwoAbove(static_cast<long long>(std::floor(std::sqrt(area))));
+    while (side > 0 && !Pack(glyphs, side, placements)) {
+        side *= 2;
+    }
+    return side;
+}
+
 } // namespace
 
 Font::FontType Font::sFontType;
@@ -133,31 +172,29 @@ void Font::Prepare()
                     "Font '" + mFontFile + "' could not be opened or read or is simply broken.");
     }
 
-    // Metrics pass.
+    // Metrics pass: the glyphs as the text is laid out, in pixels of "Height".
     std::array<Glyph, CharCount> glyphs{};
     int largestWidth = 0;
     int largestRows = 0;
-    for (int i = 0; i < CharCount; ++i) {
-        if (FT_Load_Char(ft.face, static_cast<FT_ULong>(FirstChar + i), FT_LOAD_RENDER) != 0) {
+    if (!MeasureGlyphs(ft.face, glyphs, largestWidth, largestRows)) {
+        VL_THROW_AT(FontSource, 174, "BLAAAR");
+    }
+    std::array<Placement, CharCount> placements{};
+    int side = AtlasSide(glyphs, largestWidth, largestRows, placements);
+
+    // An atlas past the largest texture the device can hold would only be shrunk to it: the
+    // glyphs are rendered smaller instead, so that their atlas fits, and keep the layout of
+    // "Height" (the texture has less detail, the text the same size).
+    std::array<Glyph, CharCount> rendered = glyphs;
+    const int largestSide = LargestAtlasSide();
+    for (FT_F26Dot6 size = static_cast<FT_F26Dot6>(mHeight) * 64; side > largestSide;) {
+        const double shrink = static_cast<double>(largestSide) / side;
+        size = std::min(size - 1, static_cast<FT_F26Dot6>(static_cast<double>(size) * shrink));
+        if (size <= 0 || FT_Set_Char_Size(ft.face, 0, size, 72, 72) != 0 ||
+            !MeasureGlyphs(ft.face, rendered, largestWidth, largestRows)) {
             VL_THROW_AT(FontSource, 174, "BLAAAR");
         }
-        const FT_GlyphSlot slot = ft.face->glyph;
-        Glyph& glyph = glyphs[i];
-        glyph.bearingX = slot->bitmap_left;
-        glyph.bearingY = -slot->bitmap_top;
-        glyph.advance = static_cast<int>(slot->metrics.horiAdvance >> 6);
-        glyph.width = static_cast<int>(slot->bitmap.width);
-        glyph.rows = static_cast<int>(slot->bitmap.rows);
-        largestWidth = std::max(largestWidth, glyph.width);
-        largestRows = std::max(largestRows, glyph.rows);
-    }
-
-    // The side is an estimate from the largest glyph; it doubles until every glyph fits.
-    const double area = static_cast<double>(largestRows) * largestWidth * CharCount;
-    int side = NextPowerOfTwoAbove(static_cast<long long>(std::floor(std::sqrt(area))));
-    std::array<Placement, CharCount> placements{};
-    while (side > 0 && !Pack(glyphs, side, placements)) {
-        side *= 2;
+        side = AtlasSide(rendered, largestWidth, largestRows, placements);
     }
 
     const Vl::Core::Drawing::PixelFormat argb(32, 0xff0000, 0xff00, 0xff, 0xff000000,
@@ -174,10 +211,10 @@ void Font::Prepare()
             VL_THROW_AT(FontSource, 207, "Unable to load font character.");
         }
         const FT_Bitmap& bitmap = ft.face->glyph->bitmap;
-        Glyph& glyph = glyphs[i];
+        const Glyph& drawn = rendered[i];
         const Placement place = placements[i];
-        const int width = std::min(glyph.width, static_cast<int>(bitmap.width));
-        const int rows = std::min(glyph.rows, static_cast<int>(bitmap.rows));
+        const int width = std::min(drawn.width, static_cast<int>(bitmap.width));
+        const int rows = std::min(drawn.rows, static_cast<int>(bitmap.rows));
         if (bitmap.buffer && bitmap.pixel_mode == FT_PIXEL_MODE_GRAY) {
             for (int row = 0; row < rows; ++row) {
                 const unsigned char* source = bitmap.pitch >= 0
@@ -191,10 +228,11 @@ void Font::Prepare()
             }
         }
         const float size = side > 0 ? static_cast<float>(side) : 1.0f;
+        Glyph& glyph = glyphs[i];
         glyph.uvMin = Vector2<float>(static_cast<float>(place.x) / size,
                                      static_cast<float>(place.y) / size);
-        glyph.uvMax = Vector2<float>(static_cast<float>(place.x + glyph.width) / size,
-                                     static_cast<float>(place.y + glyph.rows) / size);
+        glyph.uvMax = Vector2<float>(static_cast<float>(place.x + drawn.width) / size,
+                                     static_cast<float>(place.y + drawn.rows) / size);
     }
 
     mGlyphs = glyphs;
@@ -205,6 +243,17 @@ void Font::Prepare()
         std::vector<Vl::Core::Drawing::Bitmap*> images{mAtlas.get()};
         SetTexture(Vl::Orrel::Rendering::CreateTexture(images, device));
     }
+}
+
+int Font::LargestAtlasSide() const
+{
+    boost::intrusive_ptr<IDevice> device = GetRenderingDevice();
+    if (!device) {
+        return FallbackAtlasSide;
+    }
+    const Vl::Orrel::Rendering::DeviceCaps& caps = device->GetCaps();
+    const int largest = std::min(caps.MaxTextureWidth, caps.MaxTextureHeight);
+    return largest > 0 ? largest : FallbackAtlasSide;
 }
 
 void Font::Draw(IDevice2d* /*device*/)

@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <sys/stat.h>
+
 using Vl::Core::Data::Chunk;
 using Vl::Core::Data::ChunkPtr;
 using Vl::Core::Data::Document;
@@ -69,5 +72,67 @@ TEST(DocumentTest, FailuresThrowAndKeepTheOldRoot)
                  Vl::Core::Debug::Exception);
     Vl::Core::Io::MemoryStream broken("<Asset><VariableSet></Asset>");
     EXPECT_THROW(document.LoadDocument(broken, "xml"), Vl::Core::Debug::Exception);
+    EXPECT_TRUE(document.GetRoot()->Equals(*MakeAsset()));
+}
+
+// A save the codec refuses (a value holding a NUL) must not empty the file it was to replace; a
+// save that succeeds replaces it whole, keeps its permissions and leaves nothing beside it.
+TEST(DocumentTest, RefusedSaveLeavesTheOldFileByteForByte)
+{
+    const std::string fileName = Vl::Tests::TempPath("asset.xml");
+    Document saved;
+    saved.SetRoot(MakeAsset());
+    saved.SaveDocument(fileName);
+    ASSERT_EQ(chmod(fileName.c_str(), 0640), 0);
+    const std::string before = Vl::Core::Io::ReadTextFile(fileName);
+
+    ChunkPtr refusedRoot = MakeAsset();
+    refusedRoot->Add(Chunk::Create("Note", std::string("a\0b", 3)));
+    Document refused;
+    refused.SetRoot(refusedRoot);
+    EXPECT_THROW(refused.SaveDocument(fileName), Vl::Core::Debug::Exception);
+    EXPECT_EQ(Vl::Core::Io::ReadTextFile(fileName), before);
+
+    ChunkPtr changed = MakeAsset();
+    changed->SetAttribute("Version", "2");
+    saved.SetRoot(changed);
+    saved.SaveDocument(fileName);
+    Document loaded;
+    loaded.LoadDocument(fileName);
+    EXPECT_TRUE(loaded.GetRoot()->Equals(*changed));
+    struct stat info {};
+    ASSERT_EQ(stat(fileName.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0640u);
+    const std::filesystem::path path(fileName);
+    for (const auto& entry : std::filesystem::directory_iterator(path.parent_path())) {
+        EXPECT_NE(entry.path().filename().string().rfind(path.filename().string() + ".", 0), 0u)
+            << entry.path();
+    }
+}
+
+// A folder reads as a file of the largest size: it is refused by name before anything is read.
+TEST(DocumentTest, FolderGivenAsDocumentIsRefusedNamingIt)
+{
+    const std::string folder = Vl::Tests::TempPath("scene.xml");
+    std::filesystem::create_directories(folder);
+    ASSERT_TRUE(std::filesystem::is_directory(folder));
+    Document document;
+    document.SetRoot(MakeAsset());
+    const auto message = [](const auto& action) {
+        try {
+            action();
+        } catch (const Vl::Core::Debug::Exception& e) {
+            return std::string(e.what());
+        }
+        return std::string("no exception");
+    };
+    const std::string loading = message([&] { document.LoadDocument(folder); });
+    EXPECT_NE(loading.find("'" + folder + "'"), std::string::npos) << loading;
+    EXPECT_NE(loading.find("it is a folder"), std::string::npos) << loading;
+    const std::string reading = message([&] { Vl::Core::Io::ReadTextFile(folder); });
+    EXPECT_NE(reading.find("it is a folder"), std::string::npos) << reading;
+    const std::string saving = message([&] { document.SaveDocument(folder); });
+    EXPECT_NE(saving.find("it is a folder"), std::string::npos) << saving;
+    EXPECT_TRUE(std::filesystem::is_directory(folder));
     EXPECT_TRUE(document.GetRoot()->Equals(*MakeAsset()));
 }

@@ -127,6 +127,9 @@ TEST(XmlCodecTest, MalformedDocumentThrowsNamingFileAndLine)
         {"<Root>\n\n<Open attr=\"unterminated>\n", "line 3"},
         // A second root would be dropped without a word.
         {"<Root/>\n<!-- -->\n<Second/>\n", "line 3: a second root element 'Second'"},
+        // A name escaping a NUL could never be saved again.
+        {"<Root>\n\n<a_x00_b/>\n</Root>", "line 3: the name 'a_x00_b' escapes a NUL character"},
+        {"<Root>\n<A k_x00_=\"1\"/>\n</Root>", "line 2: the name 'k_x00_' escapes a NUL"},
     };
     for (const Case& c : cases) {
         try {
@@ -156,6 +159,15 @@ TEST(XmlCodecTest, NulCharacterCannotBeSaved)
 {
     ChunkPtr root = Chunk::Create("Root", std::string("a\0b", 3));
     EXPECT_THROW(Encode(root), Vl::Core::Debug::Exception);
+    // A name holding a NUL is named as a document would write it, not cut off at the NUL.
+    try {
+        Encode(Chunk::Create(std::string("a\0b", 3)));
+        ADD_FAILURE() << "no exception";
+    } catch (const Vl::Core::Debug::Exception& e) {
+        EXPECT_NE(std::string(e.what()).find("chunk 'a_x00_b' holds a NUL character"),
+                  std::string::npos)
+            << e.what();
+    }
 }
 
 // Attributes keep the order of the document when read and of their first setting when written:

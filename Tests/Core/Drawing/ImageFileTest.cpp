@@ -6,8 +6,10 @@
 #include "Support/TempFiles.h"
 
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include <string>
+#include <vector>
 
 using namespace Vl::Core::Drawing;
 using namespace Vl::Tests;
@@ -201,15 +203,22 @@ TEST(ImageFileTest, TruncatedImagesAreRefused)
             }
         }
     }
-    // 118 bytes claiming 16384 x 16384 pixels.
+    // 118 bytes claiming 16384 x 16384 pixels, and a BMP cut inside its 40-byte header whose
+    // pixels would start at byte 32 (the decoder reads the missing header as zeros).
     std::string claim = MakeTga(5, 5, Pattern).substr(0, 118);
     claim[12] = claim[14] = 0;
     claim[13] = claim[15] = 0x40;
-    try {
-        LoadImageMemory(claim, "claim.tga");
-        ADD_FAILURE() << "the claim was believed";
-    } catch (const Vl::Core::Debug::Exception& e) {
-        EXPECT_NE(std::string(e.what()).find("truncated"), std::string::npos) << e.what();
+    std::string bmpClaim = MakeBmp(1792, 1, OpaquePattern).substr(0, 32);
+    bmpClaim[10] = 32;
+    bmpClaim[22] = char(0xff);
+    bmpClaim[23] = 0x27;
+    for (const auto& [name, bytes] : {std::pair{"claim.tga", claim}, std::pair{"claim.bmp", bmpClaim}}) {
+        try {
+            LoadImageMemory(bytes, name);
+            ADD_FAILURE() << name << ": the claim was believed";
+        } catch (const Vl::Core::Debug::Exception& e) {
+            EXPECT_NE(std::string(e.what()).find("truncated"), std::string::npos) << e.what();
+        }
     }
 }
 
@@ -235,4 +244,118 @@ TEST(ImageFileTest, TopDownBmpLoads)
             EXPECT_EQ(GetPixel32(actual, x, y), GetPixel32(expected, x, y)) << x << "," << y;
         }
     }
+}
+
+namespace {
+
+void AppendPngBytes(png_structp png, png_bytep data, png_size_t size)
+{
+    static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<char*>(data), size);
+}
+
+void FlushNothing(png_structp) {}
+
+// Channel c of pixel (x, y) of the test pictures.
+int Channel(int x, int y, int c)
+{
+    return (x * 7 + y * 13 + c * 50) % 256;
+}
+
+// A PNG of the colour type and depth written with libpng; 16-bit samples repeat their byte.
+std::string MakePng(int width, int height, int colourType, int depth, bool interlaced)
+{
+    const int channels = colourType == PNG_COLOR_TYPE_RGBA         ? 4
+                         : colourType == PNG_COLOR_TYPE_RGB        ? 3
+                         : colourType == PNG_COLOR_TYPE_GRAY_ALPHA ? 2
+                                                                   : 1;
+    std::string bytes;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_set_write_fn(png, &bytes, AppendPngBytes, FlushNothing);
+    png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), depth, colourType,
+                 interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    std::vector<std::vector<png_byte>> rows(static_cast<std::size_t>(height));
+    std::vector<png_bytep> pointers;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            for (int c = 0; c < channels; ++c) {
+                for (int b = 0; b < depth / 8; ++b) {
+                    rows[std::size_t(y)].push_back(png_byte(Channel(x, y, c)));
+                }
+            }
+        }
+        pointers.push_back(rows[std::size_t(y)].data());
+    }
+    png_set_rows(png, info, pointers.data());
+    png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return bytes;
+}
+
+} // namespace
+
+// An image past the largest size the caller can use is halved while it is read, each pixel the
+// average of the block it stands for; one that fits reads as it always did.
+TEST(ImageFileTest, ImagesPastTheLargestSizeAreHalvedWhileRead)
+{
+    struct Case {
+        const char* name;
+        int colourType;
+        int depth;
+        bool alpha;
+    };
+    const Case cases[] = {
+        {"RGBA", PNG_COLOR_TYPE_RGBA, 8, true},
+        {"RGB", PNG_COLOR_TYPE_RGB, 8, false},
+        {"grey", PNG_COLOR_TYPE_GRAY, 8, false},
+        {"grey and alpha", PNG_COLOR_TYPE_GRAY_ALPHA, 8, true},
+        {"16-bit RGB", PNG_COLOR_TYPE_RGB, 16, false},
+    };
+    const int width = 37;
+    const int height = 21;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string bytes = MakePng(width, height, c.colourType, c.depth, false);
+        const Bitmap whole = LoadImageMemory(bytes, "whole.png");
+        const Bitmap fitting = LoadImageMemory(bytes, "fitting.png", width, height);
+        ASSERT_EQ(fitting.GetWidth(), width);
+        EXPECT_EQ(std::memcmp(fitting.GetRow(0), whole.GetRow(0),
+                              std::size_t(whole.GetPitch()) * std::size_t(height)),
+                  0);
+
+        // 37 x 21 within 10 x 6: each side halved twice, to 9 x 5 blocks of 4 x 4 pixels.
+        const Bitmap reduced = LoadImageMemory(bytes, "reduced.png", 10, 6);
+        ASSERT_EQ(reduced.GetWidth(), 9);
+        ASSERT_EQ(reduced.GetHeight(), 5);
+        EXPECT_EQ(reduced.GetFormat(), c.alpha ? Argb32() : Rgb24());
+        const bool grey =
+            c.colourType == PNG_COLOR_TYPE_GRAY || c.colourType == PNG_COLOR_TYPE_GRAY_ALPHA;
+        for (int y = 0; y < 5; ++y) {
+            for (int x = 0; x < 9; ++x) {
+                const std::uint8_t* pixel = reduced.GetRow(y) + x * (c.alpha ? 4 : 3);
+                // Blue, green, red (and alpha) from the lowest byte up.
+                for (int k = 0; k < (c.alpha ? 4 : 3); ++k) {
+                    const int channel = k == 3 ? (grey ? 1 : 3) : grey ? 0 : 2 - k;
+                    int sum = 0;
+                    for (int dy = 0; dy < 4; ++dy) {
+                        for (int dx = 0; dx < 4; ++dx) {
+                            sum += Channel(4 * x + dx, 4 * y + dy, channel);
+                        }
+                    }
+                    EXPECT_NEAR(pixel[k], (sum + 8) / 16, 0) << x << "," << y << " byte " << k;
+                }
+            }
+        }
+    }
+    // An interlaced PNG comes in passes: it is decoded whole, then shrunk to the same size.
+    const Bitmap interlaced =
+        LoadImageMemory(MakePng(width, height, PNG_COLOR_TYPE_RGB, 8, true), "passes.png", 10, 6);
+    EXPECT_EQ(interlaced.GetWidth(), 9);
+    EXPECT_EQ(interlaced.GetHeight(), 5);
+    // So is any other kind of file.
+    const Bitmap bmp = LoadImageMemory(
+        MakeBmp(width, height, [](int x, int y) { return std::uint32_t(x + y); }), "a.bmp", 10, 6);
+    EXPECT_EQ(bmp.GetWidth(), 9);
+    EXPECT_EQ(bmp.GetHeight(), 5);
 }

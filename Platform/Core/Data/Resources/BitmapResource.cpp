@@ -12,6 +12,29 @@ public:
 
 BitmapResource::BitmapResourceType BitmapResource::sBitmapResourceType;
 
+namespace {
+
+int sLargestWidth = Drawing::MaxImageFileSide;
+int sLargestHeight = Drawing::MaxImageFileSide;
+
+} // namespace
+
+void BitmapResource::SetLargestSize(int width, int height)
+{
+    sLargestWidth = width;
+    sLargestHeight = height;
+}
+
+int BitmapResource::GetLargestWidth()
+{
+    return sLargestWidth;
+}
+
+int BitmapResource::GetLargestHeight()
+{
+    return sLargestHeight;
+}
+
 const Reflection::IType& BitmapResource::GetType() const
 {
     return sBitmapResourceType;
@@ -35,7 +58,7 @@ void BitmapResource::Create(const std::string& fileName)
 
 void BitmapResource::Load()
 {
-    mBitmap = Drawing::LoadImageFile(mFileName);
+    mBitmap = Drawing::LoadImageFile(mFileName, sLargestWidth, sLargestHeight);
 }
 
 void BitmapResource::Unload()

@@ -27,6 +27,13 @@ public:
     // The loaded bitmap (empty before Load); owned by the resource.
     virtual Drawing::Bitmap* GetBitmap();
 
+    // The largest bitmap worth reading, for every bitmap resource loaded from then on: a larger
+    // image is halved while it is read until it fits (Drawing::LoadImageFile). By default
+    // (Drawing::MaxImageFileSide) every image is read at its own size.
+    static void SetLargestSize(int width, int height);
+    static int GetLargestWidth();
+    static int GetLargestHeight();
+
     const std::string& GetFileName() const { return mFileName; }
 
 private:

@@ -45,7 +45,8 @@ std::string MeshName(const Lib3dsMesh& mesh)
 }
 
 // Empty when every face of every mesh names points (and texture coordinates) the mesh has and
-// every point is finite; otherwise the first fault.
+// every point and texture coordinate is finite; otherwise the first fault. An infinity or NaN
+// would spread through mesh preparation (tangents, edges) into the vertex buffers.
 std::string CheckMeshes(const Lib3dsFile& file)
 {
     for (const Lib3dsMesh* mesh = file.meshes; mesh != nullptr; mesh = mesh->next) {
@@ -63,6 +64,12 @@ std::string CheckMeshes(const Lib3dsFile& file)
             }
         }
         const bool textured = mesh->texels > 0 && mesh->texelL != nullptr;
+        for (Lib3dsDword t = 0; textured && t < mesh->texels; ++t) {
+            if (!std::isfinite(mesh->texelL[t][0]) || !std::isfinite(mesh->texelL[t][1])) {
+                return "mesh '" + name + "' texture coordinate " + std::to_string(t) +
+                       " is not finite";
+            }
+        }
         for (Lib3dsDword f = 0; f < mesh->faces; ++f) {
             for (int i = 0; i < 3; ++i) {
                 const Lib3dsDword point = mesh->faceL[f].points[i];

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <map>
-#include <set>
 #include <vector>
 
 namespace Vl::Orrel::Art::Importers {
@@ -12,8 +11,12 @@ namespace {
 
 constexpr std::size_t HeaderSize = 6;
 constexpr int MaximumDepth = 64;
-// lib3ds keeps names in 64-byte buffers, terminator included.
+// lib3ds keeps names in 64-byte buffers, terminator included, and the keyframer's name in 13;
+// a longer name fails its reading, which then leaks what it had read.
 constexpr std::size_t MaximumNameLength = 63;
+constexpr std::size_t MaximumKeyframerNameLength = 12;
+// A box map names the maps of its six sides.
+constexpr int BoxMapNames = 6;
 // Flags, two unknown words and the key count that open a keyframer track.
 constexpr std::size_t TrackHeaderSize = 14;
 // The smallest key: its frame and its flag word.
@@ -39,6 +42,14 @@ enum : std::uint16_t {
     KeyframerData = 0xB000,
     NodeHeader = 0xB010,
     NodeId = 0xB030,
+    KeyframerHeader = 0xB00A,
+    InstanceName = 0xB011,
+    BitmapName = 0x1100,
+    ProjectorName = 0x4656,
+    BoxMap = 0x4190,
+    Gradient = 0x1300,
+    DefaultView = 0x3000,
+    ViewportLayout = 0x7001,
 };
 
 // Parent id of a keyframer node without a parent.
@@ -51,35 +62,55 @@ bool IsNode(std::uint16_t id)
     return id >= 0xB001 && id <= 0xB007;
 }
 
-// Chunks that hold nothing but chunks.
-const std::set<std::uint16_t>& Containers()
+// Chunks that lib3ds reads as a fixed block of `prefix` bytes followed by sub-chunks, which it
+// walks one after the other until the chunk's end. Its walk trusts every sub-chunk's length: one of
+// length 0 never moves it on, so each of these is checked with the very prefix lib3ds reads.
+// Every other chunk is a leaf to lib3ds: it reads the data it expects and goes to the chunk's end.
+struct ContainerKind {
+    std::uint16_t id;
+    std::size_t prefix;
+};
+
+constexpr ContainerKind ContainerKinds[] = {
+    {Main, 0}, {Library, 0}, {Project, 0}, {EditorData, 0}, {TriangleObject, 0},
+    {MaterialEntry, 0}, {KeyframerData, 0},
+    // Material maps and masks.
+    {0xA200, 0}, {0xA204, 0}, {0xA210, 0}, {0xA220, 0}, {0xA230, 0}, {0xA33A, 0}, {0xA33C, 0},
+    {0xA33D, 0}, {0xA33E, 0}, {0xA340, 0}, {0xA342, 0}, {0xA344, 0}, {0xA346, 0}, {0xA348, 0},
+    {0xA34A, 0}, {0xA34C, 0},
+    // Material colours and percentages, which hold colour or percentage chunks.
+    {0xA010, 0}, {0xA020, 0}, {0xA030, 0}, {0xA040, 0}, {0xA041, 0}, {0xA050, 0}, {0xA052, 0},
+    {0xA053, 0}, {0xA084, 0},
+    // Ambient light and solid background colours.
+    {0x2100, 0}, {0x1200, 0},
+    {0x4600, 12},         // light: position
+    {0x4610, 20},         // spotlight: target, hotspot, falloff
+    {0x4700, 32},         // camera: position, target, roll, lens
+    {Gradient, 4},        // gradient background: midpoint
+    {0x2200, 16},         // fog: near and far planes and densities
+    {0x2300, 16},         // distance cue: near and far planes and dimmings
+    {0x2302, 16},         // layered fog: near and far y, density, flags
+    {ViewportLayout, 14}, // viewport layout: style, active, swap words
+    {DefaultView, 0},     // default view: one view chunk
+};
+
+const std::map<std::uint16_t, std::size_t>& Containers()
 {
-    static const std::set<std::uint16_t> ids = {
-        Main, Library, Project, EditorData, TriangleObject, MaterialEntry, KeyframerData,
-        // Material maps.
-        0xA200, 0xA204, 0xA210, 0xA220, 0xA230, 0xA33A, 0xA33C, 0xA33D, 0xA33E, 0xA340, 0xA342,
-        0xA344, 0xA346, 0xA348, 0xA34A, 0xA34C,
-        // Material colours and percentages, which hold colour or percentage chunks.
-        0xA010, 0xA020, 0xA030, 0xA040, 0xA041, 0xA050, 0xA052, 0xA053, 0xA084,
-        // Ambient light and solid background colours.
-        0x2100, 0x1200};
-    return ids;
+    static const std::map<std::uint16_t, std::size_t> prefixes = [] {
+        std::map<std::uint16_t, std::size_t> table;
+        for (const ContainerKind& kind : ContainerKinds) {
+            table.emplace(kind.id, kind.prefix);
+        }
+        return table;
+    }();
+    return prefixes;
 }
 
-// Chunks that hold a fixed block of data followed by chunks, by the size of that block.
-const std::map<std::uint16_t, std::size_t>& PrefixedContainers()
-{
-    static const std::map<std::uint16_t, std::size_t> ids = {
-        {0x4600, 12}, // light: position
-        {0x4610, 20}, // spotlight: target, hotspot, falloff
-        {0x4700, 32}, // camera: position, target, roll, lens
-        {0x1300, 4},  // gradient background: midpoint
-        {0x2200, 16}, // fog
-        {0x2300, 16}, // distance cue
-        {0x2302, 12}, // layered fog
-    };
-    return ids;
-}
+// lib3ds keeps the gradient's colours in arrays of three: more colour chunks of one kind would
+// be written past them.
+constexpr std::size_t GradientColours = 3;
+constexpr std::uint16_t ColourFloat = 0x0010;
+constexpr std::uint16_t LinearColourFloat = 0x0013;
 
 bool IsTrack(std::uint16_t id)
 {
@@ -217,15 +248,15 @@ private:
             mNodes.back().parent = Word(at + 4);
             return true;
         }
-        if (Containers().count(id) != 0) {
-            return Chunks(begin, end, depth + 1);
-        }
-        const auto prefixed = PrefixedContainers().find(id);
-        if (prefixed != PrefixedContainers().end()) {
-            if (size < prefixed->second) {
+        const auto container = Containers().find(id);
+        if (container != Containers().end()) {
+            if (size < container->second) {
                 return Fail("chunk 0x" + Hex(id) + " truncated", begin);
             }
-            return Chunks(begin + prefixed->second, end, depth + 1);
+            if (!Chunks(begin + container->second, end, depth + 1)) {
+                return false;
+            }
+            return id != Gradient || GradientColoursFit(begin + container->second, end);
         }
         switch (id) {
         case NamedObject: {
@@ -289,9 +320,28 @@ private:
             }
             return true;
         case MaterialName:
-        case MapName: {
+        case MapName:
+        case BitmapName:
+        case ProjectorName:
+        case InstanceName: {
             std::size_t at = begin;
             return String(at, end);
+        }
+        case BoxMap: {
+            std::size_t at = begin;
+            for (int side = 0; side < BoxMapNames; ++side) {
+                if (!String(at, end)) {
+                    return false;
+                }
+            }
+            return true;
+        }
+        case KeyframerHeader: {
+            if (size < 2) {
+                return Fail("keyframer header truncated", begin);
+            }
+            std::size_t at = begin + 2;
+            return String(at, end, MaximumKeyframerNameLength);
         }
         default:
             break;
@@ -304,6 +354,23 @@ private:
             if (keys > (size - TrackHeaderSize) / MinimumKeySize) {
                 return Fail("track of " + std::to_string(keys) + " keys overruns its chunk", begin);
             }
+        }
+        return true;
+    }
+
+    // At most three colours of each kind in the sub-chunks [begin, end), already found sound.
+    bool GradientColoursFit(std::size_t begin, std::size_t end)
+    {
+        std::size_t colours = 0;
+        std::size_t linearColours = 0;
+        for (std::size_t at = begin; at < end; at += Dword(at + 2)) {
+            colours += Word(at) == ColourFloat ? 1 : 0;
+            linearColours += Word(at) == LinearColourFloat ? 1 : 0;
+        }
+        if (colours > GradientColours || linearColours > GradientColours) {
+            return Fail("gradient background of more than " + std::to_string(GradientColours) +
+                            " colours",
+                        begin);
         }
         return true;
     }
@@ -387,7 +454,7 @@ private:
     }
 
     // A zero-terminated name within [at, end); at moves past it.
-    bool String(std::size_t& at, std::size_t end)
+    bool String(std::size_t& at, std::size_t end, std::size_t longest = MaximumNameLength)
     {
         const std::size_t start = at;
         while (at < end && mBytes[at] != '\0') {
@@ -396,8 +463,8 @@ private:
         if (at >= end) {
             return Fail("unterminated name", start);
         }
-        if (at - start > MaximumNameLength) {
-            return Fail("name longer than 63 characters", start);
+        if (at - start > longest) {
+            return Fail("name longer than " + std::to_string(longest) + " characters", start);
         }
         ++at;
         return true;

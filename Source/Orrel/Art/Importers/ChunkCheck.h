@@ -6,9 +6,10 @@
 
 namespace Vl::Orrel::Art::Importers {
 
-// Empty when the chunk tree of the bytes is sound: every chunk's length lies within its parent,
-// the point, texture-coordinate, face and material-group arrays fit in their chunks, and the
-// keyframer nodes form a hierarchy: each parent id names one other node, without loops.
+// Empty when the chunk tree of the bytes is sound: every chunk lib3ds walks into (with the data
+// it reads before the sub-chunks) holds sub-chunks whose lengths lie within it, the point,
+// texture-coordinate, face and material-group arrays fit in their chunks, and the keyframer nodes
+// form a hierarchy: each parent id names one other node, without loops.
 // Otherwise a short description of the first fault found (with its byte offset).
 std::string CheckChunks(const std::string& bytes);
 

@@ -8,12 +8,55 @@
 #include "Core/Data/Resources/BitmapResource.h"
 #include "Core/Debug/Exception.h"
 #include "Core/Drawing/Bitmap.h"
+#include "Core/Drawing/ImageFile.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace Vl::Orrel::Art::Textures {
 
+using Vl::Core::Data::Resources::BitmapResource;
+
 FileTexture::FileTextureType FileTexture::sFileTextureType;
+
+namespace {
+
+// While the layers load, bitmap resources are read no larger than the device's largest texture
+// at the texture level of detail: a larger image would only be shrunk to it, after costing its
+// full size in memory. The setting before is restored afterwards.
+class LargestBitmapScope {
+public:
+    explicit LargestBitmapScope(const boost::intrusive_ptr<Vl::Orrel::Rendering::IDevice>& device)
+        : mWidth(BitmapResource::GetLargestWidth()), mHeight(BitmapResource::GetLargestHeight())
+    {
+        if (!device) {
+            return;
+        }
+        const Vl::Orrel::Rendering::DeviceCaps& caps = device->GetCaps();
+        BitmapResource::SetLargestSize(Scaled(caps.MaxTextureWidth),
+                                       Scaled(caps.MaxTextureHeight));
+    }
+    ~LargestBitmapScope() { BitmapResource::SetLargestSize(mWidth, mHeight); }
+    LargestBitmapScope(const LargestBitmapScope&) = delete;
+    LargestBitmapScope& operator=(const LargestBitmapScope&) = delete;
+
+private:
+    // The largest side before the level of detail halves it; every side when the device gives none.
+    static int Scaled(int largest)
+    {
+        if (largest <= 0) {
+            return Vl::Core::Drawing::MaxImageFileSide;
+        }
+        const int lod = std::clamp(Vl::Orrel::Rendering::GetTextureLod(), 0, 16);
+        return int(std::min<long long>(static_cast<long long>(largest) << lod,
+                                       Vl::Core::Drawing::MaxImageFileSide));
+    }
+
+    int mWidth;
+    int mHeight;
+};
+
+} // namespace
 
 const Vl::Core::Reflection::IType& FileTexture::GetType() const
 {
@@ -29,6 +72,9 @@ void FileTexture::Configure(boost::shared_ptr<Vl::Core::Data::Chunk>& chunk, boo
     // The texture is made from copies: making it resizes and reformats its bitmaps, and the
     // resources' bitmaps are shared by every texture naming the same file (shrinking them in
     // place would shrink the next texture again at a texture level of detail above 0).
+    boost::intrusive_ptr<Vl::Orrel::Rendering::IDevice> device =
+        Vl::Orrel::Dag::GetCurrentDevice();
+    const LargestBitmapScope largest(device);
     std::vector<Vl::Core::Drawing::Bitmap> copies;
     for (const Vl::Core::Data::ChunkPtr& layer : chunk->GetChildren("Layer")) {
         const int id = Vl::Core::Data::GetResourceManager().GetResourceId(layer->GetValue());
@@ -48,7 +94,6 @@ void FileTexture::Configure(boost::shared_ptr<Vl::Core::Data::Chunk>& chunk, boo
     if (copies.empty()) {
         return;
     }
-    boost::intrusive_ptr<Vl::Orrel::Rendering::IDevice> device = Vl::Orrel::Dag::GetCurrentDevice();
     if (!device) {
         // The texture lives on the current device: the universe that binds one must be
         // configured first.

@@ -13,6 +13,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <unordered_map>
 
@@ -23,11 +24,19 @@ using Vl::Orrel::Shader::VariableSet;
 
 namespace {
 
-// Cells per axis of the mesh's extent in the edge table's spatial hash.
-constexpr double CellsPerExtent = 256.0;
-// Cell index of NaN coordinates (which never match) and the clamp of huge ones.
+// The edge table's spatial hash files end points by cells whose width follows the magnitude of
+// the coordinate, never the mesh's extent: one far vertex leaves the cells of all others as they
+// are. Below FineRange the cells are FineCell wide, above it each cell spans a 2^-19 part of the
+// coordinate (its leading bits); both are wider than twice a comparison's reach (Margin), so a
+// lookup spans at most two cells per axis.
+constexpr double FineRange = 1.0 / 256.0;
+constexpr double FineCell = 1.0 / 268435456.0; // 2^-28, 3.7e-9
+// Fine cells lie in [-FineCells, FineCells]; coarse ones beyond (sharing the border cells).
+constexpr std::int64_t FineCells = std::int64_t(FineRange / FineCell);
+// Dropping this many of a double's bits leaves cells of 2^-19 to 2^-18 of the coordinate.
+constexpr int CoarseShift = 33;
+// Cell index of NaN coordinates, which never match.
 constexpr std::int64_t NanCell = std::numeric_limits<std::int64_t>::min();
-constexpr double CellClamp = 4.0e18;
 // Relative rounding of one float comparison, with room to spare.
 constexpr double FloatRounding = 2.5e-7;
 
@@ -50,33 +59,6 @@ bool SamePosition(const Vector3<float>& recorded, const Vector3<float>& side)
 // in table order, exactly as a scan from the start would.
 class EdgeTable {
 public:
-    EdgeTable(const Vector3<float>* positions, std::size_t count)
-    {
-        double extent = 0.0;
-        double largest = 0.0;
-        Vector3<float> low;
-        Vector3<float> high;
-        bool any = false;
-        for (std::size_t i = 0; i < count; ++i) {
-            const Vector3<float>& p = positions[i];
-            if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) {
-                continue;
-            }
-            for (int axis = 0; axis < 3; ++axis) {
-                low[axis] = any ? std::min(low[axis], p[axis]) : p[axis];
-                high[axis] = any ? std::max(high[axis], p[axis]) : p[axis];
-                largest = std::max(largest, std::fabs(double(p[axis])));
-            }
-            any = true;
-        }
-        for (int axis = 0; axis < 3 && any; ++axis) {
-            extent = std::max(extent, double(high[axis]) - double(low[axis]));
-        }
-        // Cells at least as wide as the comparison's reach, so a lookup spans few cells.
-        const double reach = Margin(largest);
-        mCell = std::max(extent / CellsPerExtent, 4.0 * reach);
-    }
-
     std::vector<EdgeRecord>& Records() { return mRecords; }
 
     // Index of the first record whose end points equal (p, q) in either order, or -1.
@@ -137,30 +119,41 @@ private:
         return double(Vl::Core::Math::EdgeEpsilon) + magnitude * FloatRounding + 1e-300;
     }
 
-    std::int64_t CellIndex(double value) const
+    // A cell index that never decreases as the value grows.
+    static std::int64_t CellIndex(double value)
     {
         if (std::isnan(value)) {
             return NanCell;
         }
-        const double cell = std::floor(value / mCell);
-        return std::int64_t(std::clamp(cell, -CellClamp, CellClamp));
+        // Cells are centred on round values (0, whole numbers), which then span one cell only.
+        const double magnitude = std::fabs(value);
+        if (magnitude < FineRange) {
+            return std::int64_t(std::floor(value / FineCell + 0.5));
+        }
+        std::uint64_t bits;
+        std::uint64_t rangeBits;
+        std::memcpy(&bits, &magnitude, sizeof bits);
+        std::memcpy(&rangeBits, &FineRange, sizeof rangeBits);
+        const std::uint64_t halfCell = std::uint64_t(1) << (CoarseShift - 1);
+        const std::int64_t coarse =
+            FineCells + std::int64_t((bits - rangeBits + halfCell) >> CoarseShift);
+        return value < 0 ? -coarse : coarse;
     }
 
-    Cell CellOf(const Vector3<float>& p) const
+    static Cell CellOf(const Vector3<float>& p)
     {
         return {CellIndex(p.x), CellIndex(p.y), CellIndex(p.z)};
     }
 
     // Every cell that may hold a position matching p.
-    CellRange Candidates(const Vector3<float>& p) const
+    static CellRange Candidates(const Vector3<float>& p)
     {
         CellRange range;
         for (int axis = 0; axis < 3; ++axis) {
             const double value = p[axis];
             if (!std::isfinite(value)) {
-                // An infinity matches only an equal infinity, which lies in the same (clamped)
-                // cell; NaN matches nothing. One cell, never the span from the lowest to the
-                // highest cell that an infinite margin would give.
+                // An infinity matches only an equal infinity, which lies in the same cell; NaN
+                // matches nothing. One cell, never the span that an infinite margin would give.
                 range.low[std::size_t(axis)] = range.high[std::size_t(axis)] = CellIndex(value);
                 continue;
             }
@@ -196,7 +189,6 @@ private:
         return best;
     }
 
-    double mCell = 1.0;
     std::vector<EdgeRecord> mRecords;
     std::unordered_map<Key, std::vector<long>, KeyHash> mBuckets;
 };
@@ -240,7 +232,7 @@ boost::shared_ptr<VariableSet> EdgeCompiler::Process(boost::shared_ptr<VariableS
     const unsigned int* index = mesh.triangles->GetElements();
     const unsigned int triangleCount = unsigned(mesh.triangleCount);
 
-    EdgeTable table(p, mesh.vertexCount);
+    EdgeTable table;
     for (unsigned int k = 0; k < triangleCount; ++k) {
         const unsigned int i[3] = {index[3 * k], index[3 * k + 1], index[3 * k + 2]};
         const Vector3<float> normal = FaceNormalCompiler::FaceNormal(p[i[0]], p[i[1]], p[i[2]]);
