@@ -8,6 +8,8 @@
 
 #include <boost/any.hpp>
 
+#include <utility>
+
 namespace {
 
 using Vl::OrrelD3d9::ID3DTargetBase;
@@ -103,6 +105,24 @@ TEST_F(RenderTargetTest, RefusedColourTextureThrowsNamingBothFormats)
         EXPECT_STREQ(e.what(), "Unable to create render target texture surface(color) with "
                                "format: D3DFMT_A8R8G8B8D3DFMT_D24S8");
     }
+}
+
+TEST_F(RenderTargetTest, TargetAboveTheLargestSizeIsRefusedWithoutAskingForItsDepthSurface)
+{
+    InitializeWindowed();
+    const int depthCalls = D3d9::DeviceLog::Calls(D3d9::DeviceMethod::CreateDepthStencilSurface);
+    for (auto [width, height] : {std::pair{70000, 70000}, std::pair{70000, 16},
+                                 std::pair{16, 70000}}) {
+        SCOPED_TRACE(::testing::Message() << width << " x " << height);
+        try {
+            device->CreateTexture(Desc(7, width, height, 24, 8), 1, false);
+            ADD_FAILURE() << "no exception";
+        } catch (const Vl::Core::Debug::Exception& e) {
+            EXPECT_STREQ(e.what(), "Unable to create render target texture surface(color) with "
+                                   "format: D3DFMT_A8R8G8B8D3DFMT_D24S8");
+        }
+    }
+    EXPECT_EQ(D3d9::DeviceLog::Calls(D3d9::DeviceMethod::CreateDepthStencilSurface), depthCalls);
 }
 
 TEST_F(RenderTargetTest, BlitOnlyLogs)
