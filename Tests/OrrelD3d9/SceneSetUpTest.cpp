@@ -25,13 +25,30 @@ using Image = RenderTest::HostImage;
 // The clear colour of every scene, (0.42, 0.62, 0.86) in 8 bits.
 const Rgb Sky = {107, 158, 219};
 
+// The text with every '@' replaced by the name.
+std::string Named(std::string text, const std::string& name)
+{
+    for (std::size_t at = text.find('@'); at != std::string::npos; at = text.find('@', at)) {
+        text.replace(at, 1, name);
+        at += name.size();
+    }
+    return text;
+}
+
+// A rendering device. The host saves the frames of the scene's first device.
+std::string Device(const std::string& name)
+{
+    return Named(R"(
+  <Actor Class="Vl::OrrelD3d9::Device" Id="Device@"/>)", name);
+}
+
 // The demo's checked sphere in the middle of the view, lit from the left, in a universe of its
-// own: every identifier ends in `name`, and `universe` adds attributes to the universe.
+// own on "Device" + name: every identifier ends in `name`, and `universe` adds attributes to the
+// universe.
 std::string SphereWorld(const std::string& name, const std::string& universe = "",
                         const std::string& fragmentFile = "Textured.fp.cg")
 {
     std::string text = R"(
-  <Actor Class="Vl::OrrelD3d9::Device" Id="Device@"/>
   <Actor Class="Vl::Orrel::Dag::Universes::Universe" Id="Universe@" Device="Device@"
          ClearColor="0.42;0.62;0.86;1" )" + universe + R"(/>
   <Actor Class="Vl::Orrel::Art::Textures::FileTexture" Id="Checks@"><Layer>checks.png</Layer></Actor>
@@ -53,11 +70,7 @@ std::string SphereWorld(const std::string& name, const std::string& universe = "
   <Actor Class="Vl::Orrel::Dag::Leafs::Camera" Id="Camera@" Universe="Universe@"
          Position="0;0;-3.2" Direction="0;0;1"/>
 )";
-    for (std::size_t at = text.find('@'); at != std::string::npos; at = text.find('@', at)) {
-        text.replace(at, 1, name);
-        at += name.size();
-    }
-    return text;
+    return Named(text, name);
 }
 
 // A 2D device on the world's device with one textured control over the top-left quarter.
@@ -70,13 +83,12 @@ std::string Overlay(const std::string& name)
 )";
 }
 
-// A crate drawn with stencil shadow volumes: the shadow-volume shader shades the shadow with a
-// full-screen quad through the overlay's screen programs on the world's device. It uses no
-// default shader, whose class universe (one per process) would then be this one.
+// A crate drawn with stencil shadow volumes on "Device" + name: the shadow-volume shader shades
+// the shadow with a full-screen quad through the overlay's screen programs on the world's device.
+// It uses no default shader, whose class universe (one per process) would then be this one.
 std::string ShadowWorld(const std::string& name)
 {
     std::string text = R"(
-  <Actor Class="Vl::OrrelD3d9::Device" Id="Device@"/>
   <Actor Class="Vl::Orrel::Dag::Universes::Universe" Id="Universe@" Device="Device@"
          ClearColor="0.42;0.62;0.86;1"/>
   <Actor Class="Vl::Orrel::Art::Textures::FileTexture" Id="Ground@"><Layer>ground.png</Layer></Actor>
@@ -99,11 +111,7 @@ std::string ShadowWorld(const std::string& name)
   <Actor Class="Vl::Orrel::Dag::Leafs::Camera" Id="Camera@" Universe="Universe@"
          Position="0;9;-12" Direction="0;-0.75;1" NearPlane="0.5" FarPlane="200"/>
 )";
-    for (std::size_t at = text.find('@'); at != std::string::npos; at = text.find('@', at)) {
-        text.replace(at, 1, name);
-        at += name.size();
-    }
-    return text;
+    return Named(text, name);
 }
 
 class SceneSetUpTest : public ::testing::Test {
@@ -160,11 +168,12 @@ protected:
 // colour and the sphere as with the default 24 depth and 8 stencil bits.
 TEST_F(SceneSetUpTest, DepthWithoutStencilBitsRendersAsWithThem)
 {
-    const Image reference(Run(SphereWorld(""), "reference"));
+    const Image reference(Run(Device("") + SphereWorld(""), "reference"));
     ASSERT_TRUE(SkyInTheCorners(reference));
     for (const char* depth : {"24", "16"}) {
         SCOPED_TRACE(depth);
-        const Image frame(Run(SphereWorld("", std::string("Depth=\"") + depth + "\" Stencil=\"0\""),
+        const Image frame(Run(Device("") +
+                                  SphereWorld("", std::string("Depth=\"") + depth + "\" Stencil=\"0\""),
                               std::string("depth") + depth));
         EXPECT_TRUE(SkyInTheCorners(frame));
         EXPECT_LE(Differing(frame, reference), 96 * 72 / 100);
@@ -182,7 +191,7 @@ TEST_F(SceneSetUpTest, SavedFramesAreOpaqueWhateverAlphaTheBackBufferHolds)
                               "{\n"
                               "    return float4((tex2D(DiffuseMap, uv) * colour).rgb, 0.5);\n"
                               "}\n";
-    std::string world = SphereWorld("", "", program);
+    std::string world = Device("") + SphereWorld("", "", program);
     const std::string opaqueClear = "ClearColor=\"0.42;0.62;0.86;1\"";
     world.replace(world.find(opaqueClear), opaqueClear.size(), "ClearColor=\"0.42;0.62;0.86;0.5\"");
     const std::string folder = Vl::Tests::TempPath("frames");
@@ -205,16 +214,22 @@ TEST_F(SceneSetUpTest, SavedFramesAreOpaqueWhateverAlphaTheBackBufferHolds)
     }
 }
 
-// Two universes on two rendering devices: the first draws its sphere and its overlay exactly as
-// when it is alone, and the second's shadow shading, a screen quad through its own device, fails
-// no call. Each device draws with programs and buffers made on it.
+// Two universes on two rendering devices: the first (in update order) draws its sphere and its
+// overlay, the second shades its shadow with a screen quad through its own device. Each frame is
+// exactly the frame of its universe alone, and no call fails: each device draws with programs
+// and buffers made on it. The host saves the frames of the device declared first.
 TEST_F(SceneSetUpTest, SecondDeviceLeavesTheFirstDrawingAndDrawsItsOwnScreenQuads)
 {
     const std::string first = SphereWorld("A", "Device2d=\"Overlay\"") + Overlay("A");
-    const Image alone(Run(first, "alone"));
-    const Image together(Run(first + ShadowWorld("B"), "together"));
-    EXPECT_EQ(Differing(together, alone, 0), 0);
-    EXPECT_FALSE(Near(alone.At(48, 36), Sky)) << "the sphere is drawn";
-    EXPECT_FALSE(Near(alone.At(5, 5), Sky)) << "the overlay covers the top left";
-    EXPECT_TRUE(Near(alone.At(95, 71), Sky));
+    const std::string second = ShadowWorld("B");
+    const Image firstAlone(Run(Device("A") + first, "firstAlone"));
+    const Image secondAlone(Run(Device("B") + second, "secondAlone"));
+    const Image firstTogether(Run(Device("A") + Device("B") + first + second, "firstTogether"));
+    const Image secondTogether(Run(Device("B") + Device("A") + first + second, "secondTogether"));
+    EXPECT_EQ(Differing(firstTogether, firstAlone, 0), 0);
+    EXPECT_EQ(Differing(secondTogether, secondAlone, 0), 0);
+    EXPECT_FALSE(Near(firstAlone.At(48, 36), Sky)) << "the sphere is drawn";
+    EXPECT_FALSE(Near(firstAlone.At(5, 5), Sky)) << "the overlay covers the top left";
+    EXPECT_TRUE(Near(firstAlone.At(95, 71), Sky));
+    EXPECT_GT(Differing(secondAlone, firstAlone), 96 * 72 / 10) << "another scene";
 }
