@@ -94,6 +94,29 @@ TEST_F(RenderTargetTest, PlainTargetWithDepthBitsGetsItsOwnDepthSurface)
     EXPECT_EQ(CountLogged(2), 0);
 }
 
+TEST_F(RenderTargetTest, ClearsInsideATargetTouchOnlyTheBuffersItsDepthSurfaceHas)
+{
+    InitializeWindowed();
+    using State = Vl::Orrel::Rendering::IDevice::State;
+    for (auto [depthBits, stencilBits] : {std::pair{24, 0}, std::pair{24, 8}}) {
+        SCOPED_TRACE(::testing::Message() << depthBits << "/" << stencilBits);
+        log.Clear();
+        boost::any target = device->CreateTexture(Desc(7, 64, 64, depthBits, stencilBits), 1, false);
+        device->Begin();
+        device->SetState(State::RenderTarget, target);
+        device->Clear(true, true, true);
+        boost::any none = boost::intrusive_ptr<ITexture>();
+        device->SetState(State::RenderTarget, none);
+        device->Clear(true, true, true); // the back buffer's D24S8 has stencil again
+        device->End();
+        EXPECT_EQ(CountLogged(2), 0);
+        ASSERT_NE(Standin().State().DepthStencil.Get(), nullptr);
+        D3DSURFACE_DESC depth{};
+        Standin().State().DepthStencil.Get()->GetDesc(&depth);
+        EXPECT_EQ(depth.Format, D3DFMT_D24S8);
+    }
+}
+
 TEST_F(RenderTargetTest, RefusedColourTextureThrowsNamingBothFormats)
 {
     InitializeWindowed();
