@@ -59,6 +59,14 @@ HRESULT CheckTexture(const AdapterDesc* adapter, D3DRESOURCETYPE type, DWORD usa
     return S_OK;
 }
 
+// Whether a standalone surface of the size fits the device's memory. Nothing larger than the
+// largest texture the caps allow is made: such a surface is refused as out of video memory, as
+// a card runs out of it, before anything is allocated.
+bool SurfaceFits(const D3DCAPS9& caps, UINT width, UINT height)
+{
+    return width <= caps.MaxTextureWidth && height <= caps.MaxTextureHeight;
+}
+
 } // namespace
 
 bool Device::FormatSupported(D3DRESOURCETYPE type, D3DFORMAT format, DWORD usage) const
@@ -166,6 +174,8 @@ HRESULT Device::CreateRenderTarget(UINT width, UINT height, D3DFORMAT format,
             !Adapter::SupportsMultiSample(*adapter, multiSample) || quality != 0 ||
             (lockable && multiSample != D3DMULTISAMPLE_NONE))
             return D3DERR_INVALIDCALL;
+        if (!SurfaceFits(mCaps, width, height))
+            return D3DERR_OUTOFVIDEOMEMORY;
         D3DSURFACE_DESC desc{format, D3DRTYPE_SURFACE, D3DUSAGE_RENDERTARGET, D3DPOOL_DEFAULT,
                              multiSample, quality, width, height};
         *surface = Surface::CreateStandalone(this, desc, lockable != FALSE);
@@ -186,6 +196,8 @@ HRESULT Device::CreateDepthStencilSurface(UINT width, UINT height, D3DFORMAT for
             !FormatSupported(D3DRTYPE_SURFACE, format, D3DUSAGE_DEPTHSTENCIL) ||
             !Adapter::SupportsMultiSample(*adapter, multiSample) || quality != 0)
             return D3DERR_INVALIDCALL;
+        if (!SurfaceFits(mCaps, width, height))
+            return D3DERR_OUTOFVIDEOMEMORY;
         D3DSURFACE_DESC desc{format, D3DRTYPE_SURFACE, D3DUSAGE_DEPTHSTENCIL, D3DPOOL_DEFAULT,
                              multiSample, quality, width, height};
         *surface = Surface::CreateStandalone(this, desc, Formats::Layout(format).Lockable);

@@ -58,7 +58,9 @@ FSOUND_API int FSOUND_GetOutput();
 // Starts the sound system: mixrate in Hz, maxsoftwarechannels channels (1 to 256), flags unused.
 // Without an audio device it logs that and falls back to the silent output.
 FSOUND_API signed char FSOUND_Init(int mixrate, int maxsoftwarechannels, unsigned int flags);
-// Per-frame work: frees the channels of finished sounds.
+// Per-frame work: frees the channels of finished sounds. On the silent output it first plays the
+// output forward by the time passed since the last call (the process tick counter), so sounds end
+// there as they would when heard.
 FSOUND_API void FSOUND_Update();
 // Stops everything and frees every sample and stream; their handles become invalid.
 FSOUND_API void FSOUND_Close();
@@ -71,9 +73,12 @@ FSOUND_API FSOUND_SAMPLE* FSOUND_Sample_Load(int index, const char* name_or_data
                                              unsigned int mode, int memlength);
 // Frees a sample and stops the channels playing it.
 FSOUND_API void FSOUND_Sample_Free(FSOUND_SAMPLE* sptr);
-// Starts the sample on a free channel (channel -1 only) and answers that channel, -1 on failure.
+// Starts the sample on a free channel (channel -1 only) and answers the handle of that sound, -1
+// on failure. A handle holds the channel number in its low 12 bits and the channel's use count
+// above them: once the sound ended and its channel plays another one, the handle names nothing.
 FSOUND_API int FSOUND_PlaySound(int channel, FSOUND_SAMPLE* sptr);
-// Places the sound of a channel: pos and vel are three floats each, either may be null.
+// Places the sound a handle names: pos and vel are three floats each, either may be null. A handle
+// whose sound ended fails with FMOD_ERR_INVALID_PARAM and changes nothing.
 FSOUND_API signed char FSOUND_3D_SetAttributes(int channel, const float* pos, const float* vel);
 
 // The listener: position and velocity (three floats each, either may be null), forward and top
@@ -90,7 +95,7 @@ FSOUND_API void FSOUND_3D_SetRolloffFactor(float scale);
 // Opens a music file (memlength 0: a file name). Null on failure.
 FSOUND_API FSOUND_STREAM* FSOUND_Stream_OpenFile(const char* filename, unsigned int mode,
                                                  int memlength);
-// Plays the stream from where it stands on a free channel (-1 only); answers the channel.
+// Plays the stream from where it stands on a free channel (-1 only); answers its handle.
 FSOUND_API int FSOUND_Stream_Play(int channel, FSOUND_STREAM* stream);
 // Stops the stream and rewinds it.
 FSOUND_API signed char FSOUND_Stream_Stop(FSOUND_STREAM* stream);

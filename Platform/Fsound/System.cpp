@@ -1,6 +1,7 @@
 #include "Fsound/System.h"
 
 #include "Core/Debug/Log.h"
+#include "Core/Time/Clock.h"
 #include "Fsound/Decoder.h"
 #include "Fsound/Fsound.h"
 
@@ -16,6 +17,17 @@ namespace Vl::Fsound {
 namespace {
 
 constexpr int MaxChannels = 256;
+// A handle: the channel number in its low ChannelBits bits, the channel's use count (1 and up,
+// wrapping after MaxUses) above them; always a positive int.
+constexpr int ChannelBits = 12;
+constexpr unsigned ChannelMask = (1u << ChannelBits) - 1;
+constexpr unsigned MaxUses = (1u << (31 - ChannelBits)) - 1;
+static_assert(MaxChannels <= int(ChannelMask) + 1, "every channel number fits a handle");
+// The silent output is played forward in pieces of this many frames, and by at most
+// MaxSilentSeconds per update: a longer pause skips the rest rather than mixing minutes of
+// sound nobody hears (sounds longer than that then end later than they would).
+constexpr int SilentPieceFrames = 4096;
+constexpr std::uint64_t MaxSilentSeconds = 10;
 constexpr float SpeedOfSound = 343.3f;
 
 // Engine coordinates are left-handed, OpenAL's right-handed: z changes sign on the way.
@@ -155,6 +167,10 @@ bool System::Init(int mixrate, int channels)
     mSources.assign(static_cast<size_t>(channels), 0);
     alGenSources(channels, mSources.data());
     mPlaying.assign(static_cast<size_t>(channels), nullptr);
+    mUses.assign(static_cast<size_t>(channels), 0);
+    mRate = mixrate;
+    mSilentTick = Vl::Core::Time::GetTickCount();
+    mSilentRemainder = 0;
     if (alGetError() != AL_NO_ERROR) {
         Close();
         Fail(FMOD_ERR_INIT);
@@ -169,10 +185,34 @@ void System::Update()
     if (!Require()) {
         return;
     }
+    if (mInUse == FSOUND_OUTPUT_NOSOUND) {
+        AdvanceSilentOutput();
+    }
     for (size_t channel = 0; channel < mSources.size(); ++channel) {
         if (mPlaying[channel] != nullptr && !ChannelBusy(channel)) {
             Release(channel);
         }
+    }
+}
+
+void System::AdvanceSilentOutput()
+{
+    // Nothing mixes the silent output on its own: it is a loopback device nobody reads, so its
+    // sounds would never move on and one-shot sounds would hold their channels for ever.
+    // The difference of two ticks is right across the counter's wrap; what is left of a frame
+    // is kept for the next call, so short frames add up exactly.
+    const std::uint32_t now = Vl::Core::Time::GetTickCount();
+    const std::uint64_t scaled =
+        std::uint64_t{now - mSilentTick} * std::uint64_t(mRate) + mSilentRemainder;
+    mSilentTick = now;
+    mSilentRemainder = scaled % 1000;
+    std::uint64_t frames = std::min<std::uint64_t>(scaled / 1000,
+                                                   MaxSilentSeconds * std::uint64_t(mRate));
+    mSilentBuffer.resize(2 * SilentPieceFrames);
+    while (frames > 0) {
+        const int piece = int(std::min<std::uint64_t>(frames, SilentPieceFrames));
+        alcRenderSamplesSOFT(mDevice, mSilentBuffer.data(), piece);
+        frames -= std::uint64_t(piece);
     }
 }
 
@@ -192,6 +232,8 @@ void System::Close()
     mSounds.clear();
     mSources.clear();
     mPlaying.clear();
+    mUses.clear();
+    mSilentBuffer = std::vector<short>();
     alcMakeContextCurrent(nullptr);
     alcDestroyContext(mContext);
     alcCloseDevice(mDevice);
@@ -275,7 +317,7 @@ int System::Play(int channel, Sound* sound, bool stream)
     if (stream && sound->channel >= 0) {
         // A stream plays once at a time: playing it again keeps its channel going.
         alSourcePlay(mSources[static_cast<size_t>(sound->channel)]);
-        return sound->channel;
+        return Handle(static_cast<size_t>(sound->channel));
     }
     int chosen = -1;
     if (channel >= 0) {
@@ -312,10 +354,29 @@ int System::Play(int channel, Sound* sound, bool stream)
         return -1;
     }
     mPlaying[c] = sound;
+    mUses[c] = mUses[c] % MaxUses + 1;
     if (stream) {
         sound->channel = chosen;
     }
-    return chosen;
+    return Handle(c);
+}
+
+int System::Handle(size_t channel) const
+{
+    return static_cast<int>((mUses[channel] << ChannelBits) | unsigned(channel));
+}
+
+int System::Channel(int handle) const
+{
+    if (handle < 0) {
+        return -1;
+    }
+    const size_t channel = unsigned(handle) & ChannelMask;
+    if (channel >= mSources.size() || mPlaying[channel] == nullptr ||
+        Handle(channel) != handle) {
+        return -1;
+    }
+    return static_cast<int>(channel);
 }
 
 bool System::StopStream(Sound* stream)
@@ -330,14 +391,15 @@ bool System::StopStream(Sound* stream)
     return true;
 }
 
-bool System::SetChannel3D(int channel, const float* position, const float* velocity)
+bool System::SetChannel3D(int handle, const float* position, const float* velocity)
 {
     mError = FMOD_ERR_NONE;
     if (!Require()) {
         return false;
     }
-    if (channel < 0 || channel >= static_cast<int>(mSources.size()) ||
-        mPlaying[static_cast<size_t>(channel)] == nullptr) {
+    // A handle whose sound ended, or whose channel plays another sound since, changes nothing.
+    const int channel = Channel(handle);
+    if (channel < 0) {
         Fail(FMOD_ERR_INVALID_PARAM);
         return false;
     }
@@ -420,18 +482,19 @@ bool System::RenderLoopback(short* buffer, int frames)
     return true;
 }
 
-bool System::IsPlaying(int channel)
+bool System::IsPlaying(int handle)
 {
     mError = FMOD_ERR_NONE;
     if (!Require()) {
         return false;
     }
-    if (channel < 0 || channel >= static_cast<int>(mSources.size())) {
+    if (handle < 0 || (unsigned(handle) & ChannelMask) >= mSources.size()) {
         Fail(FMOD_ERR_INVALID_PARAM);
         return false;
     }
-    return mPlaying[static_cast<size_t>(channel)] != nullptr &&
-           ChannelBusy(static_cast<size_t>(channel));
+    // A handle of an ended sound, or of one its channel has since replaced, is not playing.
+    const int channel = Channel(handle);
+    return channel >= 0 && ChannelBusy(static_cast<size_t>(channel));
 }
 
 } // namespace Vl::Fsound

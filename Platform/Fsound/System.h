@@ -6,6 +6,7 @@
 #include <AL/al.h>
 #include <AL/alc.h>
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -34,6 +35,8 @@ public:
     // The output chosen for the next Init before it, the one in use after it.
     int GetOutput() const { return mContext != nullptr ? mInUse : mOutput; }
     bool Init(int mixrate, int channels);
+    // Reaps the channels of finished sounds; on the silent output, first plays the output
+    // forward by the time passed since the last call, so that sounds end as they would if heard.
     void Update();
     void Close();
     bool IsInitialized() const { return mContext != nullptr; }
@@ -41,9 +44,10 @@ public:
     // Sounds from files; null on failure. Stream true keeps the file's channels (no placing).
     Sound* Load(const char* name, unsigned int mode, int memlength, bool stream);
     void Free(Sound* sound, bool stream);
+    // Answers the handle of the playing sound (see Channel), -1 on failure.
     int Play(int channel, Sound* sound, bool stream);
     bool StopStream(Sound* stream);
-    bool SetChannel3D(int channel, const float* position, const float* velocity);
+    bool SetChannel3D(int handle, const float* position, const float* velocity);
     void SetListener(const float* position, const float* velocity, const float forward[3],
                      const float top[3]);
     void SetDopplerFactor(float scale);
@@ -51,7 +55,7 @@ public:
     void SetRolloffFactor(float scale);
 
     bool RenderLoopback(short* buffer, int frames);
-    bool IsPlaying(int channel);
+    bool IsPlaying(int handle);
 
 private:
     System() = default;
@@ -63,6 +67,14 @@ private:
     // or has freed since.
     bool Known(const Sound* sound, bool stream);
     bool ChannelBusy(size_t channel);
+    // Handles name one sound on one channel: the channel number in the low bits and the channel's
+    // use count above them, so a handle kept after its sound ended names nothing once the channel
+    // plays another sound. Channel answers the channel a handle names while its sound holds it,
+    // else -1.
+    int Handle(size_t channel) const;
+    int Channel(int handle) const;
+    // Plays the silent output forward to the tick counter's time (at most a few seconds per call).
+    void AdvanceSilentOutput();
     // Stops the channel and detaches the sound it played.
     void Release(size_t channel);
     void Fail(int error) { mError = error; }
@@ -76,6 +88,11 @@ private:
     float mRolloff = 1.0f;
     std::vector<ALuint> mSources;
     std::vector<Sound*> mPlaying; // the sound of each channel, null for none
+    std::vector<unsigned> mUses;  // sounds each channel has started, wrapping
+    int mRate = 0;
+    std::uint32_t mSilentTick = 0;      // tick the silent output was last played forward to
+    std::uint64_t mSilentRemainder = 0; // part of a frame not yet played, in frames / 1000
+    std::vector<short> mSilentBuffer;   // where the silent output mixes to
     std::map<const Sound*, std::unique_ptr<Sound>> mSounds;
 };
 

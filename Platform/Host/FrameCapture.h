@@ -1,7 +1,8 @@
 #pragma once
 // Saving what the scene's rendering device presented: every new frame into a folder, and the
 // last one into a file. The device is found among the live actors (the Direct3D 9 device actor
-// of the scene); a scene without one presents nothing.
+// of the scene); a scene without one presents nothing. Frames are written opaque, as the screen
+// shows them, whatever alpha the back buffer holds.
 
 #include <string>
 

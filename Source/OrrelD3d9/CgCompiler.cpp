@@ -70,6 +70,7 @@ boost::intrusive_ptr<IProgram> CgCompiler::Compile(const std::string& source,
     } else {
         return nullptr;
     }
+    mContext->MakeCurrent(function);
     const char* const options = cgD3D9GetOptimalOptions(profile);
     CheckCg(function, line);
     const char* arguments[] = {options, nullptr};

@@ -3,6 +3,11 @@
 // Shared by the compiler and by every program compiled in it, so that a program the engine keeps
 // in its process-wide state (box drawing, overlay programs) never outlives its context: the
 // context goes with its last user, whichever of the device and the programs that is.
+//
+// The runtime's Direct3D 9 layer works on one device at a time for the whole process. With more
+// than one rendering device, each context takes the layer over for its own device before its
+// programs are used (MakeCurrent); the layer then drops or rebuilds the programs of the device it
+// served before, and each program loads itself again when it finds itself dropped.
 
 #include "D3d9/d3d9.h"
 #include "Win32/ComPtr.h"
@@ -23,6 +28,13 @@ public:
 
     CGcontext Get() const { return mContext; }
     IDirect3DDevice9* GetDevice() const { return mDevice.Get(); }
+
+    // Binds the layer to this context's device when another device (or none) holds it; failures
+    // are logged under function. Cheap when the device already holds it.
+    void MakeCurrent(const char* function) const;
+    // How often any context has changed the layer's device in this process: a program loaded
+    // at an earlier count may have been unloaded since.
+    static unsigned GetDeviceChanges();
 
 private:
     Win32::ComPtr<IDirect3DDevice9> mDevice;

@@ -85,8 +85,10 @@ CgShader::CgShader(CGprogram program, Type type,
     : mContext(std::move(context)), mProgram(program), mType(type)
 {
     const char* const function = __PRETTY_FUNCTION__;
+    mContext->MakeCurrent(function);
     cgD3D9LoadProgram(mProgram, CG_TRUE, 0);
     CheckCg(function, 188);
+    mLoadedAt = Vl::OrrelD3d9::CgContext::GetDeviceChanges();
     if (mType == Type::Vertex) {
         // One entry more than the layer fills, so the end marker always has a place.
         D3DVERTEXELEMENT9 declaration[MAXD3DDECLLENGTH + 1] = {};
@@ -101,6 +103,20 @@ CgShader::CgShader(CGprogram program, Type type,
 }
 
 CgShader::~CgShader() = default;
+
+void CgShader::Ready(const char* function)
+{
+    mContext->MakeCurrent(function);
+    const unsigned changes = Vl::OrrelD3d9::CgContext::GetDeviceChanges();
+    if (mLoadedAt == changes) {
+        return;
+    }
+    if (cgD3D9IsProgramLoaded(mProgram) != CG_TRUE) {
+        cgD3D9LoadProgram(mProgram, CG_TRUE, 0);
+        CheckCg(function, 188);
+    }
+    mLoadedAt = changes;
+}
 
 void CgShader::Export()
 {
@@ -168,6 +184,7 @@ int CgShader::GetPassCount() const { return 1; }
 
 void CgShader::Begin(int /*pass*/)
 {
+    Ready(__PRETTY_FUNCTION__);
     cgD3D9BindProgram(mProgram);
     CheckCg(__PRETTY_FUNCTION__, 176);
 }
@@ -199,6 +216,7 @@ const CgShader::Handle* CgShader::Find(const ParameterDesc& desc) const
 void CgShader::SetParameter(const ParameterDesc& desc, boost::any& value)
 {
     const char* const function = __PRETTY_FUNCTION__;
+    Ready(function);
     switch (desc.type) {
     case ParameterType::Float: {
         const float* values = boost::any_cast<float*>(value);
@@ -275,6 +293,7 @@ void CgShader::SetTextureFilter(const ParameterDesc& desc, Filter filter, bool m
     if (!handle) {
         return;
     }
+    Ready(function);
     DWORD minMag = FilterNone;
     switch (filter) {
     case Filter::None: minMag = FilterPoint; break;

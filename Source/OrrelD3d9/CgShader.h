@@ -58,6 +58,10 @@ private:
     };
 
     void Export();
+    // Makes the program usable on its own device: that device takes the Cg layer over when
+    // another holds it, and the program is loaded again when a change of the layer's device
+    // since its last load dropped it. Failures are logged under function.
+    void Ready(const char* function);
     // The handle of desc's index when it exists and has desc's type; null otherwise.
     const Handle* Find(const ParameterDesc& desc) const;
 
@@ -67,4 +71,5 @@ private:
     std::vector<VertexElement> mInputs;
     std::map<std::string, ParameterDesc> mParameters;
     std::vector<Handle> mHandles;
+    unsigned mLoadedAt = 0; // CgContext::GetDeviceChanges() when the program was last loaded
 };

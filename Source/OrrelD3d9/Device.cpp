@@ -121,6 +121,7 @@ bool Device::Initialize(SurfaceDesc& desc, int refreshRate, WinHandle window, bo
     mCompiler = std::make_shared<Compiler>(mDevice);
     mTextures = std::make_shared<TextureManager>(mDirect3D, 0, mDevice, windowed, mode.Format,
                                                  backBuffer, depth, mState->deviceCaps);
+    mState->backBufferHasStencil = GetStencilBits(depth) > 0;
     InitStates();
     return true;
 }

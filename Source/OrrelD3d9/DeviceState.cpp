@@ -1,5 +1,6 @@
 #include "OrrelD3d9/DeviceState.h"
 
+#include "OrrelD3d9/Formats.h"
 #include "OrrelD3d9/ID3DTargetBase.h"
 #include "OrrelD3d9/Report.h"
 
@@ -228,6 +229,9 @@ void DeviceState::SetRenderTarget(boost::any& value, const char* function)
         const Win32::ComPtr<IDirect3DSurface9> depth = target->GetDepthStencilSurface();
         Check(device.SetRenderTarget(0, color.Get()), function, StatesSource, 355);
         Check(device.SetDepthStencilSurface(depth.Get()), function, StatesSource, 356);
+        D3DSURFACE_DESC depthDesc{};
+        mTargetHasStencil = depth && SUCCEEDED(depth->GetDesc(&depthDesc)) &&
+                            GetStencilBits(depthDesc.Format) > 0;
         // The viewport comes after the target: a viewport larger than the target it replaces
         // would be refused.
         D3DVIEWPORT9 viewport{0, 0, static_cast<DWORD>(std::max(desc.width, 0)),

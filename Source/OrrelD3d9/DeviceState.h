@@ -64,6 +64,12 @@ public:
         Vl::Orrel::Rendering::IPrimitiveBuffer::Type::TriangleList;
     int vertexCount = 0;
 
+    // Whether the depth-stencil surface drawn into now has stencil bits: the device's own one
+    // (written by the device's set-up) or, while a render target replaces the back buffer, the
+    // target's. Clear leaves the stencil alone without them, as Direct3D refuses the whole clear.
+    bool HasStencil() const { return mRedirected ? mTargetHasStencil : backBufferHasStencil; }
+    bool backBufferHasStencil = true;
+
     // True while a render target replaces the back buffer.
     bool IsRedirected() const { return mRedirected; }
     const Win32::ComPtr<IDirect3DDevice9>& GetDevice() const { return mDevice; }
@@ -79,6 +85,7 @@ private:
     Win32::ComPtr<IDirect3DDevice9> mDevice;
     Vl::Orrel::Rendering::DeviceCaps mCaps;
     bool mRedirected = false;
+    bool mTargetHasStencil = false;
     Win32::ComPtr<IDirect3DSurface9> mSavedColor;
     Win32::ComPtr<IDirect3DSurface9> mSavedDepthStencil;
     D3DVIEWPORT9 mSavedViewport{};

@@ -23,17 +23,19 @@ RenderTarget::RenderTarget(const Win32::ComPtr<IDirect3D9>& /*direct3d*/,
     const UINT height = static_cast<UINT>(desc.height);
     // Every render target gets a depth-stencil surface of its own; one whose description asks
     // for no depth bits has no depth-stencil format, so that call fails and the target is refused.
+    // The colour texture comes first and checks the size: when the device refuses it, no depth
+    // surface of that size is asked for (it could take gigabytes for a target that never exists).
     if (mDevice) {
         Check(mDevice->CreateTexture(width, height, 1, D3DUSAGE_RENDERTARGET, colorFormat,
                                      D3DPOOL_DEFAULT, mColorTexture.ReleaseAndGetAddressOf(),
                                      nullptr),
               function, Source, 70);
+    }
+    if (mColorTexture) {
         Check(mDevice->CreateDepthStencilSurface(width, height, depthStencilFormat,
                                                  D3DMULTISAMPLE_NONE, 0, TRUE,
                                                  mDepthStencil.ReleaseAndGetAddressOf(), nullptr),
               function, Source, 72);
-    }
-    if (mColorTexture) {
         Check(mColorTexture->GetSurfaceLevel(0, mColorSurface.ReleaseAndGetAddressOf()), function,
               Source, 77);
     }

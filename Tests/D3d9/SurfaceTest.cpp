@@ -35,6 +35,38 @@ TEST_F(SurfaceTest, DepthStencilSurfacesNeedASupportedDepthFormat)
     }
 }
 
+TEST_F(SurfaceTest, SurfacesLargerThanTheLargestTextureAreOutOfVideoMemory)
+{
+    D3DCAPS9 caps{};
+    ASSERT_EQ(D3D_OK, device->GetDeviceCaps(&caps));
+    const UINT wide = caps.MaxTextureWidth;
+    const UINT high = caps.MaxTextureHeight;
+    const struct {
+        UINT width;
+        UINT height;
+        HRESULT expected;
+    } sizes[] = {{wide, 1, D3D_OK},
+                 {1, high, D3D_OK},
+                 {wide + 1, 1, D3DERR_OUTOFVIDEOMEMORY},
+                 {1, high + 1, D3DERR_OUTOFVIDEOMEMORY},
+                 {70000, 70000, D3DERR_OUTOFVIDEOMEMORY},
+                 {0xFFFFFFFFu, 0xFFFFFFFFu, D3DERR_OUTOFVIDEOMEMORY}};
+    for (const auto& size : sizes) {
+        SCOPED_TRACE(::testing::Message() << size.width << " x " << size.height);
+        ComPtr<IDirect3DSurface9> depth;
+        EXPECT_EQ(size.expected, device->CreateDepthStencilSurface(
+                                     size.width, size.height, D3DFMT_D24S8, D3DMULTISAMPLE_NONE,
+                                     0, TRUE, depth.ReleaseAndGetAddressOf(), nullptr));
+        EXPECT_EQ(size.expected == D3D_OK, static_cast<bool>(depth));
+        ComPtr<IDirect3DSurface9> target;
+        EXPECT_EQ(size.expected, device->CreateRenderTarget(
+                                     size.width, size.height, D3DFMT_A8R8G8B8,
+                                     D3DMULTISAMPLE_NONE, 0, FALSE,
+                                     target.ReleaseAndGetAddressOf(), nullptr));
+        EXPECT_EQ(size.expected == D3D_OK, static_cast<bool>(target));
+    }
+}
+
 TEST_F(SurfaceTest, OnlyLockableSurfacesLock)
 {
     ComPtr<IDirect3DSurface9> depth;

@@ -3,9 +3,11 @@
 #include "Fsound/SoundFiles.h"
 
 #include "Core/Debug/LogCapture.h"
+#include "Core/Time/Clock.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 
@@ -135,14 +137,45 @@ TEST_F(FsoundTest, OneShotSampleEndsAndFreesItsChannel)
     FSOUND_Sample_Free(once);
 }
 
+TEST_F(FsoundTest, HandleOfAnEndedSoundNamesNothingOnceItsChannelPlaysAnother)
+{
+    const float origin[3] = {0.0f, 0.0f, 0.0f};
+    FSOUND_3D_Listener_SetAttributes(origin, origin, 0.0f, 0.0f, 1.0f, 0.0f, 1.0f, 0.0f);
+    FSOUND_SAMPLE* once = FSOUND_Sample_Load(-1, WriteSine("ended.wav", 440.0f, 0.1f).c_str(),
+                                             FSOUND_LOOP_OFF | FSOUND_HW3D, 0);
+    FSOUND_SAMPLE* loop = FSOUND_Sample_Load(-1, WriteSine("next.wav", 440.0f, 1.0f).c_str(),
+                                             FSOUND_LOOP_NORMAL | FSOUND_HW3D, 0);
+    const int ended = FSOUND_PlaySound(-1, once);
+    ASSERT_GE(ended, 0);
+    Render(Second / 2);
+    FSOUND_Update();
+    const int next = FSOUND_PlaySound(-1, loop);
+    ASSERT_GE(next, 0);
+    EXPECT_NE(next, ended) << "the same channel, another sound";
+    const float leftSide[3] = {-5.0f, 0.0f, 0.0f};
+    const float rightSide[3] = {5.0f, 0.0f, 0.0f};
+    EXPECT_TRUE(FSOUND_3D_SetAttributes(next, leftSide, nullptr));
+    EXPECT_FALSE(FSOUND_3D_SetAttributes(ended, rightSide, nullptr));
+    EXPECT_EQ(FSOUND_GetError(), FMOD_ERR_INVALID_PARAM);
+    EXPECT_FALSE(FSOUND_IsPlaying(ended));
+    EXPECT_TRUE(FSOUND_IsPlaying(next));
+    const std::vector<short> out = Render(Second / 4);
+    EXPECT_GT(Rms(out, 0), 2.0 * Rms(out, 1)) << "the new sound stays on the left";
+    FSOUND_Sample_Free(loop);
+    FSOUND_Sample_Free(once);
+}
+
 TEST_F(FsoundTest, RunsOutOfChannels)
 {
     FSOUND_Close();
     ASSERT_TRUE(FSOUND_Init(44100, 2, 0));
     FSOUND_SAMPLE* sample = FSOUND_Sample_Load(
         -1, WriteSine("busy.wav", 440.0f, 1.0f).c_str(), FSOUND_LOOP_NORMAL, 0);
-    EXPECT_EQ(FSOUND_PlaySound(-1, sample), 0);
-    EXPECT_EQ(FSOUND_PlaySound(-1, sample), 1);
+    const int first = FSOUND_PlaySound(-1, sample);
+    const int second = FSOUND_PlaySound(-1, sample);
+    EXPECT_GE(first, 0);
+    EXPECT_GE(second, 0);
+    EXPECT_NE(first, second);
     EXPECT_EQ(FSOUND_PlaySound(-1, sample), -1);
     EXPECT_EQ(FSOUND_GetError(), FMOD_ERR_CHANNEL_ALLOC);
     FSOUND_Sample_Free(sample);
@@ -229,6 +262,78 @@ TEST_F(FsoundTest, InitialisationRules)
     EXPECT_GE(FSOUND_PlaySound(-1, sample), 0);
     short buffer[4] = {};
     EXPECT_FALSE(FSOUND_Loopback_Render(buffer, 2));
+}
+
+// The silent output with the process tick counter in the test's hand.
+class FsoundSilentTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Vl::Core::Time::SetTickSource([this] { return mNow; });
+        ASSERT_TRUE(FSOUND_SetOutput(FSOUND_OUTPUT_NOSOUND));
+        ASSERT_TRUE(FSOUND_Init(22050, 2, 0));
+    }
+    void TearDown() override
+    {
+        FSOUND_Close();
+        Vl::Core::Time::SetTickSource({});
+    }
+
+    std::uint32_t mNow = 1000;
+};
+
+TEST_F(FsoundSilentTest, OneShotSoundsEndWithTimeAndFreeTheirChannels)
+{
+    FSOUND_SAMPLE* once = FSOUND_Sample_Load(
+        -1, WriteSine("short.wav", 440.0f, 0.2f).c_str(), FSOUND_LOOP_OFF | FSOUND_HW3D, 0);
+    const int first = FSOUND_PlaySound(-1, once);
+    const int second = FSOUND_PlaySound(-1, once);
+    ASSERT_GE(first, 0);
+    ASSERT_GE(second, 0);
+    EXPECT_EQ(FSOUND_PlaySound(-1, once), -1) << "two channels, both busy";
+
+    // Before the sound's length has passed, both still play.
+    mNow += 150;
+    FSOUND_Update();
+    EXPECT_TRUE(FSOUND_IsPlaying(first));
+    EXPECT_TRUE(FSOUND_IsPlaying(second));
+
+    mNow += 100;
+    FSOUND_Update();
+    EXPECT_EQ(FSOUND_GetError(), FMOD_ERR_NONE);
+    EXPECT_FALSE(FSOUND_IsPlaying(first));
+    EXPECT_FALSE(FSOUND_IsPlaying(second));
+    for (int i = 0; i < 40; ++i) {
+        SCOPED_TRACE(i);
+        const int again = FSOUND_PlaySound(-1, once);
+        ASSERT_GE(again, 0);
+        mNow += 300;
+        FSOUND_Update();
+        EXPECT_FALSE(FSOUND_IsPlaying(again));
+    }
+    FSOUND_Sample_Free(once);
+}
+
+TEST_F(FsoundSilentTest, LoopingSoundsPlayOnAndLongPausesAreCut)
+{
+    FSOUND_SAMPLE* loop = FSOUND_Sample_Load(
+        -1, WriteSine("round.wav", 440.0f, 0.1f).c_str(), FSOUND_LOOP_NORMAL | FSOUND_HW3D, 0);
+    FSOUND_SAMPLE* once = FSOUND_Sample_Load(
+        -1, WriteSine("tail.wav", 440.0f, 0.1f).c_str(), FSOUND_LOOP_OFF | FSOUND_HW3D, 0);
+    const int looping = FSOUND_PlaySound(-1, loop);
+    const int ending = FSOUND_PlaySound(-1, once);
+    // An hour passes in one frame, and the tick counter wraps on the way: only a few seconds are
+    // mixed, enough to end the short sound.
+    mNow += 3600u * 1000u;
+    FSOUND_Update();
+    mNow = 0xFFFFFF00u;
+    FSOUND_Update();
+    mNow += 0x200u;
+    FSOUND_Update();
+    EXPECT_TRUE(FSOUND_IsPlaying(looping));
+    EXPECT_FALSE(FSOUND_IsPlaying(ending));
+    FSOUND_Sample_Free(once);
+    FSOUND_Sample_Free(loop);
 }
 
 // The output variable is set for one test and removed afterwards; the system is closed.

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -209,6 +210,37 @@ TEST_F(GameActorTest, TouchingBoxesOverlapAndTheLowerTriggerWins)
     game->Update(0.0f);
     EXPECT_FALSE(game->GetTriggerFlags()[0]);
     EXPECT_FALSE(game->GetTriggerFlags()[1]);
+}
+
+TEST_F(GameActorTest, BoxesWithCornersThatAreNotNumbersTouchNoTrigger)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    auto game = MakeGame();
+    TouchTrigger(10);
+    game->Update(0.0f);
+    ASSERT_EQ(game->GetRoomStates().GetA(), 4);
+
+    // A NaN corner on one axis of the mesh, and the same on a trigger the mesh otherwise covers:
+    // neither counts as touching, so the rooms stay as they were.
+    const Box<float> meshes[] = {
+        Box<float>(nan, 0.0f, 0.0f, 12.0f, 2.0f, 2.0f),
+        Box<float>(10.0f, 0.0f, 0.0f, 12.0f, nan, 2.0f),
+        Box<float>(10.0f, nan, nan, nan, 2.0f, nan),
+    };
+    for (const Box<float>& mesh : meshes) {
+        MoveMesh(mesh);
+        game->Update(0.0f);
+        for (int i = 0; i < GameActor::TriggerCount; ++i) {
+            EXPECT_FALSE(game->GetTriggerFlags()[size_t(i)]) << "trigger " << i + 1;
+        }
+        EXPECT_EQ(game->GetRoomStates().GetA(), 4);
+        EXPECT_EQ(game->GetRoomStates().GetB(), 5);
+    }
+    triggers[0]->SetBox(Box<float>(10.0f, 0.0f, nan, 12.0f, 2.0f, 2.0f));
+    auto second = MakeGame();
+    MoveMesh(TriggerBox(1));
+    second->Update(0.0f);
+    EXPECT_FALSE(second->GetTriggerFlags()[0]);
 }
 
 TEST_F(GameActorTest, MovementKeysDriveTheBodyAndNoKeyStopsIt)

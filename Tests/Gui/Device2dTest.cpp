@@ -143,6 +143,41 @@ TEST_F(Device2dTest, ScreenQuadSetIsBuiltOnceWithAUnitQuad)
     EXPECT_EQ(mDevice->CountCalls(DeviceMethod::CompileProgram), 0u);
 }
 
+TEST_F(Device2dTest, EachRenderingDeviceDrawsWithAScreenQuadSetOfItsOwn)
+{
+    mDevice2d->Render();
+    boost::intrusive_ptr<RecordingDevice> other(new RecordingDevice());
+    ScriptScreenPrograms(*other);
+    Vl::Orrel::Rendering::SurfaceDesc backBuffer;
+    backBuffer.width = 320;
+    backBuffer.height = 240;
+    other->Initialize(backBuffer, 60, nullptr, true);
+    other->Begin();
+    other->ClearCalls();
+    mDevice->ClearCalls();
+    mLog.Clear();
+
+    const boost::intrusive_ptr<IDevice> otherRef(other);
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        DrawQuad(Vector2(0, 0), Vector2(1, 1), 0, Vector4(1, 1, 1, 1), Vector2(0, 0),
+                 Vector2(1, 1), nullptr, otherRef, true, false);
+    }
+    // Built once on the other device, with its own buffers and programs, and drawn there.
+    EXPECT_EQ(other->CountCalls(DeviceMethod::CompileProgram), 3u);
+    EXPECT_EQ(other->CountCalls(DeviceMethod::CreateVertexBuffer), 1u);
+    EXPECT_EQ(other->CountCalls(DeviceMethod::CreatePrimitiveBuffer), 1u);
+    EXPECT_EQ(other->CountCalls(DeviceMethod::Draw), 2u);
+    EXPECT_TRUE(mDevice->GetCalls(DeviceMethod::Draw).empty());
+    EXPECT_TRUE(mDevice->GetCalls(DeviceMethod::ProgramBegin).empty());
+
+    // The first device keeps its own set.
+    mDevice2d->Render();
+    EXPECT_EQ(mDevice->CountCalls(DeviceMethod::CompileProgram), 0u);
+    EXPECT_GE(mDevice->CountCalls(DeviceMethod::ProgramBegin), 2u);
+    EXPECT_TRUE(mLog.GetEntries().empty());
+}
+
 TEST_F(Device2dTest, DrawQuadSendsOnlyWhatChanged)
 {
     auto texture = MakeTexture();

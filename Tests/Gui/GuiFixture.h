@@ -54,14 +54,7 @@ protected:
     void SetUp() override
     {
         mDevice->SetId("Device");
-        Vl::TestSupport::ProgramScript vertex;
-        for (const char* name : {"screenPosition", "screenSize", "screenRotation", "screenColor"}) {
-            vertex.parameters.push_back(Parameter(name, ParameterType::Float4));
-        }
-        mDevice->ScriptProgram("screenPosition", vertex);
-        Vl::TestSupport::ProgramScript textured;
-        textured.parameters.push_back(Parameter("diffuseTexture", ParameterType::Texture));
-        mDevice->ScriptProgram("diffuseTexture", textured);
+        ScriptScreenPrograms(*mDevice);
 
         Vl::Orrel::Rendering::SurfaceDesc backBuffer;
         backBuffer.width = 800;
@@ -78,6 +71,19 @@ protected:
     {
         Vl::Orrel::Gui::ReleaseScreenQuadResources();
         Vl::Orrel::Gui::CurrentQuadSettings() = Vl::Orrel::Gui::QuadSettings();
+    }
+
+    // The screen programs the device compiles get their parameters.
+    static void ScriptScreenPrograms(RecordingDevice& device)
+    {
+        Vl::TestSupport::ProgramScript vertex;
+        for (const char* name : {"screenPosition", "screenSize", "screenRotation", "screenColor"}) {
+            vertex.parameters.push_back(Parameter(name, ParameterType::Float4));
+        }
+        device.ScriptProgram("screenPosition", vertex);
+        Vl::TestSupport::ProgramScript textured;
+        textured.parameters.push_back(Parameter("diffuseTexture", ParameterType::Texture));
+        device.ScriptProgram("diffuseTexture", textured);
     }
 
     static Vl::Orrel::Rendering::ParameterDesc Parameter(const std::string& name, int type)

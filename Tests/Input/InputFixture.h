@@ -25,12 +25,17 @@ class Receiver : public Vl::Core::Engine::Actor {
 public:
     using Received = std::vector<std::pair<std::string, float>>;
 
-    explicit Receiver(const std::string& id) { SetId(id); }
+    // Handles "RotateX", "RotateY", "Fire", "Zoom" and the extra names given.
+    explicit Receiver(const std::string& id, std::vector<std::string> extra = {})
+        : mHandled{"RotateX", "RotateY", "Fire", "Zoom"}
+    {
+        mHandled.insert(mHandled.end(), extra.begin(), extra.end());
+        SetId(id);
+    }
 
     void InitializeMessageMap() override
     {
-        for (const char* name : {"RotateX", "RotateY", "Fire", "Zoom"}) {
-            const std::string message = name;
+        for (const std::string& message : mHandled) {
             AddMessageHandler(message, [this, message](const Vl::Core::Engine::Identifier&,
                                                        boost::any& value) {
                 mReceived.emplace_back(message, boost::any_cast<float>(value));
@@ -43,6 +48,7 @@ public:
     void Clear() { mReceived.clear(); }
 
 private:
+    std::vector<std::string> mHandled;
     Received mReceived;
 };
 

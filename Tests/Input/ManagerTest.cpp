@@ -143,15 +143,20 @@ TEST_F(ManagerTest, InputOfUnknownDeviceIsLoggedAndGetsNoDevice)
 
 TEST_F(ManagerTest, NullActionsAndUnhandledMessagesAreQuiet)
 {
-    boost::intrusive_ptr<Receiver> target(new Receiver("Ship"));
+    // The receiver would record a "Null" message: none is sent. It has no handler for "" or
+    // "Jump": those are dropped without a word, and the input beside them still fires.
+    boost::intrusive_ptr<Receiver> target(new Receiver("Ship", {"Null"}));
     auto manager = MakeManager("Ship", {
                                            {"Button", "Keyboard", "A", "Null"},
                                            {"Button", "Keyboard", "A", ""},
                                            {"Button", "Keyboard", "A", "Jump"},
+                                           {"Button", "Keyboard", "A", "Fire"},
                                        });
+    ASSERT_EQ(manager->GetInputs().size(), 4u);
     Press("A");
     manager->Update(0.1f);
-    EXPECT_TRUE(target->GetReceived().empty());
+    EXPECT_EQ(target->GetReceived(), (Received{{"Fire", 0.1f}}));
+    EXPECT_TRUE(mLog.GetEntries().empty());
 }
 
 TEST_F(ManagerTest, ReloadKeepsTheInputsAndASecondConfigureAppendsAnotherSet)

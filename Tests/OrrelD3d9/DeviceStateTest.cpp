@@ -11,6 +11,7 @@
 
 #include "Win32/ComPtr.h"
 
+#include <array>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -317,13 +318,32 @@ TEST_F(DeviceStateTest, RenderTargetRedirectsAndNullRestoresTheSavedTargets)
 
 TEST_F(DeviceStateTest, NullTargetWithNothingSavedAndNonTargetTexturesChangeNoTarget)
 {
+    using D3d9::DeviceMethod;
     IDirect3DDevice9& d3d = *device->GetD3DDevice();
+    const auto targetCalls = [] {
+        return std::array<int, 3>{D3d9::DeviceLog::Calls(DeviceMethod::SetRenderTarget),
+                                  D3d9::DeviceLog::Calls(DeviceMethod::SetDepthStencilSurface),
+                                  D3d9::DeviceLog::Calls(DeviceMethod::SetViewport)};
+    };
     boost::intrusive_ptr<FakeTarget> plain(new FakeTarget(d3d, 1, 64));
+    std::array<int, 3> before = targetCalls();
     Set(State::RenderTarget, boost::intrusive_ptr<ITexture>(plain));
     EXPECT_FALSE(device->GetState()->IsRedirected());
-    EXPECT_EQ(D3d9::DeviceLog::Calls(D3d9::DeviceMethod::SetRenderTarget), 0);
+    EXPECT_EQ(targetCalls(), before) << "a plain texture is no target";
 
+    // The back buffer could not be saved when the target came in: the target stays in place,
+    // only the redirected flag goes.
+    boost::intrusive_ptr<FakeTarget> target(new FakeTarget(d3d, 7, 64));
+    D3d9::Adapter::FailNext(DeviceMethod::GetRenderTarget, D3DERR_INVALIDCALL);
+    Set(State::RenderTarget, boost::intrusive_ptr<ITexture>(target));
+    ASSERT_TRUE(device->GetState()->IsRedirected());
+    EXPECT_TRUE(Logged(2, "OrrelD3d9\\States", 313,
+                       "DirectX/CG error: Invalid call (D3DERR_INVALIDCALL)."));
+    before = targetCalls();
     Set(State::RenderTarget, boost::intrusive_ptr<ITexture>());
     EXPECT_FALSE(device->GetState()->IsRedirected());
-    EXPECT_EQ(Standin().State().Viewport.Width, 640u);
+    EXPECT_EQ(targetCalls(), before);
+    EXPECT_EQ(Standin().State().RenderTargets[0].Get(), target->Color());
+    EXPECT_EQ(Standin().State().DepthStencil.Get(), target->Depth());
+    EXPECT_EQ(Standin().State().Viewport.Width, 64u);
 }

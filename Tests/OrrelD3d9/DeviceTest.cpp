@@ -387,6 +387,37 @@ TEST_F(DeviceFixture, FramesClearWithTheClearStatesAndPresent)
     EXPECT_EQ(CountLogged(2), 0);
 }
 
+TEST_F(DeviceFixture, DepthFormatsWithoutStencilClearTheBuffersTheyHave)
+{
+    const struct {
+        int depthBits;
+        const char* format;
+    } cases[] = {{24, "D3DFMT_D24X8"}, {16, "D3DFMT_D16_LOCKABLE"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.format);
+        log.Clear();
+        SurfaceDesc desc = BackBuffer(640, 480, c.depthBits, 0);
+        ASSERT_TRUE(device->Initialize(desc, 60, window, true));
+        ASSERT_TRUE(Logged(1, Source, 640, std::string("Depth/Stencil Format: ") + c.format));
+        boost::any color = Vl::Core::Math::Vector4<float>(0.0f, 0.0f, 1.0f, 1.0f);
+        boost::any depth = 0.25f;
+        device->SetState(IDevice::State::ClearColor, color);
+        device->SetState(IDevice::State::ClearDepth, depth);
+        device->Begin();
+        device->Clear(true, true, true);
+        device->Clear(false, false, true); // nothing to clear: no call at all
+        device->End();
+        device->Flip(false);
+        EXPECT_EQ(CountLogged(2), 0);
+        const D3d9::PresentedFrame& presented = Standin().LastPresented();
+        std::uint32_t pixel = 0;
+        std::memcpy(&pixel, presented.Pixels.data() + presented.Pitch * 240 + 4 * 320, 4);
+        EXPECT_EQ(pixel, 0xFF0000FFu) << "the colour was cleared";
+        EXPECT_EQ(D3d9::DeviceLog::Calls(DeviceMethod::Clear), 1);
+        D3d9::DeviceLog::Reset();
+    }
+}
+
 TEST_F(DeviceFixture, FailedFrameCallsAreLoggedAndTheNextFrameRuns)
 {
     InitializeWindowed();

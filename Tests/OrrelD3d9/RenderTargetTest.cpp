@@ -8,6 +8,8 @@
 
 #include <boost/any.hpp>
 
+#include <utility>
+
 namespace {
 
 using Vl::OrrelD3d9::ID3DTargetBase;
@@ -92,6 +94,29 @@ TEST_F(RenderTargetTest, PlainTargetWithDepthBitsGetsItsOwnDepthSurface)
     EXPECT_EQ(CountLogged(2), 0);
 }
 
+TEST_F(RenderTargetTest, ClearsInsideATargetTouchOnlyTheBuffersItsDepthSurfaceHas)
+{
+    InitializeWindowed();
+    using State = Vl::Orrel::Rendering::IDevice::State;
+    for (auto [depthBits, stencilBits] : {std::pair{24, 0}, std::pair{24, 8}}) {
+        SCOPED_TRACE(::testing::Message() << depthBits << "/" << stencilBits);
+        log.Clear();
+        boost::any target = device->CreateTexture(Desc(7, 64, 64, depthBits, stencilBits), 1, false);
+        device->Begin();
+        device->SetState(State::RenderTarget, target);
+        device->Clear(true, true, true);
+        boost::any none = boost::intrusive_ptr<ITexture>();
+        device->SetState(State::RenderTarget, none);
+        device->Clear(true, true, true); // the back buffer's D24S8 has stencil again
+        device->End();
+        EXPECT_EQ(CountLogged(2), 0);
+        ASSERT_NE(Standin().State().DepthStencil.Get(), nullptr);
+        D3DSURFACE_DESC depth{};
+        Standin().State().DepthStencil.Get()->GetDesc(&depth);
+        EXPECT_EQ(depth.Format, D3DFMT_D24S8);
+    }
+}
+
 TEST_F(RenderTargetTest, RefusedColourTextureThrowsNamingBothFormats)
 {
     InitializeWindowed();
@@ -103,6 +128,24 @@ TEST_F(RenderTargetTest, RefusedColourTextureThrowsNamingBothFormats)
         EXPECT_STREQ(e.what(), "Unable to create render target texture surface(color) with "
                                "format: D3DFMT_A8R8G8B8D3DFMT_D24S8");
     }
+}
+
+TEST_F(RenderTargetTest, TargetAboveTheLargestSizeIsRefusedWithoutAskingForItsDepthSurface)
+{
+    InitializeWindowed();
+    const int depthCalls = D3d9::DeviceLog::Calls(D3d9::DeviceMethod::CreateDepthStencilSurface);
+    for (auto [width, height] : {std::pair{70000, 70000}, std::pair{70000, 16},
+                                 std::pair{16, 70000}}) {
+        SCOPED_TRACE(::testing::Message() << width << " x " << height);
+        try {
+            device->CreateTexture(Desc(7, width, height, 24, 8), 1, false);
+            ADD_FAILURE() << "no exception";
+        } catch (const Vl::Core::Debug::Exception& e) {
+            EXPECT_STREQ(e.what(), "Unable to create render target texture surface(color) with "
+                                   "format: D3DFMT_A8R8G8B8D3DFMT_D24S8");
+        }
+    }
+    EXPECT_EQ(D3d9::DeviceLog::Calls(D3d9::DeviceMethod::CreateDepthStencilSurface), depthCalls);
 }
 
 TEST_F(RenderTargetTest, BlitOnlyLogs)

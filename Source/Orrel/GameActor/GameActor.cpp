@@ -65,7 +65,9 @@ int sPreviousMouseX = 0;
 int sPreviousMouseY = 0;
 
 // Boxes overlap when, on every axis, the box enclosing both is no longer than their two extents
-// together; touching boxes overlap. An empty box (minimum above maximum) overlaps nothing.
+// together; touching boxes overlap. An empty box (minimum above maximum) overlaps nothing, and
+// neither does a box with a corner that is not a number: each test asks for what must hold, so
+// a comparison with NaN (always false) rejects.
 bool Overlap(const Box& a, const Box& b)
 {
     const float aMin[] = {a.min.x, a.min.y, a.min.z};
@@ -73,13 +75,13 @@ bool Overlap(const Box& a, const Box& b)
     const float bMin[] = {b.min.x, b.min.y, b.min.z};
     const float bMax[] = {b.max.x, b.max.y, b.max.z};
     for (int axis = 0; axis < 3; ++axis) {
-        if (aMin[axis] > aMax[axis] || bMin[axis] > bMax[axis]) {
+        if (!(aMin[axis] <= aMax[axis]) || !(bMin[axis] <= bMax[axis])) {
             return false;
         }
         const float enclosing =
             std::max(aMax[axis], bMax[axis]) - std::min(aMin[axis], bMin[axis]);
         const float extents = (aMax[axis] - aMin[axis]) + (bMax[axis] - bMin[axis]);
-        if (enclosing > extents) {
+        if (!(enclosing <= extents)) {
             return false;
         }
     }

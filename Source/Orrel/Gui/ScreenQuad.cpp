@@ -15,6 +15,8 @@
 
 #include <boost/make_shared.hpp>
 
+#include <map>
+
 namespace Vl::Orrel::Gui {
 
 using Vl::Core::Math::Vector2;
@@ -69,7 +71,6 @@ const char* const ParameterNames[ParameterCount] = {"screenPosition", "screenSiz
                                                     "screenRotation", "screenColor"};
 
 struct ScreenQuadSet {
-    bool built = false;
     boost::intrusive_ptr<IVertexBuffer> vertices;
     boost::intrusive_ptr<IPrimitiveBuffer> primitives;
     VertexElement texCoordElement;
@@ -84,15 +85,19 @@ struct ScreenQuadSet {
     Vector2<float> uvMax{1.0f, 1.0f};
     Vector4<float> parameters[ParameterCount] = {
         {0, 0, 0, 0}, {1, 1, 0, 0}, {0, 0, 0, 0}, {1, 1, 1, 1}};
-
-    void Release() { *this = ScreenQuadSet(); }
 };
 
+// One set per rendering device, keyed by the device: buffers and programs work only on the
+// device that made them, so a quad drawn through another device uses a set built on that one.
 // Owned by this file for the life of the library; its destructor releases what is left at unload.
-ScreenQuadSet& Set()
+// Sets are released (ReleaseScreenQuadResources) before their devices go away, so a key never
+// outlives its device.
+using ScreenQuadSets = std::map<const IDevice*, ScreenQuadSet>;
+
+ScreenQuadSets& Sets()
 {
-    static ScreenQuadSet set;
-    return set;
+    static ScreenQuadSets sets;
+    return sets;
 }
 
 template <class T>
@@ -130,7 +135,6 @@ void Build(const DevicePtr& deviceArgument)
     variables->Add(MakeVariable(S::TriangleListDesc(), Indices, 6));
 
     ScreenQuadSet set;
-    set.built = true;
     set.vertices = S::CreateVertexBuffer(variables, device);
     set.primitives = S::CreatePrimitiveBuffer(variables, device, set.vertices);
     set.vertexProgram = S::CompileProgram(ScreenVertexProgram, "CGVERTEX", device);
@@ -147,16 +151,25 @@ void Build(const DevicePtr& deviceArgument)
         }
     }
     // Only a complete set is kept, so a throw above leaves nothing half-built behind.
-    Set() = set;
+    Sets()[device.get()] = set;
 }
 
+// The set of the device, built on the first use with that device.
 ScreenQuadSet& BuiltSet(const DevicePtr& device)
 {
-    ScreenQuadSet& set = Set();
-    if (!set.built) {
+    auto found = Sets().find(device.get());
+    if (found == Sets().end()) {
         Build(device);
+        found = Sets().find(device.get());
     }
-    return set;
+    return found->second;
+}
+
+// The device's set when one was built, else null.
+ScreenQuadSet* FoundSet(const DevicePtr& device)
+{
+    const auto found = Sets().find(device.get());
+    return found == Sets().end() ? nullptr : &found->second;
 }
 
 template <class T>
@@ -308,9 +321,9 @@ bool BeginScreenQuads(const DevicePtr& device)
 
 void ResumeScreenQuads(const DevicePtr& device)
 {
-    ScreenQuadSet& set = Set();
-    if (device && set.built && set.interrupted) {
-        StartScreenQuads(set, *device);
+    ScreenQuadSet* set = device ? FoundSet(device) : nullptr;
+    if (set && set->interrupted) {
+        StartScreenQuads(*set, *device);
     }
 }
 
@@ -319,22 +332,22 @@ void EndScreenQuads(const DevicePtr& device)
     if (!device) {
         return;
     }
-    ScreenQuadSet& set = Set();
-    if (set.vertexProgram && set.texturedProgram) {
-        set.texturedProgram->End();
-        set.vertexProgram->End();
+    ScreenQuadSet* set = FoundSet(device);
+    if (set && set->vertexProgram && set->texturedProgram) {
+        set->texturedProgram->End();
+        set->vertexProgram->End();
     }
     RestoreSceneStates(*device);
 }
 
 void ReleaseScreenQuadResources()
 {
-    Set().Release();
+    Sets().clear();
 }
 
 bool HasScreenQuadResources()
 {
-    return Set().built;
+    return !Sets().empty();
 }
 
 } // namespace Vl::Orrel::Gui

@@ -1,7 +1,7 @@
 #pragma once
 // Drawing screen-aligned quads with the built-in screen programs, and the alpha-test and blend
-// states that overlay drawing uses. One unit quad and three programs serve the whole process;
-// they are built on the first use, with the device of that use.
+// states that overlay drawing uses. One unit quad and three programs serve each rendering device
+// of the process; they are built on the first use with that device.
 
 #include "Orrel/Dag/Export.h"
 #include "Orrel/Rendering/IDevice.h"
@@ -61,10 +61,11 @@ void ResumeScreenQuads(const boost::intrusive_ptr<Vl::Orrel::Rendering::IDevice>
 // Ends the two programs and restores CullMode CounterClockwise, DepthWrite on, DepthMode ZBuffer.
 void EndScreenQuads(const boost::intrusive_ptr<Vl::Orrel::Rendering::IDevice>& device);
 
-// Releases the built-in quad and programs and resets the caches. The owner of the rendering device
-// calls it before the device goes away; the next use builds them again on its own device.
+// Releases the built-in quads and programs of every device and resets the caches. The owner of the
+// rendering devices calls it before a device goes away; the next use builds them again on its
+// own device.
 VL_DAG_API void ReleaseScreenQuadResources();
-// True while the built-in quad set exists (for tests and diagnostics).
+// True while a built-in quad set exists for some device (for tests and diagnostics).
 VL_DAG_API bool HasScreenQuadResources();
 
 } // namespace Vl::Orrel::Gui

@@ -120,6 +120,33 @@ TEST_F(ThreeDSoundTest, SecondPlayAddsAChannelAndOnlyThatOneFollows)
     EXPECT_GT(Rms(out, 0), 0.05);
 }
 
+TEST_F(ThreeDSoundTest, SenderWhoseSoundEndedLeavesTheNextSoundOnItsChannelAlone)
+{
+    StartDevice();
+    boost::intrusive_ptr<Light> ear = MakeLight("Ear", {0.0f, 0.0f, 0.0f});
+    ear->SetDirection({0.0f, 0.0f, 1.0f});
+    boost::intrusive_ptr<Light> right = MakeLight("Right", {5.0f, 0.0f, 0.0f});
+    boost::intrusive_ptr<Light> left = MakeLight("Left", {-5.0f, 0.0f, 0.0f});
+    boost::intrusive_ptr<Listener> listener =
+        MakeConfigured<Listener>({{"Object", boost::any(Identifier("Ear"))}});
+    boost::intrusive_ptr<Sender> once = MakeSender("Right", false);
+    listener->Update(0.1f);
+    once->SendMsg("Someone", "Play", boost::any());
+    once->Update(0.1f);
+    Render(Tenth * 6); // the half-second sample ends
+    mDevice->Update(0.1f);
+
+    // The next sound is given the channel the ended one had; the first sender's update must not
+    // take it to the right.
+    boost::intrusive_ptr<Sender> looping = MakeSender("Left");
+    looping->SendMsg("Someone", "Play", boost::any());
+    looping->Update(0.1f);
+    once->Update(0.1f);
+    Render(Tenth / 4);
+    const std::vector<short> out = Render(Tenth);
+    EXPECT_GT(Rms(out, 0), 2.0 * Rms(out, 1)) << "heard on the left, where its sender is";
+}
+
 TEST_F(ThreeDSoundTest, ListenerHandsOnItsVelocity)
 {
     StartDevice();
