@@ -2,6 +2,7 @@
 // each checked by the picture it presents or by what it reports.
 
 #include "Host/HostRun.h"
+#include "Support/HostLog.h"
 #include "Render/HostImage.h"
 
 #include <gtest/gtest.h>
@@ -63,6 +64,7 @@ struct SceneRun {
     Vl::Tests::ProgramRun run;
     std::string scene;
     std::string shot;
+    std::string log; // the full log (--log)
 };
 
 // Runs the scene body for `frames` frames at 96 x 72 from the demo folder, with the host test
@@ -73,10 +75,11 @@ SceneRun RunScene(const std::string& body, int frames, const std::string& name)
     result.scene = Vl::Tests::TempPath(name + ".xml");
     std::ofstream(result.scene) << SceneStart << body << SceneEnd;
     result.shot = Vl::Tests::TempPath(name + ".png");
+    result.log = Vl::Tests::TempPath(name + ".log");
     result.run = Vl::Tests::RunProgram(
         VL_HOST_PROGRAM,
         {result.scene, "--frames", std::to_string(frames), "--dt", "0.05", "--size", "96x72",
-         "--plugin", VL_HOST_PLUGIN, "--screenshot", result.shot},
+         "--plugin", VL_HOST_PLUGIN, "--screenshot", result.shot, "--log", result.log},
         VL_SOURCE_DIR "/Examples/demo");
     return result;
 }
@@ -86,7 +89,7 @@ HostImage Render(const std::string& body, int frames, const std::string& name)
 {
     const SceneRun result = RunScene(body, frames, name);
     EXPECT_EQ(result.run.status, 0) << result.run.output;
-    EXPECT_FALSE(Contains(result.run.output, "[2]")) << "no failure is logged\n" << result.run.output;
+    EXPECT_EQ(Vl::Tests::LoggedFailures(result.log), "") << "no failure is logged";
     return HostImage(result.shot);
 }
 

@@ -2,6 +2,7 @@
 // depth buffers without stencil bits, the frames the host saves, and two rendering devices in
 // one process. Each frame is read back from the PNG file the host wrote.
 
+#include "Support/HostLog.h"
 #include "Support/RunProgram.h"
 #include "Support/TempFiles.h"
 #include "Render/HostImage.h"
@@ -132,14 +133,7 @@ protected:
         const Vl::Tests::ProgramRun run =
             Vl::Tests::RunProgram(VL_HOST_PROGRAM, std::move(arguments), VL_DEMO_DIR);
         EXPECT_EQ(run.status, 0) << run.output;
-        std::ifstream lines(log);
-        std::string failures;
-        for (std::string line; std::getline(lines, line);) {
-            if (line.rfind("[0]", 0) != 0 && line.rfind("[1]", 0) != 0) {
-                failures += line + "\n";
-            }
-        }
-        EXPECT_EQ(failures, "") << "no failure is logged";
+        EXPECT_EQ(Vl::Tests::LoggedFailures(log), "") << "no failure is logged";
         return shot;
     }
 

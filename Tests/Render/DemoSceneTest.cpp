@@ -1,6 +1,7 @@
 // The demo scene end to end: the real vlhost loads the engine libraries, configures the scene,
 // renders it in software and writes the presented frames as PNG files, which are read back here.
 
+#include "Support/HostLog.h"
 #include "Support/RunProgram.h"
 #include "Support/TempFiles.h"
 #include "Render/HostImage.h"
@@ -114,10 +115,12 @@ TEST_F(DemoSceneTest, DemoRunsThroughItsPathAndSavesEveryPresentedFrame)
     const std::string folder = Vl::Tests::TempPath("frames");
     const std::string screenshot = Vl::Tests::TempPath("demo.png");
     std::filesystem::remove_all(folder);
+    const std::string log = Vl::Tests::TempPath("demo.log");
     HostRun run = RunHost({"demo.xml", "--frames", "3", "--dt", "2", "--size", "96x72",
-                           "--save-frames", folder, "--screenshot", screenshot, "--threads", "2"});
+                           "--save-frames", folder, "--screenshot", screenshot, "--threads", "2",
+                           "--log", log});
     ASSERT_EQ(run.status, 0) << run.output;
-    EXPECT_EQ(run.output.find("[2]"), std::string::npos) << "no failure is logged\n" << run.output;
+    EXPECT_EQ(Vl::Tests::LoggedFailures(log), "") << "no failure is logged";
 
     for (const char* name : {"frame-00000.png", "frame-00001.png", "frame-00002.png"}) {
         ASSERT_TRUE(std::filesystem::exists(folder + "/" + name)) << name;

@@ -1,6 +1,7 @@
 // The shader library in rendered frames: small scenes run by the real vlhost on the software
 // device, each checked by regions of the picture it presents.
 
+#include "Support/HostLog.h"
 #include "Support/RunProgram.h"
 #include "Support/TempFiles.h"
 #include "Render/HostImage.h"
@@ -153,14 +154,14 @@ protected:
         const std::string scene = Vl::Tests::TempPath(std::string(name) + ".xml");
         std::ofstream(scene) << SceneStart << WithPrograms(body) << SceneEnd;
         const std::string shot = Vl::Tests::TempPath(std::string(name) + ".png");
+        const std::string log = Vl::Tests::TempPath(std::string(name) + ".log");
         Vl::Tests::ProgramRun run = Vl::Tests::RunProgram(
             VL_HOST_PROGRAM,
             {scene, "--frames", std::to_string(frames), "--dt", dt, "--size", "96x72",
-             "--screenshot", shot},
+             "--screenshot", shot, "--log", log},
             VL_DEMO_DIR);
         EXPECT_EQ(run.status, 0) << run.output;
-        EXPECT_EQ(run.output.find("[2]"), std::string::npos) << "no failure is logged\n"
-                                                            << run.output;
+        EXPECT_EQ(Vl::Tests::LoggedFailures(log), "") << "no failure is logged";
         return Image(shot);
     }
 };
@@ -784,13 +785,15 @@ std::vector<Image> AllShadersFrames(const std::string& name, const char* ground,
     std::ofstream(scene) << SceneStart << WithPrograms(withAll) << SceneEnd;
     const std::string folder = Vl::Tests::TempPath(name);
     std::filesystem::remove_all(folder);
+    const std::string log = Vl::Tests::TempPath(name + ".log");
     Vl::Tests::ProgramRun run = Vl::Tests::RunProgram(
         VL_HOST_PROGRAM,
-        {scene, "--frames", "4", "--dt", "0.05", "--size", "96x72", "--save-frames", folder},
+        {scene, "--frames", "4", "--dt", "0.05", "--size", "96x72", "--save-frames", folder,
+         "--log", log},
         VL_DEMO_DIR);
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.output.find("Host: ran 4 frames in "), std::string::npos) << run.output;
-    EXPECT_EQ(run.output.find("[2]"), std::string::npos) << "no failure is logged\n" << run.output;
+    EXPECT_EQ(Vl::Tests::LoggedFailures(log), "") << "no failure is logged";
     std::vector<Image> frames;
     for (const char* frame : {"frame-00000.png", "frame-00001.png", "frame-00002.png", "frame-00003.png"}) {
         const std::string file = folder + "/" + frame;

@@ -1,6 +1,7 @@
 // The physics example end to end: the real vlhost runs Examples/physics with a probe plug-in
 // that logs where the bodies and the camera are every frame, and saves the rendered frames.
 
+#include "Support/HostLog.h"
 #include "Support/RunProgram.h"
 #include "Support/TempFiles.h"
 
@@ -34,6 +35,7 @@ constexpr int Frames = 150;
 struct SceneRun {
     int status = -1;
     std::string output;
+    std::string failures; // what the run's full log holds of code 2 and up
     std::string framesFolder;
     std::map<std::string, std::vector<Point>> poses;
 };
@@ -60,14 +62,16 @@ const SceneRun& Scene()
         const std::string fileName = Vl::Tests::TempPath("physics.xml");
         std::ofstream(fileName) << scene;
         r.framesFolder = Vl::Tests::TempPath("frames");
+        const std::string log = Vl::Tests::TempPath("physics.log");
         const Vl::Tests::ProgramRun program = Vl::Tests::RunProgram(
             VL_HOST_PROGRAM,
             {fileName, "--plugin", VL_PHYSICS_PROBE, "--frames", std::to_string(Frames), "--dt",
              "0.0333333", "--size", "80x60", "--save-frames", r.framesFolder,
-             "--verbose"},
+             "--verbose", "--log", log},
             VL_PHYSICS_DIR);
         r.status = program.status;
         r.output = program.output;
+        r.failures = Vl::Tests::LoggedFailures(log);
         std::istringstream lines(r.output);
         std::string line;
         while (std::getline(lines, line)) {
@@ -112,7 +116,7 @@ protected:
 // logged and (in the sanitizer build) nothing of the physics libraries left behind.
 TEST_F(PhysicsSceneTest, RendersEveryFrameAndEndsCleanly)
 {
-    EXPECT_EQ(Scene().output.find("[2]"), std::string::npos) << Scene().output;
+    EXPECT_EQ(Scene().failures, "") << "no failure is logged";
     EXPECT_EQ(Scene().output.find("LeakSanitizer"), std::string::npos) << Scene().output;
     std::vector<std::string> frames;
     for (const auto& entry : std::filesystem::directory_iterator(Scene().framesFolder)) {
