@@ -43,34 +43,71 @@ DWORD Rasterizer::DrawTile(int x0, int y0, int x1, int y1, int worker,
     DWORD passed = 0;
     Batch batch;
     batch.Capacity = std::clamp(runner.Width() / Lanes, 1, MaxBatch);
+    TileDepth depth;
     if (primitives) {
         for (int i = 0; i < count; ++i)
-            Primitive(*primitives[i], x0, y0, x1, y1, runner, passed, batch);
+            Primitive(*primitives[i], x0, y0, x1, y1, runner, passed, batch, depth);
     } else {
         for (int part = 0; part < mSetup.Parts(); ++part)
             for (const ScreenPrimitive& p : mSetup.PartPrimitives(part))
-                Primitive(p, x0, y0, x1, y1, runner, passed, batch);
+                Primitive(p, x0, y0, x1, y1, runner, passed, batch, depth);
     }
     Flush(batch, runner, passed);
     return passed;
 }
 
+bool Rasterizer::Hidden(const ScreenPrimitive& t, int x0, int y0, int x1, int y1,
+                        TileDepth& depth) const
+{
+    if (!mProgram.EarlyDepth || !mPipeline.RejectsByFarthest())
+        return false;
+    // A pixel's depth mixes the vertices' depths with weights of 0 to 1 that sum to 1, so it is
+    // no nearer than the nearest vertex.
+    const auto& vertices = mSetup.Vertices();
+    float nearest = vertices[size_t(t.V[0])].Z;
+    for (int k = 1; k < 3; ++k) {
+        const float z = vertices[size_t(t.V[k])].Z;
+        if (!std::isfinite(z)) {
+            depth.Known = false; // its pixels' depths may be written as anything
+            return false;
+        }
+        nearest = std::min(nearest, z);
+    }
+    if (!std::isfinite(nearest)) {
+        depth.Known = false;
+        return false;
+    }
+    if (!depth.Known) {
+        // One stored depth the triangle is nearer than shows it is not hidden, without reading
+        // the tile (say, layers drawn from the back).
+        if (!mPipeline.Hidden(nearest, mPipeline.StoredDepth((x0 + x1) / 2, (y0 + y1) / 2)))
+            return false;
+        depth.Farthest = mPipeline.FarthestDepth(x0, y0, x1, y1);
+        depth.Known = true;
+    }
+    return mPipeline.Hidden(nearest, depth.Farthest);
+}
+
 void Rasterizer::Primitive(const ScreenPrimitive& p, int x0, int y0, int x1, int y1,
-                           ShaderRunner& runner, DWORD& passed, Batch& batch) const
+                           ShaderRunner& runner, DWORD& passed, Batch& batch,
+                           TileDepth& depth) const
 {
     if (p.MaxX < x0 || p.MinX >= x1 || p.MaxY < y0 || p.MinY >= y1)
         return;
     switch (p.Type) {
     case ScreenPrimitive::Kind::Triangle:
-        Triangle(p, x0, y0, x1, y1, runner, passed, batch);
+        if (!Hidden(p, x0, y0, x1, y1, depth))
+            Triangle(p, x0, y0, x1, y1, runner, passed, batch);
         break;
     case ScreenPrimitive::Kind::Line:
         Flush(batch, runner, passed);
         Line(p, x0, y0, x1, y1, runner, passed);
+        depth.Known = false;
         break;
     case ScreenPrimitive::Kind::Point:
         Flush(batch, runner, passed);
         Point(p, x0, y0, x1, y1, runner, passed);
+        depth.Known = false;
         break;
     }
 }
@@ -306,6 +343,22 @@ void Rasterizer::ShadeBlocks(Block* blocks, int count, ShaderRunner& runner, DWO
         if (!count)
             return;
     }
+    if (mProgram.EarlyDepth) {
+        // Stencil and depth first, in drawing order; blocks without a pixel that passed are not
+        // shaded.
+        int kept = 0;
+        for (int b = 0; b < count; ++b) {
+            Block& block = blocks[b];
+            block.Coverage =
+                mPipeline.TestBlock(block.X, block.Y, block.Coverage, block.Z, block.Front);
+            passed += DWORD(Bits(block.Coverage));
+            if (block.Coverage && kept++ != b)
+                blocks[kept - 1] = block;
+        }
+        count = kept;
+        if (!count)
+            return;
+    }
     const int lanes = count * Lanes;
     const int width = runner.Width();
     const std::vector<int>& offsets = mProgram.InputOffsets;
@@ -349,6 +402,28 @@ void Rasterizer::ShadeBlocks(Block* blocks, int count, ShaderRunner& runner, DWO
     int colorComponents = 0, depthComponents = 0;
     const float* colorLanes = runner.OutputLanes(mProgram.ColorOutput, colorComponents);
     const float* depthLanes = runner.OutputLanes(mProgram.DepthOutput, depthComponents);
+    if (mProgram.EarlyDepth) {
+        for (int b = 0; b < count; ++b) {
+            const Block& block = blocks[b];
+            const unsigned live = unsigned(alive >> (b * Lanes)) & block.Coverage;
+            if (!live)
+                continue;
+            if (colorLanes) {
+                mPipeline.ColorBlock(block.X, block.Y, live, colorLanes + b * Lanes, width,
+                                     colorComponents);
+                continue;
+            }
+            float color[4 * Lanes]; // component k of lane l at k * Lanes + l
+            for (int lane = 0; lane < Lanes; ++lane) {
+                float rgba[4];
+                runner.GetOutput(b * Lanes + lane, mProgram.ColorOutput, rgba);
+                for (int k = 0; k < 4; ++k)
+                    color[k * Lanes + lane] = rgba[k];
+            }
+            mPipeline.ColorBlock(block.X, block.Y, live, color, Lanes, 4);
+        }
+        return;
+    }
     if (colorLanes && mProgram.DepthOutput < 0) {
         for (int b = 0; b < count; ++b) {
             const Block& block = blocks[b];
