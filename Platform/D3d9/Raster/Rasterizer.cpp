@@ -25,6 +25,24 @@ inline bool Beyond(const Longs& edge, std::int64_t limit, std::int64_t stepX)
 {
     return stepX <= 0 && edge[1] <= limit && edge[3] <= limit;
 }
+// A component of an input for lanes [0, n): the vertices' values a, b, c weighed by w0, w1, w2
+// (the first vertices of them), summed from 0 in that order as interpolate does.
+VL_WIDE_KERNEL
+void Mix(const float* w0, const float* w1, const float* w2, float a, float b, float c,
+         int vertices, int n, float* out)
+{
+    if (vertices == 3) {
+        for (int l = 0; l < n; ++l)
+            out[l] = ((0.0f + w0[l] * a) + w1[l] * b) + w2[l] * c;
+    } else if (vertices == 2) {
+        for (int l = 0; l < n; ++l)
+            out[l] = (0.0f + w0[l] * a) + w1[l] * b;
+    } else {
+        for (int l = 0; l < n; ++l)
+            out[l] = 0.0f + w0[l] * a;
+    }
+}
+
 // Pixels set in a block's lane mask.
 int Bits(unsigned mask) { return int((mask & 1) + ((mask >> 1) & 1) + ((mask >> 2) & 1) + (mask >> 3)); }
 
@@ -362,28 +380,36 @@ void Rasterizer::ShadeBlocks(Block* blocks, int count, ShaderRunner& runner, DWO
     const int lanes = count * Lanes;
     const int width = runner.Width();
     const std::vector<int>& offsets = mProgram.InputOffsets;
+    // The blocks' weights vertex by vertex, lane after lane, gathered for the first input.
+    alignas(64) float weights[3][MaxBatch * Lanes];
+    bool weighed = false;
     for (size_t input = 0; input < offsets.size(); ++input) {
         const int offset = offsets[input];
         if (offset < 0)
             continue;
         int components = 0;
         if (float* target = runner.InputLanes(int(input), components)) {
-            for (int b = 0; b < count; ++b) {
-                const Block& block = blocks[b];
+            if (!weighed) {
+                for (int b = 0; b < count; ++b)
+                    for (int k = 0; k < 3; ++k)
+                        std::memcpy(weights[k] + b * Lanes, blocks[b].Weights[k],
+                                    sizeof(blocks[b].Weights[k]));
+                weighed = true;
+            }
+            // Runs of blocks of one primitive (usually the whole batch) share the vertices'
+            // values: each component of the run's lanes in one loop.
+            for (int first = 0, end = 0; first < count; first = end) {
+                const Block& block = blocks[first];
+                for (end = first + 1; end < count; ++end)
+                    if (blocks[end].VertexCount != block.VertexCount ||
+                        !std::equal(block.Vertices, block.Vertices + 3, blocks[end].Vertices))
+                        break;
                 const float* data[3] = {source(block, 0), source(block, 1), source(block, 2)};
-                Floats4 w[3];
-                std::memcpy(w, block.Weights, sizeof(w));
-                for (int c = 0; c < components; ++c) {
-                    // The same sums, in the same order, as interpolate; the block's four lanes
-                    // at once.
-                    Floats4 value = Floats4{} + w[0] * data[0][offset + c];
-                    if (block.VertexCount >= 2)
-                        value = value + w[1] * data[1][offset + c];
-                    if (block.VertexCount == 3)
-                        value = value + w[2] * data[2][offset + c];
-                    std::memcpy(target + std::ptrdiff_t(c) * width + b * Lanes, &value,
-                                sizeof(value));
-                }
+                const int at = first * Lanes, n = (end - first) * Lanes;
+                for (int c = 0; c < components; ++c)
+                    Mix(weights[0] + at, weights[1] + at, weights[2] + at, data[0][offset + c],
+                        data[1][offset + c], data[2][offset + c], block.VertexCount, n,
+                        target + std::ptrdiff_t(c) * width + at);
             }
             continue;
         }
