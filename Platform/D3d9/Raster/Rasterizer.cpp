@@ -402,7 +402,9 @@ void Rasterizer::ShadeBlocks(Block* blocks, int count, ShaderRunner& runner, DWO
                 const Block& block = blocks[first];
                 for (end = first + 1; end < count; ++end)
                     if (blocks[end].VertexCount != block.VertexCount ||
-                        !std::equal(block.Vertices, block.Vertices + 3, blocks[end].Vertices))
+                        blocks[end].Vertices[0] != block.Vertices[0] ||
+                        blocks[end].Vertices[1] != block.Vertices[1] ||
+                        blocks[end].Vertices[2] != block.Vertices[2])
                         break;
                 const float* data[3] = {source(block, 0), source(block, 1), source(block, 2)};
                 const int at = first * Lanes, n = (end - first) * Lanes;
