@@ -106,7 +106,7 @@ TEST_F(BlockExecutorTest, WideRunGivesEachBlockWhatItGetsAlone)
 {
     BlockFlagFetch fetch;
     Cg::BlockExecutor wide(*mProgram->GetExecutable());
-    ASSERT_EQ(wide.Width(), 32);
+    ASSERT_EQ(wide.Width(), 64);
     wide.SetFetch(&fetch);
     const std::vector<Lane> lanes = Lanes(wide.Width());
     for (int i = 0; i < wide.Width(); ++i) {
@@ -152,7 +152,9 @@ TEST_F(BlockExecutorTest, VerticesComeOutAsFromTheOneLaneExecutor)
             wide.SetInput(i, mUv, lanes[size_t(i)].uv.data(), 2);
         }
         const std::uint64_t mask = wide.RunLanes(count, false);
-        EXPECT_EQ(mask >> count, 0u) << "no lane beyond the count";
+        if (count < 64) {
+            EXPECT_EQ(mask >> count, 0u) << "no lane beyond the count";
+        }
         for (int i = 0; i < count; ++i) {
             Cg::Executor one(mProgram->GetExecutable());
             one.SetInput(mColor, lanes[size_t(i)].color.data(), 4);
