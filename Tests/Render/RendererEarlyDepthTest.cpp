@@ -104,7 +104,8 @@ protected:
     }
 
     // Draws the case's scene: sloped and flat quads that cross each other, edges off the 2 x 2
-    // blocks, a counter-clockwise triangle, a quad at the depth already stored, in three draws.
+    // blocks, a counter-clockwise triangle, a quad at the depth already stored, and a quad
+    // hidden in some tiles and not in others, in five draws.
     Result DrawScene(const EarlyCase& c, bool early, int threads)
     {
         D3d9::Raster::Renderer::SetEarlyDepth(early);
@@ -144,6 +145,10 @@ protected:
         Draw(D3DPT_TRIANGLELIST, second, 3);
         // The flat quad again, exactly where it was.
         Draw(D3DPT_TRIANGLELIST, flat, 2);
+        // A near quad over the left half (the first column of tiles), then a far one over
+        // everything: behind what the left tiles hold by then, in front of the right ones.
+        Draw(D3DPT_TRIANGLELIST, Quad(-1, -1, 0, 1, 0.05f, blue), 2);
+        Draw(D3DPT_TRIANGLELIST, Quad(-1, -1, 1, 1, 0.9f, green), 2);
         EXPECT_EQ(D3D_OK, query->Issue(D3DISSUE_END));
         EXPECT_EQ(D3D_OK, query->GetData(&result.passed, sizeof(result.passed),
                                          D3DGETDATA_FLUSH));
