@@ -139,11 +139,13 @@ void RunSteps(const ExecutorPlan::Step* step, const ExecutorPlan::Step* end,
                 int close[L];
                 std::memcpy(x, s + o->a, sizeof(x));
                 std::memcpy(y, s + o->b, sizeof(y));
-                // One whole exponent over the lanes (a shininess, say): repeated squaring.
-                bool whole = y[0] >= 1.0f && y[0] <= float(OpMath::PowWholeMost) &&
-                             std::trunc(y[0]) == y[0];
-                for (int l = 1; l < lanes; ++l)
-                    whole = whole && y[l] == y[0];
+                // One whole exponent over the lanes (a shininess, say): repeated squaring. The
+                // lanes are compared without a branch per lane, so the test is one vector pass.
+                int differ = 0;
+                for (int l = 0; l < L; ++l)
+                    differ |= int(l < lanes) & int(y[l] != y[0]);
+                const bool whole = differ == 0 && y[0] >= 1.0f &&
+                                   y[0] <= float(OpMath::PowWholeMost) && std::trunc(y[0]) == y[0];
                 if (whole) {
                     OpMath::PowWholeClose<L>(x, int(y[0]), value, close);
                 } else {
