@@ -1,7 +1,8 @@
-// The two reference scenes of the llvmpipe comparison program (shared/bench/llvmpipe-fill), drawn
+// The reference scenes of the llvmpipe comparison program (shared/bench/llvmpipe-fill), drawn
 // through the device's Direct3D 9 and Cg interfaces at 640 x 480 with per-pixel Blinn-Phong
 // lighting from one point light and a trilinear 256 x 256 texture:
 //   Fill      8 full-screen quads back to front, every layer passing the depth test;
+//   Overdraw  the same quads front to back, only the nearest passing (counted as fill);
 //   Geometry  a 50,880-triangle UV sphere, one indexed draw, back faces culled.
 // Each runs on one rasteriser thread (argument 1) and on every core (argument 0) and reports
 // pixels/s or triangles/s, and the pixels that passed in one frame (an occlusion query).
@@ -167,15 +168,18 @@ public:
         Win32::WindowRegistry::Destroy(mWindow);
     }
 
-    // 8 layers facing the camera, farthest first, culling off.
-    void DrawFill()
+    // 8 layers facing the camera, culling off: farthest first (every layer passes the depth
+    // test) or nearest first (only the nearest does).
+    void DrawLayers(bool frontToBack)
     {
         Begin(Identity(), {1.2f, 0.8f, -1.5f});
         device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
         Bind(mLayers);
-        for (int layer = 0; layer < Layers; ++layer)
+        for (int i = 0; i < Layers; ++i) {
+            const int layer = frontToBack ? Layers - 1 - i : i;
             device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, UINT(layer * 4), 4,
                                          UINT(layer * 6), 2);
+        }
         device->EndScene();
     }
 
@@ -195,14 +199,15 @@ public:
         device->EndScene();
     }
 
-    // The pixels that pass the depth test in one frame of a scene.
-    DWORD PassedPixels(bool fill)
+    // The pixels that pass the depth test in one frame drawn by draw.
+    template <class Draw>
+    DWORD PassedPixels(const Draw& draw)
     {
         Win32::ComPtr<IDirect3DQuery9> query;
         if (FAILED(device->CreateQuery(D3DQUERYTYPE_OCCLUSION, query.ReleaseAndGetAddressOf())))
             return 0;
         query->Issue(D3DISSUE_BEGIN);
-        fill ? DrawFill() : DrawGeometry(0);
+        draw();
         query->Issue(D3DISSUE_END);
         DWORD passed = 0;
         query->GetData(&passed, sizeof(passed), D3DGETDATA_FLUSH);
@@ -417,14 +422,25 @@ void SaveFrame(Scenes& scenes, const char* scene)
         scenes.Save(std::string(prefix) + "-" + scene + ".ppm");
 }
 
-void Fill(benchmark::State& state)
+// Both layer scenes: 8 screens of pixels submitted a frame.
+void LayerScene(benchmark::State& state, bool frontToBack, const char* scene)
 {
     D3d9::Raster::TileScheduler::SetThreads(int(state.range(0)));
     Scenes scenes;
-    const DWORD passed = scenes.PassedPixels(true);
-    SaveFrame(scenes, "fill");
+    const DWORD passed = scenes.PassedPixels([&] { scenes.DrawLayers(frontToBack); });
+    SaveFrame(scenes, scene);
+    // Every layer covers the screen: all eight pass drawn back to front, the nearest alone
+    // front to back.
+    const DWORD expected = DWORD(Width * Height * (frontToBack ? 1 : Layers));
+    if (passed != expected) {
+        const std::string error = std::string(scene) + ": " + std::to_string(passed) +
+                                  " pixels passed the depth test, not " + std::to_string(expected);
+        state.SkipWithError(error.c_str());
+        D3d9::Raster::TileScheduler::SetThreads(0);
+        return;
+    }
     for (auto _ : state)
-        scenes.DrawFill();
+        scenes.DrawLayers(frontToBack);
     const double pixels = double(Width) * Height * Layers;
     state.counters["pixels/s"] = benchmark::Counter(pixels * double(state.iterations()),
                                                      benchmark::Counter::kIsRate);
@@ -432,13 +448,18 @@ void Fill(benchmark::State& state)
     state.SetLabel(state.range(0) == 1 ? "1 thread" : "all cores");
     D3d9::Raster::TileScheduler::SetThreads(0);
 }
+
+void Fill(benchmark::State& state) { LayerScene(state, false, "fill"); }
 BENCHMARK(Fill)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
+void Overdraw(benchmark::State& state) { LayerScene(state, true, "overdraw"); }
+BENCHMARK(Overdraw)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
 void Geometry(benchmark::State& state)
 {
     D3d9::Raster::TileScheduler::SetThreads(int(state.range(0)));
     Scenes scenes;
-    const DWORD passed = scenes.PassedPixels(false);
+    const DWORD passed = scenes.PassedPixels([&] { scenes.DrawGeometry(0); });
     SaveFrame(scenes, "geometry");
     int frame = 0;
     for (auto _ : state)

@@ -210,6 +210,12 @@ BlockExecutor::BlockExecutor(const Executable& program)
     for (size_t slot = 0; slot < program.initialSlots.size(); ++slot) {
         std::fill_n(mSlots.begin() + std::ptrdiff_t(slot * L), L, program.initialSlots[slot]);
     }
+    mMayDrop = false;
+    for (size_t pc = 0; pc < mCode.size(); ++pc) {
+        const Instruction& i = mCode[pc];
+        if (i.op == Op::Discard || (i.op == Op::Jump && size_t(i.d) <= pc))
+            mMayDrop = true;
+    }
 }
 
 D3d9::ShaderSemantic BlockExecutor::Input(int binding) const

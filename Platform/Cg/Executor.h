@@ -96,6 +96,7 @@ public:
     void SetInput(int lane, int binding, const float* values, int count) override;
     void GetOutput(int lane, int binding, float out[4]) const override;
     unsigned Run(bool block) override;
+    bool MayDropLanes() const override { return mMayDrop; }
 
     int Width() const override { return Wide; }
     std::uint64_t RunLanes(int count, bool block) override;
@@ -125,6 +126,7 @@ private:
     D3d9::TextureFetch* mFetch = nullptr;
     bool mBlock = false;
     int mPlanChunks = 0; // chunks of lanes the translated form runs; 0: not at all
+    bool mMayDrop = true; // the code discards or jumps back (a loop the run may cut off)
 };
 
 } // namespace Cg

@@ -20,22 +20,23 @@ constexpr int L = ExecutorPlan::Lanes;
 constexpr int Chunk = ExecutorPlan::Chunk;
 using Floats = float __attribute__((vector_size(Chunk * sizeof(float))));
 
-static_assert(L == 2 * Chunk, "a lane array is two chunks");
+static_assert(L == 4 * Chunk, "a lane array is four chunks");
 
 // The steps from step to end over every lane. The lane loops have fixed bounds, so they unroll
 // and vectorise; on machines with wider vectors a second copy uses them, chosen when the library
 // loads (same operations lane by lane, so the same results).
 VL_WIDE_KERNEL
 void RunSteps(const ExecutorPlan::Step* step, const ExecutorPlan::Step* end,
-              const ExecutorPlan::Operands* operands, float* s, bool both)
+              const ExecutorPlan::Operands* operands, float* s, int chunks)
 {
-    const int lanes = both ? L : Chunk;
+    // Three chunks run as four: the lanes past a run's count are not in use.
+    const int lanes = chunks * Chunk;
     const Floats zero = {}, one = zero + 1.0f;
     // The lanes of the slot the last arithmetic step wrote (offset held, -1 for none) stay in
     // registers: an operand that names it takes them from there, not back from memory, so a
     // chain of dependent instructions does not wait on each store.
     std::int32_t held = -1;
-    Floats held0 = zero, held1 = zero;
+    Floats held0 = zero, held1 = zero, held2 = zero, held3 = zero;
     for (; step != end; ++step) {
         const ExecutorPlan::Operands* o = operands + step->first;
         const ExecutorPlan::Operands* const last = o + step->count;
@@ -49,23 +50,26 @@ void RunSteps(const ExecutorPlan::Step* step, const ExecutorPlan::Step* end,
         std::memcpy(&name, s + o->name + at, sizeof(name))
         // vector: the operation over a, b and c (Floats of the operands' lanes) for the
         // instruction at o.
-#define VL_ONE(vector)                                                                            \
+        // One chunk of the instruction's lanes, at lane at, its result kept in kept.
+#define VL_CHUNK(vector, at, kept)                                                                \
     {                                                                                             \
         Floats a, b, c;                                                                           \
-        VL_OPERAND(a, 0, held0);                                                                  \
-        VL_OPERAND(b, 0, held0);                                                                  \
-        VL_OPERAND(c, 0, held0);                                                                  \
-        const Floats low = vector;                                                                \
-        if (both) {                                                                               \
-            VL_OPERAND(a, Chunk, held1);                                                          \
-            VL_OPERAND(b, Chunk, held1);                                                          \
-            VL_OPERAND(c, Chunk, held1);                                                          \
-            held1 = vector;                                                                       \
-            std::memcpy(s + o->d + Chunk, &held1, sizeof(held1));                                 \
+        VL_OPERAND(a, at, kept);                                                                  \
+        VL_OPERAND(b, at, kept);                                                                  \
+        VL_OPERAND(c, at, kept);                                                                  \
+        kept = vector;                                                                            \
+        std::memcpy(s + o->d + at, &kept, sizeof(kept));                                          \
+    }
+#define VL_ONE(vector)                                                                            \
+    {                                                                                             \
+        VL_CHUNK(vector, 0, held0)                                                                \
+        if (chunks > 1)                                                                           \
+            VL_CHUNK(vector, Chunk, held1)                                                        \
+        if (chunks > 2) {                                                                         \
+            VL_CHUNK(vector, 2 * Chunk, held2)                                                    \
+            VL_CHUNK(vector, 3 * Chunk, held3)                                                    \
         }                                                                                         \
-        std::memcpy(s + o->d, &low, sizeof(low));                                                 \
         held = o->d;                                                                              \
-        held0 = low;                                                                              \
     }
 #define VL_EACH(vector)                                                                           \
     held = carried;                                                                               \
@@ -135,11 +139,13 @@ void RunSteps(const ExecutorPlan::Step* step, const ExecutorPlan::Step* end,
                 int close[L];
                 std::memcpy(x, s + o->a, sizeof(x));
                 std::memcpy(y, s + o->b, sizeof(y));
-                // One whole exponent over the lanes (a shininess, say): repeated squaring.
-                bool whole = y[0] >= 1.0f && y[0] <= float(OpMath::PowWholeMost) &&
-                             std::trunc(y[0]) == y[0];
-                for (int l = 1; l < lanes; ++l)
-                    whole = whole && y[l] == y[0];
+                // One whole exponent over the lanes (a shininess, say): repeated squaring. The
+                // lanes are compared without a branch per lane, so the test is one vector pass.
+                int differ = 0;
+                for (int l = 0; l < L; ++l)
+                    differ |= int(l < lanes) & int(y[l] != y[0]);
+                const bool whole = differ == 0 && y[0] >= 1.0f &&
+                                   y[0] <= float(OpMath::PowWholeMost) && std::trunc(y[0]) == y[0];
                 if (whole) {
                     OpMath::PowWholeClose<L>(x, int(y[0]), value, close);
                 } else {
@@ -170,6 +176,7 @@ void RunSteps(const ExecutorPlan::Step* step, const ExecutorPlan::Step* end,
         default: break; // never planned
         }
 #undef VL_OPERAND
+#undef VL_CHUNK
 #undef VL_ONE
 #undef VL_EACH
 #undef VL_EACH_LANE
@@ -240,7 +247,7 @@ int ExecutorPlan::Run(int pc, float* slots, int chunks) const
     if (stretch.next < 0)
         return pc;
     const Step* first = mSteps.data() + stretch.firstStep;
-    RunSteps(first, first + stretch.steps, mOperands.data(), slots, chunks > 1);
+    RunSteps(first, first + stretch.steps, mOperands.data(), slots, chunks);
     return stretch.next;
 }
 

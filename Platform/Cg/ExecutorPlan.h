@@ -16,15 +16,15 @@ namespace Cg {
 class ExecutorPlan {
 public:
     // Lanes of every slot: slot k's lane array starts at k * Lanes.
-    static constexpr int Lanes = 32;
+    static constexpr int Lanes = 64;
 
     ExecutorPlan(const std::vector<Instruction>& code, int slotCount);
 
     // Lanes are taken sixteen at a time.
     static constexpr int Chunk = 16;
 
-    // Runs the straight run that starts at pc over the first chunks * Chunk lanes (chunks 1 or
-    // 2) of slots and answers the pc after it; answers pc when no run starts there.
+    // Runs the straight run that starts at pc over the first chunks * Chunk lanes (chunks 1 to
+    // 4) of slots and answers the pc after it; answers pc when no run starts there.
     int Run(int pc, float* slots, int chunks = Lanes / Chunk) const;
 
     // Instructions that belong to some run (for tests and benches).

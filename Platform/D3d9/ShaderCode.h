@@ -87,6 +87,11 @@ public:
     // or one cut off in an endless loop has its bit clear.
     virtual unsigned Run(bool block) = 0;
 
+    // True when a run may answer a lane as not finished (the program discards, or has a loop
+    // that may be cut off): then whether a pixel is written depends on the program. False lets
+    // the device test depth and stencil before running it.
+    virtual bool MayDropLanes() const { return true; }
+
     // Lanes one RunLanes call takes (a multiple of Lanes, at most 64); SetInput and GetOutput
     // accept lanes below it.
     virtual int Width() const { return Lanes; }

@@ -106,7 +106,7 @@ TEST_F(BlockExecutorTest, WideRunGivesEachBlockWhatItGetsAlone)
 {
     BlockFlagFetch fetch;
     Cg::BlockExecutor wide(*mProgram->GetExecutable());
-    ASSERT_EQ(wide.Width(), 32);
+    ASSERT_EQ(wide.Width(), 64);
     wide.SetFetch(&fetch);
     const std::vector<Lane> lanes = Lanes(wide.Width());
     for (int i = 0; i < wide.Width(); ++i) {
@@ -152,7 +152,9 @@ TEST_F(BlockExecutorTest, VerticesComeOutAsFromTheOneLaneExecutor)
             wide.SetInput(i, mUv, lanes[size_t(i)].uv.data(), 2);
         }
         const std::uint64_t mask = wide.RunLanes(count, false);
-        EXPECT_EQ(mask >> count, 0u) << "no lane beyond the count";
+        if (count < 64) {
+            EXPECT_EQ(mask >> count, 0u) << "no lane beyond the count";
+        }
         for (int i = 0; i < count; ++i) {
             Cg::Executor one(mProgram->GetExecutable());
             one.SetInput(mColor, lanes[size_t(i)].color.data(), 4);
@@ -334,3 +336,33 @@ TEST(BlockExecutorCodeTest, EveryLaneComputesWhatTheOneLaneExecutorDoes)
 }
 
 } // namespace
+
+// The device tests depth before running a program only when no lane can come out unfinished:
+// a program that discards, or loops (a run may cut the loop off), says that it may drop lanes;
+// straight code and forward branches do not.
+TEST(BlockExecutorDropTest, OnlyProgramsThatDiscardOrLoopMayDropLanes)
+{
+    const struct {
+        const char* source;
+        bool mayDrop;
+    } cases[] = {
+        {"float4 main(float4 c : COLOR0) : COLOR { return c * 2; }", false},
+        {"float4 main(float4 c : COLOR0) : COLOR { return c.x > 0.5 ? c : c.yxzw; }", false},
+        {"float4 main(float4 c : COLOR0) : COLOR { if (c.x > 0.5) c.y = 1; else c.z = 0;"
+         " return c; }",
+         false},
+        {"float4 main(float4 c : COLOR0) : COLOR { if (c.x > 0.5) discard; return c; }", true},
+        {"float4 main(float4 c : COLOR0) : COLOR { clip(c.x - 0.5); return c; }", true},
+        {"float4 main(float4 c : COLOR0) : COLOR { while (c.w > 1.5) c.x += 1; return c; }",
+         true},
+    };
+    for (const auto& c : cases) {
+        std::unique_ptr<Cg::Program> program;
+        try {
+            program = std::make_unique<Cg::Program>(c.source, "main", false);
+        } catch (const Cg::CompileError& e) {
+            FAIL() << c.source << ": " << e.what();
+        }
+        EXPECT_EQ(c.mayDrop, program->GetExecutable()->CreateRunner()->MayDropLanes()) << c.source;
+    }
+}

@@ -308,7 +308,7 @@ TEST_F(PixelPipelineTest, DepthOnlyClearKeepsTheStencil)
 // A 2 x 2 block in the common state (depth test and write or not, no blending, every channel)
 // is tested and written four pixels at once where it lies wholly inside the target; it must
 // leave the same depths and colours, and answer the same pixels, as writing its covered pixels
-// one at a time. Every depth function, stored depths equal to the incoming ones, depths and
+// one at a time, and so must its depth steps followed by its colour steps. Every depth function, stored depths equal to the incoming ones, depths and
 // colours out of range and NaN, every coverage mask; an X8R8G8B8 target of even size and an
 // A8R8G8B8 one of odd size (whose last column and row are partial blocks).
 TEST_F(PixelPipelineTest, WholeBlocksWriteWhatSinglePixelsWrite)
@@ -387,6 +387,16 @@ TEST_F(PixelPipelineTest, WholeBlocksWriteWhatSinglePixelsWrite)
                         pipeline.WriteBlock(b.x, b.y, b.mask, b.z, true, b.color, 4, b.components));
                 const std::vector<BYTE> blockColours(target.Bits(), target.Bits() + targetBytes);
                 const std::vector<BYTE> blockDepths(depth.Bits(), depth.Bits() + depthBytes);
+                // The same in two halves: depth first, then colour for the pixels that passed.
+                std::copy(colours.begin(), colours.end(), target.Bits());
+                std::copy(depths.begin(), depths.end(), depth.Bits());
+                std::vector<unsigned> halves;
+                for (const Block& b : blocks) {
+                    halves.push_back(pipeline.TestBlock(b.x, b.y, b.mask, b.z, true));
+                    pipeline.ColorBlock(b.x, b.y, halves.back(), b.color, 4, b.components);
+                }
+                const std::vector<BYTE> halfColours(target.Bits(), target.Bits() + targetBytes);
+                const std::vector<BYTE> halfDepths(depth.Bits(), depth.Bits() + depthBytes);
                 std::copy(colours.begin(), colours.end(), target.Bits());
                 std::copy(depths.begin(), depths.end(), depth.Bits());
                 for (const Block& b : blocks) {
@@ -406,13 +416,19 @@ TEST_F(PixelPipelineTest, WholeBlocksWriteWhatSinglePixelsWrite)
                 const std::string what = "format " + std::to_string(t.format) + ", function " +
                                          std::to_string(func) + (write ? ", depth write" : "");
                 EXPECT_EQ(alone, together) << what;
+                EXPECT_EQ(alone, halves) << what;
                 EXPECT_TRUE(blockDepths == std::vector<BYTE>(depth.Bits(), depth.Bits() + depthBytes))
                     << what;
+                EXPECT_TRUE(halfDepths == blockDepths) << what;
                 // Rows compared up to the width: the rest of a row is padding.
-                for (UINT y = 0; y < t.height; ++y)
+                for (UINT y = 0; y < t.height; ++y) {
                     ASSERT_EQ(0, std::memcmp(blockColours.data() + y * target.Pitch(),
                                              target.Bits() + y * target.Pitch(), 4 * t.width))
                         << what << ", row " << y;
+                    ASSERT_EQ(0, std::memcmp(halfColours.data() + y * target.Pitch(),
+                                             target.Bits() + y * target.Pitch(), 4 * t.width))
+                        << what << ", row " << y << " in two halves";
+                }
             }
         }
     }

@@ -53,6 +53,8 @@ public:
         std::copy(o, o + 4, out);
     }
 
+    bool MayDropLanes() const override { return false; }
+
     unsigned Run(bool) override
     {
         // Later inputs that were written win over earlier ones for the same output.

@@ -3,6 +3,7 @@
 #include "D3d9/Formats.h"
 #include "D3d9/Raster/Texel.h"
 #include "D3d9/Raster/Unaligned.h"
+#include "D3d9/Raster/WideKernel.h"
 #include "D3d9/Surface.h"
 
 #include <algorithm>
@@ -152,6 +153,36 @@ PixelPipeline::PixelPipeline(const DeviceState& state)
     mSimple = mTarget && (mFormat == D3DFMT_A8R8G8B8 || mFormat == D3DFMT_X8R8G8B8) &&
               !mAlphaTest && !mStencil && !mBlend && mWriteMask == 0xF &&
               (!mDepth || (depth24 && mDepthTest));
+    mRejectsByFarthest = mTarget && mDepth && depth24 && mDepthTest && !mStencil &&
+                         (mDepthFunc == D3DCMP_LESS || mDepthFunc == D3DCMP_LESSEQUAL);
+}
+
+VL_WIDE_KERNEL
+std::uint32_t PixelPipeline::FarthestDepth(int x0, int y0, int x1, int y1) const
+{
+    // The largest stored word holds the largest depth: depth is its top 24 bits.
+    std::uint32_t farthest = 0;
+    for (int y = y0; y < y1; ++y) {
+        const BYTE* row = mDepth + std::size_t(y) * mDepthPitch + std::size_t(x0) * 4;
+        for (int x = 0; x < x1 - x0; ++x)
+            farthest = std::max(farthest, Load<std::uint32_t>(row + std::size_t(x) * 4));
+    }
+    return farthest >> 8;
+}
+
+std::uint32_t PixelPipeline::StoredDepth(int x, int y) const
+{
+    return Load<std::uint32_t>(mDepth + std::size_t(y) * mDepthPitch + std::size_t(x) * 4) >> 8;
+}
+
+bool PixelPipeline::Hidden(float nearest, std::uint32_t farthest) const
+{
+    if (std::isnan(nearest))
+        return false;
+    // A pixel passes LESS when its quantised depth is below the stored one, LESSEQUAL when not
+    // above; one step of margin besides.
+    const std::uint32_t incoming = Quantise(nearest, mDepthFormat);
+    return incoming > farthest + (mDepthFunc == D3DCMP_LESSEQUAL ? 1 : 0);
 }
 
 namespace {
@@ -189,89 +220,207 @@ inline __m128i PackUnorm8(const float* color, int stride, int components, bool k
 
 } // namespace
 
-bool PixelPipeline::WriteSimple(int x, int y, float z, const float color[4]) const
+bool PixelPipeline::DepthStencilSimple(int x, int y, float z) const
 {
-    if (mDepth) {
-        BYTE* d = mDepth + std::size_t(y) * mDepthPitch + std::size_t(x) * 4;
-        const std::uint32_t stored = Load<std::uint32_t>(d);
-        const std::uint32_t incoming = Quantise(z, mDepthFormat);
-        if (!Test(mDepthFunc, incoming, stored >> 8))
-            return false;
-        if (mDepthWrite) {
-            if (std::isnan(z))
-                Formats::WriteDepthStencil(d, mDepthFormat, true, std::clamp(z, 0.0f, 1.0f),
-                                           false, 0);
-            else
-                Store<std::uint32_t>(d, (stored & 0xFF) | (incoming << 8));
+    if (!mDepth)
+        return true;
+    BYTE* d = mDepth + std::size_t(y) * mDepthPitch + std::size_t(x) * 4;
+    const std::uint32_t stored = Load<std::uint32_t>(d);
+    const std::uint32_t incoming = Quantise(z, mDepthFormat);
+    if (!Test(mDepthFunc, incoming, stored >> 8))
+        return false;
+    if (mDepthWrite) {
+        if (std::isnan(z))
+            Formats::WriteDepthStencil(d, mDepthFormat, true, std::clamp(z, 0.0f, 1.0f), false, 0);
+        else
+            Store<std::uint32_t>(d, (stored & 0xFF) | (incoming << 8));
+    }
+    return true;
+}
+
+bool PixelPipeline::DepthStencil(int x, int y, float z, bool front) const
+{
+    if (mSimple)
+        return DepthStencilSimple(x, y, z);
+    if (!mDepth)
+        return true;
+    BYTE* d = mDepth + std::size_t(y) * mDepthPitch + std::size_t(x) * mDepthBytes;
+    std::uint32_t depth, stencil;
+    ReadDepth(d, mDepthFormat, depth, stencil);
+    const StencilSide& side = (mTwoSided && !front) ? mBack : mFront;
+    bool stencilPass = true;
+    if (mStencil)
+        stencilPass = Compare(side.Func, mStencilRef & mStencilMask, stencil & mStencilMask);
+    const std::uint32_t incoming = Quantise(z, mDepthFormat);
+    const bool depthPass = !mDepthTest || !stencilPass || Compare(mDepthFunc, incoming, depth);
+    if (mStencil) {
+        const DWORD op = !stencilPass ? side.Fail : !depthPass ? side.DepthFail : side.Pass;
+        const std::uint32_t updated = StencilOp(op, stencil);
+        if (updated != stencil) {
+            const std::uint32_t written =
+                (stencil & ~mStencilWriteMask) | (updated & mStencilWriteMask);
+            Formats::WriteDepthStencil(d, mDepthFormat, false, 0.0f, true, written);
         }
     }
-    BYTE* p = mTarget + std::size_t(y) * mPitch + std::size_t(x) * 4;
-    p[0] = Unorm8(color[2]);
-    p[1] = Unorm8(color[1]);
-    p[2] = Unorm8(color[0]);
-    p[3] = mFormat == D3DFMT_A8R8G8B8 ? Unorm8(color[3]) : BYTE(255);
+    const bool passed = stencilPass && depthPass;
+    if (passed && mDepthTest && mDepthWrite)
+        Formats::WriteDepthStencil(d, mDepthFormat, true, std::clamp(z, 0.0f, 1.0f), false, 0);
+    return passed;
+}
+
+void PixelPipeline::Color(int x, int y, const float color[4]) const
+{
+    if (mSimple) {
+        BYTE* p = mTarget + std::size_t(y) * mPitch + std::size_t(x) * 4;
+        p[0] = Unorm8(color[2]);
+        p[1] = Unorm8(color[1]);
+        p[2] = Unorm8(color[0]);
+        p[3] = mFormat == D3DFMT_A8R8G8B8 ? Unorm8(color[3]) : BYTE(255);
+        return;
+    }
+    if (mWriteMask == 0)
+        return;
+    BYTE* p = mTarget + std::size_t(y) * mPitch + std::size_t(x) * mBytes;
+    float source[4];
+    for (int k = 0; k < 4; ++k)
+        source[k] = mFloatTarget ? color[k]
+                                 : std::clamp(std::isnan(color[k]) ? 0.0f : color[k], 0.0f, 1.0f);
+    float dest[4];
+    const bool needDest = mBlend || mWriteMask != 0xF;
+    if (needDest)
+        Texel::Read(p, 0, mFormat, 0, 0, dest);
+    float out[4];
+    if (mBlend)
+        Blend(source, dest, out);
+    else
+        std::copy(source, source + 4, out);
+    if (mWriteMask != 0xF)
+        for (int k = 0; k < 4; ++k)
+            if (!(mWriteMask & (1u << k)))
+                out[k] = dest[k];
+    Texel::Write(p, mFormat, out);
+}
+
+bool PixelPipeline::Write(int x, int y, float z, bool front, const float color[4]) const
+{
+    if (mAlphaTest && !AlphaPasses(color[3]))
+        return false;
+    if (!DepthStencil(x, y, z, front))
+        return false;
+    Color(x, y, color);
     return true;
 }
 
 #if defined(__SSE2__)
-unsigned PixelPipeline::WriteWholeBlock(int x, int y, unsigned mask, const float z[4],
-                                        const float* color, int stride, int components) const
+unsigned PixelPipeline::DepthWholeBlock(int x, int y, unsigned mask, const float z[4]) const
 {
-    // WriteSimple's steps for the four pixels at once: two rows of two pixels, each row one
-    // 8-byte load and store of depth and of colour.
+    // DepthStencilSimple for the four pixels at once: two rows of two pixels, each row one
+    // 8-byte load and store.
+    const __m128 depth = _mm_loadu_ps(z);
+    if (_mm_movemask_ps(_mm_cmpunord_ps(depth, depth)))
+        return DepthStencilLanes(x, y, mask, z, true);
     const __m128i lanes = _mm_set_epi32(8, 4, 2, 1);
     const __m128i covered =
         _mm_cmpeq_epi32(_mm_and_si128(_mm_set1_epi32(int(mask)), lanes), lanes);
-    unsigned passed = mask;
-    if (mDepth) {
-        const __m128 depth = _mm_loadu_ps(z);
-        if (_mm_movemask_ps(_mm_cmpunord_ps(depth, depth)))
-            return WriteBlockLanes(x, y, mask, z, true, color, stride, components);
-        // Quantise: the depth clamped to 0..1 times 2^24 - 1 in double precision (exact), plus
-        // one half, truncated.
-        const __m128 clamped =
-            _mm_min_ps(_mm_max_ps(depth, _mm_setzero_ps()), _mm_set1_ps(1.0f));
-        const __m128d scale = _mm_set1_pd(16777215.0), half = _mm_set1_pd(0.5);
-        const __m128i low = _mm_cvttpd_epi32(
-            _mm_add_pd(_mm_mul_pd(_mm_cvtps_pd(clamped), scale), half));
-        const __m128i high = _mm_cvttpd_epi32(_mm_add_pd(
-            _mm_mul_pd(_mm_cvtps_pd(_mm_movehl_ps(clamped, clamped)), scale), half));
-        const __m128i incoming = _mm_unpacklo_epi64(low, high);
-        BYTE* row0 = mDepth + std::size_t(y) * mDepthPitch + std::size_t(x) * 4;
-        BYTE* row1 = row0 + mDepthPitch;
-        const __m128i stored =
-            _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row0)),
-                               _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row1)));
-        // 24-bit values compare the same signed: the function as its three outcomes.
-        const __m128i reference = _mm_srli_epi32(stored, 8);
-        const __m128i less = _mm_cmplt_epi32(incoming, reference);
-        const __m128i greater = _mm_cmpgt_epi32(incoming, reference);
-        const __m128i equal = _mm_cmpeq_epi32(incoming, reference);
-        const __m128i pass = _mm_and_si128(
-            covered, _mm_or_si128(_mm_or_si128(_mm_and_si128(less, _mm_set1_epi32(mOnLess)),
-                                               _mm_and_si128(greater, _mm_set1_epi32(mOnGreater))),
-                                  _mm_and_si128(equal, _mm_set1_epi32(mOnEqual))));
-        passed = unsigned(_mm_movemask_ps(_mm_castsi128_ps(pass)));
-        if (!passed)
-            return 0;
-        if (mDepthWrite) {
-            const __m128i written =
-                _mm_or_si128(_mm_and_si128(stored, _mm_set1_epi32(0xFF)), _mm_slli_epi32(incoming, 8));
-            const __m128i merged =
-                _mm_or_si128(_mm_and_si128(pass, written), _mm_andnot_si128(pass, stored));
-            _mm_storel_epi64(reinterpret_cast<__m128i*>(row0), merged);
-            _mm_storel_epi64(reinterpret_cast<__m128i*>(row1), _mm_unpackhi_epi64(merged, merged));
-        }
+    // Quantise: the depth clamped to 0..1 times 2^24 - 1 in double precision (exact), plus one
+    // half, truncated.
+    const __m128 clamped = _mm_min_ps(_mm_max_ps(depth, _mm_setzero_ps()), _mm_set1_ps(1.0f));
+    const __m128d scale = _mm_set1_pd(16777215.0), half = _mm_set1_pd(0.5);
+    const __m128i low =
+        _mm_cvttpd_epi32(_mm_add_pd(_mm_mul_pd(_mm_cvtps_pd(clamped), scale), half));
+    const __m128i high = _mm_cvttpd_epi32(
+        _mm_add_pd(_mm_mul_pd(_mm_cvtps_pd(_mm_movehl_ps(clamped, clamped)), scale), half));
+    const __m128i incoming = _mm_unpacklo_epi64(low, high);
+    BYTE* row0 = mDepth + std::size_t(y) * mDepthPitch + std::size_t(x) * 4;
+    BYTE* row1 = row0 + mDepthPitch;
+    const __m128i stored =
+        _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row0)),
+                           _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row1)));
+    // 24-bit values compare the same signed: the function as its three outcomes.
+    const __m128i reference = _mm_srli_epi32(stored, 8);
+    const __m128i less = _mm_cmplt_epi32(incoming, reference);
+    const __m128i greater = _mm_cmpgt_epi32(incoming, reference);
+    const __m128i equal = _mm_cmpeq_epi32(incoming, reference);
+    const __m128i pass = _mm_and_si128(
+        covered, _mm_or_si128(_mm_or_si128(_mm_and_si128(less, _mm_set1_epi32(mOnLess)),
+                                           _mm_and_si128(greater, _mm_set1_epi32(mOnGreater))),
+                              _mm_and_si128(equal, _mm_set1_epi32(mOnEqual))));
+    const unsigned passed = unsigned(_mm_movemask_ps(_mm_castsi128_ps(pass)));
+    if (passed && mDepthWrite) {
+        const __m128i written =
+            _mm_or_si128(_mm_and_si128(stored, _mm_set1_epi32(0xFF)), _mm_slli_epi32(incoming, 8));
+        const __m128i merged =
+            _mm_or_si128(_mm_and_si128(pass, written), _mm_andnot_si128(pass, stored));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(row0), merged);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(row1), _mm_unpackhi_epi64(merged, merged));
     }
-    if (!passed)
-        return 0;
+    return passed;
+}
+
+unsigned PixelPipeline::DepthPartBlock(int x, int y, unsigned mask, const float z[4]) const
+{
+    if (std::isnan(z[0]) || std::isnan(z[1]) || std::isnan(z[2]) || std::isnan(z[3]))
+        return DepthStencilLanes(x, y, mask, z, true);
+    // The block's four depths together: the stored values of both rows, the incoming ones
+    // quantised as Quantise does, one comparison choice for the four.
+    auto at = [&](int lane) {
+        return mDepth + std::size_t(y + (lane >> 1)) * mDepthPitch +
+               std::size_t(x + (lane & 1)) * 4;
+    };
+    std::uint32_t stored[4] = {}, incoming[4], reference[4];
+    for (int lane = 0; lane < 4; ++lane) {
+        if (mask & (1u << lane))
+            stored[lane] = Load<std::uint32_t>(at(lane));
+        const float clamped = std::clamp(z[lane], 0.0f, 1.0f);
+        incoming[lane] = std::uint32_t(double(clamped) * 16777215.0 + 0.5);
+        reference[lane] = stored[lane] >> 8;
+    }
+    unsigned pass = 0;
+    switch (mDepthFunc) {
+#define VL_DEPTH_CASE(func, test)                                                                \
+    case func:                                                                                   \
+        for (int lane = 0; lane < 4; ++lane)                                                     \
+            pass |= unsigned(incoming[lane] test reference[lane]) << lane;                       \
+        break
+        VL_DEPTH_CASE(D3DCMP_LESS, <);
+        VL_DEPTH_CASE(D3DCMP_EQUAL, ==);
+        VL_DEPTH_CASE(D3DCMP_LESSEQUAL, <=);
+        VL_DEPTH_CASE(D3DCMP_GREATER, >);
+        VL_DEPTH_CASE(D3DCMP_NOTEQUAL, !=);
+        VL_DEPTH_CASE(D3DCMP_GREATEREQUAL, >=);
+#undef VL_DEPTH_CASE
+    case D3DCMP_NEVER: pass = 0; break;
+    default: pass = 0xF; break;
+    }
+    const unsigned passed = mask & pass;
+    if (mDepthWrite)
+        for (int lane = 0; lane < 4; ++lane)
+            if (passed & (1u << lane))
+                Store<std::uint32_t>(at(lane), (stored[lane] & 0xFF) | (incoming[lane] << 8));
+    return passed;
+}
+
+void PixelPipeline::ColorSimpleBlock(int x, int y, unsigned mask, const float* color, int stride,
+                                     int components) const
+{
     __m128i pixels = PackUnorm8(color, stride, components, mFormat == D3DFMT_A8R8G8B8);
     BYTE* row0 = mTarget + std::size_t(y) * mPitch + std::size_t(x) * 4;
+    if (x + 2 > mWidth || y + 2 > mHeight) {
+        alignas(16) std::uint32_t lanes[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(lanes), pixels);
+        for (int lane = 0; lane < 4; ++lane)
+            if (mask & (1u << lane))
+                Store<std::uint32_t>(row0 + std::size_t(lane >> 1) * mPitch +
+                                         std::size_t(lane & 1) * 4,
+                                     lanes[lane]);
+        return;
+    }
+    // Two rows of two pixels, each one 8-byte store; pixels outside the mask keep their colour.
     BYTE* row1 = row0 + mPitch;
-    if (passed != 0xF) {
-        // Pixels that did not pass keep their colour.
-        const __m128i keep = _mm_cmpeq_epi32(
-            _mm_and_si128(_mm_set1_epi32(int(passed)), lanes), _mm_setzero_si128());
+    if (mask != 0xF) {
+        const __m128i lanes = _mm_set_epi32(8, 4, 2, 1);
+        const __m128i keep = _mm_cmpeq_epi32(_mm_and_si128(_mm_set1_epi32(int(mask)), lanes),
+                                             _mm_setzero_si128());
         const __m128i old =
             _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row0)),
                                _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row1)));
@@ -279,109 +428,65 @@ unsigned PixelPipeline::WriteWholeBlock(int x, int y, unsigned mask, const float
     }
     _mm_storel_epi64(reinterpret_cast<__m128i*>(row0), pixels);
     _mm_storel_epi64(reinterpret_cast<__m128i*>(row1), _mm_unpackhi_epi64(pixels, pixels));
-    return passed;
 }
 #endif
 
-unsigned PixelPipeline::WriteBlock(int x, int y, unsigned mask, const float z[4], bool front,
-                                   const float* color, int stride, int components) const
-{
-#if defined(__SSE2__)
-    if (mSimple && x + 2 <= mWidth && y + 2 <= mHeight)
-        return WriteWholeBlock(x, y, mask, z, color, stride, components);
-    if (mSimple) {
-        // The depth steps of WriteSimple lane by lane, then the four colours converted at once.
-        unsigned passed = mask;
-        if (mDepth && !(std::isnan(z[0]) || std::isnan(z[1]) || std::isnan(z[2]) ||
-                        std::isnan(z[3]))) {
-            // The block's four depths together: the stored values of both rows, the incoming
-            // ones quantised as Quantise does, one comparison choice for the four.
-            auto at = [&](int lane) {
-                return mDepth + std::size_t(y + (lane >> 1)) * mDepthPitch +
-                       std::size_t(x + (lane & 1)) * 4;
-            };
-            std::uint32_t stored[4] = {}, incoming[4], reference[4];
-            for (int lane = 0; lane < 4; ++lane) {
-                if (mask & (1u << lane))
-                    stored[lane] = Load<std::uint32_t>(at(lane));
-                const float clamped = std::clamp(z[lane], 0.0f, 1.0f);
-                incoming[lane] = std::uint32_t(double(clamped) * 16777215.0 + 0.5);
-                reference[lane] = stored[lane] >> 8;
-            }
-            unsigned pass = 0;
-            switch (mDepthFunc) {
-#define VL_DEPTH_CASE(func, test)                                                                \
-    case func:                                                                                   \
-        for (int lane = 0; lane < 4; ++lane)                                                     \
-            pass |= unsigned(incoming[lane] test reference[lane]) << lane;                       \
-        break
-                VL_DEPTH_CASE(D3DCMP_LESS, <);
-                VL_DEPTH_CASE(D3DCMP_EQUAL, ==);
-                VL_DEPTH_CASE(D3DCMP_LESSEQUAL, <=);
-                VL_DEPTH_CASE(D3DCMP_GREATER, >);
-                VL_DEPTH_CASE(D3DCMP_NOTEQUAL, !=);
-                VL_DEPTH_CASE(D3DCMP_GREATEREQUAL, >=);
-#undef VL_DEPTH_CASE
-            case D3DCMP_NEVER: pass = 0; break;
-            default: pass = 0xF; break;
-            }
-            passed &= pass;
-            if (mDepthWrite)
-                for (int lane = 0; lane < 4; ++lane)
-                    if (passed & (1u << lane))
-                        Store<std::uint32_t>(at(lane),
-                                             (stored[lane] & 0xFF) | (incoming[lane] << 8));
-        } else if (mDepth) {
-            for (int lane = 0; lane < 4; ++lane) {
-                if (!(mask & (1u << lane)))
-                    continue;
-                BYTE* d = mDepth + std::size_t(y + (lane >> 1)) * mDepthPitch +
-                          std::size_t(x + (lane & 1)) * 4;
-                const std::uint32_t stored = Load<std::uint32_t>(d);
-                const std::uint32_t incoming = Quantise(z[lane], mDepthFormat);
-                if (!Test(mDepthFunc, incoming, stored >> 8)) {
-                    passed &= ~(1u << lane);
-                    continue;
-                }
-                if (mDepthWrite) {
-                    if (std::isnan(z[lane]))
-                        Formats::WriteDepthStencil(d, mDepthFormat, true,
-                                                   std::clamp(z[lane], 0.0f, 1.0f), false, 0);
-                    else
-                        Store<std::uint32_t>(d, (stored & 0xFF) | (incoming << 8));
-                }
-            }
-        }
-        if (!passed)
-            return 0;
-        const __m128i packed =
-            PackUnorm8(color, stride, components, mFormat == D3DFMT_A8R8G8B8);
-        alignas(16) std::uint32_t pixels[4];
-        _mm_store_si128(reinterpret_cast<__m128i*>(pixels), packed);
-        for (int lane = 0; lane < 4; ++lane)
-            if (passed & (1u << lane))
-                Store<std::uint32_t>(mTarget + std::size_t(y + (lane >> 1)) * mPitch +
-                                         std::size_t(x + (lane & 1)) * 4,
-                                     pixels[lane]);
-        return passed;
-    }
-#endif
-    return WriteBlockLanes(x, y, mask, z, front, color, stride, components);
-}
-
-unsigned PixelPipeline::WriteBlockLanes(int x, int y, unsigned mask, const float z[4], bool front,
-                                        const float* color, int stride, int components) const
+unsigned PixelPipeline::DepthStencilLanes(int x, int y, unsigned mask, const float z[4],
+                                          bool front) const
 {
     unsigned passed = 0;
+    for (int lane = 0; lane < 4; ++lane)
+        if ((mask & (1u << lane)) && DepthStencil(x + (lane & 1), y + (lane >> 1), z[lane], front))
+            passed |= 1u << lane;
+    return passed;
+}
+
+unsigned PixelPipeline::TestBlock(int x, int y, unsigned mask, const float z[4], bool front) const
+{
+#if defined(__SSE2__)
+    if (mSimple) {
+        if (!mDepth)
+            return mask;
+        return x + 2 <= mWidth && y + 2 <= mHeight ? DepthWholeBlock(x, y, mask, z)
+                                                   : DepthPartBlock(x, y, mask, z);
+    }
+#endif
+    return DepthStencilLanes(x, y, mask, z, front);
+}
+
+void PixelPipeline::ColorBlock(int x, int y, unsigned mask, const float* color, int stride,
+                               int components) const
+{
+#if defined(__SSE2__)
+    if (mSimple) {
+        ColorSimpleBlock(x, y, mask, color, stride, components);
+        return;
+    }
+#endif
     for (int lane = 0; lane < 4; ++lane) {
         if (!(mask & (1u << lane)))
             continue;
         float c[4];
         for (int k = 0; k < 4; ++k)
             c[k] = k < components ? color[std::ptrdiff_t(k) * stride + lane] : Defaults[k];
-        if (Write(x + (lane & 1), y + (lane >> 1), z[lane], front, c))
-            passed |= 1u << lane;
+        Color(x + (lane & 1), y + (lane >> 1), c);
     }
+}
+
+unsigned PixelPipeline::WriteBlock(int x, int y, unsigned mask, const float z[4], bool front,
+                                   const float* color, int stride, int components) const
+{
+    if (mAlphaTest) {
+        // The alpha test comes first, pixel by pixel.
+        for (int lane = 0; lane < 4; ++lane) {
+            const float alpha = components > 3 ? color[3 * std::ptrdiff_t(stride) + lane] : 1.0f;
+            if ((mask & (1u << lane)) && !AlphaPasses(alpha))
+                mask &= ~(1u << lane);
+        }
+    }
+    const unsigned passed = TestBlock(x, y, mask, z, front);
+    if (passed)
+        ColorBlock(x, y, passed, color, stride, components);
     return passed;
 }
 
@@ -410,63 +515,6 @@ std::uint32_t PixelPipeline::StencilOp(DWORD op, std::uint32_t value) const
     case D3DSTENCILOP_DECR: return (value - 1) & mStencilMax;
     default: return value;
     }
-}
-
-bool PixelPipeline::Write(int x, int y, float z, bool front, const float color[4]) const
-{
-    if (mSimple)
-        return WriteSimple(x, y, z, color);
-    if (mAlphaTest && !AlphaPasses(color[3]))
-        return false;
-    bool passed = true;
-    if (mDepth) {
-        BYTE* d = mDepth + std::size_t(y) * mDepthPitch + std::size_t(x) * mDepthBytes;
-        std::uint32_t depth, stencil;
-        ReadDepth(d, mDepthFormat, depth, stencil);
-        const StencilSide& side = (mTwoSided && !front) ? mBack : mFront;
-        bool stencilPass = true;
-        if (mStencil)
-            stencilPass = Compare(side.Func, mStencilRef & mStencilMask, stencil & mStencilMask);
-        const std::uint32_t incoming = Quantise(z, mDepthFormat);
-        const bool depthPass = !mDepthTest || !stencilPass || Compare(mDepthFunc, incoming, depth);
-        if (mStencil) {
-            const DWORD op = !stencilPass ? side.Fail : !depthPass ? side.DepthFail : side.Pass;
-            const std::uint32_t updated = StencilOp(op, stencil);
-            if (updated != stencil) {
-                const std::uint32_t written =
-                    (stencil & ~mStencilWriteMask) | (updated & mStencilWriteMask);
-                Formats::WriteDepthStencil(d, mDepthFormat, false, 0.0f, true, written);
-            }
-        }
-        passed = stencilPass && depthPass;
-        if (passed && mDepthTest && mDepthWrite)
-            Formats::WriteDepthStencil(d, mDepthFormat, true, std::clamp(z, 0.0f, 1.0f), false,
-                                       0);
-    }
-    if (!passed)
-        return false;
-    if (mWriteMask == 0)
-        return true;
-    BYTE* p = mTarget + std::size_t(y) * mPitch + std::size_t(x) * mBytes;
-    float source[4];
-    for (int k = 0; k < 4; ++k)
-        source[k] = mFloatTarget ? color[k]
-                                 : std::clamp(std::isnan(color[k]) ? 0.0f : color[k], 0.0f, 1.0f);
-    float dest[4];
-    const bool needDest = mBlend || mWriteMask != 0xF;
-    if (needDest)
-        Texel::Read(p, 0, mFormat, 0, 0, dest);
-    float out[4];
-    if (mBlend)
-        Blend(source, dest, out);
-    else
-        std::copy(source, source + 4, out);
-    if (mWriteMask != 0xF)
-        for (int k = 0; k < 4; ++k)
-            if (!(mWriteMask & (1u << k)))
-                out[k] = dest[k];
-    Texel::Write(p, mFormat, out);
-    return true;
 }
 
 void PixelPipeline::Blend(const float s[4], const float d[4], float out[4]) const

@@ -31,6 +31,28 @@ public:
     // results as Write lane by lane; answers the mask of pixels that passed.
     unsigned WriteBlock(int x, int y, unsigned mask, const float z[4], bool front,
                         const float* color, int stride, int components) const;
+
+    // WriteBlock in two halves, for a pixel program whose results cannot change a pixel's fate
+    // (no alpha test, no depth output, no discard): TestBlock does the stencil and depth steps
+    // (tests, stencil operations, depth write) and answers the pixels that passed; ColorBlock
+    // then does the colour steps for those pixels. Together they write what WriteBlock writes.
+    bool AlphaTests() const { return mAlphaTest; }
+    unsigned TestBlock(int x, int y, unsigned mask, const float z[4], bool front) const;
+    void ColorBlock(int x, int y, unsigned mask, const float* color, int stride,
+                    int components) const;
+
+    // True when a draw's pixels pass only if nearer than what is stored: depth test LESS or
+    // LESSEQUAL on a 24-bit depth format, no stencil. Then a primitive no nearer than the
+    // farthest depth stored in a rectangle fails everywhere in it, changing nothing.
+    bool RejectsByFarthest() const { return mRejectsByFarthest; }
+    // The farthest (largest) stored depth in the pixels [x0, x1) x [y0, y1), inside the target.
+    std::uint32_t FarthestDepth(int x0, int y0, int x1, int y1) const;
+    // The stored depth of pixel (x, y), inside the target (with RejectsByFarthest).
+    std::uint32_t StoredDepth(int x, int y) const;
+    // True when every pixel at depth nearest or beyond fails against stored depths no farther
+    // than farthest (with RejectsByFarthest).
+    bool Hidden(float nearest, std::uint32_t farthest) const;
+
     // Asks the processor to bring in the depth and colour of the 2 x 2 block at (x, y) (inside
     // the target) ahead of WriteBlock, while the pixel program runs.
     void Prefetch(int x, int y) const
@@ -48,16 +70,21 @@ private:
         DWORD Func, Fail, DepthFail, Pass;
     };
 
-    // The common case: no alpha or stencil test, a 24-bit depth format or none, no blending,
-    // every channel written to an 8-bit (A|X)RGB target. The same results, fewer decisions.
-    bool WriteSimple(int x, int y, float z, const float color[4]) const;
-    // WriteBlock in the common case for a block wholly inside the target: the four pixels'
-    // depths and colours read, tested and written together.
-    unsigned WriteWholeBlock(int x, int y, unsigned mask, const float z[4], const float* color,
-                             int stride, int components) const;
-    // WriteBlock through Write, lane by lane.
-    unsigned WriteBlockLanes(int x, int y, unsigned mask, const float z[4], bool front,
-                             const float* color, int stride, int components) const;
+    // The stencil and depth steps of one pixel; answers whether it passed.
+    bool DepthStencil(int x, int y, float z, bool front) const;
+    // The same in the common case (see mSimple).
+    bool DepthStencilSimple(int x, int y, float z) const;
+    // DepthStencil for the pixels of a block in the mask, lane by lane.
+    unsigned DepthStencilLanes(int x, int y, unsigned mask, const float z[4], bool front) const;
+    // The colour steps of one pixel that passed: blending, write mask, conversion.
+    void Color(int x, int y, const float color[4]) const;
+    // The common case's depth steps for a block wholly inside the target (both rows read,
+    // tested and written together), and for one at its edge.
+    unsigned DepthWholeBlock(int x, int y, unsigned mask, const float z[4]) const;
+    unsigned DepthPartBlock(int x, int y, unsigned mask, const float z[4]) const;
+    // The common case's colour steps for the pixels of a block in the mask.
+    void ColorSimpleBlock(int x, int y, unsigned mask, const float* color, int stride,
+                          int components) const;
     bool AlphaPasses(float alpha) const;
     static bool Compare(DWORD func, std::uint32_t value, std::uint32_t reference);
     std::uint32_t StencilOp(DWORD op, std::uint32_t value) const;
@@ -88,7 +115,10 @@ private:
     DWORD mSrc = 0, mDest = 0, mOp = 0, mSrcAlpha = 0, mDestAlpha = 0, mOpAlpha = 0;
     float mBlendFactor[4] = {};
     DWORD mWriteMask = 0xF;
+    // The common case: no alpha or stencil test, a 24-bit depth format or none, no blending,
+    // every channel written to an 8-bit (A|X)RGB target. The same results, fewer decisions.
     bool mSimple = false;
+    bool mRejectsByFarthest = false;
     // The depth test's outcome (all ones: passes) when the incoming depth is less than, equal
     // to or greater than the stored one.
     int mOnLess = 0, mOnEqual = 0, mOnGreater = 0;

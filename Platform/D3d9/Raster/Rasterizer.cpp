@@ -25,6 +25,24 @@ inline bool Beyond(const Longs& edge, std::int64_t limit, std::int64_t stepX)
 {
     return stepX <= 0 && edge[1] <= limit && edge[3] <= limit;
 }
+// A component of an input for lanes [0, n): the vertices' values a, b, c weighed by w0, w1, w2
+// (the first vertices of them), summed from 0 in that order as interpolate does.
+VL_WIDE_KERNEL
+void Mix(const float* w0, const float* w1, const float* w2, float a, float b, float c,
+         int vertices, int n, float* out)
+{
+    if (vertices == 3) {
+        for (int l = 0; l < n; ++l)
+            out[l] = ((0.0f + w0[l] * a) + w1[l] * b) + w2[l] * c;
+    } else if (vertices == 2) {
+        for (int l = 0; l < n; ++l)
+            out[l] = (0.0f + w0[l] * a) + w1[l] * b;
+    } else {
+        for (int l = 0; l < n; ++l)
+            out[l] = 0.0f + w0[l] * a;
+    }
+}
+
 // Pixels set in a block's lane mask.
 int Bits(unsigned mask) { return int((mask & 1) + ((mask >> 1) & 1) + ((mask >> 2) & 1) + (mask >> 3)); }
 
@@ -43,34 +61,71 @@ DWORD Rasterizer::DrawTile(int x0, int y0, int x1, int y1, int worker,
     DWORD passed = 0;
     Batch batch;
     batch.Capacity = std::clamp(runner.Width() / Lanes, 1, MaxBatch);
+    TileDepth depth;
     if (primitives) {
         for (int i = 0; i < count; ++i)
-            Primitive(*primitives[i], x0, y0, x1, y1, runner, passed, batch);
+            Primitive(*primitives[i], x0, y0, x1, y1, runner, passed, batch, depth);
     } else {
         for (int part = 0; part < mSetup.Parts(); ++part)
             for (const ScreenPrimitive& p : mSetup.PartPrimitives(part))
-                Primitive(p, x0, y0, x1, y1, runner, passed, batch);
+                Primitive(p, x0, y0, x1, y1, runner, passed, batch, depth);
     }
     Flush(batch, runner, passed);
     return passed;
 }
 
+bool Rasterizer::Hidden(const ScreenPrimitive& t, int x0, int y0, int x1, int y1,
+                        TileDepth& depth) const
+{
+    if (!mProgram.EarlyDepth || !mPipeline.RejectsByFarthest())
+        return false;
+    // A pixel's depth mixes the vertices' depths with weights of 0 to 1 that sum to 1, so it is
+    // no nearer than the nearest vertex.
+    const auto& vertices = mSetup.Vertices();
+    float nearest = vertices[size_t(t.V[0])].Z;
+    for (int k = 1; k < 3; ++k) {
+        const float z = vertices[size_t(t.V[k])].Z;
+        if (!std::isfinite(z)) {
+            depth.Known = false; // its pixels' depths may be written as anything
+            return false;
+        }
+        nearest = std::min(nearest, z);
+    }
+    if (!std::isfinite(nearest)) {
+        depth.Known = false;
+        return false;
+    }
+    if (!depth.Known) {
+        // One stored depth the triangle is nearer than shows it is not hidden, without reading
+        // the tile (say, layers drawn from the back).
+        if (!mPipeline.Hidden(nearest, mPipeline.StoredDepth((x0 + x1) / 2, (y0 + y1) / 2)))
+            return false;
+        depth.Farthest = mPipeline.FarthestDepth(x0, y0, x1, y1);
+        depth.Known = true;
+    }
+    return mPipeline.Hidden(nearest, depth.Farthest);
+}
+
 void Rasterizer::Primitive(const ScreenPrimitive& p, int x0, int y0, int x1, int y1,
-                           ShaderRunner& runner, DWORD& passed, Batch& batch) const
+                           ShaderRunner& runner, DWORD& passed, Batch& batch,
+                           TileDepth& depth) const
 {
     if (p.MaxX < x0 || p.MinX >= x1 || p.MaxY < y0 || p.MinY >= y1)
         return;
     switch (p.Type) {
     case ScreenPrimitive::Kind::Triangle:
-        Triangle(p, x0, y0, x1, y1, runner, passed, batch);
+        if (!Hidden(p, x0, y0, x1, y1, depth))
+            Triangle(p, x0, y0, x1, y1, runner, passed, batch);
         break;
     case ScreenPrimitive::Kind::Line:
         Flush(batch, runner, passed);
         Line(p, x0, y0, x1, y1, runner, passed);
+        depth.Known = false;
         break;
     case ScreenPrimitive::Kind::Point:
         Flush(batch, runner, passed);
         Point(p, x0, y0, x1, y1, runner, passed);
+        depth.Known = false;
         break;
     }
 }
@@ -306,31 +361,57 @@ void Rasterizer::ShadeBlocks(Block* blocks, int count, ShaderRunner& runner, DWO
         if (!count)
             return;
     }
+    if (mProgram.EarlyDepth) {
+        // Stencil and depth first, in drawing order; blocks without a pixel that passed are not
+        // shaded.
+        int kept = 0;
+        for (int b = 0; b < count; ++b) {
+            Block& block = blocks[b];
+            block.Coverage =
+                mPipeline.TestBlock(block.X, block.Y, block.Coverage, block.Z, block.Front);
+            passed += DWORD(Bits(block.Coverage));
+            if (block.Coverage && kept++ != b)
+                blocks[kept - 1] = block;
+        }
+        count = kept;
+        if (!count)
+            return;
+    }
     const int lanes = count * Lanes;
     const int width = runner.Width();
     const std::vector<int>& offsets = mProgram.InputOffsets;
+    // The blocks' weights vertex by vertex, lane after lane, gathered for the first input.
+    alignas(64) float weights[3][MaxBatch * Lanes];
+    bool weighed = false;
     for (size_t input = 0; input < offsets.size(); ++input) {
         const int offset = offsets[input];
         if (offset < 0)
             continue;
         int components = 0;
         if (float* target = runner.InputLanes(int(input), components)) {
-            for (int b = 0; b < count; ++b) {
-                const Block& block = blocks[b];
+            if (!weighed) {
+                for (int b = 0; b < count; ++b)
+                    for (int k = 0; k < 3; ++k)
+                        std::memcpy(weights[k] + b * Lanes, blocks[b].Weights[k],
+                                    sizeof(blocks[b].Weights[k]));
+                weighed = true;
+            }
+            // Runs of blocks of one primitive (usually the whole batch) share the vertices'
+            // values: each component of the run's lanes in one loop.
+            for (int first = 0, end = 0; first < count; first = end) {
+                const Block& block = blocks[first];
+                for (end = first + 1; end < count; ++end)
+                    if (blocks[end].VertexCount != block.VertexCount ||
+                        blocks[end].Vertices[0] != block.Vertices[0] ||
+                        blocks[end].Vertices[1] != block.Vertices[1] ||
+                        blocks[end].Vertices[2] != block.Vertices[2])
+                        break;
                 const float* data[3] = {source(block, 0), source(block, 1), source(block, 2)};
-                Floats4 w[3];
-                std::memcpy(w, block.Weights, sizeof(w));
-                for (int c = 0; c < components; ++c) {
-                    // The same sums, in the same order, as interpolate; the block's four lanes
-                    // at once.
-                    Floats4 value = Floats4{} + w[0] * data[0][offset + c];
-                    if (block.VertexCount >= 2)
-                        value = value + w[1] * data[1][offset + c];
-                    if (block.VertexCount == 3)
-                        value = value + w[2] * data[2][offset + c];
-                    std::memcpy(target + std::ptrdiff_t(c) * width + b * Lanes, &value,
-                                sizeof(value));
-                }
+                const int at = first * Lanes, n = (end - first) * Lanes;
+                for (int c = 0; c < components; ++c)
+                    Mix(weights[0] + at, weights[1] + at, weights[2] + at, data[0][offset + c],
+                        data[1][offset + c], data[2][offset + c], block.VertexCount, n,
+                        target + std::ptrdiff_t(c) * width + at);
             }
             continue;
         }
@@ -349,6 +430,28 @@ void Rasterizer::ShadeBlocks(Block* blocks, int count, ShaderRunner& runner, DWO
     int colorComponents = 0, depthComponents = 0;
     const float* colorLanes = runner.OutputLanes(mProgram.ColorOutput, colorComponents);
     const float* depthLanes = runner.OutputLanes(mProgram.DepthOutput, depthComponents);
+    if (mProgram.EarlyDepth) {
+        for (int b = 0; b < count; ++b) {
+            const Block& block = blocks[b];
+            const unsigned live = unsigned(alive >> (b * Lanes)) & block.Coverage;
+            if (!live)
+                continue;
+            if (colorLanes) {
+                mPipeline.ColorBlock(block.X, block.Y, live, colorLanes + b * Lanes, width,
+                                     colorComponents);
+                continue;
+            }
+            float color[4 * Lanes]; // component k of lane l at k * Lanes + l
+            for (int lane = 0; lane < Lanes; ++lane) {
+                float rgba[4];
+                runner.GetOutput(b * Lanes + lane, mProgram.ColorOutput, rgba);
+                for (int k = 0; k < 4; ++k)
+                    color[k * Lanes + lane] = rgba[k];
+            }
+            mPipeline.ColorBlock(block.X, block.Y, live, color, Lanes, 4);
+        }
+        return;
+    }
     if (colorLanes && mProgram.DepthOutput < 0) {
         for (int b = 0; b < count; ++b) {
             const Block& block = blocks[b];

@@ -21,6 +21,10 @@ struct PixelProgram {
     std::vector<int> InputOffsets; // per program input: offset in ClipVertex::Data, or -1
     int ColorOutput = -1;
     int DepthOutput = -1;
+    // Nothing the program computes changes whether a pixel passes (no depth output, no alpha
+    // test, no discard): stencil and depth are tested before it runs, and blocks that fail
+    // entirely are not shaded.
+    bool EarlyDepth = false;
 };
 
 class Rasterizer {
@@ -49,6 +53,14 @@ private:
 
     static constexpr int MaxBatch = 16; // blocks shaded in one program run, at most
 
+    // The farthest depth stored in the tile, found when first needed. Within a draw that
+    // RejectsByFarthest, depth writes only bring stored depths nearer, so it stays an upper
+    // bound, unless a primitive with a depth that is not a number was drawn.
+    struct TileDepth {
+        bool Known = false;
+        std::uint32_t Farthest = 0;
+    };
+
     // Blocks waiting for one run of the program, in drawing order; they may come from several
     // primitives (a program's results depend on its pixel alone, and the pixels are written in
     // the same order as without waiting).
@@ -59,7 +71,10 @@ private:
     };
 
     void Primitive(const ScreenPrimitive& p, int x0, int y0, int x1, int y1,
-                   ShaderRunner& runner, DWORD& passed, Batch& batch) const;
+                   ShaderRunner& runner, DWORD& passed, Batch& batch, TileDepth& depth) const;
+    // True when the triangle fails the depth test everywhere in the tile (with EarlyDepth and
+    // RejectsByFarthest): drawing it would change nothing.
+    bool Hidden(const ScreenPrimitive& t, int x0, int y0, int x1, int y1, TileDepth& depth) const;
     void Triangle(const ScreenPrimitive& t, int x0, int y0, int x1, int y1, ShaderRunner& runner,
                   DWORD& passed, Batch& batch) const;
     void Flush(Batch& batch, ShaderRunner& runner, DWORD& passed) const;

@@ -113,6 +113,8 @@ bool Same(const ShaderSemantic& s, int usage, int index)
     return s.Usage == usage && s.UsageIndex == index;
 }
 
+std::atomic<bool> EarlyDepth{true};
+
 float FloatOf(DWORD bits)
 {
     float value;
@@ -121,6 +123,8 @@ float FloatOf(DWORD bits)
 }
 
 } // namespace
+
+void Renderer::SetEarlyDepth(bool on) { EarlyDepth = on; }
 
 DWORD Renderer::Draw(const DeviceState& state, const DrawCall& call)
 {
@@ -180,6 +184,8 @@ DWORD Renderer::Draw(const DeviceState& state, const DrawCall& call)
         if (Same(ps.Output(i), D3DDECLUSAGE_DEPTH, 0))
             program.DepthOutput = i;
     }
+    program.EarlyDepth = EarlyDepth && program.DepthOutput < 0 && !pipeline.AlphaTests() &&
+                         !ps.MayDropLanes();
 
     // The vertices the draw reads, and the position of each of its vertices among them.
     const UINT used = VertexCountOf(call.Type, call.PrimitiveCount);

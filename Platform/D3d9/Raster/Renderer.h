@@ -16,6 +16,12 @@ public:
     // passed the depth and stencil tests. A bound shader whose code the device cannot run draws
     // nothing; without a bound shader the fixed-function fallback (FixedFunction.h) draws.
     static DWORD Draw(const DeviceState& state, const DrawCall& call);
+
+    // Whether draws test depth and stencil before the pixel program where its results cannot
+    // change a pixel's fate (on by default; the pictures and counts are the same either way).
+    // Tests turn it off to compare with testing after the program. Not to be called during a
+    // draw.
+    static void SetEarlyDepth(bool on);
 };
 
 } // namespace D3d9::Raster
