@@ -11,6 +11,16 @@ using namespace GroupsTest;
 namespace {
 
 struct GroupSceneTest : DagTest::UniverseFixture {
+    // A universe with the identifier "World" and a camera at the origin looking along +z.
+    auto MakeWorld()
+    {
+        auto universe = Make();
+        universe->SetId("World");
+        auto camera = AddCamera(*universe);
+        camera->frustum.SetPerspective(1.0f, 100.0f, 1.0f, Matrix4x4<float>(), 640, 480);
+        return universe;
+    }
+
     // Puts a leaf with a unit-sized box around `at` under the group with the identifier.
     BoxLeaf* AddLeaf(HostScene& scene, const std::string& groupId, const std::string& name,
                      const Vector3<float>& at)
@@ -43,11 +53,7 @@ struct GroupSceneTest : DagTest::UniverseFixture {
 
 TEST_F(GroupSceneTest, WalkSkipsDisabledCulledAndClosedSubtreesAndPlacesNestedChildren)
 {
-    auto universe = Make();
-    universe->SetId("World");
-    // Camera at the origin looking along +z.
-    auto camera = AddCamera(*universe);
-    camera->frustum.SetPerspective(1.0f, 100.0f, 1.0f, Matrix4x4<float>(), 640, 480);
+    auto universe = MakeWorld();
 
     HostScene scene;
     const std::string group = "Vl::Orrel::Dag::Groups::Group";
@@ -95,10 +101,7 @@ TEST_F(GroupSceneTest, WalkSkipsDisabledCulledAndClosedSubtreesAndPlacesNestedCh
 // group below such a root. Its lights stay out of the sorter until it is enabled again.
 TEST_F(GroupSceneTest, DisabledGroupWithoutBoxesIsNotWalkedAndItsLightsGiveNoLight)
 {
-    auto universe = Make();
-    universe->SetId("World");
-    auto camera = AddCamera(*universe);
-    camera->frustum.SetPerspective(1.0f, 100.0f, 1.0f, Matrix4x4<float>(), 640, 480);
+    auto universe = MakeWorld();
 
     HostScene scene;
     const std::string group = "Vl::Orrel::Dag::Groups::Group";
