@@ -6,14 +6,13 @@
 #include "Core/Data/Chunk.h"
 #include "Core/Debug/Log.h"
 #include "Core/Engine/Actor.h"
+#include "Core/Math/ScanNumber.h"
 #include "Core/Reflection/Convert.h"
 #include "Core/Reflection/QueryInterfaceOf.h"
 #include "Core/Reflection/TypeOf.h"
 
 #include <cctype>
-#include <limits>
-#include <locale>
-#include <sstream>
+#include <string>
 
 namespace Vl::Orrel::Shader {
 
@@ -83,18 +82,12 @@ float ReadLeadingNumber(const std::string& text)
             }
         }
     }
-    std::istringstream stream(text.substr(0, end));
-    stream.imbue(std::locale::classic());
-    double value = 0.0;
-    if (!(stream >> value)) {
-        // A number too large even for a double is stored as the largest double: it reads as
-        // infinity, as any number beyond the float range does.
-        const double largest = std::numeric_limits<double>::max();
-        return value == largest    ? std::numeric_limits<float>::infinity()
-               : value == -largest ? -std::numeric_limits<float>::infinity()
-                                   : 0.0f;
-    }
-    return static_cast<float>(value);
+    // The decimal prefix read as the scan directive reads element texts: beyond the float range
+    // an infinity of its sign, below it 0.
+    const std::string number = text.substr(0, end);
+    float value = 0.0f;
+    Vl::Core::Math::ScanFloat(number.data(), number.data() + number.size(), value);
+    return value;
 }
 
 void ReadTexture(const Chunk& child, const std::string& name, ProgramParams& params)
