@@ -8,9 +8,10 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <vector>
 
 namespace Vl::Core::Io {
 
@@ -61,29 +62,30 @@ void ReplaceFile(const std::string& fileName, const std::string& bytes)
     if (IsFolder(fileName)) {
         fail("it is a folder");
     }
-    // A link is followed: the file it names is replaced, the link stays.
+    // A link to an existing file is followed: the file it names is replaced, the link stays.
     std::string target = fileName;
     if (char* resolved = realpath(fileName.c_str(), nullptr)) {
         target = resolved;
         std::free(resolved);
     }
-    std::vector<char> temporary(target.begin(), target.end());
-    const std::string suffix = ".saving-XXXXXX";
-    temporary.insert(temporary.end(), suffix.begin(), suffix.end());
-    temporary.push_back('\0');
-    const int descriptor = mkstemp(temporary.data());
+    // The new content goes to a file of its own beside the target, made by an exclusive create
+    // with the usual permissions (the process's mask applies), and is renamed over the target:
+    // a refused or failed save leaves the old file as it was.
+    std::string temporary;
+    int descriptor = -1;
+    for (int attempt = 0; attempt < 100 && descriptor < 0; ++attempt) {
+        temporary = target + ".saving-" + std::to_string(getpid()) + "-" + std::to_string(attempt);
+        descriptor = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (descriptor < 0 && errno != EEXIST) {
+            break;
+        }
+    }
     if (descriptor < 0) {
         fail(std::strerror(errno));
     }
+    // A replaced file keeps its permissions.
     struct stat info {};
-    mode_t mode = 0;
-    if (stat(target.c_str(), &info) == 0) {
-        mode = info.st_mode & 07777;
-    } else {
-        mode = umask(0);
-        umask(mode);
-        mode = 0666 & ~mode;
-    }
+    const bool replacing = stat(target.c_str(), &info) == 0;
     int error = 0;
     for (std::size_t written = 0; written < bytes.size() && error == 0;) {
         const ssize_t count = write(descriptor, bytes.data() + written, bytes.size() - written);
@@ -93,17 +95,17 @@ void ReplaceFile(const std::string& fileName, const std::string& bytes)
             error = count == 0 ? EIO : errno;
         }
     }
-    if (error == 0 && fchmod(descriptor, mode) != 0) {
+    if (error == 0 && replacing && fchmod(descriptor, info.st_mode & 07777) != 0) {
         error = errno;
     }
     if (close(descriptor) != 0 && error == 0) {
         error = errno;
     }
-    if (error == 0 && rename(temporary.data(), target.c_str()) != 0) {
+    if (error == 0 && rename(temporary.c_str(), target.c_str()) != 0) {
         error = errno;
     }
     if (error != 0) {
-        unlink(temporary.data());
+        unlink(temporary.c_str());
         fail(std::strerror(error));
     }
 }
