@@ -18,9 +18,10 @@ Bitmap LoadImageFile(const std::string& fileName);
 // The same from the bytes of a file; name is used in messages.
 Bitmap LoadImageMemory(const std::string& bytes, const std::string& name);
 // The same for a caller that can use no more than maxWidth x maxHeight pixels (a texture of the
-// device): a side beyond it is halved, dropping an odd pixel, until it fits, each pixel averaging
-// the block it stands for. A PNG is shrunk while it is read and never held whole. Images that
-// fit decode as above.
+// device): a side beyond it is halved until it fits. A PNG that is not interlaced is shrunk while
+// it is read and never held whole, each pixel averaging the block it stands for (an odd pixel at
+// the end of a side is dropped); other images are decoded whole and resampled to that size.
+// Images that fit decode as above.
 Bitmap LoadImageFile(const std::string& fileName, int maxWidth, int maxHeight);
 Bitmap LoadImageMemory(const std::string& bytes, const std::string& name, int maxWidth,
                        int maxHeight);

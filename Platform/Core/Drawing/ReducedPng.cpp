@@ -43,7 +43,7 @@ struct Reading {
     png_structp png = nullptr;
     png_infop info = nullptr;
     std::vector<png_byte> row;
-    std::vector<std::uint32_t> sums;
+    std::vector<std::uint64_t> sums; // 64 bits: a block can hold 2^32 and more pixels
 };
 
 // The rows, averaged into the picture. Runs between setjmp and the jump of a failure: it holds
@@ -73,12 +73,12 @@ bool ReadRows(Reading& reading, int shiftX, int shiftY, ReducedPicture& picture)
     reading.row.resize(std::size_t(width) * 4);
     reading.sums.assign(std::size_t(picture.width) * 4, 0);
     picture.rgba.resize(std::size_t(picture.width) * std::size_t(picture.height) * 4);
-    const std::uint32_t block = std::uint32_t(1) << (shiftX + shiftY);
+    const std::uint64_t block = std::uint64_t(1) << (shiftX + shiftY);
     for (int y = 0; y < picture.height << shiftY; ++y) {
         png_read_row(png, reading.row.data(), nullptr);
         const png_byte* in = reading.row.data();
         for (int x = 0; x < picture.width << shiftX; ++x, in += 4) {
-            std::uint32_t* sum = &reading.sums[std::size_t(x >> shiftX) * 4];
+            std::uint64_t* sum = &reading.sums[std::size_t(x >> shiftX) * 4];
             sum[0] += in[0];
             sum[1] += in[1];
             sum[2] += in[2];
@@ -115,6 +115,9 @@ std::string ReadReducedPng(const std::string& bytes, int shiftX, int shiftY,
         return "out of memory";
     }
     reading.info = png_create_info_struct(reading.png);
+    // Chunk checksums are not checked, as the decoder of images that fit does not check them:
+    // a file reads the same whatever size it is read at.
+    png_set_crc_action(reading.png, PNG_CRC_QUIET_USE, PNG_CRC_QUIET_USE);
     volatile bool read = false;
     if (reading.info != nullptr && setjmp(png_jmpbuf(reading.png)) == 0) {
         png_set_read_fn(reading.png, &source, ReadBytes);
