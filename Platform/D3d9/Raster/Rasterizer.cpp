@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <cstring>
 
 namespace D3d9::Raster {
@@ -82,18 +83,14 @@ bool Rasterizer::Hidden(const ScreenPrimitive& t, int x0, int y0, int x1, int y1
     // A pixel's depth mixes the vertices' depths with weights of 0 to 1 that sum to 1, so it is
     // no nearer than the nearest vertex.
     const auto& vertices = mSetup.Vertices();
-    float nearest = vertices[size_t(t.V[0])].Z;
-    for (int k = 1; k < 3; ++k) {
+    float nearest = std::numeric_limits<float>::infinity();
+    for (int k = 0; k < 3; ++k) {
         const float z = vertices[size_t(t.V[k])].Z;
         if (!std::isfinite(z)) {
             depth.Known = false; // its pixels' depths may be written as anything
             return false;
         }
         nearest = std::min(nearest, z);
-    }
-    if (!std::isfinite(nearest)) {
-        depth.Known = false;
-        return false;
     }
     if (!depth.Known) {
         // One stored depth the triangle is nearer than shows it is not hidden, without reading
