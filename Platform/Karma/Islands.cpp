@@ -89,22 +89,42 @@ void StepIslandsApart(MdtWorld& world, const std::vector<MeReal>& times,
     for (std::size_t i = 0; i < n; ++i) {
         enabled[i] = dBodyIsEnabled(world.bodies[i]->id) != 0;
     }
+    // Bodies are woken only when they were parked here: waking restarts a body's countdown to
+    // rest, so an awake body keeps its progress, and a resting body that a stepped island woke
+    // through a contact stays awake, as a whole-world step leaves it.
+    const auto wake = [](dBodyID id) {
+        if (!dBodyIsEnabled(id)) {
+            dBodyEnable(id);
+        }
+    };
     std::vector<bool> rested(n, false);
+    std::vector<bool> woken(n, false);
     for (MeReal t : distinct) {
         for (std::size_t i = 0; i < n; ++i) {
             const dBodyID id = world.bodies[i]->id;
-            (enabled[i] && times[i] == t) ? dBodyEnable(id) : dBodyDisable(id);
+            if (enabled[i] && times[i] == t && !rested[i]) {
+                wake(id);
+            } else if (dBodyIsEnabled(id)) {
+                dBodyDisable(id); // parked: another island's time, or already stepped
+            }
         }
         SolveStep(world, t);
         for (std::size_t i = 0; i < n; ++i) {
-            if (enabled[i] && times[i] == t && !dBodyIsEnabled(world.bodies[i]->id)) {
+            const bool awake = dBodyIsEnabled(world.bodies[i]->id) != 0;
+            if (enabled[i] && times[i] == t && !awake) {
                 rested[i] = true;
+            } else if (!enabled[i] && awake) {
+                woken[i] = true;
             }
         }
     }
     for (std::size_t i = 0; i < n; ++i) {
         const dBodyID id = world.bodies[i]->id;
-        (enabled[i] && !rested[i]) ? dBodyEnable(id) : dBodyDisable(id);
+        if ((enabled[i] && !rested[i]) || woken[i]) {
+            wake(id);
+        } else if (dBodyIsEnabled(id)) {
+            dBodyDisable(id);
+        }
     }
 }
 
