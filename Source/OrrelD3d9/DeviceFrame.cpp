@@ -113,10 +113,10 @@ void Device::Clear(bool color, bool depth, bool stencil)
     // Only the buffers the surfaces have: Direct3D refuses the whole clear when it names a
     // stencil buffer the depth format lacks (D24X8, D16), and then nothing is cleared. A
     // stencil-only clear of such a surface has nothing left to do.
-    const bool keepStencil = stencil && !mState->HasStencil();
+    const bool clearStencil = stencil && mState->HasStencil();
     const DWORD flags = (color ? D3DCLEAR_TARGET : 0) | (depth ? D3DCLEAR_ZBUFFER : 0) |
-                        (stencil && !keepStencil ? D3DCLEAR_STENCIL : 0);
-    if (keepStencil && flags == 0) {
+                        (clearStencil ? D3DCLEAR_STENCIL : 0);
+    if (flags == 0 && stencil) {
         return;
     }
     Check(Direct3D(function).Clear(0, nullptr, flags, mState->clearColor, mState->clearDepth,
