@@ -359,3 +359,32 @@ TEST(ImageFileTest, ImagesPastTheLargestSizeAreHalvedWhileRead)
     EXPECT_EQ(bmp.GetWidth(), 9);
     EXPECT_EQ(bmp.GetHeight(), 5);
 }
+
+// A white PNG shrunk to one pixel: every one of its 2^25 pixels counts in the average, which must
+// not wrap around however many pixels one block holds.
+TEST(ImageFileTest, ShrinkingToOnePixelAveragesEveryPixel)
+{
+    const int width = 8192;
+    const int height = 4096;
+    std::string bytes;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_set_write_fn(png, &bytes, AppendPngBytes, FlushNothing);
+    png_set_compression_level(png, 1);
+    png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_GRAY,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    std::vector<png_byte> white(std::size_t(width), 255);
+    for (int y = 0; y < height; ++y) {
+        png_write_row(png, white.data());
+    }
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+
+    const Bitmap reduced = LoadImageMemory(bytes, "white.png", 1, 1);
+    ASSERT_EQ(reduced.GetWidth(), 1);
+    ASSERT_EQ(reduced.GetHeight(), 1);
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_EQ(int(reduced.GetRow(0)[k]), 255) << "channel " << k;
+    }
+}
