@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace Cg {
@@ -82,8 +83,24 @@ public:
     int FindInput(int usage, int usageIndex) const;
     int FindOutput(int usage, int usageIndex) const;
 
-    // A BlockExecutor of this program (see Executor.h).
+    // A BlockExecutor of this program (see Executor.h). The executor's own form of the code is
+    // worked out once and kept while the program stays as it was; each runner is a fresh copy.
     std::unique_ptr<D3d9::ShaderRunner> CreateRunner() const override;
+
+private:
+    // A runner never run, and a copy of the program as it was made. Not copied with the program.
+    struct Prepared {
+        std::mutex Mutex;
+        std::shared_ptr<const D3d9::ShaderRunner> Runner;
+        std::shared_ptr<const Executable> Source;
+        Prepared() = default;
+        Prepared(const Prepared&) {}
+        Prepared& operator=(const Prepared&) { return *this; }
+    };
+    // True when every field the executor's form depends on is what it is in other.
+    bool SameCode(const Executable& other) const;
+
+    mutable Prepared mPrepared;
 };
 
 } // namespace Cg

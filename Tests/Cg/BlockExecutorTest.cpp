@@ -335,6 +335,37 @@ TEST(BlockExecutorCodeTest, EveryLaneComputesWhatTheOneLaneExecutorDoes)
     }
 }
 
+// Runners come from a kept, never-run runner of the program: each starts from the program's
+// initial slots whatever an earlier runner ran, and a program changed since gets runners of its
+// new code.
+TEST(BlockExecutorCodeTest, RunnersOfAProgramStartFreshAndFollowItsChanges)
+{
+    using Cg::Op;
+    // Output x reads slot 12 before writing it: 1 from a fresh runner, more from a used one.
+    const std::shared_ptr<Cg::Executable> program = Build(
+        {"reads a slot before writing it",
+         {{Op::Add, 4, 12, 20, 0, 0}, {Op::Add, 12, 0, 20, 0, 0}, {Op::Mov, 5, 0, 0, 0, 0}}});
+    auto run = [&](float input) {
+        std::unique_ptr<D3d9::ShaderRunner> runner = program->CreateRunner();
+        const Float4 in{input, 0, 0, 0};
+        runner->SetInput(0, 0, in.data(), 4);
+        runner->RunLanes(4, false);
+        Float4 out{};
+        runner->GetOutput(0, 0, out.data());
+        return out;
+    };
+    EXPECT_EQ(1.0f, run(5.0f)[0]);
+    EXPECT_EQ(1.0f, run(7.0f)[0]);
+    EXPECT_EQ(7.0f, run(7.0f)[1]);
+    // A changed instruction and a changed literal.
+    program->code[2] = {Op::Mul, 5, 0, 21, 0, 0};
+    EXPECT_EQ(14.0f, run(7.0f)[1]);
+    program->initialSlots[21] = 3.0f;
+    EXPECT_EQ(21.0f, run(7.0f)[1]);
+    program->initialSlots[20] = 4.0f;
+    EXPECT_EQ(4.0f, run(7.0f)[0]);
+}
+
 } // namespace
 
 // The device tests depth before running a program only when no lane can come out unfinished:

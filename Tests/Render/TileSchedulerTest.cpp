@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -56,5 +57,32 @@ TEST(TileSchedulerTest, OtherWorkersTakeOverTheJobsOfABusyWorker)
         });
         EXPECT_FALSE(gaveUp) << workers << " workers";
         EXPECT_EQ(Jobs, finished.load());
+    }
+}
+
+// Calls follow each other at once (the workers still awake from the last) and after pauses
+// (the workers asleep); each call's job and counters live only during the call, so a worker that
+// ran a finished call's job, or missed a call, would be caught (the sanitizers report the first,
+// the counts the second).
+TEST(TileSchedulerTest, BackToBackAndIdleCallsEachRunTheirOwnJobsOnce)
+{
+    for (int workers : {2, 8}) {
+        TileScheduler scheduler(workers);
+        for (int call = 0; call < 300; ++call) {
+            if (call % 50 == 49)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            const int count = 1 + call % 37;
+            auto runs = std::make_unique<std::vector<std::atomic<int>>>(size_t(count));
+            const int expected = call;
+            std::atomic<bool> wrongCall{false};
+            scheduler.Run(count, [&, expected](int index, int) {
+                if (expected != call)
+                    wrongCall = true;
+                ++(*runs)[size_t(index)];
+            });
+            for (auto& n : *runs)
+                ASSERT_EQ(1, n.load()) << workers << " workers, call " << call;
+            ASSERT_FALSE(wrongCall);
+        }
     }
 }

@@ -85,27 +85,21 @@ private:
 
 using Runners = std::vector<std::unique_ptr<ShaderRunner>>;
 
-// One runner per worker of the bound shader's code, or of the fallback; empty when the bound
-// shader cannot run.
+// The code a bound shader runs (null without a shader: the fixed-function fallback); false when
+// the bound shader has no code the device can run.
 template <class Shader>
-Runners MakeRunners(Shader* shader, bool vertex, int workers)
+bool CodeOf(Shader* shader, std::shared_ptr<const ShaderCode>& code)
 {
-    Runners runners;
-    std::shared_ptr<const ShaderCode> code;
-    if (shader) {
-        code = shader->GetCode();
-        if (!code)
-            return runners;
-    }
-    for (int i = 0; i < workers; ++i) {
-        std::unique_ptr<ShaderRunner> runner =
-            code ? code->CreateRunner()
-                 : (vertex ? FixedFunction::CreateVertexRunner() : FixedFunction::CreatePixelRunner());
-        if (!runner)
-            return {};
-        runners.push_back(std::move(runner));
-    }
-    return runners;
+    code = shader ? shader->GetCode() : nullptr;
+    return !shader || code;
+}
+
+// A runner of the code, or of the fallback without code; null when the code cannot run.
+std::unique_ptr<ShaderRunner> MakeRunner(const ShaderCode* code, bool vertex)
+{
+    if (code)
+        return code->CreateRunner();
+    return vertex ? FixedFunction::CreateVertexRunner() : FixedFunction::CreatePixelRunner();
 }
 
 bool Same(const ShaderSemantic& s, int usage, int index)
@@ -133,24 +127,31 @@ DWORD Renderer::Draw(const DeviceState& state, const DrawCall& call)
         return 0;
     TileScheduler& scheduler = TileScheduler::Shared();
     const int workers = scheduler.Workers();
-    Runners vertexRunners = MakeRunners(state.VertexShader.Get(), true, workers);
-    Runners pixelRunners = MakeRunners(state.PixelShader.Get(), false, workers);
-    if (vertexRunners.empty() || pixelRunners.empty())
+    std::shared_ptr<const ShaderCode> vertexCode, pixelCode;
+    if (!CodeOf(state.VertexShader.Get(), vertexCode) || !CodeOf(state.PixelShader.Get(), pixelCode))
         return 0;
 
+    // A runner of each program per worker, each made and given the draw's constants on a worker
+    // of its own: a runner's slots are many lanes wide, so that is much memory to fill.
     Sampler vertexTextures(state, 16);
     Sampler pixelTextures(state, 0);
-    auto registers = [](const std::vector<std::array<float, 4>>& constants) {
-        return constants.empty() ? nullptr : constants.front().data();
-    };
-    for (auto& runner : vertexRunners) {
-        runner->SetConstants(registers(state.VertexConstants), int(state.VertexConstants.size()));
-        runner->SetFetch(&vertexTextures);
-    }
-    for (auto& runner : pixelRunners) {
-        runner->SetConstants(registers(state.PixelConstants), int(state.PixelConstants.size()));
-        runner->SetFetch(&pixelTextures);
-    }
+    Runners vertexRunners(static_cast<std::size_t>(workers));
+    Runners pixelRunners(static_cast<std::size_t>(workers));
+    scheduler.Run(2 * workers, [&](int job, int) {
+        const bool vertex = job % 2 == 0;
+        std::unique_ptr<ShaderRunner> runner =
+            MakeRunner(vertex ? vertexCode.get() : pixelCode.get(), vertex);
+        if (!runner)
+            return;
+        const auto& constants = vertex ? state.VertexConstants : state.PixelConstants;
+        runner->SetConstants(constants.empty() ? nullptr : constants.front().data(),
+                             int(constants.size()));
+        runner->SetFetch(vertex ? &vertexTextures : &pixelTextures);
+        (vertex ? vertexRunners : pixelRunners)[size_t(job / 2)] = std::move(runner);
+    });
+    for (int i = 0; i < workers; ++i)
+        if (!vertexRunners[size_t(i)] || !pixelRunners[size_t(i)])
+            return 0;
 
     // Varyings: every vertex output but the position and the point size.
     const ShaderRunner& vs = *vertexRunners.front();

@@ -1,6 +1,7 @@
 #include "D3d9/Raster/TileScheduler.h"
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 
 namespace D3d9::Raster {
@@ -22,9 +23,9 @@ TileScheduler::TileScheduler(int workers)
 
 TileScheduler::~TileScheduler()
 {
+    mStop.store(true);
     {
         std::lock_guard<std::mutex> lock(mMutex);
-        mStop = true;
     }
     mWake.notify_all();
     for (std::thread& thread : mThreads)
@@ -47,17 +48,62 @@ void TileScheduler::Run(int count, const Job& job)
         const auto end = std::uint64_t(std::int64_t(count) * (w + 1) / workers);
         mShares[std::size_t(w)].Range.store(first | (end << 32), std::memory_order_relaxed);
     }
-    mLeft.store(count, std::memory_order_relaxed);
-    {
-        std::lock_guard<std::mutex> lock(mMutex);
-        mJob = &job;
-        ++mGeneration;
+    mLeft.store(count);
+    // The shares and the count are in place before a worker can see the job.
+    mJob.store(&job);
+    mGeneration.fetch_add(1);
+    if (mSleepers.load() > 0) {
+        { std::lock_guard<std::mutex> lock(mMutex); }
+        mWake.notify_all();
     }
-    mWake.notify_all();
     Drain(0, job);
-    std::unique_lock<std::mutex> lock(mMutex);
-    mDone.wait(lock, [this] { return mLeft.load(std::memory_order_acquire) == 0 && mBusy == 0; });
-    mJob = nullptr;
+    // Every job done: then no worker may start on this call's job any more (one that comes late
+    // finds no job), and the call ends once those that did have left it.
+    Await([this] { return mLeft.load() == 0; });
+    mJob.store(nullptr);
+    Await([this] { return mBusy.load() == 0; });
+}
+
+template <class Ready>
+void TileScheduler::Await(const Ready& ready)
+{
+    if (Spin(ready))
+        return;
+    mCallerAsleep.store(true);
+    {
+        std::unique_lock<std::mutex> lock(mMutex);
+        mDone.wait(lock, ready);
+    }
+    mCallerAsleep.store(false);
+}
+
+template <class Ready>
+bool TileScheduler::Spin(const Ready& ready)
+{
+    // Checks often and the clock seldom; gives the processor up now and then, so a loaded
+    // machine's other threads (a worker among them) are not kept waiting.
+    const auto until = std::chrono::steady_clock::now() + SpinTime;
+    for (int i = 1;; ++i) {
+        if (ready())
+            return true;
+#if defined(__x86_64__) || defined(__i386__)
+        __builtin_ia32_pause();
+#endif
+        if (i % 64 == 0) {
+            if (std::chrono::steady_clock::now() >= until)
+                return false;
+            if (i % 1024 == 0)
+                std::this_thread::yield();
+        }
+    }
+}
+
+void TileScheduler::NotifyDone()
+{
+    if (!mCallerAsleep.load())
+        return;
+    { std::lock_guard<std::mutex> lock(mMutex); }
+    mDone.notify_all();
 }
 
 bool TileScheduler::Take(Share& share, bool first, int& index)
@@ -92,30 +138,38 @@ void TileScheduler::Drain(int worker, const Job& job)
             ++done;
         }
     }
-    if (done && mLeft.fetch_sub(done, std::memory_order_acq_rel) == done) {
-        std::lock_guard<std::mutex> lock(mMutex);
-        mDone.notify_all();
+    if (done && mLeft.fetch_sub(done) == done)
+        NotifyDone();
+}
+
+long TileScheduler::WaitForCall(long seen)
+{
+    auto called = [&] { return mStop.load() || mGeneration.load() != seen; };
+    if (!Spin(called)) {
+        mSleepers.fetch_add(1);
+        {
+            std::unique_lock<std::mutex> lock(mMutex);
+            mWake.wait(lock, called);
+        }
+        mSleepers.fetch_sub(1);
     }
+    return mGeneration.load();
 }
 
 void TileScheduler::Work(int worker)
 {
     long seen = 0;
     for (;;) {
-        const Job* job = nullptr;
-        {
-            std::unique_lock<std::mutex> lock(mMutex);
-            mWake.wait(lock, [&] { return mStop || (mGeneration != seen && mJob); });
-            if (mStop)
-                return;
-            seen = mGeneration;
-            job = mJob;
-            ++mBusy;
-        }
-        Drain(worker, *job);
-        std::lock_guard<std::mutex> lock(mMutex);
-        if (--mBusy == 0)
-            mDone.notify_all();
+        seen = WaitForCall(seen);
+        if (mStop.load())
+            return;
+        // Counted busy before the job is read: the call waits for this worker from then on, or
+        // has already withdrawn its job.
+        mBusy.fetch_add(1);
+        if (const Job* job = mJob.load())
+            Drain(worker, *job);
+        if (mBusy.fetch_sub(1) == 1)
+            NotifyDone();
     }
 }
 

@@ -12,6 +12,7 @@
 // neighbouring tiles are seldom drawn at once on two cores.
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -50,6 +51,16 @@ private:
     };
 
     void Work(int worker);
+    // Waits until the generation differs from seen or the pool stops; answers the generation.
+    long WaitForCall(long seen);
+    // Spins until ready() or SpinTime has passed; answers ready().
+    template <class Ready>
+    static bool Spin(const Ready& ready);
+    // Waits in Run until ready(): spinning, then asleep on mDone.
+    template <class Ready>
+    void Await(const Ready& ready);
+    // Wakes the caller waiting in Run, if it sleeps.
+    void NotifyDone();
     // Runs jobs of the current call until none is left to take.
     void Drain(int worker, const Job& job);
     // Takes a job of the share: its first (the owner) or its last (a helper).
@@ -58,14 +69,22 @@ private:
     std::vector<std::thread> mThreads;
     std::unique_ptr<Share[]> mShares; // one per worker
     std::mutex mRunMutex; // one Run at a time
+    // Workers and the caller first wait by spinning on the atomics below for a short while (a
+    // frame's draws call Run back to back, and waking a sleeping thread costs more than most
+    // draws' tiles), then sleep on the condition variables. Whoever changes what a sleeper waits
+    // for notifies under mMutex, so no wake-up is lost.
     std::mutex mMutex;
     std::condition_variable mWake;
     std::condition_variable mDone;
-    const Job* mJob = nullptr;    // the current call's job, while it runs
-    std::atomic<int> mLeft{0};    // jobs of the current call not yet finished
-    int mBusy = 0;                // workers inside Drain
-    long mGeneration = 0;
-    bool mStop = false;
+    std::atomic<const Job*> mJob{nullptr}; // the current call's job, while it runs
+    std::atomic<long> mGeneration{0};      // calls so far
+    std::atomic<int> mLeft{0};             // jobs of the current call not yet finished
+    std::atomic<int> mBusy{0};             // workers that may still run the current job
+    std::atomic<int> mSleepers{0};         // workers asleep on mWake, or about to be
+    std::atomic<bool> mStop{false};
+    std::atomic<bool> mCallerAsleep{false}; // Run's caller asleep on mDone, or about to be
+
+    static constexpr std::chrono::microseconds SpinTime{200};
 };
 
 } // namespace D3d9::Raster
