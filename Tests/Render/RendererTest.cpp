@@ -399,6 +399,49 @@ TEST_F(RendererTest, ImageIsIdenticalWhateverTheNumberOfThreads)
     EXPECT_TRUE(single == Device().LastPresented().Pixels);
 }
 
+// Inputs a draw does not feed (a vertex input the declaration lacks, a pixel input no vertex
+// output matches) read (0, 0, 0, 1) on every worker's runner, however many workers share the
+// vertices and the tiles.
+TEST_F(RendererTest, InputsTheDrawDoesNotFeedReadTheirDefaultsOnEveryWorker)
+{
+    BindPrograms(R"(
+struct Out { float4 pos : POSITION; float4 col : COLOR0; };
+Out main(float4 p : POSITION, float4 extra : TEXCOORD3)
+{
+    Out o;
+    o.pos = p;
+    o.col = float4(extra.w, extra.x, 0, 1);
+    return o;
+})",
+                 R"(
+float4 main(float4 c : COLOR0, float4 lost : TEXCOORD5) : COLOR
+{
+    return c + float4(0, 0, lost.w, 0);
+})");
+    // Quads of 2 x 2 pixels over the whole target: thousands of vertices, hundreds of tiles' worth
+    // of blocks.
+    std::vector<Vertex> v;
+    const float none[4] = {0, 0, 0, 0};
+    for (UINT y = 0; y < Height; y += 2)
+        for (UINT x = 0; x < Width; x += 2) {
+            auto clip = [](UINT at, UINT size) { return 2.0f * float(at) / float(size) - 1.0f; };
+            for (const Vertex& corner : Quad(clip(x, Width), -clip(y + 2, Height),
+                                             clip(x + 2, Width), -clip(y, Height), 0.5f, none))
+                v.push_back(corner);
+        }
+    for (int threads : {1, 8}) {
+        D3d9::Raster::TileScheduler::SetThreads(threads);
+        Begin();
+        Draw(D3DPT_TRIANGLELIST, v, UINT(v.size() / 3));
+        End();
+        int wrong = 0;
+        for (UINT y = 0; y < Height; ++y)
+            for (UINT x = 0; x < Width; ++x)
+                wrong += Pixel(int(x), int(y)) != std::array<int, 3>{255, 0, 255};
+        EXPECT_EQ(0, wrong) << threads << " threads";
+    }
+}
+
 // A draw of many primitives is set up in pieces on several workers and put back together; the
 // picture must be the one its primitives make drawn a few at a time, in order. Blending makes the
 // order show, and primitives crossing the view volume's planes make vertices of their own.

@@ -2,7 +2,7 @@
 
 #include "D3d9/Device.h"
 #include "D3d9/IndexBuffer.h"
-#include "D3d9/Raster/FixedFunction.h"
+#include "D3d9/Raster/DrawRunners.h"
 #include "D3d9/Raster/PixelPipeline.h"
 #include "D3d9/Raster/Rasterizer.h"
 #include "D3d9/Raster/Sampler.h"
@@ -83,8 +83,6 @@ private:
     }
 };
 
-using Runners = std::vector<std::unique_ptr<ShaderRunner>>;
-
 // The code a bound shader runs (null without a shader: the fixed-function fallback); false when
 // the bound shader has no code the device can run.
 template <class Shader>
@@ -92,14 +90,6 @@ bool CodeOf(Shader* shader, std::shared_ptr<const ShaderCode>& code)
 {
     code = shader ? shader->GetCode() : nullptr;
     return !shader || code;
-}
-
-// A runner of the code, or of the fallback without code; null when the code cannot run.
-std::unique_ptr<ShaderRunner> MakeRunner(const ShaderCode* code, bool vertex)
-{
-    if (code)
-        return code->CreateRunner();
-    return vertex ? FixedFunction::CreateVertexRunner() : FixedFunction::CreatePixelRunner();
 }
 
 bool Same(const ShaderSemantic& s, int usage, int index)
@@ -131,30 +121,15 @@ DWORD Renderer::Draw(const DeviceState& state, const DrawCall& call)
     if (!CodeOf(state.VertexShader.Get(), vertexCode) || !CodeOf(state.PixelShader.Get(), pixelCode))
         return 0;
 
-    // A runner of each program per worker, each made and given the draw's constants on a worker
-    // of its own: a runner's slots are many lanes wide, so that is much memory to fill.
     Sampler vertexTextures(state, 16);
     Sampler pixelTextures(state, 0);
-    Runners vertexRunners(static_cast<std::size_t>(workers));
-    Runners pixelRunners(static_cast<std::size_t>(workers));
-    scheduler.Run(2 * workers, [&](int job, int) {
-        const bool vertex = job % 2 == 0;
-        std::unique_ptr<ShaderRunner> runner =
-            MakeRunner(vertex ? vertexCode.get() : pixelCode.get(), vertex);
-        if (!runner)
-            return;
-        const auto& constants = vertex ? state.VertexConstants : state.PixelConstants;
-        runner->SetConstants(constants.empty() ? nullptr : constants.front().data(),
-                             int(constants.size()));
-        runner->SetFetch(vertex ? &vertexTextures : &pixelTextures);
-        (vertex ? vertexRunners : pixelRunners)[size_t(job / 2)] = std::move(runner);
-    });
-    for (int i = 0; i < workers; ++i)
-        if (!vertexRunners[size_t(i)] || !pixelRunners[size_t(i)])
-            return 0;
+    DrawRunners vertexRunners(vertexCode, true, state.VertexConstants, vertexTextures, workers);
+    DrawRunners pixelRunners(pixelCode, false, state.PixelConstants, pixelTextures, workers);
+    if (!vertexRunners.Ready() || !pixelRunners.Ready())
+        return 0;
 
     // Varyings: every vertex output but the position and the point size.
-    const ShaderRunner& vs = *vertexRunners.front();
+    const ShaderRunner& vs = vertexRunners.First();
     VaryingLayout layout;
     for (int i = 0; i < vs.OutputCount() && int(layout.size()) < MaxVaryings; ++i) {
         const ShaderSemantic s = vs.Output(i);
@@ -163,8 +138,8 @@ DWORD Renderer::Draw(const DeviceState& state, const DrawCall& call)
             layout.push_back(s);
     }
     PixelProgram program;
-    program.Runners = &pixelRunners;
-    const ShaderRunner& ps = *pixelRunners.front();
+    program.Runners = &pixelRunners.All();
+    const ShaderRunner& ps = pixelRunners.First();
     for (int i = 0; i < ps.InputCount(); ++i) {
         const ShaderSemantic s = ps.Input(i);
         int offset = -1;
@@ -175,9 +150,7 @@ DWORD Renderer::Draw(const DeviceState& state, const DrawCall& call)
             offset = 0;
         program.InputOffsets.push_back(offset);
         if (offset < 0)
-            for (auto& runner : pixelRunners)
-                for (int lane = 0; lane < runner->Width(); ++lane)
-                    runner->SetInput(lane, i, nullptr, 0);
+            pixelRunners.LeaveUnfed(i);
     }
     for (int i = 0; i < ps.OutputCount(); ++i) {
         if (Same(ps.Output(i), D3DDECLUSAGE_COLOR, 0))
@@ -311,7 +284,7 @@ DWORD Renderer::Draw(const DeviceState& state, const DrawCall& call)
         const int x = (tile % columns) * TileSize, y = (tile / columns) * TileSize;
         const std::size_t first = binStart[size_t(tile)];
         const int count = int(binStart[size_t(tile) + 1] - first);
-        if (count == 0)
+        if (count == 0 || !pixelRunners.For(worker))
             return;
         passed[size_t(tile)] = rasterizer.DrawTile(
             x, y, std::min(x + TileSize, pipeline.TargetWidth()),

@@ -1,5 +1,6 @@
 #include "D3d9/Raster/VertexProcessor.h"
 
+#include "D3d9/Raster/DrawRunners.h"
 #include "D3d9/Raster/TileScheduler.h"
 #include "D3d9/Raster/Unaligned.h"
 #include "D3d9/VertexBuffer.h"
@@ -105,12 +106,11 @@ int VertexProcessor::Decode(BYTE type, const BYTE* p, float out[4])
     }
 }
 
-VertexProcessor::VertexProcessor(const DeviceState& state,
-                                 std::vector<std::unique_ptr<ShaderRunner>>& runners,
+VertexProcessor::VertexProcessor(const DeviceState& state, DrawRunners& runners,
                                  const VaryingLayout& layout, float pointSize)
     : mRunners(runners), mPointSize(pointSize)
 {
-    const ShaderRunner& runner = *runners.front();
+    const ShaderRunner& runner = runners.First();
     auto* declaration = static_cast<VertexDeclaration*>(state.Declaration.Get());
     for (const D3DVERTEXELEMENT9& e : declaration->Elements()) {
         const int binding = Find(runner, false, e.Usage, e.UsageIndex);
@@ -126,9 +126,7 @@ VertexProcessor::VertexProcessor(const DeviceState& state,
         const bool fed = std::any_of(mInputs.begin(), mInputs.end(),
                                      [&](const Input& input) { return input.Binding == binding; });
         if (!fed)
-            for (auto& each : runners)
-                for (int lane = 0; lane < each->Width(); ++lane)
-                    each->SetInput(lane, binding, nullptr, 0);
+            runners.LeaveUnfed(binding);
     }
     mPositionOutput = Find(runner, true, D3DDECLUSAGE_POSITION, 0);
     if (mPositionOutput < 0)
@@ -144,7 +142,10 @@ void VertexProcessor::Process(UINT first, UINT count, float* out,
 {
     const int chunks = int((count + ChunkVertices - 1) / ChunkVertices);
     scheduler.Run(chunks, [&](int chunk, int worker) {
-        ShaderRunner& runner = *mRunners[size_t(worker)];
+        ShaderRunner* made = mRunners.For(worker);
+        if (!made)
+            return;
+        ShaderRunner& runner = *made;
         const UINT width = UINT(runner.Width());
         const UINT begin = UINT(chunk) * ChunkVertices;
         const UINT end = std::min(count, begin + ChunkVertices);

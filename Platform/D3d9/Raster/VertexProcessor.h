@@ -13,15 +13,16 @@
 
 namespace D3d9::Raster {
 
+class DrawRunners;
 class TileScheduler;
 
 class VertexProcessor {
 public:
-    // runners: one per worker of the scheduler, constants and fetch already set. layout: the
+    // runners: the vertex program's, one per worker of the scheduler. layout: the
     // varyings to keep (semantics of program outputs). pointSize: used when the program writes
     // no PSIZE.
-    VertexProcessor(const DeviceState& state, std::vector<std::unique_ptr<ShaderRunner>>& runners,
-                    const VaryingLayout& layout, float pointSize);
+    VertexProcessor(const DeviceState& state, DrawRunners& runners, const VaryingLayout& layout,
+                    float pointSize);
 
     // Called on the worker that processed them with a range [begin, end) of finished vertices,
     // so later per-vertex work runs while they are still in its cache.
@@ -53,7 +54,7 @@ private:
     void ReadOutput(const ShaderRunner& runner, int binding, int count, float* out,
                     int offset) const;
 
-    std::vector<std::unique_ptr<ShaderRunner>>& mRunners;
+    DrawRunners& mRunners;
     std::vector<Input> mInputs;
     std::vector<int> mVaryingOutput; // runner output of each varying, -1 for none
     int mPositionOutput = -1;
