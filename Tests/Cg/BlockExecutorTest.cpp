@@ -306,9 +306,9 @@ TEST(BlockExecutorCodeTest, EveryLaneComputesWhatTheOneLaneExecutorDoes)
     }
     for (const auto& [hand, diverging] : cases) {
         const std::shared_ptr<Cg::Executable> program = Build(hand);
-        // A full run and a short one, each on a new runner (slots other than the outputs keep
-        // their values between runs).
-        for (int lanes : {Cg::BlockExecutor::Wide, 5}) {
+        // A full run and shorter ones (one, two and three chunks of sixteen lanes), each on a
+        // new runner (slots other than the outputs keep their values between runs).
+        for (int lanes : {Cg::BlockExecutor::Wide, 40, 29, 5}) {
             Cg::BlockExecutor wide(*program);
             std::vector<Float4> inputs;
             for (int i = 0; i < lanes; ++i) {
