@@ -205,7 +205,7 @@ D3d9::TextureKind DeviceKindOf(SamplerKind kind)
 
 BlockExecutor::BlockExecutor(const Executable& program)
     : mProgram(program), mCode(FoldProgram(program)),
-      mPlan(mCode, program.SlotCount()), mSlots(program.initialSlots.size() * L)
+      mPlan(program, mCode), mSlots(program.initialSlots.size() * L)
 {
     for (size_t slot = 0; slot < program.initialSlots.size(); ++slot) {
         std::fill_n(mSlots.begin() + std::ptrdiff_t(slot * L), L, program.initialSlots[slot]);

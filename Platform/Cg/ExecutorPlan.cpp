@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 namespace Cg {
@@ -76,8 +77,61 @@ VL_INLINE void Chain(const ExecutorPlan::Operands* o, const ExecutorPlan::Operan
             std::memcpy(&a, s + at.a + k * Chunk, sizeof(a));
             std::memcpy(&b, s + at.b + k * Chunk, sizeof(b));
             sum[k] = first ? a * b : a * b + sum[k];
-            std::memcpy(s + at.d + k * Chunk, &sum[k], sizeof(sum[k]));
+            if (at.d != ExecutorPlan::Unkept)
+                std::memcpy(s + at.d + k * Chunk, &sum[k], sizeof(sum[k]));
         }
+    }
+}
+
+// Square roots of the lanes (the reciprocal when reciprocal): the loop vectorises.
+VL_INLINE void Root(Floats& r, const Floats& a, bool reciprocal)
+{
+    float in[Chunk], out[Chunk];
+    std::memcpy(in, &a, sizeof(in));
+    if (reciprocal)
+        for (int l = 0; l < Chunk; ++l)
+            out[l] = 1.0f / std::sqrt(in[l]);
+    else
+        for (int l = 0; l < Chunk; ++l)
+            out[l] = std::sqrt(in[l]);
+    std::memcpy(&r, out, sizeof(r));
+}
+
+// A sum of Components squares, its root and each component scaled by it, chunk by chunk with
+// every value in registers; the sums and the root are stored only where kept.
+template <int N, int Components>
+VL_INLINE void ScaledSum(const ExecutorPlan::Step& step, const ExecutorPlan::Operands* o,
+                         float* s)
+{
+    const bool reciprocal = step.op == Op::Rsqrt;
+    const bool divide = step.scale == Op::Div;
+    for (int k = 0; k < N; ++k) {
+        const int at = k * Chunk;
+        Floats v[Components], sum;
+        for (int i = 0; i < Components; ++i) {
+            std::memcpy(&v[i], s + o[i].a + at, sizeof(v[i]));
+            sum = i == 0 ? v[i] * v[i] : v[i] * v[i] + sum;
+            if (o[i].d != ExecutorPlan::Unkept)
+                std::memcpy(s + o[i].d + at, &sum, sizeof(sum));
+        }
+        Floats r;
+        Root(r, sum, reciprocal);
+        if (o[Components].d != ExecutorPlan::Unkept)
+            std::memcpy(s + o[Components].d + at, &r, sizeof(r));
+        for (int i = 0; i < Components; ++i) {
+            const Floats w = divide ? v[i] / r : v[i] * r;
+            std::memcpy(s + o[Components + 1 + i].d + at, &w, sizeof(w));
+        }
+    }
+}
+
+template <int N>
+VL_INLINE void Scaled(const ExecutorPlan::Step& step, const ExecutorPlan::Operands* o, float* s)
+{
+    switch (step.count) {
+    case 5: ScaledSum<N, 2>(step, o, s); break;
+    case 7: ScaledSum<N, 3>(step, o, s); break;
+    default: ScaledSum<N, 4>(step, o, s); break;
     }
 }
 
@@ -106,15 +160,20 @@ VL_INLINE void Pow(const ExecutorPlan::Operands* o, const ExecutorPlan::Operands
             for (int l = 0; l < Lanes; ++l)
                 close[l] = OpMath::PowClose(x[l], y[l], value[l]) ? 1 : 0;
         }
-        // pow(+0, y) is +0 for every y > 0 (surfaces facing away give many of these).
+        // pow(+0, y) is +0 for every y > 0 (surfaces facing away give many of these). The
+        // lanes are written in one vector pass, then the few left ask the library.
+        int library[Lanes];
+        int any = 0;
         for (int l = 0; l < Lanes; ++l) {
-            if (close[l])
-                d[l] = value[l];
-            else if (x[l] == 0.0f && !std::signbit(x[l]) && y[l] > 0.0f)
-                d[l] = 0.0f;
-            else
-                d[l] = std::pow(x[l], y[l]);
+            std::uint32_t bits = 0;
+            std::memcpy(&bits, &x[l], sizeof(bits));
+            library[l] = (close[l] | (int(bits == 0u) & int(y[l] > 0.0f))) ^ 1;
+            any |= library[l];
+            d[l] = close[l] != 0 ? value[l] : 0.0f;
         }
+        for (int l = 0; any != 0 && l < Lanes; ++l)
+            if (library[l] != 0)
+                d[l] = std::pow(x[l], y[l]);
     }
 }
 
@@ -128,8 +187,12 @@ VL_INLINE void Steps(const ExecutorPlan::Step* step, const ExecutorPlan::Step* e
     for (; step != end; ++step) {
         const ExecutorPlan::Operands* const o = operands + step->first;
         const ExecutorPlan::Operands* const last = o + step->count;
-        if (step->chain) {
+        if (step->kind == ExecutorPlan::Kind::Chain) {
             Chain<N>(o, last, s);
+            continue;
+        }
+        if (step->kind == ExecutorPlan::Kind::Scaled) {
+            Scaled<N>(*step, o, s);
             continue;
         }
 #define VL_EACH(arity, vector)                                                                     \
@@ -213,56 +276,140 @@ void RunSteps(const ExecutorPlan::Step* step, const ExecutorPlan::Step* end,
 
 } // namespace
 
-ExecutorPlan::ExecutorPlan(const std::vector<Instruction>& code, int slotCount)
+namespace {
+
+// Fields a, b and c of code[from, to) that name slot, whether the operation reads them or not
+// (as SlotUses counts them).
+int FieldsNaming(const std::vector<Instruction>& code, size_t from, size_t to, std::int32_t slot)
+{
+    int n = 0;
+    for (size_t at = from; at < to; ++at)
+        n += int(code[at].a == slot) + int(code[at].b == slot) + int(code[at].c == slot);
+    return n;
+}
+
+// The components of a scaled sum of squares starting at code[at] (before end), or 0:
+//   t0 = v0 * v0; t1 = v1 * v1 + t0; ...; r = rsqrt(t[n-1]) or sqrt(t[n-1]);
+//   then w_i = v_i * r (either order) for every i, or w_i = v_i / r
+// (normalize, and the division of a vector by its length), n from 2 to 4. Every slot written
+// is written once and is none of the v_i, so the values can all come from registers.
+int ScaledComponents(const std::vector<Instruction>& code, size_t at, size_t end)
+{
+    for (int n = 2; n <= 4; ++n) {
+        const size_t count = size_t(2 * n + 1);
+        if (at + count > end)
+            return 0;
+        const Instruction* i = &code[at];
+        bool match = i[0].op == Op::Mul && i[0].a == i[0].b;
+        for (int k = 1; match && k < n; ++k)
+            match = i[k].op == Op::Mad && i[k].a == i[k].b && i[k].c == i[k - 1].d;
+        if (!match)
+            return 0;
+        const Instruction& root = i[n];
+        if (root.op == Op::Mad)
+            continue; // the sum may go on
+        if ((root.op != Op::Rsqrt && root.op != Op::Sqrt) || root.a != i[n - 1].d)
+            return 0;
+        const Op scale = i[n + 1].op;
+        if (scale != Op::Mul && scale != Op::Div)
+            return 0;
+        for (int k = 0; k < n; ++k) {
+            const Instruction& w = i[n + 1 + k];
+            const bool ordered = w.a == i[k].a && w.b == root.d;
+            const bool swapped = scale == Op::Mul && w.a == root.d && w.b == i[k].a;
+            if (w.op != scale || !(ordered || swapped))
+                return 0;
+        }
+        for (size_t k = 0; k < count; ++k) {
+            for (size_t m = k + 1; m < count; ++m)
+                if (i[k].d == i[m].d)
+                    return 0;
+            for (int v = 0; v < n; ++v)
+                if (i[k].d == i[v].a)
+                    return 0;
+        }
+        return n;
+    }
+    return 0;
+}
+
+} // namespace
+
+ExecutorPlan::ExecutorPlan(const Executable& program, const std::vector<Instruction>& code)
     : mStretches(code.size())
 {
-    std::vector<char> target(code.size() + 1, 0);
-    for (const Instruction& i : code)
-        if (i.op == Op::Jump || i.op == Op::JumpIfZero)
-            target[size_t(std::clamp<std::int64_t>(i.d, 0, std::int64_t(code.size())))] = 1;
+    const int slotCount = program.SlotCount();
+    const SlotUses uses(program, code);
     auto valid = [slotCount](std::int32_t slot) { return slot >= 0 && slot < slotCount; };
     auto planned = [&](const Instruction& i) {
         const int arity = Arity(i.op);
         return LaneWise(i.op) && valid(i.d) && valid(i.a) && (arity < 2 || valid(i.b)) &&
                (arity < 3 || valid(i.c));
     };
+    // A slot whose every read is among fields of code[from, to) and that the caller never sees:
+    // when those reads take the value from registers, the value need not be stored.
+    auto unseen = [&](std::int32_t slot, size_t from, size_t to) {
+        return !uses.fixed[size_t(slot)] &&
+               uses.reads[size_t(slot)] == FieldsNaming(code, from, to, slot);
+    };
+    auto operands = [](const Instruction& i) {
+        const int arity = Arity(i.op);
+        // Operands an operation does not read name its own lanes (always valid memory).
+        return Operands{i.d * L, i.a * L, (arity > 1 ? i.b : i.a) * L,
+                        (arity > 2 ? i.c : i.a) * L};
+    };
     for (size_t pc = 0; pc < code.size();) {
         if (!planned(code[pc])) {
             ++pc;
             continue;
         }
+        size_t end = pc + 1;
+        while (end < code.size() && !uses.target[end] && planned(code[end]))
+            ++end;
         Stretch& stretch = mStretches[pc];
         stretch.firstStep = std::int32_t(mSteps.size());
-        size_t at = pc;
-        do {
+        for (size_t at = pc; at < end;) {
+            const std::int32_t index = std::int32_t(mOperands.size());
+            if (const int n = ScaledComponents(code, at, end)) {
+                const size_t count = size_t(2 * n + 1);
+                for (size_t k = 0; k < count; ++k) {
+                    mOperands.push_back(operands(code[at + k]));
+                    // The sums and the root are kept only where something else reads them.
+                    if (k <= size_t(n) && unseen(code[at + k].d, at, at + count))
+                        mOperands.back().d = Unkept;
+                }
+                mSteps.push_back({code[at + size_t(n)].op, Kind::Scaled, code[at + count - 1].op,
+                                  index, std::int32_t(count)});
+                at += count;
+                continue;
+            }
             const Instruction& i = code[at];
-            const int arity = Arity(i.op);
-            // Operands an operation does not read name its own lanes (always valid memory).
-            mOperands.push_back({i.d * L, i.a * L, (arity > 1 ? i.b : i.a) * L,
-                                 (arity > 2 ? i.c : i.a) * L});
+            mOperands.push_back(operands(i));
             const Instruction* before = at > pc ? &code[at - 1] : nullptr;
-            const std::int32_t index = std::int32_t(mOperands.size() - 1);
             Step* last = before ? &mSteps.back() : nullptr;
             if (last && i.op == Op::Mad && i.c == before->d &&
-                (last->chain || last->op == Op::Mul)) {
+                (last->kind == Kind::Chain || (last->kind == Kind::Each && last->op == Op::Mul))) {
                 // A multiply-add on the product or sum just before: a chain begins or goes on.
-                if (!last->chain && last->count > 1) {
+                if (last->kind == Kind::Each && last->count > 1) {
                     --last->count;
-                    mSteps.push_back({Op::Mul, true, index - 1, 1});
+                    mSteps.push_back({Op::Mul, Kind::Chain, Op::Mul, index - 1, 1});
                     last = &mSteps.back();
                 }
-                last->chain = true;
+                last->kind = Kind::Chain;
                 ++last->count;
-            } else if (last && before->op == i.op && !last->chain) {
+                // The sum before goes on in registers; read nowhere else, it is not kept.
+                if (!uses.fixed[size_t(before->d)] && uses.reads[size_t(before->d)] == 1)
+                    mOperands[size_t(index - 1)].d = Unkept;
+            } else if (last && last->kind == Kind::Each && before->op == i.op) {
                 ++last->count;
             } else {
-                mSteps.push_back({i.op, false, index, 1});
+                mSteps.push_back({i.op, Kind::Each, i.op, index, 1});
             }
             ++at;
-        } while (at < code.size() && !target[at] && planned(code[at]));
+        }
         stretch.steps = std::int32_t(mSteps.size()) - stretch.firstStep;
-        stretch.next = std::int32_t(at);
-        pc = at;
+        stretch.next = std::int32_t(end);
+        pc = end;
     }
 }
 
