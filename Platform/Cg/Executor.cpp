@@ -205,7 +205,7 @@ D3d9::TextureKind DeviceKindOf(SamplerKind kind)
 
 BlockExecutor::BlockExecutor(const Executable& program)
     : mProgram(program), mCode(FoldProgram(program)),
-      mPlan(mCode, program.SlotCount()), mSlots(program.initialSlots.size() * L)
+      mPlan(program, mCode), mSlots(program.initialSlots.size() * L)
 {
     for (size_t slot = 0; slot < program.initialSlots.size(); ++slot) {
         std::fill_n(mSlots.begin() + std::ptrdiff_t(slot * L), L, program.initialSlots[slot]);
@@ -274,9 +274,19 @@ std::uint64_t BlockExecutor::RunLanes(int count, bool block)
     if (count == 0)
         return 0;
     mBlock = block;
+    // Outputs start at zero. A full run clears whole lane arrays with fixed-size stores (a fill
+    // of a run-time count becomes a string store, slow to start, four times a run).
+    const Floats zero = {};
     for (const IoBinding& b : mProgram.outputs) {
-        for (int k = 0; k < b.count; ++k)
-            std::fill_n(mSlots.begin() + std::ptrdiff_t(b.slot + k) * L, count, 0.0f);
+        for (int k = 0; k < b.count; ++k) {
+            float* const lanes = mSlots.data() + std::ptrdiff_t(b.slot + k) * L;
+            if (count == L) {
+                for (int at = 0; at < L; at += Chunk)
+                    std::memcpy(lanes + at, &zero, sizeof(zero));
+            } else {
+                std::fill_n(lanes, count, 0.0f);
+            }
+        }
     }
     int backward = 0;
     // Lanes from count on are not in use during this run, so the translated form may compute

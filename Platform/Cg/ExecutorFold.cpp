@@ -32,6 +32,59 @@ int Arity(Op op)
     }
 }
 
+SlotUses::SlotUses(const Executable& program, const std::vector<Instruction>& code)
+    : reads(program.initialSlots.size() + 1), writes(reads.size()), fixed(reads.size()),
+      target(code.size() + 1)
+{
+    const std::int64_t slots = std::int64_t(program.initialSlots.size());
+    auto mark = [&](std::vector<int>& counts, std::int64_t from, std::int64_t n) {
+        for (std::int64_t k = std::max<std::int64_t>(from, 0); k < from + n; ++k)
+            counts[size_t(std::min(k, slots))] += 2;
+    };
+    for (const Instruction& i : code) {
+        for (const std::int32_t operand : {i.a, i.b, i.c})
+            if (operand >= 0 && operand < slots)
+                ++reads[size_t(operand)];
+        switch (i.op) {
+        case Op::Jump:
+        case Op::JumpIfZero:
+            target[size_t(std::clamp<std::int64_t>(i.d, 0, std::int64_t(code.size())))] = 1;
+            break;
+        case Op::LoadIdx:
+            mark(reads, i.a, std::int64_t(i.e) + 1);
+            mark(writes, i.d, 1);
+            break;
+        case Op::StoreIdx: mark(writes, i.d, std::int64_t(i.e) + 1); break;
+        case Op::Tex:
+        case Op::TexBias:
+        case Op::TexLod:
+        case Op::TexGrad:
+            mark(reads, i.a, 16);
+            mark(writes, i.d, 4);
+            break;
+        case Op::Discard: break;
+        default:
+            if (i.d >= 0 && i.d < slots)
+                ++writes[size_t(i.d)];
+            break;
+        }
+    }
+    const std::int64_t constants = std::int64_t(std::max(program.constantRegisters, 0)) * 4;
+    for (std::int64_t k = 0; k < std::min(constants, slots); ++k)
+        fixed[size_t(k)] = 1;
+    for (const auto* list : {&program.inputs, &program.outputs})
+        for (const IoBinding& b : *list)
+            for (int k = 0; k < b.count; ++k)
+                if (b.slot + k >= 0 && b.slot + k < slots)
+                    fixed[size_t(b.slot + k)] = 1;
+}
+
+bool SlotUses::Temporary(std::int32_t t) const
+{
+    return t >= 0 && size_t(t) + 1 < reads.size() && !fixed[size_t(t)] &&
+           reads[size_t(t)] == 1 && writes[size_t(t)] == 1;
+}
+
 namespace {
 
 // Whether an instruction may read or write slot (operand fields, and whole ranges for the
@@ -51,67 +104,6 @@ bool Touches(const Instruction& i, std::int32_t slot)
 }
 
 bool Control(Op op) { return op == Op::Jump || op == Op::JumpIfZero || op == Op::Discard; }
-
-// How a program uses its slots and where it jumps to.
-struct Uses {
-    std::vector<int> reads, writes; // over-counted: every operand field, whole ranges
-    std::vector<char> fixed;        // constants, inputs and outputs
-    std::vector<char> target;       // instructions some jump lands on
-
-    Uses(const Executable& program, const std::vector<Instruction>& code)
-        : reads(program.initialSlots.size() + 1), writes(reads.size()), fixed(reads.size()),
-          target(code.size() + 1)
-    {
-        const std::int64_t slots = std::int64_t(program.initialSlots.size());
-        auto mark = [&](std::vector<int>& counts, std::int64_t from, std::int64_t n) {
-            for (std::int64_t k = std::max<std::int64_t>(from, 0); k < from + n; ++k)
-                counts[size_t(std::min(k, slots))] += 2;
-        };
-        for (const Instruction& i : code) {
-            for (const std::int32_t operand : {i.a, i.b, i.c})
-                if (operand >= 0 && operand < slots)
-                    ++reads[size_t(operand)];
-            switch (i.op) {
-            case Op::Jump:
-            case Op::JumpIfZero:
-                target[size_t(std::clamp<std::int64_t>(i.d, 0, std::int64_t(code.size())))] = 1;
-                break;
-            case Op::LoadIdx:
-                mark(reads, i.a, std::int64_t(i.e) + 1);
-                mark(writes, i.d, 1);
-                break;
-            case Op::StoreIdx: mark(writes, i.d, std::int64_t(i.e) + 1); break;
-            case Op::Tex:
-            case Op::TexBias:
-            case Op::TexLod:
-            case Op::TexGrad:
-                mark(reads, i.a, 16);
-                mark(writes, i.d, 4);
-                break;
-            case Op::Discard: break;
-            default:
-                if (i.d >= 0 && i.d < slots)
-                    ++writes[size_t(i.d)];
-                break;
-            }
-        }
-        const std::int64_t constants = std::int64_t(std::max(program.constantRegisters, 0)) * 4;
-        for (std::int64_t k = 0; k < std::min(constants, slots); ++k)
-            fixed[size_t(k)] = 1;
-        for (const auto* list : {&program.inputs, &program.outputs})
-            for (const IoBinding& b : *list)
-                for (int k = 0; k < b.count; ++k)
-                    if (b.slot + k >= 0 && b.slot + k < slots)
-                        fixed[size_t(b.slot + k)] = 1;
-    }
-
-    // A slot written once and read once that the caller never sees.
-    bool Temporary(std::int32_t t) const
-    {
-        return t >= 0 && size_t(t) + 1 < reads.size() && !fixed[size_t(t)] &&
-               reads[size_t(t)] == 1 && writes[size_t(t)] == 1;
-    }
-};
 
 // The code without the instructions marked dropped, jump targets renumbered (a jump to a
 // dropped instruction lands on the next one kept).
@@ -147,7 +139,7 @@ std::vector<Instruction> Compact(const std::vector<Instruction>& code,
 std::vector<Instruction> Propagate(const Executable& program)
 {
     std::vector<Instruction> code = program.code;
-    const Uses uses(program, code);
+    const SlotUses uses(program, code);
     const std::int64_t slots = std::int64_t(program.initialSlots.size());
     std::vector<int> writes(size_t(slots), 0), writer(size_t(slots), -1);
     std::vector<char> ranged(size_t(slots), 0);
@@ -238,7 +230,7 @@ std::vector<Instruction> FoldProgram(const Executable& program)
 {
     std::vector<Instruction> code = Propagate(program);
     {
-        const Uses uses(program, code);
+        const SlotUses uses(program, code);
         std::vector<char> dropped(code.size(), 0);
         for (size_t pc = 0; pc + 1 < code.size(); ++pc) {
             const Instruction& i = code[pc];
@@ -251,7 +243,7 @@ std::vector<Instruction> FoldProgram(const Executable& program)
         }
         code = Compact(code, dropped);
     }
-    const Uses uses(program, code);
+    const SlotUses uses(program, code);
     std::vector<char> dropped(code.size(), 0);
     std::vector<int> writer(uses.reads.size(), -1);
     for (size_t pc = 0; pc < code.size(); ++pc) {

@@ -5,6 +5,7 @@
 
 #include "Cg/Executable.h"
 
+#include <cstdint>
 #include <vector>
 
 namespace Cg {
@@ -14,6 +15,20 @@ bool LaneWise(Op op);
 
 // Operand fields a lane-wise operation reads: 1 (a), 2 (a, b) or 3 (a, b, c).
 int Arity(Op op);
+
+// How code uses a program's slots and where it jumps to. Reads are over-counted: every operand
+// field of every instruction counts once, whether the operation reads it or not, and the ranges
+// that indexed accesses and lookups may touch count twice per slot.
+struct SlotUses {
+    SlotUses(const Executable& program, const std::vector<Instruction>& code);
+
+    // A slot written once and read once that the caller never sees.
+    bool Temporary(std::int32_t t) const;
+
+    std::vector<int> reads, writes; // by slot; one more entry counts slots out of range
+    std::vector<char> fixed;        // constants, inputs and outputs
+    std::vector<char> target;       // instructions some jump lands on
+};
 
 std::vector<Instruction> FoldProgram(const Executable& program);
 

@@ -280,6 +280,32 @@ TEST(BlockExecutorCodeTest, EveryLaneComputesWhatTheOneLaneExecutorDoes)
           {Op::Add, 9, 2, 3, 0, 0}, {Op::Pow, 9, 9, 21, 0, 0}, {Op::Add, 5, 9, 20, 0, 0},
           {Op::Add, 11, 0, 1, 0, 0}, {Op::Mul, 11, 2, 3, 0, 0}, {Op::Mad, 11, 0, 1, 11, 0},
           {Op::Add, 6, 11, 20, 0, 0}, {Op::Sub, 7, 8, 9, 0, 0}}},
+        // Sums of squares, their roots and the components scaled by them (normalize, division
+        // by a length): sums and roots read later too, products in either order, four
+        // components, and near misses (a component written over, scales that differ).
+        {"normalize",
+         {{Op::Mul, 8, 0, 0, 0, 0}, {Op::Mad, 9, 1, 1, 8, 0}, {Op::Mad, 11, 2, 2, 9, 0},
+          {Op::Rsqrt, 12, 11, 0, 0, 0}, {Op::Mul, 4, 0, 12, 0, 0}, {Op::Mul, 5, 12, 1, 0, 0},
+          {Op::Mul, 6, 2, 12, 0, 0}, {Op::Add, 7, 9, 3, 0, 0}}},
+        {"divided by the length",
+         {{Op::Mul, 8, 0, 0, 0, 0}, {Op::Mad, 9, 1, 1, 8, 0}, {Op::Sqrt, 11, 9, 0, 0, 0},
+          {Op::Div, 4, 0, 11, 0, 0}, {Op::Div, 5, 1, 11, 0, 0}, {Op::Mul, 6, 11, 3, 0, 0},
+          {Op::Add, 7, 8, 20, 0, 0}}},
+        {"four components normalized",
+         {{Op::Mul, 8, 0, 0, 0, 0}, {Op::Mad, 9, 1, 1, 8, 0}, {Op::Mad, 11, 2, 2, 9, 0},
+          {Op::Mad, 12, 3, 3, 11, 0}, {Op::Rsqrt, 13, 12, 0, 0, 0}, {Op::Mul, 4, 0, 13, 0, 0},
+          {Op::Mul, 5, 1, 13, 0, 0}, {Op::Mul, 6, 2, 13, 0, 0}, {Op::Mul, 7, 3, 13, 0, 0}}},
+        {"a component written over",
+         {{Op::Add, 12, 0, 20, 0, 0}, {Op::Add, 13, 1, 20, 0, 0}, {Op::Mul, 8, 12, 12, 0, 0},
+          {Op::Mad, 9, 13, 13, 8, 0}, {Op::Rsqrt, 11, 9, 0, 0, 0}, {Op::Mul, 13, 12, 11, 0, 0},
+          {Op::Mul, 14, 13, 11, 0, 0}, {Op::Add, 4, 13, 20, 0, 0}, {Op::Add, 5, 14, 20, 0, 0},
+          {Op::Mul, 15, 2, 2, 0, 0}, {Op::Mad, 16, 3, 3, 15, 0}, {Op::Rsqrt, 17, 16, 0, 0, 0},
+          {Op::Mul, 6, 2, 17, 0, 0}, {Op::Div, 7, 3, 17, 0, 0}}},
+        // A dot product whose first sum is read again later.
+        {"sum read again",
+         {{Op::Mul, 8, 0, 1, 0, 0}, {Op::Mad, 9, 2, 3, 8, 0}, {Op::Mad, 4, 0, 2, 9, 0},
+          {Op::Mul, 11, 1, 1, 0, 0}, {Op::Mad, 12, 3, 3, 11, 0}, {Op::Mad, 5, 0, 0, 12, 0},
+          {Op::Add, 6, 8, 20, 0, 0}, {Op::Add, 7, 12, 11, 0, 0}}},
         {"logic, signs and rounding",
          {{Op::And, 4, 0, 1, 0, 0}, {Op::Or, 5, 2, 3, 0, 0}, {Op::Not, 8, 0, 0, 0, 0},
           {Op::Sign, 9, 1, 0, 0, 0}, {Op::Add, 6, 8, 9, 0, 0}, {Op::Floor, 11, 2, 0, 0, 0},
@@ -306,9 +332,9 @@ TEST(BlockExecutorCodeTest, EveryLaneComputesWhatTheOneLaneExecutorDoes)
     }
     for (const auto& [hand, diverging] : cases) {
         const std::shared_ptr<Cg::Executable> program = Build(hand);
-        // A full run and a short one, each on a new runner (slots other than the outputs keep
-        // their values between runs).
-        for (int lanes : {Cg::BlockExecutor::Wide, 5}) {
+        // A full run and shorter ones (one, two and three chunks of sixteen lanes), each on a
+        // new runner (slots other than the outputs keep their values between runs).
+        for (int lanes : {Cg::BlockExecutor::Wide, 40, 29, 5}) {
             Cg::BlockExecutor wide(*program);
             std::vector<Float4> inputs;
             for (int i = 0; i < lanes; ++i) {
