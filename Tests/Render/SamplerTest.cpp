@@ -345,6 +345,36 @@ TEST(TexelRunTest, GatherAndPlainCopiesGiveTheSameBits)
     EXPECT_EQ(8, TexelRun::Filter(normal, &b, t, u, u, 8, true, out, 8));
 }
 
+// A coordinate within the fast steps' range on the first level can lie beyond it on a larger
+// second level: every copy then leaves the vector to the lane-by-lane path, but only where that
+// level is blended in.
+TEST(TexelRunTest, ASecondLevelLargerThanTheFirstChecksItsOwnRange)
+{
+    using D3d9::Raster::TexelRun;
+    std::vector<BYTE> small(4 * 16 * 8, 0x40), wide(4 * 4096 * 2, 0x80);
+    const TexelRun::Level a{small.data(), 4 * 16, 16, 8}, b{wide.data(), 4 * 4096, 4096, 2};
+    struct Case {
+        const TexelRun::Level* second;
+        float weight;
+        int done;
+    };
+    // u = 1e6 is 1.6e7 texels on a, 4.1e9 on b.
+    const Case cases[] = {{&b, 0.5f, 0}, {&b, 0.0f, 16}, {&a, 0.5f, 16}, {nullptr, 0.5f, 16}};
+    for (TexelRun::Path path :
+         {TexelRun::Path::Plain, TexelRun::Path::Gather, TexelRun::Path::Gather16}) {
+        for (const Case& c : cases) {
+            float u[16], v[16], t[16], out[4 * 16];
+            std::fill(u, u + 16, 0.3f);
+            std::fill(v, v + 16, 0.6f);
+            std::fill(t, t + 16, c.weight);
+            u[5] = 1.0e6f;
+            EXPECT_EQ(c.done, TexelRun::Filter(path, a, c.second, t, u, v, 16, true, out, 16))
+                << "path " << int(path) << ", second level " << (c.second == &b ? "wide" : "small")
+                << ", weight " << c.weight;
+        }
+    }
+}
+
 // The sampler filters textures of 8-bit (A|X)RGB texels, wrapped, many blocks at a time; the
 // same grey texels stored in a luminance or luminance-alpha texture take the general path one
 // lane at a time. For blocks at every kind of scale in one call (magnified, between two
