@@ -6,6 +6,7 @@
 
 #include "D3d9/DeviceState.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -40,6 +41,13 @@ public:
     unsigned TestBlock(int x, int y, unsigned mask, const float z[4], bool front) const;
     void ColorBlock(int x, int y, unsigned mask, const float* color, int stride,
                     int components) const;
+    // TestBlock and ColorBlock for count blocks side by side, block i's top-left pixel at
+    // (x + 2 * i, y): its mask at masks[i] (TestBlocks replaces it with the pixels that
+    // passed), its depths at z + 4 * i and its colours at color + 4 * i, strided as for one
+    // block. The same results as block after block, several blocks at a time in wide vectors.
+    void TestBlocks(int x, int y, int count, unsigned* masks, const float* z, bool front) const;
+    void ColorBlocks(int x, int y, int count, const unsigned* masks, const float* color,
+                     int stride, int components) const;
 
     // True when a draw's pixels pass only if nearer than what is stored: depth test LESS or
     // LESSEQUAL on a 24-bit depth format, no stencil. Then a primitive no nearer than the
@@ -54,14 +62,32 @@ public:
     bool Hidden(float nearest, std::uint32_t farthest) const;
 
     // Asks the processor to bring in the depth and colour of the 2 x 2 block at (x, y) (inside
-    // the target) ahead of WriteBlock, while the pixel program runs.
-    void Prefetch(int x, int y) const
+    // the target) ahead of WriteBlock, while the pixel program runs. (The prefetches are inlined
+    // always: the compiler takes a call that only prefetches for one without effects and drops
+    // it.)
+    __attribute__((always_inline)) void Prefetch(int x, int y) const
     {
-        for (int row = y; row < y + 2 && row < mHeight; ++row) {
-            if (mDepth)
-                __builtin_prefetch(
-                    mDepth + std::size_t(row) * mDepthPitch + std::size_t(x) * mDepthBytes, 1);
-            __builtin_prefetch(mTarget + std::size_t(row) * mPitch + std::size_t(x) * mBytes, 1);
+        PrefetchRow(x, y);
+        if (y + 1 < mHeight)
+            PrefetchRow(x, y + 1);
+    }
+    // Asks the processor to bring in the stored depths of the pixels [x0, x1] (at most 48
+    // pixels apart) of rows y and y + 1 (inside the target where they exist), ahead of testing
+    // them.
+    __attribute__((always_inline)) void PrefetchDepth(int x0, int x1, int y) const
+    {
+        if (!mDepth)
+            return;
+        const int middle = std::min(x0 + 16, x1);
+        const BYTE* row = mDepth + std::size_t(y) * mDepthPitch;
+        __builtin_prefetch(row + std::size_t(x0) * mDepthBytes);
+        __builtin_prefetch(row + std::size_t(middle) * mDepthBytes);
+        __builtin_prefetch(row + std::size_t(x1) * mDepthBytes);
+        if (y + 1 < mHeight) {
+            row += mDepthPitch;
+            __builtin_prefetch(row + std::size_t(x0) * mDepthBytes);
+            __builtin_prefetch(row + std::size_t(middle) * mDepthBytes);
+            __builtin_prefetch(row + std::size_t(x1) * mDepthBytes);
         }
     }
 
@@ -82,6 +108,19 @@ private:
     // tested and written together), and for one at its edge.
     unsigned DepthWholeBlock(int x, int y, unsigned mask, const float z[4]) const;
     unsigned DepthPartBlock(int x, int y, unsigned mask, const float z[4]) const;
+    // DepthWholeBlock for count blocks side by side wholly inside the target, four at a time;
+    // answers how many it did (a multiple of four, fewer where depths are not numbers).
+    int DepthWholeBlocks(int x, int y, int count, unsigned* masks, const float* z) const;
+    // ColorSimpleBlock for count blocks side by side wholly inside the target, four at a time;
+    // answers how many it did.
+    int ColorSimpleBlocks(int x, int y, int count, const unsigned* masks, const float* color,
+                          int stride, int components) const;
+    __attribute__((always_inline)) void PrefetchRow(int x, int y) const
+    {
+        if (mDepth)
+            __builtin_prefetch(mDepth + std::size_t(y) * mDepthPitch + std::size_t(x) * mDepthBytes);
+        __builtin_prefetch(mTarget + std::size_t(y) * mPitch + std::size_t(x) * mBytes);
+    }
     // The common case's colour steps for the pixels of a block in the mask.
     void ColorSimpleBlock(int x, int y, unsigned mask, const float* color, int stride,
                           int components) const;
