@@ -61,33 +61,18 @@ public:
     // than farthest (with RejectsByFarthest).
     bool Hidden(float nearest, std::uint32_t farthest) const;
 
-    // Asks the processor to bring in the depth and colour of the 2 x 2 block at (x, y) (inside
-    // the target) ahead of WriteBlock, while the pixel program runs. (The prefetches are inlined
-    // always: the compiler takes a call that only prefetches for one without effects and drops
-    // it.)
-    __attribute__((always_inline)) void Prefetch(int x, int y) const
+    // Asks the processor to bring in the stored depths (depth) and colours (color) of the
+    // pixels [x0, x1] of rows y and y + 1 (inside the target where they exist), ahead of their
+    // tests and writes. (Inlined always: the compiler takes a call that only prefetches for one
+    // without effects and drops it.)
+    __attribute__((always_inline)) void Prefetch(int x0, int x1, int y, bool depth,
+                                                 bool color) const
     {
-        PrefetchRow(x, y);
-        if (y + 1 < mHeight)
-            PrefetchRow(x, y + 1);
-    }
-    // Asks the processor to bring in the stored depths of the pixels [x0, x1] (at most 48
-    // pixels apart) of rows y and y + 1 (inside the target where they exist), ahead of testing
-    // them.
-    __attribute__((always_inline)) void PrefetchDepth(int x0, int x1, int y) const
-    {
-        if (!mDepth)
-            return;
-        const int middle = std::min(x0 + 16, x1);
-        const BYTE* row = mDepth + std::size_t(y) * mDepthPitch;
-        __builtin_prefetch(row + std::size_t(x0) * mDepthBytes);
-        __builtin_prefetch(row + std::size_t(middle) * mDepthBytes);
-        __builtin_prefetch(row + std::size_t(x1) * mDepthBytes);
-        if (y + 1 < mHeight) {
-            row += mDepthPitch;
-            __builtin_prefetch(row + std::size_t(x0) * mDepthBytes);
-            __builtin_prefetch(row + std::size_t(middle) * mDepthBytes);
-            __builtin_prefetch(row + std::size_t(x1) * mDepthBytes);
+        for (int row = y; row < y + 2 && row < mHeight; ++row) {
+            if (depth && mDepth)
+                PrefetchPixels(mDepth + std::size_t(row) * mDepthPitch, x0, x1, mDepthBytes);
+            if (color && mTarget)
+                PrefetchPixels(mTarget + std::size_t(row) * mPitch, x0, x1, mBytes);
         }
     }
 
@@ -115,11 +100,14 @@ private:
     // answers how many it did.
     int ColorSimpleBlocks(int x, int y, int count, const unsigned* masks, const float* color,
                           int stride, int components) const;
-    __attribute__((always_inline)) void PrefetchRow(int x, int y) const
+    // Prefetches the cache lines of pixels [x0, x1] of a row.
+    __attribute__((always_inline)) static void PrefetchPixels(const BYTE* row, int x0, int x1,
+                                                              UINT bytes)
     {
-        if (mDepth)
-            __builtin_prefetch(mDepth + std::size_t(y) * mDepthPitch + std::size_t(x) * mDepthBytes);
-        __builtin_prefetch(mTarget + std::size_t(y) * mPitch + std::size_t(x) * mBytes);
+        const BYTE* last = row + std::size_t(x1) * bytes + bytes - 1;
+        for (const BYTE* p = row + std::size_t(x0) * bytes; p < last; p += 64)
+            __builtin_prefetch(p);
+        __builtin_prefetch(last);
     }
     // The common case's colour steps for the pixels of a block in the mask.
     void ColorSimpleBlock(int x, int y, unsigned mask, const float* color, int stride,

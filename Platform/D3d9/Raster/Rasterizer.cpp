@@ -42,8 +42,14 @@ void Mix(const float* w0, const float* w1, const float* w2, float a, float b, fl
     }
 }
 
-// Pixels set in a block's lane mask.
-int Bits(unsigned mask) { return int((mask & 1) + ((mask >> 1) & 1) + ((mask >> 2) & 1) + (mask >> 3)); }
+// Bits set in a word (pixels in lane masks).
+int Ones(std::uint64_t word)
+{
+    word -= (word >> 1) & 0x5555555555555555u;
+    word = (word & 0x3333333333333333u) + ((word >> 2) & 0x3333333333333333u);
+    word = (word + (word >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
+    return int((word * 0x0101010101010101u) >> 56);
+}
 
 // The vertices a primitive's pixels mix: three, two or one.
 int VertexCount(const ScreenPrimitive& p)
@@ -177,7 +183,7 @@ void Rasterizer::Triangle(const ScreenPrimitive& t, int x0, int y0, int x1, int 
     for (int by = minY & ~1; by <= maxY; by += 2) {
         // The next block row's stored depths, for when its blocks are tested.
         if (by + 2 <= maxY)
-            mPipeline.PrefetchDepth(startX, maxX, by + 2);
+            mPipeline.Prefetch(startX, maxX, by + 2, true, false);
         // Edge values of the block's lanes (lane = dx + 2 * dy) at the row's first block.
         std::int64_t first[3];
         for (int i = 0; i < 3; ++i) {
@@ -329,7 +335,8 @@ inline int Rasterizer::RunEnd(const Batch& batch, int first, int count)
     int end = first + 1;
     while (end < count && batch.Y[end] == batch.Y[first] &&
            batch.X[end] == batch.X[end - 1] + 2 &&
-           batch.Primitive[end]->Front == batch.Primitive[first]->Front)
+           (batch.Primitive[end] == batch.Primitive[end - 1] ||
+            batch.Primitive[end]->Front == batch.Primitive[first]->Front))
         ++end;
     return end;
 }
@@ -383,15 +390,22 @@ void Rasterizer::ShadeBlocks(Batch& batch, ShaderRunner& runner, DWORD& passed) 
                                  batch.Coverage + first, batch.Z + first * Lanes,
                                  batch.Primitive[first]->Front);
         }
-        int kept = 0;
+        std::uint64_t passedLanes = 0;
+        bool emptyBlock = false;
         for (int b = 0; b < count; ++b) {
-            passed += DWORD(Bits(batch.Coverage[b]));
-            if (batch.Coverage[b] && kept++ != b)
-                batch.Move(b, kept - 1);
+            passedLanes |= std::uint64_t(batch.Coverage[b]) << (b * Lanes);
+            emptyBlock |= batch.Coverage[b] == 0;
         }
-        count = kept;
-        if (!count)
-            return;
+        passed += DWORD(Ones(passedLanes));
+        if (emptyBlock) {
+            int kept = 0;
+            for (int b = 0; b < count; ++b)
+                if (batch.Coverage[b] && kept++ != b)
+                    batch.Move(b, kept - 1);
+            count = kept;
+            if (!count)
+                return;
+        }
     }
     const int lanes = count * Lanes;
     const int width = runner.Width();
@@ -425,9 +439,16 @@ void Rasterizer::ShadeBlocks(Batch& batch, ShaderRunner& runner, DWORD& passed) 
                 runner.SetInput(b * Lanes + lane, int(input), values, 4);
             }
     }
-    if (mPipeline.CanDraw())
-        for (int b = 0; b < count; ++b)
-            mPipeline.Prefetch(batch.X[b], batch.Y[b]);
+    // The runs of blocks side by side left to shade; their colours (and their depths, if not
+    // tested yet) brought in while the program runs.
+    int runs[MaxBatch + 1], runCount = 0;
+    for (int first = 0; first < count; first = runs[runCount]) {
+        runs[runCount++] = first;
+        runs[runCount] = RunEnd(batch, first, count);
+        if (mPipeline.CanDraw())
+            mPipeline.Prefetch(batch.X[first], batch.X[runs[runCount] - 1] + 1, batch.Y[first],
+                               !mProgram.EarlyDepth, true);
+    }
     const std::uint64_t alive = count == 1 && width == Lanes ? runner.Run(true)
                                                              : runner.RunLanes(lanes, true);
     int colorComponents = 0, depthComponents = 0;
@@ -438,10 +459,11 @@ void Rasterizer::ShadeBlocks(Batch& batch, ShaderRunner& runner, DWORD& passed) 
         live[b] = unsigned(alive >> (b * Lanes)) & batch.Coverage[b];
     if (mProgram.EarlyDepth) {
         if (colorLanes) {
-            for (int first = 0, end = 0; first < count; first = end) {
-                end = RunEnd(batch, first, count);
-                mPipeline.ColorBlocks(batch.X[first], batch.Y[first], end - first, live + first,
-                                      colorLanes + first * Lanes, width, colorComponents);
+            for (int run = 0; run < runCount; ++run) {
+                const int first = runs[run];
+                mPipeline.ColorBlocks(batch.X[first], batch.Y[first], runs[run + 1] - first,
+                                      live + first, colorLanes + first * Lanes, width,
+                                      colorComponents);
             }
             return;
         }
@@ -462,7 +484,7 @@ void Rasterizer::ShadeBlocks(Batch& batch, ShaderRunner& runner, DWORD& passed) 
     if (colorLanes && mProgram.DepthOutput < 0) {
         for (int b = 0; b < count; ++b)
             if (live[b])
-                passed += DWORD(Bits(mPipeline.WriteBlock(
+                passed += DWORD(Ones(mPipeline.WriteBlock(
                     batch.X[b], batch.Y[b], live[b], batch.Z + b * Lanes,
                     batch.Primitive[b]->Front, colorLanes + b * Lanes, width, colorComponents)));
         return;
