@@ -6,7 +6,6 @@
 
 #include "D3d9/DeviceState.h"
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -104,10 +103,10 @@ private:
     __attribute__((always_inline)) static void PrefetchPixels(const BYTE* row, int x0, int x1,
                                                               UINT bytes)
     {
-        const BYTE* last = row + std::size_t(x1) * bytes + bytes - 1;
-        for (const BYTE* p = row + std::size_t(x0) * bytes; p < last; p += 64)
-            __builtin_prefetch(p);
-        __builtin_prefetch(last);
+        const std::size_t last = std::size_t(x1) * bytes + bytes - 1;
+        for (std::size_t at = std::size_t(x0) * bytes; at < last; at += 64)
+            __builtin_prefetch(row + at);
+        __builtin_prefetch(row + last);
     }
     // The common case's colour steps for the pixels of a block in the mask.
     void ColorSimpleBlock(int x, int y, unsigned mask, const float* color, int stride,
