@@ -308,9 +308,11 @@ TEST_F(PixelPipelineTest, DepthOnlyClearKeepsTheStencil)
 // A 2 x 2 block in the common state (depth test and write or not, no blending, every channel)
 // is tested and written four pixels at once where it lies wholly inside the target; it must
 // leave the same depths and colours, and answer the same pixels, as writing its covered pixels
-// one at a time, and so must its depth steps followed by its colour steps. Every depth function, stored depths equal to the incoming ones, depths and
-// colours out of range and NaN, every coverage mask; an X8R8G8B8 target of even size and an
-// A8R8G8B8 one of odd size (whose last column and row are partial blocks).
+// one at a time, and so must its depth steps followed by its colour steps, block by block or
+// for runs of blocks side by side (tested and written several blocks at once). Every depth
+// function, stored depths equal to the incoming ones, depths and colours out of range and NaN,
+// every coverage mask; an X8R8G8B8 target of even size and an A8R8G8B8 one of odd size (whose
+// last column and row are partial blocks).
 TEST_F(PixelPipelineTest, WholeBlocksWriteWhatSinglePixelsWrite)
 {
     struct Target {
@@ -358,9 +360,11 @@ TEST_F(PixelPipelineTest, WholeBlocksWriteWhatSinglePixelsWrite)
                     int components;
                 };
                 std::vector<Block> blocks;
-                for (int y = 0; y < int(t.height); y += 2)
+                for (int y = 0; y < int(t.height); y += 2) {
+                    // One count of colour components a row, so that a row's runs share it.
+                    const int components = next() % 2 ? 4 : 3;
                     for (int x = 0; x < int(t.width); x += 2) {
-                        Block b{x, y, next() % 16, {}, {}, next() % 2 ? 4 : 3};
+                        Block b{x, y, next() % 16, {}, {}, components};
                         if (x + 1 >= int(t.width))
                             b.mask &= 0b0101;
                         if (y + 1 >= int(t.height))
@@ -381,6 +385,7 @@ TEST_F(PixelPipelineTest, WholeBlocksWriteWhatSinglePixelsWrite)
                             c = next() % 16 ? random() * 1.2f - 0.1f : std::nanf("");
                         blocks.push_back(b);
                     }
+                }
                 std::vector<unsigned> together, alone;
                 for (const Block& b : blocks)
                     together.push_back(
@@ -397,6 +402,33 @@ TEST_F(PixelPipelineTest, WholeBlocksWriteWhatSinglePixelsWrite)
                 }
                 const std::vector<BYTE> halfColours(target.Bits(), target.Bits() + targetBytes);
                 const std::vector<BYTE> halfDepths(depth.Bits(), depth.Bits() + depthBytes);
+                // The same in two halves a run of blocks side by side at a time: runs of 1 to 9
+                // blocks within a row, so groups of four blocks and the blocks left over.
+                std::copy(colours.begin(), colours.end(), target.Bits());
+                std::copy(depths.begin(), depths.end(), depth.Bits());
+                std::vector<unsigned> runs;
+                for (std::size_t first = 0, end = 0; first < blocks.size(); first = end) {
+                    end = std::min(blocks.size(), first + 1 + next() % 9);
+                    while (blocks[end - 1].y != blocks[first].y)
+                        --end;
+                    const int n = int(end - first);
+                    std::vector<float> z(4 * std::size_t(n)), color(16 * std::size_t(n));
+                    for (int i = 0; i < n; ++i) {
+                        const Block& b = blocks[first + std::size_t(i)];
+                        runs.push_back(b.mask);
+                        for (int lane = 0; lane < 4; ++lane) {
+                            z[std::size_t(4 * i + lane)] = b.z[lane];
+                            for (int k = 0; k < 4; ++k)
+                                color[std::size_t(4 * n * k + 4 * i + lane)] = b.color[4 * k + lane];
+                        }
+                    }
+                    unsigned* masks = runs.data() + first;
+                    const Block& b = blocks[first];
+                    pipeline.TestBlocks(b.x, b.y, n, masks, z.data(), true);
+                    pipeline.ColorBlocks(b.x, b.y, n, masks, color.data(), 4 * n, b.components);
+                }
+                const std::vector<BYTE> runColours(target.Bits(), target.Bits() + targetBytes);
+                const std::vector<BYTE> runDepths(depth.Bits(), depth.Bits() + depthBytes);
                 std::copy(colours.begin(), colours.end(), target.Bits());
                 std::copy(depths.begin(), depths.end(), depth.Bits());
                 for (const Block& b : blocks) {
@@ -417,9 +449,11 @@ TEST_F(PixelPipelineTest, WholeBlocksWriteWhatSinglePixelsWrite)
                                          std::to_string(func) + (write ? ", depth write" : "");
                 EXPECT_EQ(alone, together) << what;
                 EXPECT_EQ(alone, halves) << what;
+                EXPECT_EQ(alone, runs) << what;
                 EXPECT_TRUE(blockDepths == std::vector<BYTE>(depth.Bits(), depth.Bits() + depthBytes))
                     << what;
                 EXPECT_TRUE(halfDepths == blockDepths) << what;
+                EXPECT_TRUE(runDepths == blockDepths) << what;
                 // Rows compared up to the width: the rest of a row is padding.
                 for (UINT y = 0; y < t.height; ++y) {
                     ASSERT_EQ(0, std::memcmp(blockColours.data() + y * target.Pitch(),
@@ -428,6 +462,9 @@ TEST_F(PixelPipelineTest, WholeBlocksWriteWhatSinglePixelsWrite)
                     ASSERT_EQ(0, std::memcmp(halfColours.data() + y * target.Pitch(),
                                              target.Bits() + y * target.Pitch(), 4 * t.width))
                         << what << ", row " << y << " in two halves";
+                    ASSERT_EQ(0, std::memcmp(runColours.data() + y * target.Pitch(),
+                                             target.Bits() + y * target.Pitch(), 4 * t.width))
+                        << what << ", row " << y << " in runs";
                 }
             }
         }

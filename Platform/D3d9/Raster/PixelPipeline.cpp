@@ -429,7 +429,178 @@ void PixelPipeline::ColorSimpleBlock(int x, int y, unsigned mask, const float* c
     _mm_storel_epi64(reinterpret_cast<__m128i*>(row0), pixels);
     _mm_storel_epi64(reinterpret_cast<__m128i*>(row1), _mm_unpackhi_epi64(pixels, pixels));
 }
+namespace {
+
+// Four blocks side by side as the lanes of one vector, lane 4 * b + (dx + 2 * dy) for pixel
+// (dx, dy) of block b, and the two pixel rows of their eight columns.
+using Lanes16 = std::int32_t __attribute__((vector_size(16 * sizeof(std::int32_t))));
+using Words16 = std::uint32_t __attribute__((vector_size(16 * sizeof(std::uint32_t))));
+using Words8 = std::uint32_t __attribute__((vector_size(8 * sizeof(std::uint32_t))));
+using Floats16 = float __attribute__((vector_size(16 * sizeof(float))));
+using Doubles16 = double __attribute__((vector_size(16 * sizeof(double))));
+
+// The lanes of four blocks from the 8-pixel rows holding them, and back. (Vectors pass by
+// reference: these are inlined into the wide kernels, whatever the baseline's vector size.)
+inline void BlockLanes(const BYTE* row0, const BYTE* row1, Words16& lanes)
+{
+    Words8 top, bottom;
+    std::memcpy(&top, row0, sizeof(top));
+    std::memcpy(&bottom, row1, sizeof(bottom));
+    lanes = __builtin_shufflevector(top, bottom, 0, 1, 8, 9, 2, 3, 10, 11, 4, 5, 12, 13, 6, 7,
+                                    14, 15);
+}
+
+inline void StoreRows(BYTE* row0, BYTE* row1, const Words16& lanes)
+{
+    const Words8 top = __builtin_shufflevector(lanes, lanes, 0, 1, 4, 5, 8, 9, 12, 13);
+    const Words8 bottom = __builtin_shufflevector(lanes, lanes, 2, 3, 6, 7, 10, 11, 14, 15);
+    std::memcpy(row0, &top, sizeof(top));
+    std::memcpy(row1, &bottom, sizeof(bottom));
+}
+
+// Lane l's bit: 1 << l.
+constexpr Lanes16 LaneBits = {1 << 0,  1 << 1,  1 << 2,  1 << 3,  1 << 4,  1 << 5,
+                              1 << 6,  1 << 7,  1 << 8,  1 << 9,  1 << 10, 1 << 11,
+                              1 << 12, 1 << 13, 1 << 14, 1 << 15};
+
+// The bits of the lanes set (all ones, or any bit of 1 << l) in lanes.
+inline unsigned LaneMask(const Lanes16& lanes)
+{
+    using Lanes8 = std::int32_t __attribute__((vector_size(8 * sizeof(std::int32_t))));
+    using Lanes4 = std::int32_t __attribute__((vector_size(4 * sizeof(std::int32_t))));
+    const Lanes16 bits = lanes & LaneBits;
+    const Lanes8 half = __builtin_shufflevector(bits, bits, 0, 1, 2, 3, 4, 5, 6, 7) |
+                        __builtin_shufflevector(bits, bits, 8, 9, 10, 11, 12, 13, 14, 15);
+    const Lanes4 quarter = __builtin_shufflevector(half, half, 0, 1, 2, 3) |
+                           __builtin_shufflevector(half, half, 4, 5, 6, 7);
+    return unsigned(quarter[0] | quarter[1] | quarter[2] | quarter[3]);
+}
+
+// The four blocks' masks side by side (block b's at bit 4 * b), and back.
+inline unsigned JoinMasks(const unsigned* masks)
+{
+    return masks[0] | (masks[1] << 4) | (masks[2] << 8) | (masks[3] << 12);
+}
+
+inline void SplitMasks(unsigned joined, unsigned* masks)
+{
+    for (int b = 0; b < 4; ++b)
+        masks[b] = (joined >> (4 * b)) & 0xF;
+}
+
+// The lanes of a joined mask: all ones where it holds the pixel.
+inline void Covered(unsigned joined, Lanes16& covered)
+{
+    covered = ((Lanes16{} + int(joined)) & LaneBits) != 0;
+}
+
+} // namespace
+
+VL_WIDE_KERNEL
+int PixelPipeline::DepthWholeBlocks(int x, int y, int count, unsigned* masks,
+                                    const float* z) const
+{
+    // DepthWholeBlock for sixteen pixels at once: two rows of eight pixels, each row one
+    // 32-byte load and store.
+    const Lanes16 onLess = Lanes16{} + mOnLess, onEqual = Lanes16{} + mOnEqual,
+                  onGreater = Lanes16{} + mOnGreater;
+    const Floats16 zero = {}, one = zero + 1.0f;
+    int done = 0;
+    for (; done + 4 <= count; done += 4) {
+        Floats16 depth;
+        std::memcpy(&depth, z + 4 * done, sizeof(depth));
+        if (LaneMask(depth != depth))
+            break; // NaN: block by block
+        // Quantise as DepthWholeBlock does: clamped, scaled in double precision, rounded.
+        const Floats16 clamped = depth < zero ? zero : depth > one ? one : depth;
+        const Doubles16 scaled = __builtin_convertvector(clamped, Doubles16) * 16777215.0 + 0.5;
+        const Lanes16 incoming = __builtin_convertvector(scaled, Lanes16);
+        BYTE* row0 = mDepth + std::size_t(y) * mDepthPitch + std::size_t(x + 2 * done) * 4;
+        BYTE* row1 = row0 + mDepthPitch;
+        Words16 stored;
+        BlockLanes(row0, row1, stored);
+        const Lanes16 reference = Lanes16(stored >> 8);
+        const unsigned joined = JoinMasks(masks + done);
+        Lanes16 covered;
+        Covered(joined, covered);
+        const Lanes16 pass =
+            covered &
+            (((incoming < reference) & onLess) | ((incoming > reference) & onGreater) |
+             ((incoming == reference) & onEqual));
+        const unsigned passed = LaneMask(pass);
+        SplitMasks(passed, masks + done);
+        if (mDepthWrite && passed) {
+            const Words16 written = (stored & 0xFFu) | (Words16(incoming) << 8);
+            StoreRows(row0, row1, pass ? written : stored);
+        }
+    }
+    return done;
+}
+
+VL_WIDE_KERNEL
+int PixelPipeline::ColorSimpleBlocks(int x, int y, int count, const unsigned* masks,
+                                     const float* color, int stride, int components) const
+{
+    // PackUnorm8 and ColorSimpleBlock for sixteen pixels at once.
+    const Floats16 zero = {}, one = zero + 1.0f;
+    const bool keepAlpha = mFormat == D3DFMT_A8R8G8B8;
+    int done = 0;
+    for (; done + 4 <= count; done += 4) {
+        Words16 channel[4];
+        for (int k = 0; k < 4; ++k) {
+            Floats16 v = zero + Defaults[k];
+            if (k < components)
+                std::memcpy(&v, color + std::ptrdiff_t(k) * stride + 4 * done, sizeof(v));
+            // NaN reads 0 (it is not above 0), then clamped and rounded.
+            v = v > zero ? v : zero;
+            v = v < one ? v : one;
+            channel[k] = Words16(__builtin_convertvector(v * 255.0f + 0.5f, Lanes16));
+        }
+        if (!keepAlpha)
+            channel[3] = Words16{} + 255u;
+        Words16 pixels = channel[2] | (channel[1] << 8) | (channel[0] << 16) | (channel[3] << 24);
+        BYTE* row0 = mTarget + std::size_t(y) * mPitch + std::size_t(x + 2 * done) * 4;
+        BYTE* row1 = row0 + mPitch;
+        const unsigned joined = JoinMasks(masks + done);
+        if (joined != 0xFFFF) {
+            Lanes16 covered;
+            Covered(joined, covered);
+            Words16 old;
+            BlockLanes(row0, row1, old);
+            pixels = covered ? pixels : old;
+        }
+        StoreRows(row0, row1, pixels);
+    }
+    return done;
+}
 #endif
+
+void PixelPipeline::TestBlocks(int x, int y, int count, unsigned* masks, const float* z,
+                               bool front) const
+{
+    int done = 0;
+#if defined(__SSE2__)
+    if (mSimple && mDepth && y + 2 <= mHeight)
+        done = DepthWholeBlocks(x, y, std::min(count, std::max(0, (mWidth - x) / 2)), masks, z);
+#endif
+    for (; done < count; ++done)
+        masks[done] = TestBlock(x + 2 * done, y, masks[done], z + 4 * done, front);
+}
+
+void PixelPipeline::ColorBlocks(int x, int y, int count, const unsigned* masks,
+                                const float* color, int stride, int components) const
+{
+    int done = 0;
+#if defined(__SSE2__)
+    if (mSimple && y + 2 <= mHeight)
+        done = ColorSimpleBlocks(x, y, std::min(count, std::max(0, (mWidth - x) / 2)), masks,
+                                 color, stride, components);
+#endif
+    for (; done < count; ++done)
+        if (masks[done])
+            ColorBlock(x + 2 * done, y, masks[done], color + 4 * done, stride, components);
+}
+
 
 unsigned PixelPipeline::DepthStencilLanes(int x, int y, unsigned mask, const float z[4],
                                           bool front) const

@@ -40,6 +40,13 @@ public:
     unsigned TestBlock(int x, int y, unsigned mask, const float z[4], bool front) const;
     void ColorBlock(int x, int y, unsigned mask, const float* color, int stride,
                     int components) const;
+    // TestBlock and ColorBlock for count blocks side by side, block i's top-left pixel at
+    // (x + 2 * i, y): its mask at masks[i] (TestBlocks replaces it with the pixels that
+    // passed), its depths at z + 4 * i and its colours at color + 4 * i, strided as for one
+    // block. The same results as block after block, several blocks at a time in wide vectors.
+    void TestBlocks(int x, int y, int count, unsigned* masks, const float* z, bool front) const;
+    void ColorBlocks(int x, int y, int count, const unsigned* masks, const float* color,
+                     int stride, int components) const;
 
     // True when a draw's pixels pass only if nearer than what is stored: depth test LESS or
     // LESSEQUAL on a 24-bit depth format, no stencil. Then a primitive no nearer than the
@@ -53,15 +60,18 @@ public:
     // than farthest (with RejectsByFarthest).
     bool Hidden(float nearest, std::uint32_t farthest) const;
 
-    // Asks the processor to bring in the depth and colour of the 2 x 2 block at (x, y) (inside
-    // the target) ahead of WriteBlock, while the pixel program runs.
-    void Prefetch(int x, int y) const
+    // Asks the processor to bring in the stored depths (depth) and colours (color) of the
+    // pixels [x0, x1] of rows y and y + 1 (inside the target where they exist), ahead of their
+    // tests and writes. (Inlined always: the compiler takes a call that only prefetches for one
+    // without effects and drops it.)
+    __attribute__((always_inline)) void Prefetch(int x0, int x1, int y, bool depth,
+                                                 bool color) const
     {
         for (int row = y; row < y + 2 && row < mHeight; ++row) {
-            if (mDepth)
-                __builtin_prefetch(
-                    mDepth + std::size_t(row) * mDepthPitch + std::size_t(x) * mDepthBytes, 1);
-            __builtin_prefetch(mTarget + std::size_t(row) * mPitch + std::size_t(x) * mBytes, 1);
+            if (depth && mDepth)
+                PrefetchPixels(mDepth + std::size_t(row) * mDepthPitch, x0, x1, mDepthBytes);
+            if (color && mTarget)
+                PrefetchPixels(mTarget + std::size_t(row) * mPitch, x0, x1, mBytes);
         }
     }
 
@@ -82,6 +92,22 @@ private:
     // tested and written together), and for one at its edge.
     unsigned DepthWholeBlock(int x, int y, unsigned mask, const float z[4]) const;
     unsigned DepthPartBlock(int x, int y, unsigned mask, const float z[4]) const;
+    // DepthWholeBlock for count blocks side by side wholly inside the target, four at a time;
+    // answers how many it did (a multiple of four, fewer where depths are not numbers).
+    int DepthWholeBlocks(int x, int y, int count, unsigned* masks, const float* z) const;
+    // ColorSimpleBlock for count blocks side by side wholly inside the target, four at a time;
+    // answers how many it did.
+    int ColorSimpleBlocks(int x, int y, int count, const unsigned* masks, const float* color,
+                          int stride, int components) const;
+    // Prefetches the cache lines of pixels [x0, x1] of a row.
+    __attribute__((always_inline)) static void PrefetchPixels(const BYTE* row, int x0, int x1,
+                                                              UINT bytes)
+    {
+        const std::size_t last = std::size_t(x1) * bytes + bytes - 1;
+        for (std::size_t at = std::size_t(x0) * bytes; at < last; at += 64)
+            __builtin_prefetch(row + at);
+        __builtin_prefetch(row + last);
+    }
     // The common case's colour steps for the pixels of a block in the mask.
     void ColorSimpleBlock(int x, int y, unsigned mask, const float* color, int stride,
                           int components) const;

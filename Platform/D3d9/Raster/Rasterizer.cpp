@@ -10,8 +10,6 @@
 namespace D3d9::Raster {
 namespace {
 
-constexpr int Lanes = ShaderRunner::Lanes;
-
 int LaneX(int lane) { return lane & 1; }
 int LaneY(int lane) { return lane >> 1; }
 
@@ -44,10 +42,35 @@ void Mix(const float* w0, const float* w1, const float* w2, float a, float b, fl
     }
 }
 
-// Pixels set in a block's lane mask.
-int Bits(unsigned mask) { return int((mask & 1) + ((mask >> 1) & 1) + ((mask >> 2) & 1) + (mask >> 3)); }
+// Bits set in a word (pixels in lane masks).
+int Ones(std::uint64_t word)
+{
+    word -= (word >> 1) & 0x5555555555555555u;
+    word = (word & 0x3333333333333333u) + ((word >> 2) & 0x3333333333333333u);
+    word = (word + (word >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
+    return int((word * 0x0101010101010101u) >> 56);
+}
+
+// The vertices a primitive's pixels mix: three, two or one.
+int VertexCount(const ScreenPrimitive& p)
+{
+    return p.Type == ScreenPrimitive::Kind::Triangle ? 3
+           : p.Type == ScreenPrimitive::Kind::Line   ? 2
+                                                     : 1;
+}
 
 } // namespace
+
+void Rasterizer::Batch::Move(int from, int to)
+{
+    X[to] = X[from];
+    Y[to] = Y[from];
+    Coverage[to] = Coverage[from];
+    Primitive[to] = Primitive[from];
+    for (auto& weights : Weights)
+        std::memcpy(weights + to * Lanes, weights + from * Lanes, Lanes * sizeof(float));
+    std::memcpy(Z + to * Lanes, Z + from * Lanes, Lanes * sizeof(float));
+}
 
 Rasterizer::Rasterizer(const Setup& setup, const PixelPipeline& pipeline,
                        const PixelProgram& program, std::vector<std::array<float, 4>> planes)
@@ -116,12 +139,12 @@ void Rasterizer::Primitive(const ScreenPrimitive& p, int x0, int y0, int x1, int
         break;
     case ScreenPrimitive::Kind::Line:
         Flush(batch, runner, passed);
-        Line(p, x0, y0, x1, y1, runner, passed);
+        Line(p, x0, y0, x1, y1, runner, passed, batch);
         depth.Known = false;
         break;
     case ScreenPrimitive::Kind::Point:
         Flush(batch, runner, passed);
-        Point(p, x0, y0, x1, y1, runner, passed);
+        Point(p, x0, y0, x1, y1, runner, passed, batch);
         depth.Known = false;
         break;
     }
@@ -130,7 +153,7 @@ void Rasterizer::Primitive(const ScreenPrimitive& p, int x0, int y0, int x1, int
 void Rasterizer::Flush(Batch& batch, ShaderRunner& runner, DWORD& passed) const
 {
     if (batch.Count)
-        ShadeBlocks(batch.Blocks, batch.Count, runner, passed);
+        ShadeBlocks(batch, runner, passed);
     batch.Count = 0;
 }
 
@@ -158,6 +181,9 @@ void Rasterizer::Triangle(const ScreenPrimitive& t, int x0, int y0, int x1, int 
     }
     const int startX = minX & ~1;
     for (int by = minY & ~1; by <= maxY; by += 2) {
+        // The next block row's stored depths, for when its blocks are tested.
+        if (by + 2 <= maxY)
+            mPipeline.Prefetch(startX, maxX, by + 2, true, false);
         // Edge values of the block's lanes (lane = dx + 2 * dy) at the row's first block.
         std::int64_t first[3];
         for (int i = 0; i < 3; ++i) {
@@ -188,16 +214,11 @@ void Rasterizer::Triangle(const ScreenPrimitive& t, int x0, int y0, int x1, int 
             const Longs bits = inside & laneBits;
             const unsigned coverage = unsigned(bits[0] | bits[1] | bits[2] | bits[3]);
             if (coverage) {
-                Block& block = batch.Blocks[batch.Count];
-                block.VertexCount = 3;
-                block.Front = t.Front;
-                // One by one: a call to copy them would spill every vector register.
-                block.Vertices[0] = t.V[0];
-                block.Vertices[1] = t.V[1];
-                block.Vertices[2] = t.V[2];
-                block.X = bx;
-                block.Y = by;
-                block.Coverage = coverage;
+                const int b = batch.Count;
+                batch.X[b] = bx;
+                batch.Y[b] = by;
+                batch.Coverage[b] = coverage;
+                batch.Primitive[b] = &t;
                 // The weight of a vertex is the edge function of the opposite edge; then the
                 // perspective-correct weights and the depth, four lanes at once.
                 const Doubles d0 = __builtin_convertvector(e0, Doubles);
@@ -210,17 +231,15 @@ void Rasterizer::Triangle(const ScreenPrimitive& t, int x0, int y0, int x1, int 
                 const Doubles sum = ((0.0 + q0) + q1) + q2;
                 const Doubles zero = {};
                 const Doubles scale = sum != zero ? 1.0 / sum : zero;
-                // Each weight row stored on its own: a copy of the three through the stack
-                // would read back wider than it was written and stall.
                 const Floats4 weight0 = __builtin_convertvector(q0 * scale, Floats4);
                 const Floats4 weight1 = __builtin_convertvector(q1 * scale, Floats4);
                 const Floats4 weight2 = __builtin_convertvector(q2 * scale, Floats4);
-                std::memcpy(block.Weights[0], &weight0, sizeof(weight0));
-                std::memcpy(block.Weights[1], &weight1, sizeof(weight1));
-                std::memcpy(block.Weights[2], &weight2, sizeof(weight2));
+                std::memcpy(batch.Weights[0] + b * Lanes, &weight0, sizeof(weight0));
+                std::memcpy(batch.Weights[1] + b * Lanes, &weight1, sizeof(weight1));
+                std::memcpy(batch.Weights[2] + b * Lanes, &weight2, sizeof(weight2));
                 const Floats4 depth =
                     __builtin_convertvector(w0 * z[0] + w1 * z[1] + w2 * z[2], Floats4);
-                std::memcpy(block.Z, &depth, sizeof(depth));
+                std::memcpy(batch.Z + b * Lanes, &depth, sizeof(depth));
                 if (++batch.Count == batch.Capacity)
                     Flush(batch, runner, passed);
             } else if (Beyond(e0, limit0[0], stepX[0]) || Beyond(e1, limit1[0], stepX[1]) ||
@@ -235,7 +254,7 @@ void Rasterizer::Triangle(const ScreenPrimitive& t, int x0, int y0, int x1, int 
 }
 
 void Rasterizer::Line(const ScreenPrimitive& l, int x0, int y0, int x1, int y1,
-                      ShaderRunner& runner, DWORD& passed) const
+                      ShaderRunner& runner, DWORD& passed, Batch& batch) const
 {
     const auto& vertices = mSetup.Vertices();
     const ScreenVertex& a = vertices[size_t(l.V[0])];
@@ -247,12 +266,6 @@ void Rasterizer::Line(const ScreenPrimitive& l, int x0, int y0, int x1, int y1,
     const float from = xMajor ? std::min(a.X, b.X) : std::min(a.Y, b.Y);
     const float to = xMajor ? std::max(a.X, b.X) : std::max(a.Y, b.Y);
     const int first = int(std::lround(from)), last = int(std::lround(to));
-    Block block;
-    block.VertexCount = 2;
-    block.Front = l.Front;
-    block.Vertices[0] = l.V[0];
-    block.Vertices[1] = l.V[1];
-    block.Vertices[2] = l.V[1];
     for (int major = first; major <= last; ++major) {
         float t;
         if (xMajor)
@@ -265,39 +278,32 @@ void Rasterizer::Line(const ScreenPrimitive& l, int x0, int y0, int x1, int y1,
         if (px < x0 || px >= x1 || py < y0 || py >= y1 || px < l.MinX || px > l.MaxX ||
             py < l.MinY || py > l.MaxY)
             continue;
-        block.X = px & ~1;
-        block.Y = py & ~1;
-        block.Coverage = 1u << ((px & 1) + 2 * (py & 1));
+        batch.X[0] = px & ~1;
+        batch.Y[0] = py & ~1;
+        batch.Coverage[0] = 1u << ((px & 1) + 2 * (py & 1));
+        batch.Primitive[0] = &l;
         for (int lane = 0; lane < Lanes; ++lane) {
-            const float lx = float(block.X + LaneX(lane)), ly = float(block.Y + LaneY(lane));
+            const float lx = float(batch.X[0] + LaneX(lane)), ly = float(batch.Y[0] + LaneY(lane));
             const float s =
                 length2 > 0.0f ? ((lx - a.X) * dx + (ly - a.Y) * dy) / length2 : 0.0f;
             const float q0 = (1.0f - s) * a.InvW, q1 = s * b.InvW, sum = q0 + q1;
-            block.Weights[0][lane] = sum != 0.0f ? q0 / sum : 1.0f;
-            block.Weights[1][lane] = sum != 0.0f ? q1 / sum : 0.0f;
-            block.Weights[2][lane] = 0.0f;
+            batch.Weights[0][lane] = sum != 0.0f ? q0 / sum : 1.0f;
+            batch.Weights[1][lane] = sum != 0.0f ? q1 / sum : 0.0f;
+            batch.Weights[2][lane] = 0.0f;
             const float st = std::clamp(s, 0.0f, 1.0f);
-            block.Z[lane] = a.Z + (b.Z - a.Z) * st;
+            batch.Z[lane] = a.Z + (b.Z - a.Z) * st;
         }
-        Shade(block, runner, passed);
+        batch.Count = 1;
+        Flush(batch, runner, passed);
     }
 }
 
 void Rasterizer::Point(const ScreenPrimitive& p, int x0, int y0, int x1, int y1,
-                       ShaderRunner& runner, DWORD& passed) const
+                       ShaderRunner& runner, DWORD& passed, Batch& batch) const
 {
     const ScreenVertex& v = mSetup.Vertices()[size_t(p.V[0])];
     const int minX = std::max(p.MinX, x0), maxX = std::min(p.MaxX, x1 - 1);
     const int minY = std::max(p.MinY, y0), maxY = std::min(p.MaxY, y1 - 1);
-    Block block;
-    block.VertexCount = 1;
-    block.Front = p.Front;
-    block.Vertices[0] = block.Vertices[1] = block.Vertices[2] = p.V[0];
-    for (int lane = 0; lane < Lanes; ++lane) {
-        block.Weights[0][lane] = 1.0f;
-        block.Weights[1][lane] = block.Weights[2][lane] = 0.0f;
-        block.Z[lane] = v.Z;
-    }
     for (int by = minY & ~1; by <= maxY; by += 2) {
         for (int bx = minX & ~1; bx <= maxX; bx += 2) {
             unsigned coverage = 0;
@@ -308,106 +314,120 @@ void Rasterizer::Point(const ScreenPrimitive& p, int x0, int y0, int x1, int y1,
             }
             if (!coverage)
                 continue;
-            block.X = bx;
-            block.Y = by;
-            block.Coverage = coverage;
-            Shade(block, runner, passed);
+            batch.X[0] = bx;
+            batch.Y[0] = by;
+            batch.Coverage[0] = coverage;
+            batch.Primitive[0] = &p;
+            // Set again for every block: shading may compact the batch's rows.
+            for (int lane = 0; lane < Lanes; ++lane) {
+                batch.Weights[0][lane] = 1.0f;
+                batch.Weights[1][lane] = batch.Weights[2][lane] = 0.0f;
+                batch.Z[lane] = v.Z;
+            }
+            batch.Count = 1;
+            Flush(batch, runner, passed);
         }
     }
 }
 
-void Rasterizer::Shade(Block& block, ShaderRunner& runner, DWORD& passed) const
+inline int Rasterizer::RunEnd(const Batch& batch, int first, int count)
 {
-    ShadeBlocks(&block, 1, runner, passed);
+    int end = first + 1;
+    while (end < count && batch.Y[end] == batch.Y[first] &&
+           batch.X[end] == batch.X[end - 1] + 2 &&
+           (batch.Primitive[end] == batch.Primitive[end - 1] ||
+            batch.Primitive[end]->Front == batch.Primitive[first]->Front))
+        ++end;
+    return end;
 }
 
-void Rasterizer::ShadeBlocks(Block* blocks, int count, ShaderRunner& runner, DWORD& passed) const
+void Rasterizer::ShadeBlocks(Batch& batch, ShaderRunner& runner, DWORD& passed) const
 {
     const auto& vertices = mSetup.Vertices();
-    auto source = [&](const Block& block, int k) {
-        return vertices[size_t(block.Vertices[k])].Clip;
+    // Vertex k of a block's primitive (the last one again past its vertex count).
+    auto source = [&](int b, int k) {
+        const ScreenPrimitive& p = *batch.Primitive[b];
+        return vertices[size_t(p.V[std::min(k, VertexCount(p) - 1)])].Clip;
     };
-    auto interpolate = [&](const Block& block, int lane, int offset, float out[4]) {
+    auto interpolate = [&](int b, int lane, int offset, float out[4]) {
+        const int vertexCount = VertexCount(*batch.Primitive[b]);
         for (int c = 0; c < 4; ++c) {
             float value = 0.0f;
-            for (int k = 0; k < block.VertexCount; ++k)
-                value += block.Weights[k][lane] * source(block, k)[offset + c];
+            for (int k = 0; k < vertexCount; ++k)
+                value += batch.Weights[k][b * Lanes + lane] * source(b, k)[offset + c];
             out[c] = value;
         }
     };
+    int count = batch.Count;
     if (!mPlanes.empty()) {
         int kept = 0;
         for (int b = 0; b < count; ++b) {
-            Block& block = blocks[b];
             for (int lane = 0; lane < Lanes; ++lane) {
-                if (!(block.Coverage & (1u << lane)))
+                if (!(batch.Coverage[b] & (1u << lane)))
                     continue;
                 float position[4];
-                interpolate(block, lane, 0, position);
+                interpolate(b, lane, 0, position);
                 for (const auto& plane : mPlanes) {
                     const float d = plane[0] * position[0] + plane[1] * position[1] +
                                     plane[2] * position[2] + plane[3] * position[3];
                     if (d < 0.0f)
-                        block.Coverage &= ~(1u << lane);
+                        batch.Coverage[b] &= ~(1u << lane);
                 }
             }
-            if (block.Coverage)
-                blocks[kept++] = block;
+            if (batch.Coverage[b] && kept++ != b)
+                batch.Move(b, kept - 1);
         }
         count = kept;
         if (!count)
             return;
     }
     if (mProgram.EarlyDepth) {
-        // Stencil and depth first, in drawing order; blocks without a pixel that passed are not
-        // shaded.
-        int kept = 0;
-        for (int b = 0; b < count; ++b) {
-            Block& block = blocks[b];
-            block.Coverage =
-                mPipeline.TestBlock(block.X, block.Y, block.Coverage, block.Z, block.Front);
-            passed += DWORD(Bits(block.Coverage));
-            if (block.Coverage && kept++ != b)
-                blocks[kept - 1] = block;
+        // Stencil and depth first, in drawing order, a run of blocks side by side at a time;
+        // blocks without a pixel that passed are not shaded.
+        for (int first = 0, end = 0; first < count; first = end) {
+            end = RunEnd(batch, first, count);
+            mPipeline.TestBlocks(batch.X[first], batch.Y[first], end - first,
+                                 batch.Coverage + first, batch.Z + first * Lanes,
+                                 batch.Primitive[first]->Front);
         }
-        count = kept;
-        if (!count)
-            return;
+        std::uint64_t passedLanes = 0;
+        bool emptyBlock = false;
+        for (int b = 0; b < count; ++b) {
+            passedLanes |= std::uint64_t(batch.Coverage[b]) << (b * Lanes);
+            emptyBlock |= batch.Coverage[b] == 0;
+        }
+        passed += DWORD(Ones(passedLanes));
+        if (emptyBlock) {
+            int kept = 0;
+            for (int b = 0; b < count; ++b)
+                if (batch.Coverage[b] && kept++ != b)
+                    batch.Move(b, kept - 1);
+            count = kept;
+            if (!count)
+                return;
+        }
     }
     const int lanes = count * Lanes;
     const int width = runner.Width();
     const std::vector<int>& offsets = mProgram.InputOffsets;
-    // The blocks' weights vertex by vertex, lane after lane, gathered for the first input.
-    alignas(64) float weights[3][MaxBatch * Lanes];
-    bool weighed = false;
     for (size_t input = 0; input < offsets.size(); ++input) {
         const int offset = offsets[input];
         if (offset < 0)
             continue;
         int components = 0;
         if (float* target = runner.InputLanes(int(input), components)) {
-            if (!weighed) {
-                for (int b = 0; b < count; ++b)
-                    for (int k = 0; k < 3; ++k)
-                        std::memcpy(weights[k] + b * Lanes, blocks[b].Weights[k],
-                                    sizeof(blocks[b].Weights[k]));
-                weighed = true;
-            }
             // Runs of blocks of one primitive (usually the whole batch) share the vertices'
             // values: each component of the run's lanes in one loop.
             for (int first = 0, end = 0; first < count; first = end) {
-                const Block& block = blocks[first];
                 for (end = first + 1; end < count; ++end)
-                    if (blocks[end].VertexCount != block.VertexCount ||
-                        blocks[end].Vertices[0] != block.Vertices[0] ||
-                        blocks[end].Vertices[1] != block.Vertices[1] ||
-                        blocks[end].Vertices[2] != block.Vertices[2])
+                    if (batch.Primitive[end] != batch.Primitive[first])
                         break;
-                const float* data[3] = {source(block, 0), source(block, 1), source(block, 2)};
+                const float* data[3] = {source(first, 0), source(first, 1), source(first, 2)};
                 const int at = first * Lanes, n = (end - first) * Lanes;
                 for (int c = 0; c < components; ++c)
-                    Mix(weights[0] + at, weights[1] + at, weights[2] + at, data[0][offset + c],
-                        data[1][offset + c], data[2][offset + c], block.VertexCount, n,
+                    Mix(batch.Weights[0] + at, batch.Weights[1] + at, batch.Weights[2] + at,
+                        data[0][offset + c], data[1][offset + c], data[2][offset + c],
+                        VertexCount(*batch.Primitive[first]), n,
                         target + std::ptrdiff_t(c) * width + at);
             }
             continue;
@@ -415,29 +435,41 @@ void Rasterizer::ShadeBlocks(Block* blocks, int count, ShaderRunner& runner, DWO
         for (int b = 0; b < count; ++b)
             for (int lane = 0; lane < Lanes; ++lane) {
                 float values[4];
-                interpolate(blocks[b], lane, offset, values);
+                interpolate(b, lane, offset, values);
                 runner.SetInput(b * Lanes + lane, int(input), values, 4);
             }
     }
-    if (mPipeline.CanDraw())
-        for (int b = 0; b < count; ++b)
-            mPipeline.Prefetch(blocks[b].X, blocks[b].Y);
+    // The runs of blocks side by side left to shade; their colours (and their depths, if not
+    // tested yet) brought in while the program runs.
+    int runs[MaxBatch + 1], runCount = 0;
+    for (int first = 0; first < count; first = runs[runCount]) {
+        runs[runCount++] = first;
+        runs[runCount] = RunEnd(batch, first, count);
+        if (mPipeline.CanDraw())
+            mPipeline.Prefetch(batch.X[first], batch.X[runs[runCount] - 1] + 1, batch.Y[first],
+                               !mProgram.EarlyDepth, true);
+    }
     const std::uint64_t alive = count == 1 && width == Lanes ? runner.Run(true)
                                                              : runner.RunLanes(lanes, true);
     int colorComponents = 0, depthComponents = 0;
     const float* colorLanes = runner.OutputLanes(mProgram.ColorOutput, colorComponents);
     const float* depthLanes = runner.OutputLanes(mProgram.DepthOutput, depthComponents);
+    unsigned live[MaxBatch];
+    for (int b = 0; b < count; ++b)
+        live[b] = unsigned(alive >> (b * Lanes)) & batch.Coverage[b];
     if (mProgram.EarlyDepth) {
-        for (int b = 0; b < count; ++b) {
-            const Block& block = blocks[b];
-            const unsigned live = unsigned(alive >> (b * Lanes)) & block.Coverage;
-            if (!live)
-                continue;
-            if (colorLanes) {
-                mPipeline.ColorBlock(block.X, block.Y, live, colorLanes + b * Lanes, width,
-                                     colorComponents);
-                continue;
+        if (colorLanes) {
+            for (int run = 0; run < runCount; ++run) {
+                const int first = runs[run];
+                mPipeline.ColorBlocks(batch.X[first], batch.Y[first], runs[run + 1] - first,
+                                      live + first, colorLanes + first * Lanes, width,
+                                      colorComponents);
             }
+            return;
+        }
+        for (int b = 0; b < count; ++b) {
+            if (!live[b])
+                continue;
             float color[4 * Lanes]; // component k of lane l at k * Lanes + l
             for (int lane = 0; lane < Lanes; ++lane) {
                 float rgba[4];
@@ -445,26 +477,21 @@ void Rasterizer::ShadeBlocks(Block* blocks, int count, ShaderRunner& runner, DWO
                 for (int k = 0; k < 4; ++k)
                     color[k * Lanes + lane] = rgba[k];
             }
-            mPipeline.ColorBlock(block.X, block.Y, live, color, Lanes, 4);
+            mPipeline.ColorBlock(batch.X[b], batch.Y[b], live[b], color, Lanes, 4);
         }
         return;
     }
     if (colorLanes && mProgram.DepthOutput < 0) {
-        for (int b = 0; b < count; ++b) {
-            const Block& block = blocks[b];
-            const unsigned live = unsigned(alive >> (b * Lanes)) & block.Coverage;
-            if (live)
-                passed += DWORD(Bits(mPipeline.WriteBlock(block.X, block.Y, live, block.Z,
-                                                         block.Front, colorLanes + b * Lanes,
-                                                         width, colorComponents)));
-        }
+        for (int b = 0; b < count; ++b)
+            if (live[b])
+                passed += DWORD(Ones(mPipeline.WriteBlock(
+                    batch.X[b], batch.Y[b], live[b], batch.Z + b * Lanes,
+                    batch.Primitive[b]->Front, colorLanes + b * Lanes, width, colorComponents)));
         return;
     }
     for (int b = 0; b < count; ++b) {
-        const Block& block = blocks[b];
-        const unsigned live = unsigned(alive >> (b * Lanes)) & block.Coverage;
         for (int lane = 0; lane < Lanes; ++lane) {
-            if (!(live & (1u << lane)))
+            if (!(live[b] & (1u << lane)))
                 continue;
             const int at = b * Lanes + lane;
             float color[4] = {0.0f, 0.0f, 0.0f, 1.0f};
@@ -474,7 +501,7 @@ void Rasterizer::ShadeBlocks(Block* blocks, int count, ShaderRunner& runner, DWO
             } else {
                 runner.GetOutput(at, mProgram.ColorOutput, color);
             }
-            float z = block.Z[lane];
+            float z = batch.Z[at];
             if (mProgram.DepthOutput >= 0) {
                 if (depthLanes && depthComponents > 0) {
                     z = depthLanes[at];
@@ -484,8 +511,8 @@ void Rasterizer::ShadeBlocks(Block* blocks, int count, ShaderRunner& runner, DWO
                     z = depth[0];
                 }
             }
-            if (mPipeline.Write(block.X + LaneX(lane), block.Y + LaneY(lane), z, block.Front,
-                                color))
+            if (mPipeline.Write(batch.X[b] + LaneX(lane), batch.Y[b] + LaneY(lane), z,
+                                batch.Primitive[b]->Front, color))
                 ++passed;
         }
     }

@@ -41,16 +41,7 @@ public:
                    const ScreenPrimitive* const* primitives = nullptr, int count = 0) const;
 
 private:
-    struct Block {
-        int X, Y;            // top-left pixel, even
-        unsigned Coverage;   // lanes to write
-        int Vertices[3];     // screen vertices (a line uses two, a point one)
-        int VertexCount;
-        float Weights[3][4]; // perspective-correct weight of each vertex, lane by lane
-        float Z[4];
-        bool Front;
-    };
-
+    static constexpr int Lanes = ShaderRunner::Lanes;
     static constexpr int MaxBatch = 16; // blocks shaded in one program run, at most
 
     // The farthest depth stored in the tile, found when first needed. Within a draw that
@@ -61,13 +52,22 @@ private:
         std::uint32_t Farthest = 0;
     };
 
-    // Blocks waiting for one run of the program, in drawing order; they may come from several
-    // primitives (a program's results depend on its pixel alone, and the pixels are written in
-    // the same order as without waiting).
+    // 2 x 2 pixel blocks waiting for one run of the program, in drawing order; they may come
+    // from several primitives (a program's results depend on its pixel alone, and the pixels
+    // are written in the same order as without waiting). Block b's lanes are [4 * b, 4 * b + 4)
+    // of the per-lane rows, lane = dx + 2 * dy.
     struct Batch {
-        Block Blocks[MaxBatch];
+        // The perspective-correct weight of each of the primitive's vertices, and the depth.
+        alignas(64) float Weights[3][MaxBatch * Lanes];
+        alignas(64) float Z[MaxBatch * Lanes];
+        int X[MaxBatch], Y[MaxBatch]; // top-left pixel, even
+        unsigned Coverage[MaxBatch];  // lanes to write
+        const ScreenPrimitive* Primitive[MaxBatch];
         int Count = 0;
         int Capacity = 1;
+
+        // Block from takes the place of block to (to < from).
+        void Move(int from, int to);
     };
 
     void Primitive(const ScreenPrimitive& p, int x0, int y0, int x1, int y1,
@@ -78,14 +78,16 @@ private:
     void Triangle(const ScreenPrimitive& t, int x0, int y0, int x1, int y1, ShaderRunner& runner,
                   DWORD& passed, Batch& batch) const;
     void Flush(Batch& batch, ShaderRunner& runner, DWORD& passed) const;
+    // Lines and points shade their blocks one at a time, through the (empty) batch.
     void Line(const ScreenPrimitive& l, int x0, int y0, int x1, int y1, ShaderRunner& runner,
-              DWORD& passed) const;
+              DWORD& passed, Batch& batch) const;
     void Point(const ScreenPrimitive& p, int x0, int y0, int x1, int y1, ShaderRunner& runner,
-               DWORD& passed) const;
-    void Shade(Block& block, ShaderRunner& runner, DWORD& passed) const;
-    // Shades blocks in one run of the program (count * 4 lanes within the runner's width), then
-    // writes their pixels in order.
-    void ShadeBlocks(Block* blocks, int count, ShaderRunner& runner, DWORD& passed) const;
+               DWORD& passed, Batch& batch) const;
+    // The end of the run of blocks side by side in a row (of one face) from block first.
+    static int RunEnd(const Batch& batch, int first, int count);
+    // Shades the batch's blocks in one run of the program (4 lanes a block within the runner's
+    // width), then writes their pixels in order.
+    void ShadeBlocks(Batch& batch, ShaderRunner& runner, DWORD& passed) const;
 
     const Setup& mSetup;
     const PixelPipeline& mPipeline;
