@@ -133,13 +133,17 @@ void Device::FillRect(Surface& surface, const RECT& area, DWORD flags, D3DCOLOR 
         std::memcpy(&bits, scratch, 4);
         const std::size_t pixels = static_cast<std::size_t>(rect.right - rect.left);
         ForRowBands(rect.top, rect.bottom, [&](LONG from, LONG to) {
+            // The depth bits and the row length as values of the loop's own: read through the
+            // captures, every store to the row could change them, and each pixel would wait on
+            // the one before.
+            const DWORD newBits = bits;
+            const std::size_t count = pixels;
             for (LONG y = from; y < to; ++y) {
-                // The row's start once: the loop over it then runs on vectors.
                 BYTE* const row = at(rect.left, y);
-                for (std::size_t x = 0; x < pixels; ++x) {
+                for (std::size_t x = 0; x < count; ++x) {
                     DWORD value;
                     std::memcpy(&value, row + 4 * x, 4);
-                    value = (value & 0xFF) | bits;
+                    value = (value & 0xFF) | newBits;
                     std::memcpy(row + 4 * x, &value, 4);
                 }
             }
