@@ -402,6 +402,7 @@ TEST_F(SamplerTest, ManyBlocksAtOnceFilterAsTheGeneralPathDoes)
             coords[Stride + 4 * block + lane] = v0 + dv * float(lane >> 1);
         }
     }
+    coords[4 * 11 + 1] = INFINITY; // an infinite footprint
     for (const FormatPair& pair : pairs) {
         Win32::ComPtr<IDirect3DTexture9> fast, general;
         ASSERT_EQ(D3D_OK, device->CreateTexture(32, 16, 0, 0, pair.fast, D3DPOOL_MANAGED,
@@ -436,7 +437,14 @@ TEST_F(SamplerTest, ManyBlocksAtOnceFilterAsTheGeneralPathDoes)
         }
         for (DWORD mip : {D3DTEXF_NONE, D3DTEXF_POINT, D3DTEXF_LINEAR}) {
             for (DWORD min : {D3DTEXF_POINT, D3DTEXF_LINEAR}) {
-                for (int count : {2, 1, -1}) { // -1: two coordinates, most detailed level 2
+                // Count -1: two coordinates, most detailed level 2; block false: lookups at
+                // level of detail -1.
+                struct Lookup {
+                    int count;
+                    bool block;
+                };
+                for (const auto [count, block] : {Lookup{2, true}, Lookup{1, true},
+                                                  Lookup{-1, true}, Lookup{2, false}}) {
                     float results[2][4 * Stride];
                     int i = 0;
                     for (IDirect3DTexture9* texture : {fast.Get(), general.Get()}) {
@@ -450,13 +458,13 @@ TEST_F(SamplerTest, ManyBlocksAtOnceFilterAsTheGeneralPathDoes)
                         D3d9::Raster::Sampler sampler(Device().State(), 0);
                         std::fill(results[i], results[i] + 4 * Stride, 0.0f);
                         sampler.FetchLanes(0, D3d9::TextureKind::Tex2D, coords, std::abs(count),
-                                           Lanes, Stride, true, results[i]);
+                                           Lanes, Stride, block, results[i]);
                         // The results written over the coordinates, as a program writing its
                         // lookup to the register holding the coordinates does: the same.
                         float inPlace[4 * Stride] = {};
                         std::copy(coords, coords + 2 * Stride, inPlace);
                         sampler.FetchLanes(0, D3d9::TextureKind::Tex2D, inPlace, std::abs(count),
-                                           Lanes, Stride, true, inPlace);
+                                           Lanes, Stride, block, inPlace);
                         for (int k = 0; k < 4; ++k)
                             ASSERT_EQ(0, std::memcmp(results[i] + k * Stride, inPlace + k * Stride,
                                                      sizeof(float) * Lanes))
@@ -469,8 +477,8 @@ TEST_F(SamplerTest, ManyBlocksAtOnceFilterAsTheGeneralPathDoes)
                             const float b = results[1][k * Stride + lane];
                             ASSERT_EQ(0, std::memcmp(&a, &b, 4))
                                 << "format " << pair.fast << " mip " << mip << " min " << min
-                                << " count " << count << " channel " << k << " lane " << lane
-                                << ": " << a << " vs " << b;
+                                << " count " << count << " block " << block << " channel " << k
+                                << " lane " << lane << ": " << a << " vs " << b;
                         }
                 }
             }

@@ -15,6 +15,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#include <immintrin.h>
+#endif
 
 namespace D3d9::Raster {
 namespace {
@@ -345,9 +348,7 @@ void Sampler::FetchLanes(int unit, TextureKind kind, const float* coords, int co
     // and level choice, then each run of neighbouring blocks on the same levels filtered at
     // once. The results may be written over the coordinates: every step reads a lane's
     // coordinates before it writes the lane's results.
-    constexpr int MaxBlocks = TexelRun::MaxLanes / 4;
-    const Level& top = stage->Faces[0][0];
-    float lastRho = -1.0f, lastLog = 0.0f;
+    static_assert(4 * MaxBlocks == TexelRun::MaxLanes, "a batch of blocks is one run of lanes");
     float half[TexelRun::MaxLanes]; // v of one-coordinate lookups
     if (count <= 1)
         std::fill(half, half + TexelRun::MaxLanes, 0.5f);
@@ -359,22 +360,8 @@ void Sampler::FetchLanes(int unit, TextureKind kind, const float* coords, int co
         float lod[MaxBlocks];
         int lower[MaxBlocks], upper[MaxBlocks];
         bool direct[MaxBlocks];
-        float weight = 0.0f;
-        float rho[MaxBlocks];
-        if (block)
-            Footprints(top, u, v, blocks, rho);
-        for (int b = 0; b < blocks; ++b) {
-            lod[b] = block ? LevelOfDetail(*stage, rho[b], lastRho, lastLog) : -1.0f;
-            // Neighbouring blocks often share the level of detail, and so the choice.
-            if (b > 0 && lod[b] == lod[b - 1]) {
-                direct[b] = direct[b - 1];
-                lower[b] = lower[b - 1];
-                upper[b] = upper[b - 1];
-            } else {
-                direct[b] = Choose(*stage, lod[b], lower[b], upper[b], weight);
-            }
-            std::fill(t + 4 * b, t + 4 * b + 4, weight);
-        }
+        if (!PlanWide(*stage, u, v, blocks, block, lod, direct, lower, upper, t))
+            Plan(*stage, u, v, blocks, block, lod, direct, lower, upper, t);
         for (int b = 0; b < blocks;) {
             const int at = first + 4 * b;
             if (!direct[b]) {
@@ -397,6 +384,151 @@ void Sampler::FetchLanes(int unit, TextureKind kind, const float* coords, int co
         }
     }
 }
+
+void Sampler::Plan(const Stage& stage, const float* u, const float* v, int blocks, bool block,
+                   float* lod, bool* direct, int* lower, int* upper, float* t)
+{
+    float lastRho = -1.0f, lastLog = 0.0f;
+    float weight = 0.0f;
+    float rho[MaxBlocks];
+    if (block)
+        Footprints(stage.Faces[0][0], u, v, blocks, rho);
+    for (int b = 0; b < blocks; ++b) {
+        lod[b] = block ? LevelOfDetail(stage, rho[b], lastRho, lastLog) : -1.0f;
+        // Neighbouring blocks often share the level of detail, and so the choice.
+        if (b > 0 && lod[b] == lod[b - 1]) {
+            direct[b] = direct[b - 1];
+            lower[b] = lower[b - 1];
+            upper[b] = upper[b - 1];
+        } else {
+            direct[b] = Choose(stage, lod[b], lower[b], upper[b], weight);
+        }
+        std::fill(t + 4 * b, t + 4 * b + 4, weight);
+    }
+}
+
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#pragma GCC push_options
+#pragma GCC target("avx2,avx512f,avx512bw,avx512dq,avx512vl")
+namespace {
+
+// Lane j of each of the sixteen blocks in lanes[0, 64) held by four vectors of sixteen.
+inline __m512 BlockLane(const __m512 (&lanes)[4], int j)
+{
+    const __m512i index = _mm512_add_epi32(
+        _mm512_setr_epi32(0, 4, 8, 12, 16, 20, 24, 28, 0, 4, 8, 12, 16, 20, 24, 28),
+        _mm512_set1_epi32(j));
+    const __m512 low = _mm512_permutex2var_ps(lanes[0], index, lanes[1]);
+    const __m512 high = _mm512_permutex2var_ps(lanes[2], index, lanes[3]);
+    return _mm512_maskz_shuffle_f32x4(__mmask16(0xFFFF), low, high,
+                                      _MM_SHUFFLE(1, 0, 1, 0)); // the low halves of each
+}
+
+} // namespace
+#endif
+
+bool Sampler::PlanWide(const Stage& stage, const float* u, const float* v, int blocks,
+                       bool block, float* lod, bool* direct, int* lower, int* upper, float* t)
+{
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+    if (TexelRun::Best() != TexelRun::Path::Gather16)
+        return false;
+    blocks = std::clamp(blocks, 0, MaxBlocks);
+    const __mmask16 all = 0xFFFF; // the masked forms: the plain ones leave sources undefined
+    const __mmask16 valid = __mmask16((1u << blocks) - 1u);
+    __m512 levels = _mm512_set1_ps(-1.0f);
+    if (block) {
+        // Footprints' steps, every block at once.
+        __m512 us[4], vs[4];
+        for (int q = 0; q < 4; ++q) {
+            const int left = std::clamp(4 * blocks - 16 * q, 0, 16);
+            const __mmask16 in = __mmask16((1u << left) - 1u);
+            us[q] = _mm512_maskz_loadu_ps(in, u + 16 * q);
+            vs[q] = _mm512_maskz_loadu_ps(in, v + 16 * q);
+        }
+        const Level& top = stage.Faces[0][0];
+        const __m512 w = _mm512_set1_ps(float(top.Width)), h = _mm512_set1_ps(float(top.Height));
+        const __m512 u0 = BlockLane(us, 0), v0 = BlockLane(vs, 0);
+        const __m512 dudx = _mm512_mul_ps(_mm512_sub_ps(BlockLane(us, 1), u0), w);
+        const __m512 dvdx = _mm512_mul_ps(_mm512_sub_ps(BlockLane(vs, 1), v0), h);
+        const __m512 dudy = _mm512_mul_ps(_mm512_sub_ps(BlockLane(us, 2), u0), w);
+        const __m512 dvdy = _mm512_mul_ps(_mm512_sub_ps(BlockLane(vs, 2), v0), h);
+        const __m512 x = _mm512_add_ps(_mm512_mul_ps(dudx, dudx), _mm512_mul_ps(dvdx, dvdx));
+        const __m512 y = _mm512_add_ps(_mm512_mul_ps(dudy, dudy), _mm512_mul_ps(dvdy, dvdy));
+        const __m512 rho = _mm512_maskz_sqrt_ps(all, 
+            _mm512_mask_blend_ps(_mm512_cmp_ps_mask(x, y, _CMP_LT_OQ), x, y)); // x < y ? y : x
+        // LevelOfDetail's steps, the logarithm taken once for each size the blocks share.
+        const __mmask16 positive = _mm512_cmp_ps_mask(rho, _mm512_setzero_ps(), _CMP_GT_OQ);
+        levels = _mm512_mask_blend_ps(positive, _mm512_set1_ps(-1000.0f),
+                                      _mm512_set1_ps(1000.0f));
+        alignas(64) float sizes[MaxBlocks];
+        _mm512_store_ps(sizes, rho);
+        __mmask16 pending =
+            positive & valid &
+            _mm512_cmp_ps_mask(rho, _mm512_set1_ps(std::numeric_limits<float>::infinity()),
+                               _CMP_LT_OQ);
+        float distinct[MaxBlocks], logs[MaxBlocks];
+        int n = 0;
+        while (pending != 0) {
+            const float size = sizes[__builtin_ctz(pending)];
+            distinct[n] = size;
+            logs[n++] = std::log2(size) + stage.Bias;
+            pending &= __mmask16(
+                ~_mm512_cmp_ps_mask(_mm512_load_ps(sizes), _mm512_set1_ps(size), _CMP_EQ_OQ));
+        }
+        for (int i = 0; i < n; ++i)
+            levels = _mm512_mask_mov_ps(
+                levels, _mm512_cmp_ps_mask(rho, _mm512_set1_ps(distinct[i]), _CMP_EQ_OQ),
+                _mm512_set1_ps(logs[i]));
+    }
+    // Choose's steps, every block at once.
+    const int last = stage.Last, base = stage.Base;
+    const __mmask16 magnify = _mm512_cmp_ps_mask(levels, _mm512_setzero_ps(), _CMP_LE_OQ);
+    const __mmask16 linear = __mmask16((stage.Mag >= D3DTEXF_LINEAR ? magnify : 0) |
+                                       (stage.Min >= D3DTEXF_LINEAR ? ~magnify : 0));
+    // std::clamp(lod, base, last): lod < base ? base : (last < lod ? last : lod).
+    const __m512 low = _mm512_set1_ps(float(base)), high = _mm512_set1_ps(float(last));
+    __m512 level = _mm512_mask_mov_ps(levels, _mm512_cmp_ps_mask(high, levels, _CMP_LT_OQ), high);
+    level = _mm512_mask_mov_ps(level, _mm512_cmp_ps_mask(levels, low, _CMP_LT_OQ), low);
+    const __m512i baseLevel = _mm512_set1_epi32(base);
+    __m512i l = baseLevel, up = baseLevel;
+    __m512 weight = _mm512_setzero_ps();
+    if (stage.Mip == D3DTEXF_POINT) {
+        l = up = _mm512_maskz_cvttps_epi32(all, _mm512_add_ps(level, _mm512_set1_ps(0.5f)));
+    } else if (stage.Mip != D3DTEXF_NONE) {
+        l = _mm512_maskz_cvttps_epi32(all, level);
+        up = _mm512_maskz_min_epi32(all, _mm512_add_epi32(l, _mm512_set1_epi32(1)), _mm512_set1_epi32(last));
+        // level - lower where the levels differ: exact, within 0..1.
+        weight = _mm512_maskz_sub_ps(_mm512_cmp_epi32_mask(up, l, _MM_CMPINT_NE), level,
+                                     _mm512_maskz_cvtepi32_ps(all, l));
+    }
+    l = _mm512_mask_mov_epi32(l, magnify, baseLevel);
+    up = _mm512_mask_mov_epi32(up, magnify, baseLevel);
+    weight = _mm512_maskz_mov_ps(__mmask16(~magnify), weight);
+    _mm512_mask_storeu_ps(lod, valid, levels);
+    _mm512_mask_storeu_epi32(lower, valid, l);
+    _mm512_mask_storeu_epi32(upper, valid, up);
+    for (int b = 0; b < blocks; ++b)
+        direct[b] = (linear >> b) & 1;
+    // Each block's weight to its four lanes.
+    for (int q = 0; 16 * q < 4 * blocks; ++q) {
+        const __m512i index = _mm512_add_epi32(
+            _mm512_setr_epi32(0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3),
+            _mm512_set1_epi32(4 * q));
+        const int left = std::min(4 * blocks - 16 * q, 16);
+        _mm512_mask_storeu_ps(t + 16 * q, __mmask16((1u << left) - 1u),
+                              _mm512_maskz_permutexvar_ps(all, index, weight));
+    }
+    return true;
+#else
+    (void)stage, (void)u, (void)v, (void)blocks, (void)block, (void)lod, (void)direct;
+    (void)lower, (void)upper, (void)t;
+    return false;
+#endif
+}
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#pragma GCC pop_options
+#endif
 
 void Sampler::FetchLevel(int unit, TextureKind kind, const float coords[4][4], int count,
                          const float lod[4], float rgba[4][4])

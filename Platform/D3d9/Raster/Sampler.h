@@ -15,6 +15,9 @@ namespace D3d9::Raster {
 
 class Sampler final : public TextureFetch {
 public:
+    // The most blocks FetchLanes plans at once (a run of TexelRun lanes).
+    static constexpr int MaxBlocks = 16;
+
     // stageBase: 0 for pixel programs, 16 for vertex programs (the vertex texture samplers).
     Sampler(const DeviceState& state, int stageBase);
 
@@ -69,6 +72,16 @@ private:
     // level filtered, the one blended in (upper == lower for none) and the blend's weight.
     // False when the stage's filters need the general path (point filtering).
     static bool Choose(const Stage& stage, float lod, int& lower, int& upper, float& t);
+    // FetchLanes' first steps for the blocks (at most MaxBlocks) whose coordinates are
+    // u[4 * b + lane], v[4 * b + lane] on a Direct stage: each block's level of detail lod[b]
+    // from its footprint (block true) or -1, Choose's answers for it, and the blend weight of
+    // each of its lanes in t[4 * b + lane].
+    static void Plan(const Stage& stage, const float* u, const float* v, int blocks, bool block,
+                     float* lod, bool* direct, int* lower, int* upper, float* t);
+    // Plan in AVX-512 steps, the blocks side by side; false (nothing written) where the
+    // processor lacks them.
+    static bool PlanWide(const Stage& stage, const float* u, const float* v, int blocks,
+                         bool block, float* lod, bool* direct, int* lower, int* upper, float* t);
     // Filters a Direct stage's lanes [0, lanes) (whole blocks) on the chosen levels: channel k
     // of lane l written at out[k * stride + l], t[l] the blend weight of lane l.
     static void FilterDirect(const Stage& stage, int lower, int upper, const float* t,
