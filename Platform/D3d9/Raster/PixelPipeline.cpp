@@ -575,33 +575,6 @@ int PixelPipeline::ColorSimpleBlocks(int x, int y, int count, const unsigned* ma
 }
 #endif
 
-void PixelPipeline::TestBlocks(int x, int y, int count, unsigned* masks, const float* z,
-                               bool front) const
-{
-    int done = 0;
-#if defined(__SSE2__)
-    if (mSimple && mDepth && y + 2 <= mHeight)
-        done = DepthWholeBlocks(x, y, std::min(count, std::max(0, (mWidth - x) / 2)), masks, z);
-#endif
-    for (; done < count; ++done)
-        masks[done] = TestBlock(x + 2 * done, y, masks[done], z + 4 * done, front);
-}
-
-void PixelPipeline::ColorBlocks(int x, int y, int count, const unsigned* masks,
-                                const float* color, int stride, int components) const
-{
-    int done = 0;
-#if defined(__SSE2__)
-    if (mSimple && y + 2 <= mHeight)
-        done = ColorSimpleBlocks(x, y, std::min(count, std::max(0, (mWidth - x) / 2)), masks,
-                                 color, stride, components);
-#endif
-    for (; done < count; ++done)
-        if (masks[done])
-            ColorBlock(x + 2 * done, y, masks[done], color + 4 * done, stride, components);
-}
-
-
 unsigned PixelPipeline::DepthStencilLanes(int x, int y, unsigned mask, const float z[4],
                                           bool front) const
 {

@@ -99,6 +99,12 @@ private:
     // answers how many it did.
     int ColorSimpleBlocks(int x, int y, int count, const unsigned* masks, const float* color,
                           int stride, int components) const;
+    // Of count blocks side by side from column x (inside the target), those wholly inside.
+    int WholeBlocks(int x, int count) const
+    {
+        const int whole = (mWidth - x) / 2;
+        return whole < count ? whole : count;
+    }
     // Prefetches the cache lines of pixels [x0, x1] of a row.
     __attribute__((always_inline)) static void PrefetchPixels(const BYTE* row, int x0, int x1,
                                                               UINT bytes)
@@ -149,5 +155,31 @@ private:
     // to or greater than the stored one.
     int mOnLess = 0, mOnEqual = 0, mOnGreater = 0;
 };
+
+// Inline: a short run (a small primitive's) costs no more than its blocks one at a time.
+inline void PixelPipeline::TestBlocks(int x, int y, int count, unsigned* masks, const float* z,
+                                      bool front) const
+{
+    int done = 0;
+#if defined(__SSE2__)
+    if (count >= 4 && mSimple && mDepth && y + 2 <= mHeight)
+        done = DepthWholeBlocks(x, y, WholeBlocks(x, count), masks, z);
+#endif
+    for (; done < count; ++done)
+        masks[done] = TestBlock(x + 2 * done, y, masks[done], z + 4 * done, front);
+}
+
+inline void PixelPipeline::ColorBlocks(int x, int y, int count, const unsigned* masks,
+                                       const float* color, int stride, int components) const
+{
+    int done = 0;
+#if defined(__SSE2__)
+    if (count >= 4 && mSimple && y + 2 <= mHeight)
+        done = ColorSimpleBlocks(x, y, WholeBlocks(x, count), masks, color, stride, components);
+#endif
+    for (; done < count; ++done)
+        if (masks[done])
+            ColorBlock(x + 2 * done, y, masks[done], color + 4 * done, stride, components);
+}
 
 } // namespace D3d9::Raster

@@ -51,6 +51,18 @@ int Ones(std::uint64_t word)
     return int((word * 0x0101010101010101u) >> 56);
 }
 
+// Calls visit(first, end) for each run of blocks [first, end) of a batch of count blocks whose
+// first blocks are the bits of starts.
+template <class Visit>
+void ForEachRun(unsigned starts, int count, Visit visit)
+{
+    while (starts) {
+        const int first = __builtin_ctz(starts);
+        starts &= starts - 1;
+        visit(first, starts ? __builtin_ctz(starts) : count);
+    }
+}
+
 // The vertices a primitive's pixels mix: three, two or one.
 int VertexCount(const ScreenPrimitive& p)
 {
@@ -181,8 +193,9 @@ void Rasterizer::Triangle(const ScreenPrimitive& t, int x0, int y0, int x1, int 
     }
     const int startX = minX & ~1;
     for (int by = minY & ~1; by <= maxY; by += 2) {
-        // The next block row's stored depths, for when its blocks are tested.
-        if (by + 2 <= maxY)
+        // The next block row's stored depths, for when its blocks are tested (a wide
+        // triangle's: a small one's are near those its neighbours brought in).
+        if (by + 2 <= maxY && maxX - startX >= 16)
             mPipeline.Prefetch(startX, maxX, by + 2, true, false);
         // Edge values of the block's lanes (lane = dx + 2 * dy) at the row's first block.
         std::int64_t first[3];
@@ -330,15 +343,17 @@ void Rasterizer::Point(const ScreenPrimitive& p, int x0, int y0, int x1, int y1,
     }
 }
 
-inline int Rasterizer::RunEnd(const Batch& batch, int first, int count)
+inline unsigned Rasterizer::RunStarts(const Batch& batch, int count)
 {
-    int end = first + 1;
-    while (end < count && batch.Y[end] == batch.Y[first] &&
-           batch.X[end] == batch.X[end - 1] + 2 &&
-           (batch.Primitive[end] == batch.Primitive[end - 1] ||
-            batch.Primitive[end]->Front == batch.Primitive[first]->Front))
-        ++end;
-    return end;
+    // Without a branch a block: runs end at unforeseeable blocks where primitives are small.
+    unsigned starts = 1;
+    for (int b = 1; b < count; ++b) {
+        const bool joined = (batch.Y[b] == batch.Y[b - 1]) &
+                            (batch.X[b] == batch.X[b - 1] + 2) &
+                            (batch.Primitive[b]->Front == batch.Primitive[b - 1]->Front);
+        starts |= unsigned(!joined) << b;
+    }
+    return starts;
 }
 
 void Rasterizer::ShadeBlocks(Batch& batch, ShaderRunner& runner, DWORD& passed) const
@@ -381,15 +396,15 @@ void Rasterizer::ShadeBlocks(Batch& batch, ShaderRunner& runner, DWORD& passed) 
         if (!count)
             return;
     }
+    unsigned starts = RunStarts(batch, count);
     if (mProgram.EarlyDepth) {
         // Stencil and depth first, in drawing order, a run of blocks side by side at a time;
         // blocks without a pixel that passed are not shaded.
-        for (int first = 0, end = 0; first < count; first = end) {
-            end = RunEnd(batch, first, count);
+        ForEachRun(starts, count, [&](int first, int end) {
             mPipeline.TestBlocks(batch.X[first], batch.Y[first], end - first,
                                  batch.Coverage + first, batch.Z + first * Lanes,
                                  batch.Primitive[first]->Front);
-        }
+        });
         std::uint64_t passedLanes = 0;
         bool emptyBlock = false;
         for (int b = 0; b < count; ++b) {
@@ -405,6 +420,7 @@ void Rasterizer::ShadeBlocks(Batch& batch, ShaderRunner& runner, DWORD& passed) 
             count = kept;
             if (!count)
                 return;
+            starts = RunStarts(batch, count);
         }
     }
     const int lanes = count * Lanes;
@@ -422,13 +438,16 @@ void Rasterizer::ShadeBlocks(Batch& batch, ShaderRunner& runner, DWORD& passed) 
                 for (end = first + 1; end < count; ++end)
                     if (batch.Primitive[end] != batch.Primitive[first])
                         break;
-                const float* data[3] = {source(first, 0), source(first, 1), source(first, 2)};
+                const ScreenPrimitive& p = *batch.Primitive[first];
+                const int vertexCount = VertexCount(p);
+                const float* data[3];
+                for (int k = 0; k < 3; ++k)
+                    data[k] = vertices[size_t(p.V[std::min(k, vertexCount - 1)])].Clip;
                 const int at = first * Lanes, n = (end - first) * Lanes;
                 for (int c = 0; c < components; ++c)
                     Mix(batch.Weights[0] + at, batch.Weights[1] + at, batch.Weights[2] + at,
                         data[0][offset + c], data[1][offset + c], data[2][offset + c],
-                        VertexCount(*batch.Primitive[first]), n,
-                        target + std::ptrdiff_t(c) * width + at);
+                        vertexCount, n, target + std::ptrdiff_t(c) * width + at);
             }
             continue;
         }
@@ -439,16 +458,15 @@ void Rasterizer::ShadeBlocks(Batch& batch, ShaderRunner& runner, DWORD& passed) 
                 runner.SetInput(b * Lanes + lane, int(input), values, 4);
             }
     }
-    // The runs of blocks side by side left to shade; their colours (and their depths, if not
-    // tested yet) brought in while the program runs.
-    int runs[MaxBatch + 1], runCount = 0;
-    for (int first = 0; first < count; first = runs[runCount]) {
-        runs[runCount++] = first;
-        runs[runCount] = RunEnd(batch, first, count);
-        if (mPipeline.CanDraw())
-            mPipeline.Prefetch(batch.X[first], batch.X[runs[runCount] - 1] + 1, batch.Y[first],
-                               !mProgram.EarlyDepth, true);
-    }
+    // The colours (and the depths, if not tested yet) of long runs of blocks side by side
+    // brought in while the program runs (a short run's are near those of blocks drawn just
+    // before).
+    if (mPipeline.CanDraw())
+        ForEachRun(starts, count, [&](int first, int end) {
+            if (end - first >= 4)
+                mPipeline.Prefetch(batch.X[first], batch.X[end - 1] + 1, batch.Y[first],
+                                   !mProgram.EarlyDepth, true);
+        });
     const std::uint64_t alive = count == 1 && width == Lanes ? runner.Run(true)
                                                              : runner.RunLanes(lanes, true);
     int colorComponents = 0, depthComponents = 0;
@@ -459,12 +477,10 @@ void Rasterizer::ShadeBlocks(Batch& batch, ShaderRunner& runner, DWORD& passed) 
         live[b] = unsigned(alive >> (b * Lanes)) & batch.Coverage[b];
     if (mProgram.EarlyDepth) {
         if (colorLanes) {
-            for (int run = 0; run < runCount; ++run) {
-                const int first = runs[run];
-                mPipeline.ColorBlocks(batch.X[first], batch.Y[first], runs[run + 1] - first,
-                                      live + first, colorLanes + first * Lanes, width,
-                                      colorComponents);
-            }
+            ForEachRun(starts, count, [&](int first, int end) {
+                mPipeline.ColorBlocks(batch.X[first], batch.Y[first], end - first, live + first,
+                                      colorLanes + first * Lanes, width, colorComponents);
+            });
             return;
         }
         for (int b = 0; b < count; ++b) {

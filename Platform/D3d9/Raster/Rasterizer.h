@@ -83,8 +83,9 @@ private:
               DWORD& passed, Batch& batch) const;
     void Point(const ScreenPrimitive& p, int x0, int y0, int x1, int y1, ShaderRunner& runner,
                DWORD& passed, Batch& batch) const;
-    // The end of the run of blocks side by side in a row (of one face) from block first.
-    static int RunEnd(const Batch& batch, int first, int count);
+    // The first blocks of the runs of blocks side by side in a row (of one face) among the
+    // batch's first count blocks, as bits.
+    static unsigned RunStarts(const Batch& batch, int count);
     // Shades the batch's blocks in one run of the program (4 lanes a block within the runner's
     // width), then writes their pixels in order.
     void ShadeBlocks(Batch& batch, ShaderRunner& runner, DWORD& passed) const;
