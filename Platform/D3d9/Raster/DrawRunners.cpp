@@ -15,13 +15,23 @@ DrawRunners::DrawRunners(std::shared_ptr<const ShaderCode> code, bool vertex,
     mRunners.front() = Make();
 }
 
+namespace {
+
+// Input binding of every lane of the runner reads its defaults.
+void Unfeed(ShaderRunner& runner, int binding)
+{
+    for (int lane = 0; lane < runner.Width(); ++lane)
+        runner.SetInput(lane, binding, nullptr, 0);
+}
+
+} // namespace
+
 void DrawRunners::LeaveUnfed(int binding)
 {
     mUnfed.push_back(binding);
     for (auto& runner : mRunners)
         if (runner)
-            for (int lane = 0; lane < runner->Width(); ++lane)
-                runner->SetInput(lane, binding, nullptr, 0);
+            Unfeed(*runner, binding);
 }
 
 ShaderRunner* DrawRunners::For(int worker)
@@ -34,8 +44,7 @@ ShaderRunner* DrawRunners::For(int worker)
         if (!runner)
             return nullptr;
         for (int binding : mUnfed)
-            for (int lane = 0; lane < runner->Width(); ++lane)
-                runner->SetInput(lane, binding, nullptr, 0);
+            Unfeed(*runner, binding);
     }
     return runner.get();
 }
