@@ -1,11 +1,12 @@
 #include "D3d9/Raster/Rasterizer.h"
 
+#include "D3d9/Raster/InputMix.h"
 #include "D3d9/Raster/WideKernel.h"
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <cstring>
+#include <limits>
 
 namespace D3d9::Raster {
 namespace {
@@ -24,24 +25,6 @@ inline bool Beyond(const Longs& edge, std::int64_t limit, std::int64_t stepX)
 {
     return stepX <= 0 && edge[1] <= limit && edge[3] <= limit;
 }
-// A component of an input for lanes [0, n): the vertices' values a, b, c weighed by w0, w1, w2
-// (the first vertices of them), summed from 0 in that order as interpolate does.
-VL_WIDE_KERNEL
-void Mix(const float* w0, const float* w1, const float* w2, float a, float b, float c,
-         int vertices, int n, float* out)
-{
-    if (vertices == 3) {
-        for (int l = 0; l < n; ++l)
-            out[l] = ((0.0f + w0[l] * a) + w1[l] * b) + w2[l] * c;
-    } else if (vertices == 2) {
-        for (int l = 0; l < n; ++l)
-            out[l] = (0.0f + w0[l] * a) + w1[l] * b;
-    } else {
-        for (int l = 0; l < n; ++l)
-            out[l] = 0.0f + w0[l] * a;
-    }
-}
-
 // Bits set in a word (pixels in lane masks).
 int Ones(std::uint64_t word)
 {
@@ -426,30 +409,20 @@ void Rasterizer::ShadeBlocks(Batch& batch, ShaderRunner& runner, DWORD& passed) 
     const int lanes = count * Lanes;
     const int width = runner.Width();
     const std::vector<int>& offsets = mProgram.InputOffsets;
+    InputMix::Input fed[MaxInputs];
+    int fedCount = 0;
     for (size_t input = 0; input < offsets.size(); ++input) {
         const int offset = offsets[input];
         if (offset < 0)
             continue;
         int components = 0;
         if (float* target = runner.InputLanes(int(input), components)) {
-            // Runs of blocks of one primitive (usually the whole batch) share the vertices'
-            // values: each component of the run's lanes in one loop.
-            for (int first = 0, end = 0; first < count; first = end) {
-                for (end = first + 1; end < count; ++end)
-                    if (batch.Primitive[end] != batch.Primitive[first])
-                        break;
-                const ScreenPrimitive& p = *batch.Primitive[first];
-                const int vertexCount = VertexCount(p);
-                const float* data[3];
-                for (int k = 0; k < 3; ++k)
-                    data[k] = vertices[size_t(p.V[std::min(k, vertexCount - 1)])].Clip;
-                const int at = first * Lanes, n = (end - first) * Lanes;
-                for (int c = 0; c < components; ++c)
-                    Mix(batch.Weights[0] + at, batch.Weights[1] + at, batch.Weights[2] + at,
-                        data[0][offset + c], data[1][offset + c], data[2][offset + c],
-                        vertexCount, n, target + std::ptrdiff_t(c) * width + at);
+            if (components > 0 && fedCount < MaxInputs) {
+                fed[fedCount++] = {offset, std::min(components, 4), target};
+                continue;
             }
-            continue;
+            if (components <= 0)
+                continue;
         }
         for (int b = 0; b < count; ++b)
             for (int lane = 0; lane < Lanes; ++lane) {
@@ -458,6 +431,47 @@ void Rasterizer::ShadeBlocks(Batch& batch, ShaderRunner& runner, DWORD& passed) 
                 runner.SetInput(b * Lanes + lane, int(input), values, 4);
             }
     }
+    // Runs of blocks of one primitive share the vertices' values: a long run's lanes are
+    // weighed a component at a time in one loop each; short runs of triangles (small ones')
+    // a block at a time, every component at once, where the processor has wide vectors. A
+    // batch holds one kind of primitive: lines and points come alone.
+    const int vertexCount = VertexCount(*batch.Primitive[0]);
+    const bool blockwise = vertexCount == 3 && InputMix::HasBlocks();
+    const float* blockVertices[3 * MaxBatch];
+    int pending = 0; // blocks [pending, first) wait to be weighed a block at a time
+    auto weighPending = [&](int end) {
+        if (pending < end) {
+            const float* weights[3] = {batch.Weights[0], batch.Weights[1], batch.Weights[2]};
+            InputMix::Blocks(weights, blockVertices, pending, end, fed, fedCount, width);
+        }
+        pending = end;
+    };
+    for (int first = 0, end = 0; first < count && fedCount > 0; first = end) {
+        for (end = first + 1; end < count; ++end)
+            if (batch.Primitive[end] != batch.Primitive[first])
+                break;
+        const ScreenPrimitive& p = *batch.Primitive[first];
+        const float* data[3];
+        for (int k = 0; k < 3; ++k)
+            data[k] = vertices[size_t(p.V[std::min(k, vertexCount - 1)])].Clip;
+        if (blockwise && end - first < 8) {
+            for (int b = first; b < end; ++b)
+                std::copy(data, data + 3, blockVertices + 3 * b);
+            continue;
+        }
+        weighPending(first);
+        pending = end;
+        const int at = first * Lanes, n = (end - first) * Lanes;
+        for (int i = 0; i < fedCount; ++i)
+            for (int c = 0; c < fed[i].Components; ++c) {
+                const int offset = fed[i].Offset + c;
+                InputMix::Lanes(batch.Weights[0] + at, batch.Weights[1] + at,
+                                batch.Weights[2] + at, data[0][offset], data[1][offset],
+                                data[2][offset], vertexCount, n,
+                                fed[i].Target + std::ptrdiff_t(c) * width + at);
+            }
+    }
+    weighPending(count);
     // The colours (and the depths, if not tested yet) of long runs of blocks side by side
     // brought in while the program runs (a short run's are near those of blocks drawn just
     // before).

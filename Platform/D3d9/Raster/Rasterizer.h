@@ -43,6 +43,7 @@ public:
 private:
     static constexpr int Lanes = ShaderRunner::Lanes;
     static constexpr int MaxBatch = 16; // blocks shaded in one program run, at most
+    static constexpr int MaxInputs = 16; // inputs weighed through their lanes, at most
 
     // The farthest depth stored in the tile, found when first needed. Within a draw that
     // RejectsByFarthest, depth writes only bring stored depths nearer, so it stays an upper
