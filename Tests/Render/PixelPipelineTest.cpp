@@ -308,8 +308,9 @@ TEST_F(PixelPipelineTest, DepthOnlyClearKeepsTheStencil)
 // A 2 x 2 block in the common state (depth test and write or not, no blending, every channel)
 // is tested and written four pixels at once where it lies wholly inside the target; it must
 // leave the same depths and colours, and answer the same pixels, as writing its covered pixels
-// one at a time, and so must its depth steps followed by its colour steps, block by block or
-// for runs of blocks side by side (tested and written several blocks at once). Every depth
+// one at a time, and so must its depth steps followed by its colour steps, block by block, for
+// runs of blocks side by side (tested and written several blocks at once) or for batches of
+// such runs in one call. Every depth
 // function, stored depths equal to the incoming ones, depths and colours out of range and NaN,
 // every coverage mask; an X8R8G8B8 target of even size and an A8R8G8B8 one of odd size (whose
 // last column and row are partial blocks).
@@ -406,22 +407,35 @@ TEST_F(PixelPipelineTest, WholeBlocksWriteWhatSinglePixelsWrite)
                 // blocks within a row, so groups of four blocks and the blocks left over.
                 std::copy(colours.begin(), colours.end(), target.Bits());
                 std::copy(depths.begin(), depths.end(), depth.Bits());
-                std::vector<unsigned> runs;
-                for (std::size_t first = 0, end = 0; first < blocks.size(); first = end) {
-                    end = std::min(blocks.size(), first + 1 + next() % 9);
-                    while (blocks[end - 1].y != blocks[first].y)
-                        --end;
+                // Blocks [first, end) (of one row) side by side: their masks appended to masks,
+                // their depths and colours laid out for one call.
+                std::vector<float> z, color;
+                auto lay = [&](std::size_t first, std::size_t end, std::vector<unsigned>& masks) {
                     const int n = int(end - first);
-                    std::vector<float> z(4 * std::size_t(n)), color(16 * std::size_t(n));
+                    z.assign(4 * std::size_t(n), 0.0f);
+                    color.assign(16 * std::size_t(n), 0.0f);
                     for (int i = 0; i < n; ++i) {
                         const Block& b = blocks[first + std::size_t(i)];
-                        runs.push_back(b.mask);
+                        masks.push_back(b.mask);
                         for (int lane = 0; lane < 4; ++lane) {
                             z[std::size_t(4 * i + lane)] = b.z[lane];
                             for (int k = 0; k < 4; ++k)
                                 color[std::size_t(4 * n * k + 4 * i + lane)] = b.color[4 * k + lane];
                         }
                     }
+                    return n;
+                };
+                // The row's blocks from first, up to most of them.
+                auto cut = [&](std::size_t first, std::size_t most) {
+                    std::size_t end = std::min(blocks.size(), first + most);
+                    while (blocks[end - 1].y != blocks[first].y)
+                        --end;
+                    return end;
+                };
+                std::vector<unsigned> runs;
+                for (std::size_t first = 0, end = 0; first < blocks.size(); first = end) {
+                    end = cut(first, 1 + next() % 9);
+                    const int n = lay(first, end, runs);
                     unsigned* masks = runs.data() + first;
                     const Block& b = blocks[first];
                     pipeline.TestBlocks(b.x, b.y, n, masks, z.data(), true);
@@ -429,6 +443,26 @@ TEST_F(PixelPipelineTest, WholeBlocksWriteWhatSinglePixelsWrite)
                 }
                 const std::vector<BYTE> runColours(target.Bits(), target.Bits() + targetBytes);
                 const std::vector<BYTE> runDepths(depth.Bits(), depth.Bits() + depthBytes);
+                // The same a batch of up to sixteen blocks at a time, cut into runs anywhere.
+                std::copy(colours.begin(), colours.end(), target.Bits());
+                std::copy(depths.begin(), depths.end(), depth.Bits());
+                std::vector<unsigned> batches;
+                for (std::size_t first = 0, end = 0; first < blocks.size(); first = end) {
+                    end = cut(first, 1 + next() % 16);
+                    const int n = lay(first, end, batches);
+                    int x[16], y[16];
+                    for (int i = 0; i < n; ++i) {
+                        x[i] = blocks[first + std::size_t(i)].x;
+                        y[i] = blocks[first + std::size_t(i)].y;
+                    }
+                    const unsigned starts = (next() & ((1u << n) - 1)) | 1;
+                    unsigned* masks = batches.data() + first;
+                    pipeline.TestRuns(n, starts, x, y, masks, z.data(), 0xFFFF);
+                    pipeline.ColorRuns(n, starts, x, y, masks, color.data(), 4 * n,
+                                       blocks[first].components);
+                }
+                const std::vector<BYTE> batchColours(target.Bits(), target.Bits() + targetBytes);
+                const std::vector<BYTE> batchDepths(depth.Bits(), depth.Bits() + depthBytes);
                 std::copy(colours.begin(), colours.end(), target.Bits());
                 std::copy(depths.begin(), depths.end(), depth.Bits());
                 for (const Block& b : blocks) {
@@ -450,10 +484,12 @@ TEST_F(PixelPipelineTest, WholeBlocksWriteWhatSinglePixelsWrite)
                 EXPECT_EQ(alone, together) << what;
                 EXPECT_EQ(alone, halves) << what;
                 EXPECT_EQ(alone, runs) << what;
+                EXPECT_EQ(alone, batches) << what;
                 EXPECT_TRUE(blockDepths == std::vector<BYTE>(depth.Bits(), depth.Bits() + depthBytes))
                     << what;
                 EXPECT_TRUE(halfDepths == blockDepths) << what;
                 EXPECT_TRUE(runDepths == blockDepths) << what;
+                EXPECT_TRUE(batchDepths == blockDepths) << what;
                 // Rows compared up to the width: the rest of a row is padding.
                 for (UINT y = 0; y < t.height; ++y) {
                     ASSERT_EQ(0, std::memcmp(blockColours.data() + y * target.Pitch(),
@@ -465,6 +501,9 @@ TEST_F(PixelPipelineTest, WholeBlocksWriteWhatSinglePixelsWrite)
                     ASSERT_EQ(0, std::memcmp(runColours.data() + y * target.Pitch(),
                                              target.Bits() + y * target.Pitch(), 4 * t.width))
                         << what << ", row " << y << " in runs";
+                    ASSERT_EQ(0, std::memcmp(batchColours.data() + y * target.Pitch(),
+                                             target.Bits() + y * target.Pitch(), 4 * t.width))
+                        << what << ", row " << y << " in batches";
                 }
             }
         }

@@ -312,7 +312,9 @@ bool PixelPipeline::Write(int x, int y, float z, bool front, const float color[4
 }
 
 #if defined(__SSE2__)
-unsigned PixelPipeline::DepthWholeBlock(int x, int y, unsigned mask, const float z[4]) const
+// Inlined always, as ColorSimpleBlock: small primitives call them block by block.
+inline __attribute__((always_inline)) unsigned
+PixelPipeline::DepthWholeBlock(int x, int y, unsigned mask, const float z[4]) const
 {
     // DepthStencilSimple for the four pixels at once: two rows of two pixels, each row one
     // 8-byte load and store.
@@ -400,8 +402,9 @@ unsigned PixelPipeline::DepthPartBlock(int x, int y, unsigned mask, const float 
     return passed;
 }
 
-void PixelPipeline::ColorSimpleBlock(int x, int y, unsigned mask, const float* color, int stride,
-                                     int components) const
+inline __attribute__((always_inline)) void
+PixelPipeline::ColorSimpleBlock(int x, int y, unsigned mask, const float* color, int stride,
+                                int components) const
 {
     __m128i pixels = PackUnorm8(color, stride, components, mFormat == D3DFMT_A8R8G8B8);
     BYTE* row0 = mTarget + std::size_t(y) * mPitch + std::size_t(x) * 4;
@@ -615,6 +618,34 @@ void PixelPipeline::ColorBlock(int x, int y, unsigned mask, const float* color, 
             c[k] = k < components ? color[std::ptrdiff_t(k) * stride + lane] : Defaults[k];
         Color(x + (lane & 1), y + (lane >> 1), c);
     }
+}
+
+void PixelPipeline::TestRuns(int count, unsigned starts, const int* x, const int* y,
+                             unsigned* masks, const float* z, unsigned fronts) const
+{
+    ForEachRun(starts, count, [&](int first, int end) {
+        TestBlocks(x[first], y[first], end - first, masks + first, z + 4 * first,
+                   (fronts >> first) & 1);
+    });
+}
+
+void PixelPipeline::ColorRuns(int count, unsigned starts, const int* x, const int* y,
+                              const unsigned* masks, const float* color, int stride,
+                              int components) const
+{
+    ForEachRun(starts, count, [&](int first, int end) {
+#if defined(__SSE2__)
+        if (mSimple && end - first < 4) {
+            // A short run block by block, each block's colour steps inline.
+            for (int b = first; b < end; ++b)
+                if (masks[b])
+                    ColorSimpleBlock(x[b], y[b], masks[b], color + 4 * b, stride, components);
+            return;
+        }
+#endif
+        ColorBlocks(x[first], y[first], end - first, masks + first, color + 4 * first, stride,
+                    components);
+    });
 }
 
 unsigned PixelPipeline::WriteBlock(int x, int y, unsigned mask, const float z[4], bool front,

@@ -47,6 +47,27 @@ public:
     void TestBlocks(int x, int y, int count, unsigned* masks, const float* z, bool front) const;
     void ColorBlocks(int x, int y, int count, const unsigned* masks, const float* color,
                      int stride, int components) const;
+    // Calls visit(first, end) for each run of blocks [first, end) of count blocks whose first
+    // blocks are the bits of starts.
+    template <class Visit>
+    static void ForEachRun(unsigned starts, int count, Visit visit)
+    {
+        while (starts) {
+            const int first = __builtin_ctz(starts);
+            starts &= starts - 1;
+            visit(first, starts ? __builtin_ctz(starts) : count);
+        }
+    }
+    // TestBlocks and ColorBlocks for count blocks in runs of blocks side by side, in one call:
+    // block i's top-left pixel at (x[i], y[i]), its mask, depths and colours as above from
+    // block 0's, its face bit i of fronts; a run starts at each bit of starts (bit 0 set), its
+    // blocks one after another in a row, of one face. (A small primitive's runs are a block or
+    // two: one call for them all.)
+    void TestRuns(int count, unsigned starts, const int* x, const int* y, unsigned* masks,
+                  const float* z, unsigned fronts) const;
+    void ColorRuns(int count, unsigned starts, const int* x, const int* y,
+                   const unsigned* masks, const float* color, int stride,
+                   int components) const;
 
     // True when a draw's pixels pass only if nearer than what is stored: depth test LESS or
     // LESSEQUAL on a 24-bit depth format, no stencil. Then a primitive no nearer than the

@@ -34,18 +34,6 @@ int Ones(std::uint64_t word)
     return int((word * 0x0101010101010101u) >> 56);
 }
 
-// Calls visit(first, end) for each run of blocks [first, end) of a batch of count blocks whose
-// first blocks are the bits of starts.
-template <class Visit>
-void ForEachRun(unsigned starts, int count, Visit visit)
-{
-    while (starts) {
-        const int first = __builtin_ctz(starts);
-        starts &= starts - 1;
-        visit(first, starts ? __builtin_ctz(starts) : count);
-    }
-}
-
 // The vertices a primitive's pixels mix: three, two or one.
 int VertexCount(const ScreenPrimitive& p)
 {
@@ -383,11 +371,10 @@ void Rasterizer::ShadeBlocks(Batch& batch, ShaderRunner& runner, DWORD& passed) 
     if (mProgram.EarlyDepth) {
         // Stencil and depth first, in drawing order, a run of blocks side by side at a time;
         // blocks without a pixel that passed are not shaded.
-        ForEachRun(starts, count, [&](int first, int end) {
-            mPipeline.TestBlocks(batch.X[first], batch.Y[first], end - first,
-                                 batch.Coverage + first, batch.Z + first * Lanes,
-                                 batch.Primitive[first]->Front);
-        });
+        unsigned fronts = 0;
+        for (int b = 0; b < count; ++b)
+            fronts |= unsigned(batch.Primitive[b]->Front) << b;
+        mPipeline.TestRuns(count, starts, batch.X, batch.Y, batch.Coverage, batch.Z, fronts);
         std::uint64_t passedLanes = 0;
         bool emptyBlock = false;
         for (int b = 0; b < count; ++b) {
@@ -476,7 +463,7 @@ void Rasterizer::ShadeBlocks(Batch& batch, ShaderRunner& runner, DWORD& passed) 
     // brought in while the program runs (a short run's are near those of blocks drawn just
     // before).
     if (mPipeline.CanDraw())
-        ForEachRun(starts, count, [&](int first, int end) {
+        PixelPipeline::ForEachRun(starts, count, [&](int first, int end) {
             if (end - first >= 4)
                 mPipeline.Prefetch(batch.X[first], batch.X[end - 1] + 1, batch.Y[first],
                                    !mProgram.EarlyDepth, true);
@@ -491,10 +478,8 @@ void Rasterizer::ShadeBlocks(Batch& batch, ShaderRunner& runner, DWORD& passed) 
         live[b] = unsigned(alive >> (b * Lanes)) & batch.Coverage[b];
     if (mProgram.EarlyDepth) {
         if (colorLanes) {
-            ForEachRun(starts, count, [&](int first, int end) {
-                mPipeline.ColorBlocks(batch.X[first], batch.Y[first], end - first, live + first,
-                                      colorLanes + first * Lanes, width, colorComponents);
-            });
+            mPipeline.ColorRuns(count, starts, batch.X, batch.Y, live, colorLanes, width,
+                                colorComponents);
             return;
         }
         for (int b = 0; b < count; ++b) {
