@@ -371,10 +371,17 @@ void Rasterizer::ShadeBlocks(Batch& batch, ShaderRunner& runner, DWORD& passed) 
     if (mProgram.EarlyDepth) {
         // Stencil and depth first, in drawing order, a run of blocks side by side at a time;
         // blocks without a pixel that passed are not shaded.
-        unsigned fronts = 0;
-        for (int b = 0; b < count; ++b)
-            fronts |= unsigned(batch.Primitive[b]->Front) << b;
-        mPipeline.TestRuns(count, starts, batch.X, batch.Y, batch.Coverage, batch.Z, fronts);
+        // One run (a large primitive's) straight to the wide steps; many short ones (small
+        // primitives') in one call.
+        if (starts == 1) {
+            mPipeline.TestBlocks(batch.X[0], batch.Y[0], count, batch.Coverage, batch.Z,
+                                 batch.Primitive[0]->Front);
+        } else {
+            unsigned fronts = 0;
+            for (int b = 0; b < count; ++b)
+                fronts |= unsigned(batch.Primitive[b]->Front) << b;
+            mPipeline.TestRuns(count, starts, batch.X, batch.Y, batch.Coverage, batch.Z, fronts);
+        }
         std::uint64_t passedLanes = 0;
         bool emptyBlock = false;
         for (int b = 0; b < count; ++b) {
@@ -478,8 +485,12 @@ void Rasterizer::ShadeBlocks(Batch& batch, ShaderRunner& runner, DWORD& passed) 
         live[b] = unsigned(alive >> (b * Lanes)) & batch.Coverage[b];
     if (mProgram.EarlyDepth) {
         if (colorLanes) {
-            mPipeline.ColorRuns(count, starts, batch.X, batch.Y, live, colorLanes, width,
-                                colorComponents);
+            if (starts == 1)
+                mPipeline.ColorBlocks(batch.X[0], batch.Y[0], count, live, colorLanes, width,
+                                      colorComponents);
+            else
+                mPipeline.ColorRuns(count, starts, batch.X, batch.Y, live, colorLanes, width,
+                                    colorComponents);
             return;
         }
         for (int b = 0; b < count; ++b) {
