@@ -106,6 +106,58 @@ float FloatOf(DWORD bits)
     return value;
 }
 
+// Primitives assembled at a time: their triangles go to setup together, and the primitives
+// they make are counted into tiles while still in the cache.
+constexpr UINT AssemblyBatch = 64;
+
+// Adds primitives [begin, end) of a draw of type to a part of the setup, vertex(i) giving the
+// vertex of the draw's vertex i; calls made() after each batch of them.
+template <class VertexOf, class Made>
+void Assemble(Setup& setup, int part, D3DPRIMITIVETYPE type, UINT begin, UINT end,
+              const VertexOf& vertex, const Made& made)
+{
+    int corners[3 * AssemblyBatch];
+    for (UINT from = begin; from < end; from += AssemblyBatch) {
+        const UINT to = std::min(end, from + AssemblyBatch);
+        int* corner = corners;
+        for (UINT p = from; p < to; ++p) {
+            switch (type) {
+            case D3DPT_POINTLIST: setup.AddPoint(part, vertex(p)); break;
+            case D3DPT_LINELIST: setup.AddLine(part, vertex(2 * p), vertex(2 * p + 1)); break;
+            case D3DPT_LINESTRIP: setup.AddLine(part, vertex(p), vertex(p + 1)); break;
+            case D3DPT_TRIANGLELIST:
+                *corner++ = vertex(3 * p);
+                *corner++ = vertex(3 * p + 1);
+                *corner++ = vertex(3 * p + 2);
+                break;
+            case D3DPT_TRIANGLESTRIP:
+                // Every other triangle of a strip is listed in reverse to keep one winding.
+                *corner++ = vertex(p % 2 == 0 ? p : p + 1);
+                *corner++ = vertex(p % 2 == 0 ? p + 1 : p);
+                *corner++ = vertex(p + 2);
+                break;
+            case D3DPT_TRIANGLEFAN:
+                *corner++ = vertex(0);
+                *corner++ = vertex(p + 1);
+                *corner++ = vertex(p + 2);
+                break;
+            default: break;
+            }
+        }
+        setup.AddTriangles(part, corners, int((corner - corners) / 3));
+        made();
+    }
+}
+
+// The index at position i of count indices of type T (little-endian, any alignment) at.
+template <class T>
+T IndexAt(const BYTE* at, UINT i)
+{
+    T index;
+    std::memcpy(&index, at + std::size_t(i) * sizeof(T), sizeof(T));
+    return index;
+}
+
 } // namespace
 
 void Renderer::SetEarlyDepth(bool on) { EarlyDepth = on; }
@@ -170,11 +222,30 @@ DWORD Renderer::Draw(const DeviceState& state, const DrawCall& call)
     VertexProcessor processor(state, vertexRunners, layout, pointSize);
     VertexSpace space(std::size_t(count) * std::size_t(processor.Stride()));
     float* vertices = space.Get();
+    SetupSpace kept;
+    Setup& setup = kept.Get();
     auto* indices = static_cast<IndexBuffer*>(state.Indices.Get());
     const int last = int(count) - 1;
-    auto vertex = [&](UINT i) {
-        const UINT at = call.Indexed ? indices->Index(call.Start + i) - call.MinVertexIndex : i;
-        return std::min(int(at), last);
+    // Vertex i of the draw among the vertices read, through the index buffer's indices of its
+    // size when indexed.
+    const BYTE* const indexBase =
+        call.Indexed ? indices->Memory().data() + std::size_t(call.Start) * indices->IndexSize()
+                     : nullptr;
+    auto indexed = [&](auto size) {
+        return [&, size](UINT i) {
+            using Index = decltype(size);
+            const UINT at = UINT(IndexAt<Index>(indexBase, i)) - call.MinVertexIndex;
+            return std::min(int(at), last);
+        };
+    };
+    auto assemble = [&](int part, UINT begin, UINT end, const auto& made) {
+        if (!call.Indexed)
+            Assemble(setup, part, call.Type, begin, end,
+                     [&](UINT i) { return std::min(int(i), last); }, made);
+        else if (indices->IndexSize() == 4)
+            Assemble(setup, part, call.Type, begin, end, indexed(DWORD{}), made);
+        else
+            Assemble(setup, part, call.Type, begin, end, indexed(WORD{}), made);
     };
 
     // Each vertex is projected on the worker that shaded it. Then the primitives are set up in
@@ -198,8 +269,6 @@ DWORD Renderer::Draw(const DeviceState& state, const DrawCall& call)
     // Per part and tile: the part's primitives in the tile, then the place of its first one.
     std::vector<std::size_t> places(std::size_t(parts) * std::size_t(tiles), 0);
 
-    SetupSpace kept;
-    Setup& setup = kept.Get();
     setup.Begin(vertices, int(count), state.Viewport, state.RenderStates[D3DRS_CULLMODE],
                 state.RenderStates[D3DRS_FILLMODE], int(4 * (1 + layout.size())),
                 pipeline.TargetWidth(), pipeline.TargetHeight(), parts);
@@ -208,35 +277,18 @@ DWORD Renderer::Draw(const DeviceState& state, const DrawCall& call)
     scheduler.Run(parts, [&](int part, int) {
         const UINT begin = UINT(part) * partSize;
         const UINT end = std::min(call.PrimitiveCount, begin + partSize);
-        for (UINT p = begin; p < end; ++p) {
-            switch (call.Type) {
-            case D3DPT_POINTLIST: setup.AddPoint(part, vertex(p)); break;
-            case D3DPT_LINELIST: setup.AddLine(part, vertex(2 * p), vertex(2 * p + 1)); break;
-            case D3DPT_LINESTRIP: setup.AddLine(part, vertex(p), vertex(p + 1)); break;
-            case D3DPT_TRIANGLELIST:
-                setup.AddTriangle(part, vertex(3 * p), vertex(3 * p + 1), vertex(3 * p + 2));
-                break;
-            case D3DPT_TRIANGLESTRIP:
-                // Every other triangle of a strip is listed in reverse to keep one winding.
-                if (p % 2 == 0)
-                    setup.AddTriangle(part, vertex(p), vertex(p + 1), vertex(p + 2));
-                else
-                    setup.AddTriangle(part, vertex(p + 1), vertex(p), vertex(p + 2));
-                break;
-            case D3DPT_TRIANGLEFAN:
-                setup.AddTriangle(part, vertex(0), vertex(p + 1), vertex(p + 2));
-                break;
-            default: break;
-            }
-        }
         std::size_t* counts = places.data() + std::size_t(part) * std::size_t(tiles);
-        for (const ScreenPrimitive& primitive : setup.PartPrimitives(part)) {
-            int c0, c1, r0, r1;
-            tileRange(primitive, c0, c1, r0, r1);
-            for (int r = r0; r <= r1; ++r)
-                for (int c = c0; c <= c1; ++c)
-                    ++counts[r * columns + c];
-        }
+        std::size_t counted = 0;
+        assemble(part, begin, end, [&] {
+            const std::vector<ScreenPrimitive>& made = setup.PartPrimitives(part);
+            for (; counted < made.size(); ++counted) {
+                int c0, c1, r0, r1;
+                tileRange(made[counted], c0, c1, r0, r1);
+                for (int r = r0; r <= r1; ++r)
+                    for (int c = c0; c <= c1; ++c)
+                        ++counts[r * columns + c];
+            }
+        });
     });
     setup.PrepareJoin();
     if (setup.PrimitiveCount() == 0)

@@ -147,31 +147,48 @@ inline const Setup::FixedPoint& Setup::FixedOf(const Part& part, int index) cons
 
 void Setup::AddTriangle(int at, int a, int b, int c)
 {
+    AddTriangleTo(*mPartSpace[size_t(at)], a, b, c);
+}
+
+void Setup::AddTriangles(int at, const int* corners, int count)
+{
     Part& part = *mPartSpace[size_t(at)];
-    if (mInside[size_t(a)] && mInside[size_t(b)] && mInside[size_t(c)]) {
-        // The common case: no new vertices, each vertex projected once for all its triangles.
-        const int corners[3] = {a, b, c};
-        if (mFill == D3DFILL_WIREFRAME || mFill == D3DFILL_POINT) {
-            AddPolygon(part, corners, 3);
-            return;
-        }
-        // The same winding as AddPolygon's, summed in the same order, so a triangle is culled
-        // or kept alike on either path.
-        const ScreenVertex& p = mVertices[size_t(a)];
-        const ScreenVertex& q = mVertices[size_t(b)];
-        const ScreenVertex& r = mVertices[size_t(c)];
-        double area = 0.0;
-        area += double(p.X) * q.Y - double(q.X) * p.Y;
-        area += double(q.X) * r.Y - double(r.X) * q.Y;
-        area += double(r.X) * p.Y - double(p.X) * r.Y;
-        if (area == 0.0 || !std::isfinite(area))
-            return;
-        const bool clockwise = area > 0.0;
-        if ((mCull == D3DCULL_CW && clockwise) || (mCull == D3DCULL_CCW && !clockwise))
-            return;
-        AddScreenTriangle(part, a, b, c, clockwise);
+    for (int i = 0; i < count; ++i, corners += 3)
+        AddTriangleTo(part, corners[0], corners[1], corners[2]);
+}
+
+inline void Setup::AddTriangleTo(Part& part, int a, int b, int c) const
+{
+    if (!mInside[size_t(a)] || !mInside[size_t(b)] || !mInside[size_t(c)]) {
+        ClipTriangle(part, a, b, c);
         return;
     }
+    // The common case: no new vertices, each vertex projected once for all its triangles.
+    if (mFill == D3DFILL_WIREFRAME || mFill == D3DFILL_POINT) {
+        const int corners[3] = {a, b, c};
+        AddPolygon(part, corners, 3);
+        return;
+    }
+    // The same winding as AddPolygon's, summed in the same order, so a triangle is culled or
+    // kept alike on either path.
+    const ScreenVertex& p = mVertices[size_t(a)];
+    const ScreenVertex& q = mVertices[size_t(b)];
+    const ScreenVertex& r = mVertices[size_t(c)];
+    double area = 0.0;
+    area += double(p.X) * q.Y - double(q.X) * p.Y;
+    area += double(q.X) * r.Y - double(r.X) * q.Y;
+    area += double(r.X) * p.Y - double(p.X) * r.Y;
+    if (area == 0.0 || !std::isfinite(area))
+        return;
+    const bool clockwise = area > 0.0;
+    if ((mCull == D3DCULL_CW && clockwise) || (mCull == D3DCULL_CCW && !clockwise))
+        return;
+    AddScreenTriangle(part, a, b, c, clockwise, mFixed[size_t(a)], mFixed[size_t(b)],
+                      mFixed[size_t(c)]);
+}
+
+void Setup::ClipTriangle(Part& part, int a, int b, int c) const
+{
     part.Polygon.assign({Unpack(a), Unpack(b), Unpack(c)});
     part.Clipper.ClipPolygon(part.Polygon);
     part.Indices.clear();
@@ -210,19 +227,30 @@ void Setup::AddPolygon(Part& part, const int* at, int n) const
 
 void Setup::AddScreenTriangle(Part& part, int a, int b, int c, bool front) const
 {
-    ScreenPrimitive t;
+    AddScreenTriangle(part, a, b, c, front, FixedOf(part, a), FixedOf(part, b), FixedOf(part, c));
+}
+
+inline void Setup::AddScreenTriangle(Part& part, int a, int b, int c, bool front,
+                                     const FixedPoint& fa, const FixedPoint& fb,
+                                     const FixedPoint& fc) const
+{
+    // Made in place at the end of the list and dropped again when it covers no pixel.
+    ScreenPrimitive& t = part.Primitives.emplace_back();
     t.Front = front;
     t.V[0] = a;
     t.V[1] = b;
     t.V[2] = c;
-    for (int i = 0; i < 3; ++i) {
-        const FixedPoint& f = FixedOf(part, t.V[i]);
-        t.FX[i] = f.X;
-        t.FY[i] = f.Y;
-    }
+    t.FX[0] = fa.X;
+    t.FY[0] = fa.Y;
+    t.FX[1] = fb.X;
+    t.FY[1] = fb.Y;
+    t.FX[2] = fc.X;
+    t.FY[2] = fc.Y;
     t.Area = (t.FX[1] - t.FX[0]) * (t.FY[2] - t.FY[0]) - (t.FY[1] - t.FY[0]) * (t.FX[2] - t.FX[0]);
-    if (t.Area == 0)
+    if (t.Area == 0) {
+        part.Primitives.pop_back();
         return;
+    }
     if (t.Area < 0) {
         std::swap(t.V[1], t.V[2]);
         std::swap(t.FX[1], t.FX[2]);
@@ -239,8 +267,8 @@ void Setup::AddScreenTriangle(Part& part, int a, int b, int c, bool front) const
     t.MaxX = std::min(mRight, FloorPixel(std::max({t.FX[0], t.FX[1], t.FX[2]})));
     t.MinY = std::max(mTop, CeilPixel(std::min({t.FY[0], t.FY[1], t.FY[2]})));
     t.MaxY = std::min(mBottom, FloorPixel(std::max({t.FY[0], t.FY[1], t.FY[2]})));
-    if (t.MinX <= t.MaxX && t.MinY <= t.MaxY)
-        part.Primitives.push_back(t);
+    if (t.MinX > t.MaxX || t.MinY > t.MaxY)
+        part.Primitives.pop_back();
 }
 
 void Setup::AddLine(int at, int a, int b)
