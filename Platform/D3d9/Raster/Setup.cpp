@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <immintrin.h>
+#endif
+
 namespace D3d9::Raster {
 namespace {
 
@@ -105,7 +109,57 @@ inline ScreenVertex Setup::Project(const float* p, FixedPoint& fixed) const
 
 void Setup::ProjectRange(int begin, int end)
 {
-    for (int i = begin; i < end; ++i) {
+    int i = begin;
+#if defined(__SSE2__)
+    // Four vertices at a time: the same operations in the same order as Project's, lane by lane.
+    const __m128 left = _mm_set1_ps(float(mViewport.X)), top = _mm_set1_ps(float(mViewport.Y));
+    const __m128 width = _mm_set1_ps(float(mViewport.Width));
+    const __m128 height = _mm_set1_ps(float(mViewport.Height));
+    const __m128 nearZ = _mm_set1_ps(mViewport.MinZ);
+    const __m128 depth = _mm_set1_ps(mViewport.MaxZ - mViewport.MinZ);
+    const __m128 one = _mm_set1_ps(1.0f), half = _mm_set1_ps(0.5f), zero = _mm_setzero_ps();
+    const __m128 minW = _mm_set1_ps(Clipper::MinW);
+    for (; i + 4 <= end; i += 4) {
+        const float* v[4];
+        for (int k = 0; k < 4; ++k)
+            v[k] = mSource + std::ptrdiff_t(i + k) * mStride;
+        __m128 x = _mm_loadu_ps(v[0]), y = _mm_loadu_ps(v[1]);
+        __m128 z = _mm_loadu_ps(v[2]), w = _mm_loadu_ps(v[3]);
+        _MM_TRANSPOSE4_PS(x, y, z, w);
+        // Clipper::Inside, plane by plane.
+        __m128 in = _mm_cmpge_ps(_mm_add_ps(w, x), zero);
+        in = _mm_and_ps(in, _mm_cmpge_ps(_mm_sub_ps(w, x), zero));
+        in = _mm_and_ps(in, _mm_cmpge_ps(_mm_add_ps(w, y), zero));
+        in = _mm_and_ps(in, _mm_cmpge_ps(_mm_sub_ps(w, y), zero));
+        in = _mm_and_ps(in, _mm_cmpge_ps(z, zero));
+        in = _mm_and_ps(in, _mm_cmpge_ps(_mm_sub_ps(w, z), zero));
+        in = _mm_and_ps(in, _mm_cmpge_ps(_mm_sub_ps(w, minW), zero));
+        const int inside = _mm_movemask_ps(in);
+        const __m128 invW = _mm_div_ps(one, w);
+        const __m128 sx = _mm_add_ps(
+            left, _mm_mul_ps(_mm_mul_ps(_mm_add_ps(_mm_mul_ps(x, invW), one), half), width));
+        const __m128 sy = _mm_add_ps(
+            top, _mm_mul_ps(_mm_mul_ps(_mm_sub_ps(one, _mm_mul_ps(y, invW)), half), height));
+        const __m128 sz = _mm_add_ps(nearZ, _mm_mul_ps(_mm_mul_ps(z, invW), depth));
+        alignas(16) float lanes[4][4];
+        _mm_store_ps(lanes[0], sx);
+        _mm_store_ps(lanes[1], sy);
+        _mm_store_ps(lanes[2], sz);
+        _mm_store_ps(lanes[3], invW);
+        for (int k = 0; k < 4; ++k) {
+            const std::size_t at = std::size_t(i + k);
+            const bool in = (inside >> k) & 1;
+            mInside[at] = in;
+            if (in) {
+                mVertices[at] = {lanes[0][k], lanes[1][k], lanes[2][k], lanes[3][k], v[k]};
+                mFixed[at] = {Fixed(lanes[0][k]), Fixed(lanes[1][k])};
+            } else {
+                mVertices[at] = {0.0f, 0.0f, 0.0f, 0.0f, v[k]};
+            }
+        }
+    }
+#endif
+    for (; i < end; ++i) {
         const float* v = mSource + std::ptrdiff_t(i) * mStride;
         const bool inside = Clipper::Inside(v);
         mInside[size_t(i)] = inside;
@@ -234,41 +288,43 @@ inline void Setup::AddScreenTriangle(Part& part, int a, int b, int c, bool front
                                      const FixedPoint& fa, const FixedPoint& fb,
                                      const FixedPoint& fc) const
 {
-    // Made in place at the end of the list and dropped again when it covers no pixel.
-    ScreenPrimitive& t = part.Primitives.emplace_back();
-    t.Front = front;
-    t.V[0] = a;
-    t.V[1] = b;
-    t.V[2] = c;
-    t.FX[0] = fa.X;
-    t.FY[0] = fa.Y;
-    t.FX[1] = fb.X;
-    t.FY[1] = fb.Y;
-    t.FX[2] = fc.X;
-    t.FY[2] = fc.Y;
-    t.Area = (t.FX[1] - t.FX[0]) * (t.FY[2] - t.FY[0]) - (t.FY[1] - t.FY[0]) * (t.FX[2] - t.FX[0]);
-    if (t.Area == 0) {
-        part.Primitives.pop_back();
+    int v[3] = {a, b, c};
+    std::int64_t x[3] = {fa.X, fb.X, fc.X};
+    std::int64_t y[3] = {fa.Y, fb.Y, fc.Y};
+    std::int64_t area = (x[1] - x[0]) * (y[2] - y[0]) - (y[1] - y[0]) * (x[2] - x[0]);
+    if (area == 0)
         return;
+    if (area < 0) {
+        std::swap(v[1], v[2]);
+        std::swap(x[1], x[2]);
+        std::swap(y[1], y[2]);
+        area = -area;
     }
-    if (t.Area < 0) {
-        std::swap(t.V[1], t.V[2]);
-        std::swap(t.FX[1], t.FX[2]);
-        std::swap(t.FY[1], t.FY[2]);
-        t.Area = -t.Area;
-    }
+    const int minX = std::max(mLeft, CeilPixel(std::min({x[0], x[1], x[2]})));
+    const int maxX = std::min(mRight, FloorPixel(std::max({x[0], x[1], x[2]})));
+    const int minY = std::max(mTop, CeilPixel(std::min({y[0], y[1], y[2]})));
+    const int maxY = std::min(mBottom, FloorPixel(std::max({y[0], y[1], y[2]})));
+    if (minX > maxX || minY > maxY)
+        return;
+    // Clockwise with y down: a top edge runs right, a left edge runs up.
+    bool topLeft[3];
     for (int i = 0; i < 3; ++i) {
         const int j = (i + 1) % 3;
-        const std::int64_t dx = t.FX[j] - t.FX[i], dy = t.FY[j] - t.FY[i];
-        // Clockwise with y down: a top edge runs right, a left edge runs up.
-        t.TopLeft[i] = dy < 0 || (dy == 0 && dx > 0);
+        const std::int64_t dx = x[j] - x[i], dy = y[j] - y[i];
+        topLeft[i] = dy < 0 || (dy == 0 && dx > 0);
     }
-    t.MinX = std::max(mLeft, CeilPixel(std::min({t.FX[0], t.FX[1], t.FX[2]})));
-    t.MaxX = std::min(mRight, FloorPixel(std::max({t.FX[0], t.FX[1], t.FX[2]})));
-    t.MinY = std::max(mTop, CeilPixel(std::min({t.FY[0], t.FY[1], t.FY[2]})));
-    t.MaxY = std::min(mBottom, FloorPixel(std::max({t.FY[0], t.FY[1], t.FY[2]})));
-    if (t.MinX > t.MaxX || t.MinY > t.MaxY)
-        part.Primitives.pop_back();
+    // Made whole at its place in the list, each member written once.
+    part.Primitives.push_back({ScreenPrimitive::Kind::Triangle,
+                               front,
+                               {topLeft[0], topLeft[1], topLeft[2]},
+                               {v[0], v[1], v[2]},
+                               minX,
+                               minY,
+                               maxX,
+                               maxY,
+                               {x[0], x[1], x[2]},
+                               {y[0], y[1], y[2]},
+                               area});
 }
 
 void Setup::AddLine(int at, int a, int b)

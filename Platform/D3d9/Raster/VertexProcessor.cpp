@@ -188,6 +188,11 @@ void VertexProcessor::RunBatch(ShaderRunner& runner, UINT first, UINT index, int
         int components = 0;
         float* target = runner.InputLanes(input.Binding, components);
         const BYTE* base = input.Base + std::size_t(first + index) * input.Stride;
+        // The next batch's vertices are on their way while this one runs (a prefetch never
+        // faults, past the stream's end too).
+        const BYTE* next = base + std::size_t(width) * input.Stride;
+        for (std::size_t at = 0; at < std::size_t(width) * input.Stride; at += 64)
+            __builtin_prefetch(next + at);
         if (target && input.Type >= D3DDECLTYPE_FLOAT1 && input.Type <= D3DDECLTYPE_FLOAT4) {
             // Floats as they are, the components the element lacks at (0, 0, 0, 1).
             const int n = input.Type - D3DDECLTYPE_FLOAT1 + 1;
@@ -217,6 +222,9 @@ void VertexProcessor::RunBatch(ShaderRunner& runner, UINT first, UINT index, int
             }
         }
     }
+    // The packed vertices this batch writes are fetched while the program runs.
+    for (std::size_t at = 0; at < std::size_t(count) * std::size_t(mStride); at += 16)
+        __builtin_prefetch(out + at, 1);
     if (width == ShaderRunner::Lanes)
         runner.Run(false);
     else
