@@ -143,6 +143,22 @@ TEST_F(DeviceDrawTest, IndicesAreCheckedAgainAfterEveryWriteAndForEachRange)
     device->EndScene();
 }
 
+TEST_F(DeviceDrawTest, AnIndexWrittenAfterItsUnlockNeverReadsOutsideTheAnnouncedVertices)
+{
+    // Writing through the pointer of a lock after its unlock breaks the contract, and a draw
+    // may still trust the range it checked before; it must read no vertex outside the call's.
+    void* data = nullptr;
+    ASSERT_EQ(D3D_OK, indices->Lock(0, 0, &data, 0));
+    indices->Unlock();
+    ASSERT_EQ(D3D_OK, device->BeginScene());
+    EXPECT_EQ(D3D_OK, device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 1, 3, 3, 1));
+    const WORD below = 0; // under the call's smallest vertex, 1
+    std::memcpy(static_cast<BYTE*>(data) + 3 * sizeof(WORD), &below, sizeof(below));
+    const HRESULT again = device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 1, 3, 3, 1);
+    EXPECT_TRUE(again == D3D_OK || again == D3DERR_INVALIDCALL);
+    device->EndScene();
+}
+
 TEST_F(DeviceDrawTest, DrawingNeedsASceneAndUnlockedBuffersAndADeclaration)
 {
     EXPECT_EQ(D3DERR_INVALIDCALL, device->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 1));
