@@ -316,15 +316,15 @@ inline void Setup::AddScreenTriangle(Part& part, int a, int b, int c, bool front
     // Made whole at its place in the list, each member written once.
     part.Primitives.push_back({ScreenPrimitive::Kind::Triangle,
                                front,
-                               {topLeft[0], topLeft[1], topLeft[2]},
                                {v[0], v[1], v[2]},
+                               {x[0], x[1], x[2]},
+                               {y[0], y[1], y[2]},
+                               area,
+                               {topLeft[0], topLeft[1], topLeft[2]},
                                minX,
                                minY,
                                maxX,
-                               maxY,
-                               {x[0], x[1], x[2]},
-                               {y[0], y[1], y[2]},
-                               area});
+                               maxY});
 }
 
 void Setup::AddLine(int at, int a, int b)

@@ -31,14 +31,14 @@ struct ScreenPrimitive {
     enum class Kind { Triangle, Line, Point };
     Kind Type = Kind::Triangle;
     bool Front = true;   // clockwise on screen (lines and points: true unless from a triangle)
-    bool TopLeft[3] = {false, false, false}; // edge i runs from V[i] to V[(i + 1) % 3]
     int V[3] = {0, 0, 0};
-    // Pixels the primitive may touch, inclusive, within the viewport and the target.
-    int MinX = 0, MinY = 0, MaxX = -1, MaxY = -1;
     // Triangles: vertices in fixed point, made clockwise; Area twice the area, positive.
     std::int64_t FX[3] = {0, 0, 0};
     std::int64_t FY[3] = {0, 0, 0};
     std::int64_t Area = 0;
+    bool TopLeft[3] = {false, false, false}; // edge i runs from V[i] to V[(i + 1) % 3]
+    // Pixels the primitive may touch, inclusive, within the viewport and the target.
+    int MinX = 0, MinY = 0, MaxX = -1, MaxY = -1;
 };
 
 class Setup {
