@@ -7,6 +7,7 @@
 #include "D3d9/Resource.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 namespace D3d9 {
@@ -25,6 +26,7 @@ public:
             if ((flags & D3DLOCK_DISCARD) && (mUsage & D3DUSAGE_DYNAMIC) && mLocks == 0)
                 std::fill(mMemory.begin(), mMemory.end(), BYTE{0xCD});
             ++mLocks;
+            ++mVersion;
             *data = mMemory.data() + offset;
             return D3D_OK;
         });
@@ -35,6 +37,7 @@ public:
             if (mLocks == 0)
                 return D3DERR_INVALIDCALL;
             --mLocks;
+            ++mVersion;
             return D3D_OK;
         });
     }
@@ -44,6 +47,9 @@ public:
     DWORD Usage() const { return mUsage; }
     D3DPOOL Pool() const { return mPool; }
     bool IsLocked() const { return mLocks > 0; }
+    // Changes at every lock and unlock: the memory is written only through a lock, so what was
+    // learnt of it at one version holds while the version stays.
+    std::uint64_t Version() const { return mVersion; }
 
 protected:
     Buffer(ObjectKind kind, IDirect3DDevice9* device, UINT length, DWORD usage, D3DPOOL pool)
@@ -56,6 +62,7 @@ private:
     DWORD mUsage;
     D3DPOOL mPool;
     int mLocks = 0;
+    std::uint64_t mVersion = 0;
 };
 
 } // namespace D3d9

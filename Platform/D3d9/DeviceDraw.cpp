@@ -40,21 +40,6 @@ RECT Intersect(const RECT& a, const RECT& b)
             std::min(a.bottom, b.bottom)};
 }
 
-// The smallest and the largest of count indices of type T (little-endian, any alignment) at.
-template <class T>
-void IndexRange(const BYTE* at, UINT count, DWORD& lowest, DWORD& highest)
-{
-    T low = T(~T(0)), high = 0;
-    for (UINT i = 0; i < count; ++i) {
-        T index;
-        std::memcpy(&index, at + std::size_t{i} * sizeof(T), sizeof(T));
-        low = std::min(low, index);
-        high = std::max(high, index);
-    }
-    lowest = low;
-    highest = high;
-}
-
 } // namespace
 
 HRESULT Device::BeginScene()
@@ -232,12 +217,8 @@ HRESULT Device::CheckIndices(INT baseVertexIndex, UINT minVertexIndex, UINT numV
         return D3DERR_INVALIDCALL;
     // Every index must fall in the range the call announced, as the debug runtime checks: the
     // smallest and the largest of them do.
-    const BYTE* at = indices->Memory().data() + std::size_t{startIndex} * indices->IndexSize();
     DWORD lowest = 0xFFFFFFFF, highest = 0;
-    if (indices->IndexSize() == 4)
-        IndexRange<DWORD>(at, indexCount, lowest, highest);
-    else
-        IndexRange<WORD>(at, indexCount, lowest, highest);
+    indices->Range(startIndex, indexCount, lowest, highest);
     if (indexCount > 0 && (lowest < minVertexIndex ||
                            std::uint64_t{highest} >= std::uint64_t{minVertexIndex} + numVertices))
         return D3DERR_INVALIDCALL;

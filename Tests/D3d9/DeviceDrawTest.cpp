@@ -116,6 +116,49 @@ TEST_F(DeviceDrawTest, ThirtyTwoBitIndicesMustFallInTheAnnouncedVertices)
     device->SetIndices(indices.Get());
 }
 
+TEST_F(DeviceDrawTest, IndicesAreCheckedAgainAfterEveryWriteAndForEachRange)
+{
+    ASSERT_EQ(D3D_OK, device->BeginScene());
+    EXPECT_EQ(D3D_OK, device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 4, 0, 2));
+    // The same call after an index was written outside the announced vertices, then back.
+    WriteIndices({0, 1, 2, 2, 1, 7});
+    EXPECT_EQ(D3DERR_INVALIDCALL, device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 4, 0, 2));
+    WriteIndices({0, 1, 2, 2, 1, 3});
+    EXPECT_EQ(D3D_OK, device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 4, 0, 2));
+    // Written under a lock without being unlocked between the draws.
+    void* data = nullptr;
+    ASSERT_EQ(D3D_OK, indices->Lock(0, 0, &data, 0));
+    const WORD outside = 9;
+    std::memcpy(static_cast<BYTE*>(data) + 2, &outside, sizeof(outside));
+    EXPECT_EQ(D3DERR_INVALIDCALL, device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 4, 0, 2));
+    indices->Unlock();
+    EXPECT_EQ(D3DERR_INVALIDCALL, device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 4, 0, 2));
+    WriteIndices({0, 1, 2, 2, 1, 3});
+    // Three vertices hold the first triangle's indices (0, 1, 2), not the second's (2, 1, 3),
+    // nor both, whichever range was checked before.
+    EXPECT_EQ(D3D_OK, device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 3, 0, 1));
+    EXPECT_EQ(D3DERR_INVALIDCALL, device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 3, 3, 1));
+    EXPECT_EQ(D3DERR_INVALIDCALL, device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 3, 0, 2));
+    EXPECT_EQ(D3D_OK, device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 3, 0, 1));
+    device->EndScene();
+}
+
+TEST_F(DeviceDrawTest, AnIndexWrittenAfterItsUnlockNeverReadsOutsideTheAnnouncedVertices)
+{
+    // Writing through the pointer of a lock after its unlock breaks the contract, and a draw
+    // may still trust the range it checked before; it must read no vertex outside the call's.
+    void* data = nullptr;
+    ASSERT_EQ(D3D_OK, indices->Lock(0, 0, &data, 0));
+    indices->Unlock();
+    ASSERT_EQ(D3D_OK, device->BeginScene());
+    EXPECT_EQ(D3D_OK, device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 1, 3, 3, 1));
+    const WORD below = 0; // under the call's smallest vertex, 1
+    std::memcpy(static_cast<BYTE*>(data) + 3 * sizeof(WORD), &below, sizeof(below));
+    const HRESULT again = device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 1, 3, 3, 1);
+    EXPECT_TRUE(again == D3D_OK || again == D3DERR_INVALIDCALL);
+    device->EndScene();
+}
+
 TEST_F(DeviceDrawTest, DrawingNeedsASceneAndUnlockedBuffersAndADeclaration)
 {
     EXPECT_EQ(D3DERR_INVALIDCALL, device->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 1));

@@ -530,3 +530,130 @@ TEST_F(RendererTest, UserClipPlanesDropPixelsOnTheirNegativeSide)
     EXPECT_EQ((std::array<int, 3>{255, 0, 0}), Pixel(63, 11)); // y = 0.5 is row 12
     EXPECT_EQ((std::array<int, 3>{0, 255, 0}), Pixel(63, 12));
 }
+
+TEST_F(RendererTest, ComponentsAVertexProgramLeavesUnwrittenReachThePixelsAsZeroZeroZeroOne)
+{
+    // Texture coordinates written as two components and read as four.
+    BindPrograms(R"(
+struct Out { float4 pos : POSITION; float2 uv : TEXCOORD0; };
+Out main(float4 p : POSITION, float2 uv : TEXCOORD0)
+{
+    Out o;
+    o.pos = p;
+    o.uv = uv;
+    return o;
+})",
+                 R"(
+float4 main(float4 t : TEXCOORD0) : COLOR { return float4(t.z, t.w, t.x, 1); })");
+    Begin();
+    Draw(D3DPT_TRIANGLELIST, Quad(-1, -1, 1, 1, 0.5f, White), 2);
+    End();
+    int wrong = 0;
+    for (UINT y = 0; y < Height; ++y)
+        for (UINT x = 0; x < Width; ++x) {
+            const std::array<int, 3> p = Pixel(int(x), int(y));
+            wrong += p[0] != 0 || p[1] != 255 || std::abs(p[2] - int(x * 255 / (Width - 1))) > 5;
+        }
+    EXPECT_EQ(0, wrong);
+}
+
+// Strips and fans, indexed with 16- or 32-bit indices or not, are assembled into triangles a
+// batch at a time; each draw must make the picture of its triangles listed one by one: the same
+// triangles, in order (blending shows it), with one winding (culling shows it), across batches.
+struct AssemblyCase {
+    D3DPRIMITIVETYPE type;
+    D3DFORMAT indices; // D3DFMT_UNKNOWN: not indexed
+    const char* name;
+};
+
+void PrintTo(const AssemblyCase& c, std::ostream* os) { *os << c.name; }
+
+class RendererAssemblyTest : public RenderFixture,
+                             public ::testing::WithParamInterface<AssemblyCase> {};
+
+TEST_P(RendererAssemblyTest, DrawsWhatItsTrianglesListedOneByOneDraw)
+{
+    const AssemblyCase& c = GetParam();
+    // Enough triangles for several batches, and vertices that end part of the way through a
+    // run of four lanes.
+    constexpr UINT Primitives = 151, Count = Primitives + 2, Unused = 3;
+    std::vector<Vertex> v;
+    unsigned seed = 77;
+    auto next = [&] {
+        seed = seed * 1103515245u + 12345u;
+        return float((seed >> 8) & 0xFFFF) / 65535.0f;
+    };
+    for (UINT i = 0; i < Count; ++i) {
+        // Corners a little beyond the view on every side, so some triangles are clipped.
+        const float colour[4] = {next(), next(), next(), 0.3f + 0.5f * next()};
+        v.push_back(At(next() * 2.4f - 1.2f, next() * 2.4f - 1.2f, next(), colour));
+    }
+    std::vector<Vertex> listed;
+    for (UINT p = 0; p < Primitives; ++p) {
+        const bool odd = c.type == D3DPT_TRIANGLESTRIP && p % 2 == 1;
+        const UINT a = c.type == D3DPT_TRIANGLEFAN ? 0 : odd ? p + 1 : p;
+        const UINT b = odd ? p : p + 1;
+        listed.insert(listed.end(), {v[a], v[b], v[p + 2]});
+    }
+    auto begin = [&] {
+        BindPrograms();
+        Begin();
+        ASSERT_EQ(D3D_OK, device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE));
+        ASSERT_EQ(D3D_OK, device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA));
+        ASSERT_EQ(D3D_OK, device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA));
+        ASSERT_EQ(D3D_OK, device->SetRenderState(D3DRS_CULLMODE, D3DCULL_CW));
+        ASSERT_EQ(D3D_OK, device->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE));
+    };
+    begin();
+    Draw(D3DPT_TRIANGLELIST, listed, Primitives);
+    End();
+    const std::vector<BYTE> expected = Device().LastPresented().Pixels;
+
+    begin();
+    if (c.indices == D3DFMT_UNKNOWN) {
+        Draw(c.type, v, Primitives);
+    } else {
+        // The vertices stored last first after a few unused ones, found through their indices;
+        // the index list starts after two unused indices.
+        std::vector<Vertex> stored(Unused, At(0, 0, 0.5f, White));
+        stored.insert(stored.end(), v.rbegin(), v.rend());
+        std::vector<DWORD> indices = {0, 1};
+        for (UINT i = 0; i < Count; ++i)
+            indices.push_back(Unused + Count - 1 - i);
+        const UINT size = c.indices == D3DFMT_INDEX32 ? 4 : 2;
+        Win32::ComPtr<IDirect3DIndexBuffer9> indexBuffer;
+        ASSERT_EQ(D3D_OK, device->CreateIndexBuffer(UINT(indices.size()) * size, 0, c.indices,
+                                                    D3DPOOL_MANAGED,
+                                                    indexBuffer.ReleaseAndGetAddressOf(), nullptr));
+        BYTE* data = nullptr;
+        ASSERT_EQ(D3D_OK, indexBuffer->Lock(0, 0, reinterpret_cast<void**>(&data), 0));
+        for (size_t i = 0; i < indices.size(); ++i)
+            std::memcpy(data + i * size, &indices[i], size); // little-endian: the low bytes
+        ASSERT_EQ(D3D_OK, indexBuffer->Unlock());
+        Win32::ComPtr<IDirect3DVertexBuffer9> buffer;
+        const UINT bytes = UINT(stored.size() * sizeof(Vertex));
+        ASSERT_EQ(D3D_OK, device->CreateVertexBuffer(bytes, 0, 0, D3DPOOL_MANAGED,
+                                                     buffer.ReleaseAndGetAddressOf(), nullptr));
+        void* vertices = nullptr;
+        ASSERT_EQ(D3D_OK, buffer->Lock(0, bytes, &vertices, 0));
+        std::memcpy(vertices, stored.data(), bytes);
+        ASSERT_EQ(D3D_OK, buffer->Unlock());
+        ASSERT_EQ(D3D_OK, device->SetStreamSource(0, buffer.Get(), 0, sizeof(Vertex)));
+        ASSERT_EQ(D3D_OK, device->SetIndices(indexBuffer.Get()));
+        ASSERT_EQ(D3D_OK, device->DrawIndexedPrimitive(c.type, 0, Unused, Count, 2, Primitives));
+        ASSERT_EQ(D3D_OK, device->SetIndices(nullptr));
+        ASSERT_EQ(D3D_OK, device->SetStreamSource(0, nullptr, 0, 0));
+    }
+    End();
+    EXPECT_TRUE(expected == Device().LastPresented().Pixels);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Types, RendererAssemblyTest,
+    ::testing::Values(AssemblyCase{D3DPT_TRIANGLESTRIP, D3DFMT_UNKNOWN, "strip"},
+                      AssemblyCase{D3DPT_TRIANGLESTRIP, D3DFMT_INDEX16, "strip16"},
+                      AssemblyCase{D3DPT_TRIANGLESTRIP, D3DFMT_INDEX32, "strip32"},
+                      AssemblyCase{D3DPT_TRIANGLEFAN, D3DFMT_UNKNOWN, "fan"},
+                      AssemblyCase{D3DPT_TRIANGLEFAN, D3DFMT_INDEX16, "fan16"},
+                      AssemblyCase{D3DPT_TRIANGLEFAN, D3DFMT_INDEX32, "fan32"}),
+    [](const auto& info) { return std::string(info.param.name); });

@@ -44,6 +44,47 @@ public:
     }
 };
 
+// The tiles a primitive covers, inclusive: columns and rows of the target.
+struct TileRect {
+    int C0, C1, R0, R1;
+};
+
+// The tiles of each part's primitives, noted while counting them so that filling the tile
+// lists reads these rather than the primitives again. Kept by the calling thread from draw to
+// draw, as the setup is.
+class TileRectSpace {
+public:
+    explicit TileRectSpace(int parts) : mKept(Kept())
+    {
+        if (int(mKept.size()) < parts)
+            mKept.resize(std::size_t(parts));
+        for (int part = 0; part < parts; ++part)
+            mKept[std::size_t(part)].clear();
+    }
+    ~TileRectSpace()
+    {
+        std::size_t bytes = 0;
+        for (const std::vector<TileRect>& part : mKept)
+            bytes += part.capacity() * sizeof(TileRect);
+        if (bytes > KeptSetupBytes)
+            mKept = {};
+    }
+    TileRectSpace(const TileRectSpace&) = delete;
+    TileRectSpace& operator=(const TileRectSpace&) = delete;
+
+    // A part's list; workers reach the calling thread's lists through this.
+    std::vector<TileRect>& Part(int part) { return mKept[std::size_t(part)]; }
+
+private:
+    static std::vector<std::vector<TileRect>>& Kept()
+    {
+        thread_local std::vector<std::vector<TileRect>> kept;
+        return kept;
+    }
+
+    std::vector<std::vector<TileRect>>& mKept;
+};
+
 // Room for the vertex stage's packed output of one draw. Its memory is the calling thread's and
 // stays for its next draw when small enough, so a frame of draws does not fault fresh pages in
 // for every one. The vertex stage writes every float that setup and rasterisation read.
@@ -104,6 +145,72 @@ float FloatOf(DWORD bits)
     float value;
     std::memcpy(&value, &bits, sizeof(value));
     return value;
+}
+
+// Primitives assembled at a time: their triangles go to setup together, and the primitives
+// they make are counted into tiles while still in the cache.
+constexpr UINT AssemblyBatch = 64;
+
+// Adds primitives [begin, end) of a draw of type to a part of the setup, vertex(i) giving the
+// vertex of the draw's vertex i; calls made() after each batch of them.
+template <class VertexOf, class Made>
+void Assemble(Setup& setup, int part, D3DPRIMITIVETYPE type, UINT begin, UINT end,
+              VertexOf vertex, const Made& made)
+{
+    int corners[3 * AssemblyBatch];
+    for (UINT from = begin; from < end; from += AssemblyBatch) {
+        const UINT to = std::min(end, from + AssemblyBatch);
+        int* corner = corners;
+        // One loop a type, so the primitives of a batch follow each other without a choice.
+        switch (type) {
+        case D3DPT_POINTLIST:
+            for (UINT p = from; p < to; ++p)
+                setup.AddPoint(part, vertex(p));
+            break;
+        case D3DPT_LINELIST:
+            for (UINT p = from; p < to; ++p)
+                setup.AddLine(part, vertex(2 * p), vertex(2 * p + 1));
+            break;
+        case D3DPT_LINESTRIP:
+            for (UINT p = from; p < to; ++p)
+                setup.AddLine(part, vertex(p), vertex(p + 1));
+            break;
+        case D3DPT_TRIANGLELIST:
+            for (UINT p = from; p < to; ++p, corner += 3) {
+                corner[0] = vertex(3 * p);
+                corner[1] = vertex(3 * p + 1);
+                corner[2] = vertex(3 * p + 2);
+            }
+            break;
+        case D3DPT_TRIANGLESTRIP:
+            // Every other triangle of a strip is listed in reverse to keep one winding.
+            for (UINT p = from; p < to; ++p, corner += 3) {
+                corner[0] = vertex(p % 2 == 0 ? p : p + 1);
+                corner[1] = vertex(p % 2 == 0 ? p + 1 : p);
+                corner[2] = vertex(p + 2);
+            }
+            break;
+        case D3DPT_TRIANGLEFAN:
+            for (UINT p = from; p < to; ++p, corner += 3) {
+                corner[0] = vertex(0);
+                corner[1] = vertex(p + 1);
+                corner[2] = vertex(p + 2);
+            }
+            break;
+        default: break;
+        }
+        setup.AddTriangles(part, corners, int((corner - corners) / 3));
+        made();
+    }
+}
+
+// The index at position i of count indices of type T (little-endian, any alignment) at.
+template <class T>
+T IndexAt(const BYTE* at, UINT i)
+{
+    T index;
+    std::memcpy(&index, at + std::size_t(i) * sizeof(T), sizeof(T));
+    return index;
 }
 
 } // namespace
@@ -170,11 +277,34 @@ DWORD Renderer::Draw(const DeviceState& state, const DrawCall& call)
     VertexProcessor processor(state, vertexRunners, layout, pointSize);
     VertexSpace space(std::size_t(count) * std::size_t(processor.Stride()));
     float* vertices = space.Get();
+    SetupSpace kept;
+    Setup& setup = kept.Get();
     auto* indices = static_cast<IndexBuffer*>(state.Indices.Get());
     const int last = int(count) - 1;
-    auto vertex = [&](UINT i) {
-        const UINT at = call.Indexed ? indices->Index(call.Start + i) - call.MinVertexIndex : i;
-        return std::min(int(at), last);
+    // Vertex i of the draw among the vertices read, through the index buffer's indices of its
+    // size when indexed.
+    const BYTE* const indexBase =
+        call.Indexed ? indices->Memory().data() + std::size_t(call.Start) * indices->IndexSize()
+                     : nullptr;
+    // The lambdas hold their values: read through references, each corner stored could change
+    // them.
+    auto indexed = [base = indexBase, low = call.MinVertexIndex, last](auto size) {
+        return [=](UINT i) {
+            using Index = decltype(size);
+            // The device checked the indices against the vertices the call announced; one
+            // outside them all the same reads the last vertex.
+            const UINT at = UINT(IndexAt<Index>(base, i)) - low;
+            return int(std::min(at, UINT(last)));
+        };
+    };
+    auto assemble = [&](int part, UINT begin, UINT end, const auto& made) {
+        if (!call.Indexed)
+            Assemble(setup, part, call.Type, begin, end,
+                     [last](UINT i) { return std::min(int(i), last); }, made);
+        else if (indices->IndexSize() == 4)
+            Assemble(setup, part, call.Type, begin, end, indexed(DWORD{}), made);
+        else
+            Assemble(setup, part, call.Type, begin, end, indexed(WORD{}), made);
     };
 
     // Each vertex is projected on the worker that shaded it. Then the primitives are set up in
@@ -189,17 +319,16 @@ DWORD Renderer::Draw(const DeviceState& state, const DrawCall& call)
     const UINT partSize =
         std::max(PartPrimitives, (call.PrimitiveCount + mostParts - 1) / mostParts);
     const int parts = int((call.PrimitiveCount + partSize - 1) / partSize);
-    auto tileRange = [&](const ScreenPrimitive& p, int& c0, int& c1, int& r0, int& r1) {
-        c0 = std::clamp(p.MinX / TileSize, 0, columns - 1);
-        c1 = std::clamp(p.MaxX / TileSize, 0, columns - 1);
-        r0 = std::clamp(p.MinY / TileSize, 0, rows - 1);
-        r1 = std::clamp(p.MaxY / TileSize, 0, rows - 1);
+    auto tileRange = [&](const ScreenPrimitive& p) {
+        return TileRect{std::clamp(p.MinX / TileSize, 0, columns - 1),
+                        std::clamp(p.MaxX / TileSize, 0, columns - 1),
+                        std::clamp(p.MinY / TileSize, 0, rows - 1),
+                        std::clamp(p.MaxY / TileSize, 0, rows - 1)};
     };
     // Per part and tile: the part's primitives in the tile, then the place of its first one.
     std::vector<std::size_t> places(std::size_t(parts) * std::size_t(tiles), 0);
+    TileRectSpace rects(parts);
 
-    SetupSpace kept;
-    Setup& setup = kept.Get();
     setup.Begin(vertices, int(count), state.Viewport, state.RenderStates[D3DRS_CULLMODE],
                 state.RenderStates[D3DRS_FILLMODE], int(4 * (1 + layout.size())),
                 pipeline.TargetWidth(), pipeline.TargetHeight(), parts);
@@ -208,35 +337,18 @@ DWORD Renderer::Draw(const DeviceState& state, const DrawCall& call)
     scheduler.Run(parts, [&](int part, int) {
         const UINT begin = UINT(part) * partSize;
         const UINT end = std::min(call.PrimitiveCount, begin + partSize);
-        for (UINT p = begin; p < end; ++p) {
-            switch (call.Type) {
-            case D3DPT_POINTLIST: setup.AddPoint(part, vertex(p)); break;
-            case D3DPT_LINELIST: setup.AddLine(part, vertex(2 * p), vertex(2 * p + 1)); break;
-            case D3DPT_LINESTRIP: setup.AddLine(part, vertex(p), vertex(p + 1)); break;
-            case D3DPT_TRIANGLELIST:
-                setup.AddTriangle(part, vertex(3 * p), vertex(3 * p + 1), vertex(3 * p + 2));
-                break;
-            case D3DPT_TRIANGLESTRIP:
-                // Every other triangle of a strip is listed in reverse to keep one winding.
-                if (p % 2 == 0)
-                    setup.AddTriangle(part, vertex(p), vertex(p + 1), vertex(p + 2));
-                else
-                    setup.AddTriangle(part, vertex(p + 1), vertex(p), vertex(p + 2));
-                break;
-            case D3DPT_TRIANGLEFAN:
-                setup.AddTriangle(part, vertex(0), vertex(p + 1), vertex(p + 2));
-                break;
-            default: break;
-            }
-        }
         std::size_t* counts = places.data() + std::size_t(part) * std::size_t(tiles);
-        for (const ScreenPrimitive& primitive : setup.PartPrimitives(part)) {
-            int c0, c1, r0, r1;
-            tileRange(primitive, c0, c1, r0, r1);
-            for (int r = r0; r <= r1; ++r)
-                for (int c = c0; c <= c1; ++c)
-                    ++counts[r * columns + c];
-        }
+        std::vector<TileRect>& covered = rects.Part(part);
+        assemble(part, begin, end, [&] {
+            const std::vector<ScreenPrimitive>& made = setup.PartPrimitives(part);
+            for (std::size_t k = covered.size(); k < made.size(); ++k) {
+                const TileRect t = tileRange(made[k]);
+                covered.push_back(t);
+                for (int r = t.R0; r <= t.R1; ++r)
+                    for (int c = t.C0; c <= t.C1; ++c)
+                        ++counts[r * columns + c];
+            }
+        });
     });
     setup.PrepareJoin();
     if (setup.PrimitiveCount() == 0)
@@ -263,12 +375,13 @@ DWORD Renderer::Draw(const DeviceState& state, const DrawCall& call)
         if (!binned)
             return;
         std::size_t* place = places.data() + std::size_t(part) * std::size_t(tiles);
-        for (const ScreenPrimitive& primitive : setup.PartPrimitives(part)) {
-            int c0, c1, r0, r1;
-            tileRange(primitive, c0, c1, r0, r1);
-            for (int r = r0; r <= r1; ++r)
-                for (int c = c0; c <= c1; ++c)
-                    bins[place[r * columns + c]++] = &primitive;
+        const ScreenPrimitive* primitives = setup.PartPrimitives(part).data();
+        const std::vector<TileRect>& covered = rects.Part(part);
+        for (std::size_t k = 0; k < covered.size(); ++k) {
+            const TileRect t = covered[k];
+            for (int r = t.R0; r <= t.R1; ++r)
+                for (int c = t.C0; c <= t.C1; ++c)
+                    bins[place[r * columns + c]++] = primitives + k;
         }
     });
 

@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <immintrin.h>
+#endif
+
 namespace D3d9::Raster {
 namespace {
 
@@ -105,7 +109,57 @@ inline ScreenVertex Setup::Project(const float* p, FixedPoint& fixed) const
 
 void Setup::ProjectRange(int begin, int end)
 {
-    for (int i = begin; i < end; ++i) {
+    int i = begin;
+#if defined(__SSE2__)
+    // Four vertices at a time: the same operations in the same order as Project's, lane by lane.
+    const __m128 left = _mm_set1_ps(float(mViewport.X)), top = _mm_set1_ps(float(mViewport.Y));
+    const __m128 width = _mm_set1_ps(float(mViewport.Width));
+    const __m128 height = _mm_set1_ps(float(mViewport.Height));
+    const __m128 nearZ = _mm_set1_ps(mViewport.MinZ);
+    const __m128 depth = _mm_set1_ps(mViewport.MaxZ - mViewport.MinZ);
+    const __m128 one = _mm_set1_ps(1.0f), half = _mm_set1_ps(0.5f), zero = _mm_setzero_ps();
+    const __m128 minW = _mm_set1_ps(Clipper::MinW);
+    for (; i + 4 <= end; i += 4) {
+        const float* v[4];
+        for (int k = 0; k < 4; ++k)
+            v[k] = mSource + std::ptrdiff_t(i + k) * mStride;
+        __m128 x = _mm_loadu_ps(v[0]), y = _mm_loadu_ps(v[1]);
+        __m128 z = _mm_loadu_ps(v[2]), w = _mm_loadu_ps(v[3]);
+        _MM_TRANSPOSE4_PS(x, y, z, w);
+        // Clipper::Inside, plane by plane.
+        __m128 in = _mm_cmpge_ps(_mm_add_ps(w, x), zero);
+        in = _mm_and_ps(in, _mm_cmpge_ps(_mm_sub_ps(w, x), zero));
+        in = _mm_and_ps(in, _mm_cmpge_ps(_mm_add_ps(w, y), zero));
+        in = _mm_and_ps(in, _mm_cmpge_ps(_mm_sub_ps(w, y), zero));
+        in = _mm_and_ps(in, _mm_cmpge_ps(z, zero));
+        in = _mm_and_ps(in, _mm_cmpge_ps(_mm_sub_ps(w, z), zero));
+        in = _mm_and_ps(in, _mm_cmpge_ps(_mm_sub_ps(w, minW), zero));
+        const int inside = _mm_movemask_ps(in);
+        const __m128 invW = _mm_div_ps(one, w);
+        const __m128 sx = _mm_add_ps(
+            left, _mm_mul_ps(_mm_mul_ps(_mm_add_ps(_mm_mul_ps(x, invW), one), half), width));
+        const __m128 sy = _mm_add_ps(
+            top, _mm_mul_ps(_mm_mul_ps(_mm_sub_ps(one, _mm_mul_ps(y, invW)), half), height));
+        const __m128 sz = _mm_add_ps(nearZ, _mm_mul_ps(_mm_mul_ps(z, invW), depth));
+        alignas(16) float lanes[4][4];
+        _mm_store_ps(lanes[0], sx);
+        _mm_store_ps(lanes[1], sy);
+        _mm_store_ps(lanes[2], sz);
+        _mm_store_ps(lanes[3], invW);
+        for (int k = 0; k < 4; ++k) {
+            const std::size_t at = std::size_t(i + k);
+            const bool in = (inside >> k) & 1;
+            mInside[at] = in;
+            if (in) {
+                mVertices[at] = {lanes[0][k], lanes[1][k], lanes[2][k], lanes[3][k], v[k]};
+                mFixed[at] = {Fixed(lanes[0][k]), Fixed(lanes[1][k])};
+            } else {
+                mVertices[at] = {0.0f, 0.0f, 0.0f, 0.0f, v[k]};
+            }
+        }
+    }
+#endif
+    for (; i < end; ++i) {
         const float* v = mSource + std::ptrdiff_t(i) * mStride;
         const bool inside = Clipper::Inside(v);
         mInside[size_t(i)] = inside;
@@ -147,31 +201,48 @@ inline const Setup::FixedPoint& Setup::FixedOf(const Part& part, int index) cons
 
 void Setup::AddTriangle(int at, int a, int b, int c)
 {
+    AddTriangleTo(*mPartSpace[size_t(at)], a, b, c);
+}
+
+void Setup::AddTriangles(int at, const int* corners, int count)
+{
     Part& part = *mPartSpace[size_t(at)];
-    if (mInside[size_t(a)] && mInside[size_t(b)] && mInside[size_t(c)]) {
-        // The common case: no new vertices, each vertex projected once for all its triangles.
-        const int corners[3] = {a, b, c};
-        if (mFill == D3DFILL_WIREFRAME || mFill == D3DFILL_POINT) {
-            AddPolygon(part, corners, 3);
-            return;
-        }
-        // The same winding as AddPolygon's, summed in the same order, so a triangle is culled
-        // or kept alike on either path.
-        const ScreenVertex& p = mVertices[size_t(a)];
-        const ScreenVertex& q = mVertices[size_t(b)];
-        const ScreenVertex& r = mVertices[size_t(c)];
-        double area = 0.0;
-        area += double(p.X) * q.Y - double(q.X) * p.Y;
-        area += double(q.X) * r.Y - double(r.X) * q.Y;
-        area += double(r.X) * p.Y - double(p.X) * r.Y;
-        if (area == 0.0 || !std::isfinite(area))
-            return;
-        const bool clockwise = area > 0.0;
-        if ((mCull == D3DCULL_CW && clockwise) || (mCull == D3DCULL_CCW && !clockwise))
-            return;
-        AddScreenTriangle(part, a, b, c, clockwise);
+    for (int i = 0; i < count; ++i, corners += 3)
+        AddTriangleTo(part, corners[0], corners[1], corners[2]);
+}
+
+inline void Setup::AddTriangleTo(Part& part, int a, int b, int c) const
+{
+    if (!mInside[size_t(a)] || !mInside[size_t(b)] || !mInside[size_t(c)]) {
+        ClipTriangle(part, a, b, c);
         return;
     }
+    // The common case: no new vertices, each vertex projected once for all its triangles.
+    if (mFill == D3DFILL_WIREFRAME || mFill == D3DFILL_POINT) {
+        const int corners[3] = {a, b, c};
+        AddPolygon(part, corners, 3);
+        return;
+    }
+    // The same winding as AddPolygon's, summed in the same order, so a triangle is culled or
+    // kept alike on either path.
+    const ScreenVertex& p = mVertices[size_t(a)];
+    const ScreenVertex& q = mVertices[size_t(b)];
+    const ScreenVertex& r = mVertices[size_t(c)];
+    double area = 0.0;
+    area += double(p.X) * q.Y - double(q.X) * p.Y;
+    area += double(q.X) * r.Y - double(r.X) * q.Y;
+    area += double(r.X) * p.Y - double(p.X) * r.Y;
+    if (area == 0.0 || !std::isfinite(area))
+        return;
+    const bool clockwise = area > 0.0;
+    if ((mCull == D3DCULL_CW && clockwise) || (mCull == D3DCULL_CCW && !clockwise))
+        return;
+    AddScreenTriangle(part, a, b, c, clockwise, mFixed[size_t(a)], mFixed[size_t(b)],
+                      mFixed[size_t(c)]);
+}
+
+void Setup::ClipTriangle(Part& part, int a, int b, int c) const
+{
     part.Polygon.assign({Unpack(a), Unpack(b), Unpack(c)});
     part.Clipper.ClipPolygon(part.Polygon);
     part.Indices.clear();
@@ -210,37 +281,50 @@ void Setup::AddPolygon(Part& part, const int* at, int n) const
 
 void Setup::AddScreenTriangle(Part& part, int a, int b, int c, bool front) const
 {
-    ScreenPrimitive t;
-    t.Front = front;
-    t.V[0] = a;
-    t.V[1] = b;
-    t.V[2] = c;
-    for (int i = 0; i < 3; ++i) {
-        const FixedPoint& f = FixedOf(part, t.V[i]);
-        t.FX[i] = f.X;
-        t.FY[i] = f.Y;
-    }
-    t.Area = (t.FX[1] - t.FX[0]) * (t.FY[2] - t.FY[0]) - (t.FY[1] - t.FY[0]) * (t.FX[2] - t.FX[0]);
-    if (t.Area == 0)
+    AddScreenTriangle(part, a, b, c, front, FixedOf(part, a), FixedOf(part, b), FixedOf(part, c));
+}
+
+inline void Setup::AddScreenTriangle(Part& part, int a, int b, int c, bool front,
+                                     const FixedPoint& fa, const FixedPoint& fb,
+                                     const FixedPoint& fc) const
+{
+    int v[3] = {a, b, c};
+    std::int64_t x[3] = {fa.X, fb.X, fc.X};
+    std::int64_t y[3] = {fa.Y, fb.Y, fc.Y};
+    std::int64_t area = (x[1] - x[0]) * (y[2] - y[0]) - (y[1] - y[0]) * (x[2] - x[0]);
+    if (area == 0)
         return;
-    if (t.Area < 0) {
-        std::swap(t.V[1], t.V[2]);
-        std::swap(t.FX[1], t.FX[2]);
-        std::swap(t.FY[1], t.FY[2]);
-        t.Area = -t.Area;
+    if (area < 0) {
+        std::swap(v[1], v[2]);
+        std::swap(x[1], x[2]);
+        std::swap(y[1], y[2]);
+        area = -area;
     }
+    const int minX = std::max(mLeft, CeilPixel(std::min({x[0], x[1], x[2]})));
+    const int maxX = std::min(mRight, FloorPixel(std::max({x[0], x[1], x[2]})));
+    const int minY = std::max(mTop, CeilPixel(std::min({y[0], y[1], y[2]})));
+    const int maxY = std::min(mBottom, FloorPixel(std::max({y[0], y[1], y[2]})));
+    if (minX > maxX || minY > maxY)
+        return;
+    // Clockwise with y down: a top edge runs right, a left edge runs up.
+    bool topLeft[3];
     for (int i = 0; i < 3; ++i) {
         const int j = (i + 1) % 3;
-        const std::int64_t dx = t.FX[j] - t.FX[i], dy = t.FY[j] - t.FY[i];
-        // Clockwise with y down: a top edge runs right, a left edge runs up.
-        t.TopLeft[i] = dy < 0 || (dy == 0 && dx > 0);
+        const std::int64_t dx = x[j] - x[i], dy = y[j] - y[i];
+        topLeft[i] = dy < 0 || (dy == 0 && dx > 0);
     }
-    t.MinX = std::max(mLeft, CeilPixel(std::min({t.FX[0], t.FX[1], t.FX[2]})));
-    t.MaxX = std::min(mRight, FloorPixel(std::max({t.FX[0], t.FX[1], t.FX[2]})));
-    t.MinY = std::max(mTop, CeilPixel(std::min({t.FY[0], t.FY[1], t.FY[2]})));
-    t.MaxY = std::min(mBottom, FloorPixel(std::max({t.FY[0], t.FY[1], t.FY[2]})));
-    if (t.MinX <= t.MaxX && t.MinY <= t.MaxY)
-        part.Primitives.push_back(t);
+    // Made whole at its place in the list, each member written once.
+    part.Primitives.push_back({ScreenPrimitive::Kind::Triangle,
+                               front,
+                               {v[0], v[1], v[2]},
+                               {x[0], x[1], x[2]},
+                               {y[0], y[1], y[2]},
+                               area,
+                               {topLeft[0], topLeft[1], topLeft[2]},
+                               minX,
+                               minY,
+                               maxX,
+                               maxY});
 }
 
 void Setup::AddLine(int at, int a, int b)

@@ -68,6 +68,9 @@ public:
     // Adds a primitive to a part. Calls on different parts may run at once; the primitives of
     // one part keep the order they were added in.
     void AddTriangle(int part, int a, int b, int c);
+    // Adds count triangles to a part as AddTriangle does, corners[3 * i .. 3 * i + 2] the
+    // vertices of triangle i.
+    void AddTriangles(int part, const int* corners, int count);
     void AddLine(int part, int a, int b);
     void AddPoint(int part, int v);
 
@@ -99,8 +102,12 @@ private:
     int AddClipped(Part& part, const ClipVertex& v) const;
     const ScreenVertex& VertexOf(const Part& part, int index) const;
     const FixedPoint& FixedOf(const Part& part, int index) const;
+    void AddTriangleTo(Part& part, int a, int b, int c) const;
+    void ClipTriangle(Part& part, int a, int b, int c) const;
     void AddPolygon(Part& part, const int* at, int n) const;
     void AddScreenTriangle(Part& part, int a, int b, int c, bool front) const;
+    void AddScreenTriangle(Part& part, int a, int b, int c, bool front, const FixedPoint& fa,
+                           const FixedPoint& fb, const FixedPoint& fc) const;
     void AddScreenLine(Part& part, int a, int b, bool front) const;
     void AddScreenPoint(Part& part, int index, float size, bool front) const;
 

@@ -7,14 +7,21 @@
 #include "D3d9/VertexDeclaration.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <immintrin.h>
+#endif
 
 namespace D3d9::Raster {
 namespace {
 
 // Vertices per job: a multiple of the runner's lanes, large enough to amortise the job.
 constexpr UINT ChunkVertices = 256;
+// The most lanes a runner takes in one run.
+constexpr int MaxLanes = 64;
 
 float Half(WORD h)
 {
@@ -34,6 +41,19 @@ int Find(const ShaderRunner& runner, bool outputs, int usage, int index)
             return i;
     }
     return -1;
+}
+
+// Components [0, N) of the floats of count vertices stride bytes apart from base into the
+// lanes of a runner's input (component c of lane l at to[c * width + l]); lanes past count
+// repeat the last vertex.
+template <int N>
+void CopyFloats(const BYTE* base, UINT stride, int count, int lanes, float* to, int width)
+{
+    for (int lane = 0; lane < lanes; ++lane) {
+        const BYTE* from = base + std::size_t(std::min(lane, count - 1)) * stride;
+        for (int c = 0; c < N; ++c)
+            to[std::ptrdiff_t(c) * width + lane] = Load<float>(from + 4 * c);
+    }
 }
 
 } // namespace
@@ -168,18 +188,23 @@ void VertexProcessor::RunBatch(ShaderRunner& runner, UINT first, UINT index, int
         int components = 0;
         float* target = runner.InputLanes(input.Binding, components);
         const BYTE* base = input.Base + std::size_t(first + index) * input.Stride;
+        // The next batch's vertices are on their way while this one runs (a prefetch never
+        // faults, past the stream's end too).
+        const BYTE* next = base + std::size_t(width) * input.Stride;
+        for (std::size_t at = 0; at < std::size_t(width) * input.Stride; at += 64)
+            __builtin_prefetch(next + at);
         if (target && input.Type >= D3DDECLTYPE_FLOAT1 && input.Type <= D3DDECLTYPE_FLOAT4) {
             // Floats as they are, the components the element lacks at (0, 0, 0, 1).
             const int n = input.Type - D3DDECLTYPE_FLOAT1 + 1;
-            for (int c = 0; c < components; ++c) {
-                float* to = target + std::ptrdiff_t(c) * width;
-                if (c >= n) {
-                    std::fill(to, to + lanes, c == 3 ? 1.0f : 0.0f);
-                    continue;
-                }
-                for (int lane = 0; lane < lanes; ++lane)
-                    to[lane] = Load<float>(base + std::size_t(std::min(lane, count - 1)) *
-                                                      input.Stride + 4 * std::size_t(c));
+            for (int c = n; c < components; ++c)
+                std::fill(target + std::ptrdiff_t(c) * width,
+                          target + std::ptrdiff_t(c) * width + lanes, c == 3 ? 1.0f : 0.0f);
+            switch (std::min(n, components)) {
+            case 1: CopyFloats<1>(base, input.Stride, count, lanes, target, width); break;
+            case 2: CopyFloats<2>(base, input.Stride, count, lanes, target, width); break;
+            case 3: CopyFloats<3>(base, input.Stride, count, lanes, target, width); break;
+            case 4: CopyFloats<4>(base, input.Stride, count, lanes, target, width); break;
+            default: break;
             }
             continue;
         }
@@ -197,13 +222,17 @@ void VertexProcessor::RunBatch(ShaderRunner& runner, UINT first, UINT index, int
             }
         }
     }
+    // The packed vertices this batch writes are fetched while the program runs.
+    for (std::size_t at = 0; at < std::size_t(count) * std::size_t(mStride); at += 16)
+        __builtin_prefetch(out + at, 1);
     if (width == ShaderRunner::Lanes)
         runner.Run(false);
     else
         runner.RunLanes(count, false);
-    ReadOutput(runner, mPositionOutput, count, out, 0);
-    for (size_t k = 0; k < mVaryingOutput.size(); ++k)
-        ReadOutput(runner, mVaryingOutput[k], count, out, int(4 * (k + 1)));
+    // The position, then the varyings, four floats each.
+    for (size_t k = 0; k <= mVaryingOutput.size(); ++k)
+        ReadOutput(runner, k == 0 ? mPositionOutput : mVaryingOutput[k - 1], count, out,
+                   int(4 * k));
     float* pointSize = out + mStride - 1;
     if (mPointSizeOutput < 0) {
         for (int lane = 0; lane < count; ++lane)
@@ -227,14 +256,38 @@ void VertexProcessor::ReadOutput(const ShaderRunner& runner, int binding, int co
             runner.GetOutput(lane, binding, out + std::ptrdiff_t(lane) * mStride + offset);
         return;
     }
+    // Each component's lanes; those the program does not write read their defaults.
+    static const float Zeros[MaxLanes] = {};
+    static const std::array<float, MaxLanes> Ones = [] {
+        std::array<float, MaxLanes> ones;
+        ones.fill(1.0f);
+        return ones;
+    }();
     const int width = runner.Width();
-    components = std::min(components, 4);
-    for (int lane = 0; lane < count; ++lane) {
-        float* to = out + std::ptrdiff_t(lane) * mStride + offset;
-        for (int c = 0; c < components; ++c)
-            to[c] = from[std::ptrdiff_t(c) * width + lane];
-        for (int c = components; c < 4; ++c)
-            to[c] = c == 3 ? 1.0f : 0.0f;
+    const float* rows[4];
+    for (int c = 0; c < 4; ++c)
+        rows[c] = c < components ? from + std::ptrdiff_t(c) * width
+                                 : (c == 3 ? Ones.data() : Zeros);
+    // The stride as a value of the loop's own: the stores below may alias any object.
+    const std::ptrdiff_t stride = mStride;
+    int lane = 0;
+#if defined(__SSE2__)
+    // Four lanes at a time: their four rows turned into four vertices.
+    for (; lane + 4 <= count; lane += 4) {
+        __m128 x = _mm_loadu_ps(rows[0] + lane), y = _mm_loadu_ps(rows[1] + lane);
+        __m128 z = _mm_loadu_ps(rows[2] + lane), w = _mm_loadu_ps(rows[3] + lane);
+        _MM_TRANSPOSE4_PS(x, y, z, w);
+        float* to = out + lane * stride + offset;
+        _mm_storeu_ps(to, x);
+        _mm_storeu_ps(to + stride, y);
+        _mm_storeu_ps(to + 2 * stride, z);
+        _mm_storeu_ps(to + 3 * stride, w);
+    }
+#endif
+    for (; lane < count; ++lane) {
+        float* to = out + lane * stride + offset;
+        for (int c = 0; c < 4; ++c)
+            to[c] = rows[c][lane];
     }
 }
 
