@@ -467,6 +467,14 @@ bool Sampler::PlanWide(const Stage& stage, const float* u, const float* v, int b
             positive & valid &
             _mm512_cmp_ps_mask(rho, _mm512_set1_ps(std::numeric_limits<float>::infinity()),
                                _CMP_LT_OQ);
+        if (stage.Bias <= 0.0f && stage.Mag >= D3DTEXF_LINEAR) {
+            // A footprint of at most one texel has a logarithm of at most 0, and so a level of
+            // detail of at most 0 with the bias: magnified, filtered on the base level whatever
+            // the level's value (0 stands for it).
+            const __mmask16 small = _mm512_cmp_ps_mask(rho, _mm512_set1_ps(1.0f), _CMP_LE_OQ);
+            levels = _mm512_mask_mov_ps(levels, pending & small, _mm512_setzero_ps());
+            pending &= __mmask16(~small);
+        }
         float distinct[MaxBlocks], logs[MaxBlocks];
         int n = 0;
         while (pending != 0) {
