@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 
 using RenderTest::Vertex;
@@ -383,6 +384,10 @@ TEST(TexelRunTest, ASecondLevelLargerThanTheFirstChecksItsOwnRange)
 struct FormatPair {
     D3DFORMAT fast, general;
 };
+struct MipBias {
+    DWORD mip;
+    float bias;
+};
 
 TEST_F(SamplerTest, ManyBlocksAtOnceFilterAsTheGeneralPathDoes)
 {
@@ -435,7 +440,10 @@ TEST_F(SamplerTest, ManyBlocksAtOnceFilterAsTheGeneralPathDoes)
             ASSERT_EQ(D3D_OK, fast->UnlockRect(level));
             ASSERT_EQ(D3D_OK, general->UnlockRect(level));
         }
-        for (DWORD mip : {D3DTEXF_NONE, D3DTEXF_POINT, D3DTEXF_LINEAR}) {
+        // A bias moves magnified footprints (up to one texel) to minified levels and back.
+        for (const auto [mip, bias] : {MipBias{D3DTEXF_NONE, 0.0f}, MipBias{D3DTEXF_POINT, 0.0f},
+                                       MipBias{D3DTEXF_LINEAR, 0.0f}, MipBias{D3DTEXF_LINEAR, 0.75f},
+                                       MipBias{D3DTEXF_LINEAR, -0.5f}}) {
             for (DWORD min : {D3DTEXF_POINT, D3DTEXF_LINEAR}) {
                 // Count -1: two coordinates, most detailed level 2; block false: lookups at
                 // level of detail -1.
@@ -455,6 +463,10 @@ TEST_F(SamplerTest, ManyBlocksAtOnceFilterAsTheGeneralPathDoes)
                                                                   D3DTEXF_LINEAR));
                         ASSERT_EQ(D3D_OK, device->SetSamplerState(0, D3DSAMP_MAXMIPLEVEL,
                                                                   count < 0 ? 2 : 0));
+                        DWORD biasBits;
+                        std::memcpy(&biasBits, &bias, sizeof(biasBits));
+                        ASSERT_EQ(D3D_OK,
+                                  device->SetSamplerState(0, D3DSAMP_MIPMAPLODBIAS, biasBits));
                         D3d9::Raster::Sampler sampler(Device().State(), 0);
                         std::fill(results[i], results[i] + 4 * Stride, 0.0f);
                         sampler.FetchLanes(0, D3d9::TextureKind::Tex2D, coords, std::abs(count),
@@ -476,7 +488,8 @@ TEST_F(SamplerTest, ManyBlocksAtOnceFilterAsTheGeneralPathDoes)
                             const float a = results[0][k * Stride + lane];
                             const float b = results[1][k * Stride + lane];
                             ASSERT_EQ(0, std::memcmp(&a, &b, 4))
-                                << "format " << pair.fast << " mip " << mip << " min " << min
+                                << "format " << pair.fast << " mip " << mip << " bias " << bias
+                                << " min " << min
                                 << " count " << count << " block " << block << " channel " << k
                                 << " lane " << lane << ": " << a << " vs " << b;
                         }

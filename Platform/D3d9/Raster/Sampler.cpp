@@ -1,6 +1,7 @@
 #include "D3d9/Raster/Sampler.h"
 
 #include "D3d9/CubeTexture.h"
+#include "D3d9/Raster/Log2Wide.h"
 #include "D3d9/Raster/Texel.h"
 #include "D3d9/Raster/TexelRun.h"
 #include "D3d9/Texture.h"
@@ -345,9 +346,9 @@ void Sampler::FetchLanes(int unit, TextureKind kind, const float* coords, int co
         return;
     }
     // Fetch's steps for a Direct stage over many blocks: first every block's level of detail
-    // and level choice, then each run of neighbouring blocks on the same levels filtered at
-    // once. The results may be written over the coordinates: every step reads a lane's
-    // coordinates before it writes the lane's results.
+    // and level choice, then each run of neighbouring blocks on the same levels (or on the first
+    // of them alone) filtered at once. The results may be written over the coordinates: every
+    // step reads a lane's coordinates before it writes the lane's results.
     static_assert(4 * MaxBlocks == TexelRun::MaxLanes, "a batch of blocks is one run of lanes");
     float half[TexelRun::MaxLanes]; // v of one-coordinate lookups
     if (count <= 1)
@@ -374,11 +375,17 @@ void Sampler::FetchLanes(int unit, TextureKind kind, const float* coords, int co
                 ++b;
                 continue;
             }
-            int end = b + 1;
-            while (end < blocks && direct[end] && lower[end] == lower[b] &&
-                   upper[end] == upper[b])
-                ++end;
-            FilterDirect(*stage, lower[b], upper[b], t + 4 * b, u + 4 * b, v + 4 * b,
+            // A block on one level (weights 0) joins a run blending that level with the next:
+            // lanes of weight 0 read the first level only, so its results stay the same.
+            int end = b + 1, second = upper[b];
+            for (; end < blocks && direct[end] && lower[end] == lower[b]; ++end) {
+                if (upper[end] == lower[end] || upper[end] == second)
+                    continue;
+                if (second != lower[b])
+                    break;
+                second = upper[end];
+            }
+            FilterDirect(*stage, lower[b], second, t + 4 * b, u + 4 * b, v + 4 * b,
                          4 * (end - b), rgba + at, stride);
             b = end;
         }
@@ -457,7 +464,8 @@ bool Sampler::PlanWide(const Stage& stage, const float* u, const float* v, int b
         const __m512 y = _mm512_add_ps(_mm512_mul_ps(dudy, dudy), _mm512_mul_ps(dvdy, dvdy));
         const __m512 rho = _mm512_maskz_sqrt_ps(all, 
             _mm512_mask_blend_ps(_mm512_cmp_ps_mask(x, y, _CMP_LT_OQ), x, y)); // x < y ? y : x
-        // LevelOfDetail's steps, the logarithm taken once for each size the blocks share.
+        // LevelOfDetail's steps: the logarithms in one vector step where it gives the C library's
+        // bits, else taken once for each size the blocks share.
         const __mmask16 positive = _mm512_cmp_ps_mask(rho, _mm512_setzero_ps(), _CMP_GT_OQ);
         levels = _mm512_mask_blend_ps(positive, _mm512_set1_ps(-1000.0f),
                                       _mm512_set1_ps(1000.0f));
@@ -467,6 +475,24 @@ bool Sampler::PlanWide(const Stage& stage, const float* u, const float* v, int b
             positive & valid &
             _mm512_cmp_ps_mask(rho, _mm512_set1_ps(std::numeric_limits<float>::infinity()),
                                _CMP_LT_OQ);
+        if (stage.Bias <= 0.0f && stage.Mag >= D3DTEXF_LINEAR) {
+            // A footprint of at most one texel has a logarithm of at most 0, and so a level of
+            // detail of at most 0 with the bias: magnified, filtered on the base level whatever
+            // the level's value (0 stands for it).
+            const __mmask16 small = _mm512_cmp_ps_mask(rho, _mm512_set1_ps(1.0f), _CMP_LE_OQ);
+            levels = _mm512_mask_mov_ps(levels, pending & small, _mm512_setzero_ps());
+            pending &= __mmask16(~small);
+        }
+        if (pending != 0 && Log2Wide::Usable()) {
+            // Every footprint's logarithm in one step (the lanes not pending are ignored).
+            static_assert(Log2Wide::Lanes == MaxBlocks, "a logarithm a block");
+            alignas(64) float wide[MaxBlocks];
+            Log2Wide::Run(sizes, wide);
+            levels = _mm512_mask_mov_ps(
+                levels, pending,
+                _mm512_maskz_add_ps(all, _mm512_load_ps(wide), _mm512_set1_ps(stage.Bias)));
+            pending = 0;
+        }
         float distinct[MaxBlocks], logs[MaxBlocks];
         int n = 0;
         while (pending != 0) {

@@ -79,7 +79,9 @@ private:
     static void Plan(const Stage& stage, const float* u, const float* v, int blocks, bool block,
                      float* lod, bool* direct, int* lower, int* upper, float* t);
     // Plan in AVX-512 steps, the blocks side by side; false (nothing written) where the
-    // processor lacks them.
+    // processor lacks them. A block magnified whatever its footprint's logarithm (at most one
+    // texel, no positive bias, linear magnification: filtered directly on the base level) gets
+    // lod 0 without the logarithm: nothing reads its level of detail.
     static bool PlanWide(const Stage& stage, const float* u, const float* v, int blocks,
                          bool block, float* lod, bool* direct, int* lower, int* upper, float* t);
     // Filters a Direct stage's lanes [0, lanes) (whole blocks) on the chosen levels: channel k
