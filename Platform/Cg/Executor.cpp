@@ -386,10 +386,10 @@ void BlockExecutor::Sample(const Instruction& i, int first, int count)
     }
 }
 
-// The lane loops vectorise; on machines with wider vectors a second copy uses them, chosen when
-// the library loads (same operations lane by lane, so the same results).
-VL_WIDE_KERNEL
-int BlockExecutor::Execute(int pc, int first, int count, int& backward)
+// The lane loops vectorise; Execute runs the copy of the device's instruction path (WideKernel.h:
+// the same operations lane by lane, so the same results).
+VL_WIDE_INLINE
+int BlockExecutor::ExecuteWide(int pc, int first, int count, int& backward)
 {
     float* s = mSlots.data();
     const int slotCount = int(mSlots.size()) / L;
@@ -538,6 +538,12 @@ int BlockExecutor::Execute(int pc, int first, int count, int& backward)
 #undef B
 #undef C
     return Finished;
+}
+
+int BlockExecutor::Execute(int pc, int first, int count, int& backward)
+{
+    return D3d9::Raster::Wide::Run(
+        [&]() VL_WIDE_LAMBDA { return ExecuteWide(pc, first, count, backward); });
 }
 
 } // namespace Cg

@@ -110,6 +110,7 @@ private:
     // Runs lanes [first, first + count) from pc along one path. Answers Finished, Stopped
     // (discarded or cut off), or the pc of a branch the lanes disagree on.
     int Execute(int pc, int first, int count, int& backward);
+    int ExecuteWide(int pc, int first, int count, int& backward);
     // Finishes lanes [first, first + count) from pc, where they disagreed: blocks of four lanes
     // (when group is 4) and then single lanes each run on. Answers the mask of lanes finished.
     std::uint64_t Split(int pc, int first, int count, int group, int backward);

@@ -260,18 +260,19 @@ VL_INLINE void Steps(const ExecutorPlan::Step* step, const ExecutorPlan::Step* e
 }
 
 // The steps over the first chunks chunks of lanes (three run as four: the lanes past a run's
-// count are not in use). On machines with wider vectors a second copy uses them, chosen when
-// the library loads (same operations lane by lane, so the same results).
-VL_WIDE_KERNEL
+// count are not in use), in the copy of the device's instruction path (WideKernel.h: the same
+// operations lane by lane, so the same results).
 void RunSteps(const ExecutorPlan::Step* step, const ExecutorPlan::Step* end,
               const ExecutorPlan::Operands* operands, float* s, int chunks)
 {
-    if (chunks == 1)
-        Steps<1>(step, end, operands, s);
-    else if (chunks == 2)
-        Steps<2>(step, end, operands, s);
-    else
-        Steps<4>(step, end, operands, s);
+    D3d9::Raster::Wide::Run([&]() VL_WIDE_LAMBDA {
+        if (chunks == 1)
+            Steps<1>(step, end, operands, s);
+        else if (chunks == 2)
+            Steps<2>(step, end, operands, s);
+        else
+            Steps<4>(step, end, operands, s);
+    });
 }
 
 } // namespace

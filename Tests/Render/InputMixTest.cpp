@@ -1,9 +1,12 @@
 #include "D3d9/Raster/InputMix.h"
 
+#include "InstructionPaths.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <vector>
@@ -30,6 +33,8 @@ const float Values[] = {0.0f,   -0.0f, 1.0f,  -2.5f,  0.1f, 3e38f, -3e38f, 1e-40
                         -1e-40f, Inf,  -Inf,  NaN,    7.0f, 1e-7f, -0.3f,  65504.0f};
 const float Weights[] = {0.0f, -0.0f, 1.0f, 0.5f, 0.25f, 1e-30f, 0.999999f, 0.3333333f};
 
+using RenderTest::InstructionPath;
+
 } // namespace
 
 // Every input of a block at once gives each lane what the run-of-lanes loop gives it, bit for
@@ -37,7 +42,7 @@ const float Weights[] = {0.0f, -0.0f, 1.0f, 0.5f, 0.25f, 1e-30f, 0.999999f, 0.33
 // components are left alone (they hold the next input's values or the program's own).
 TEST(InputMixTest, BlocksGiveTheBitsOfTheLaneLoop)
 {
-    if (!InputMix::HasBlocks())
+    if (InstructionPath::Widest() != InstructionPath::Path::Avx512)
         GTEST_SKIP() << "no AVX-512 on this processor";
     // Each block's three vertices: 8 floats each (two inputs of four), values from the table.
     std::vector<float> data(3 * Blocks * 8);
@@ -63,21 +68,27 @@ TEST(InputMixTest, BlocksGiveTheBitsOfTheLaneLoop)
         const InputMix::Input inputs[2] = {{0, components, blocks.data()},
                                            {4, 4, blocks.data() + 4 * Width}};
         InputMix::Blocks(w, vertex.data(), 1, Blocks, inputs, 2, Width);
-        for (int b = 1; b < Blocks; ++b)
-            for (const InputMix::Input& input : inputs)
-                for (int c = 0; c < input.Components; ++c) {
-                    const int at = input.Offset + c;
-                    InputMix::Lanes(w[0] + 4 * b, w[1] + 4 * b, w[2] + 4 * b,
-                                    vertex[size_t(3 * b)][at], vertex[size_t(3 * b + 1)][at],
-                                    vertex[size_t(3 * b + 2)][at], 3, 4,
-                                    lanes.data() + (input.Target - blocks.data()) + c * Width +
-                                        4 * b);
-                }
-        for (size_t i = 0; i < blocks.size(); ++i) {
-            const bool bothNaN = std::isnan(blocks[i]) && std::isnan(lanes[i]);
-            EXPECT_TRUE(bothNaN || Bits(blocks[i]) == Bits(lanes[i]))
-                << "slot " << i / Width << " lane " << i % Width << ": " << blocks[i]
-                << " against " << lanes[i];
+        // The lane loop's copy of every instruction path.
+        RenderTest::PathGuard guard;
+        for (InstructionPath::Path path : RenderTest::RunnablePaths()) {
+            SCOPED_TRACE(InstructionPath::Name(InstructionPath::Use(path)));
+            std::fill(lanes.begin(), lanes.end(), 42.0f);
+            for (int b = 1; b < Blocks; ++b)
+                for (const InputMix::Input& input : inputs)
+                    for (int c = 0; c < input.Components; ++c) {
+                        const int at = input.Offset + c;
+                        InputMix::Lanes(w[0] + 4 * b, w[1] + 4 * b, w[2] + 4 * b,
+                                        vertex[size_t(3 * b)][at], vertex[size_t(3 * b + 1)][at],
+                                        vertex[size_t(3 * b + 2)][at], 3, 4,
+                                        lanes.data() + (input.Target - blocks.data()) +
+                                            c * Width + 4 * b);
+                    }
+            for (size_t i = 0; i < blocks.size(); ++i) {
+                const bool bothNaN = std::isnan(blocks[i]) && std::isnan(lanes[i]);
+                EXPECT_TRUE(bothNaN || Bits(blocks[i]) == Bits(lanes[i]))
+                    << "slot " << i / Width << " lane " << i % Width << ": " << blocks[i]
+                    << " against " << lanes[i];
+            }
         }
     }
 }

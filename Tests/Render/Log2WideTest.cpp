@@ -4,6 +4,8 @@
 
 #include "D3d9/Raster/Log2Wide.h"
 
+#include "InstructionPaths.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,28 +14,20 @@
 #include <vector>
 
 using D3d9::Raster::Log2Wide;
-
-namespace {
-
-bool HasAvx512()
-{
-#if defined(__x86_64__) && defined(__GNUC__)
-    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq") &&
-           __builtin_cpu_supports("fma");
-#else
-    return false;
-#endif
-}
-
-} // namespace
+using RenderTest::InstructionPath;
 
 TEST(Log2WideTest, GivesTheLibrarysBitsForEveryKindOfPositiveFiniteFloat)
 {
-    if (!HasAvx512())
+    if (InstructionPath::Widest() != InstructionPath::Path::Avx512)
         GTEST_SKIP() << "the wide logarithm runs only with AVX-512";
     // On such a processor its steps are those of the C library: a failure here means the library
-    // rounds differently (the sampler then falls back to it) or a step is wrong.
+    // rounds differently (the sampler then falls back to it) or a step is wrong. The sampler
+    // uses it on the AVX-512 path only.
+    RenderTest::PathGuard guard;
+    InstructionPath::Use(InstructionPath::Path::Avx512);
     EXPECT_TRUE(Log2Wide::Usable());
+    InstructionPath::Use(InstructionPath::Path::Avx2);
+    EXPECT_FALSE(Log2Wide::Usable());
     std::vector<std::uint32_t> bits;
     for (std::uint32_t b = 0x3F000000u; b < 0x40000000u; b += 3) // [0.5, 2)
         bits.push_back(b);

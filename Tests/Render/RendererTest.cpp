@@ -2,6 +2,7 @@
 // values worked out by hand.
 
 #include "GoldenImage.h"
+#include "InstructionPaths.h"
 #include "RenderFixture.h"
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include <cstring>
 #include <string>
 
+using RenderTest::InstructionPath;
 using RenderTest::MatchesGolden;
 using RenderTest::Vertex;
 
@@ -397,6 +399,83 @@ TEST_F(RendererTest, ImageIsIdenticalWhateverTheNumberOfThreads)
     const std::vector<BYTE> single = Device().LastPresented().Pixels;
     drawScene(7);
     EXPECT_TRUE(single == Device().LastPresented().Pixels);
+}
+
+// Every instruction path (the portable copies of the rasteriser, the pixel writer, the input
+// mixing, texture filtering and the program executor, and the AVX2 and AVX-512 ones the
+// processor has) draws the same bits: large and tiny textured triangles, minified and magnified,
+// blended over each other with the depth test on, from one worker and from several.
+TEST_F(RendererTest, EveryInstructionPathDrawsTheSameBits)
+{
+    RenderTest::PathGuard guard;
+    Win32::ComPtr<IDirect3DTexture9> texture;
+    ASSERT_EQ(D3D_OK, device->CreateTexture(64, 32, 0, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED,
+                                            texture.ReleaseAndGetAddressOf(), nullptr));
+    unsigned seed = 4242;
+    auto next = [&] {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 8;
+    };
+    for (UINT level = 0; level < texture->GetLevelCount(); ++level) {
+        D3DSURFACE_DESC desc;
+        ASSERT_EQ(D3D_OK, texture->GetLevelDesc(level, &desc));
+        D3DLOCKED_RECT locked;
+        ASSERT_EQ(D3D_OK, texture->LockRect(level, &locked, nullptr, 0));
+        for (UINT y = 0; y < desc.Height; ++y)
+            for (UINT x = 0; x < 4 * desc.Width; ++x)
+                static_cast<BYTE*>(locked.pBits)[y * UINT(locked.Pitch) + x] = BYTE(next());
+        ASSERT_EQ(D3D_OK, texture->UnlockRect(level));
+    }
+    std::vector<Vertex> v;
+    auto unit = [&] { return float(next() & 0xFFFF) / 65535.0f; };
+    for (int i = 0; i < 240; ++i) {
+        // Every fourth triangle a few pixels wide, the others up to the whole target; texture
+        // coordinates over a twentieth of the texture to eight repeats of it.
+        const float size = i % 4 == 0 ? 0.15f : 2.4f, span = i % 3 == 0 ? 0.05f : 8.0f;
+        const float cx = unit() * 2 - 1, cy = unit() * 2 - 1, z = unit();
+        const float c[4] = {unit(), unit(), unit(), 0.3f + 0.7f * unit()};
+        for (int k = 0; k < 3; ++k) {
+            Vertex vertex = At(cx + size * (unit() - 0.5f), cy + size * (unit() - 0.5f), z, c);
+            vertex.u = span * (unit() - 0.5f);
+            vertex.v = span * (unit() - 0.5f);
+            v.push_back(vertex);
+        }
+    }
+    BindPrograms(RenderTest::PassVertex, R"(
+sampler2D tex;
+float4 main(float4 c : COLOR0, float2 uv : TEXCOORD0) : COLOR
+{
+    float4 t = tex2D(tex, uv);
+    return float4(t.rgb * c.rgb + (t.a > 0.5 ? 0.1 : 0.0), c.a);
+})");
+    CGparameter sampler = cgGetNamedParameter(fragmentProgram, "tex");
+    ASSERT_EQ(D3D_OK, cgD3D9SetTexture(sampler, texture.Get()));
+    for (auto filter : {D3DSAMP_MINFILTER, D3DSAMP_MAGFILTER, D3DSAMP_MIPFILTER})
+        ASSERT_EQ(D3D_OK, cgD3D9SetSamplerState(sampler, filter, D3DTEXF_LINEAR));
+    auto drawScene = [&](int threads) -> std::vector<BYTE> {
+        D3d9::Raster::TileScheduler::SetThreads(threads);
+        Begin();
+        device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+        device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+        device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+        device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+        Draw(D3DPT_TRIANGLELIST, v, UINT(v.size() / 3));
+        // Opaque, depth-tested and written, over what is there: the simple pixel writes.
+        device->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+        Draw(D3DPT_TRIANGLELIST, std::vector<Vertex>(v.begin(), v.begin() + 90), 30);
+        return End().Pixels;
+    };
+    std::vector<BYTE> first;
+    for (InstructionPath::Path path : RenderTest::RunnablePaths())
+        for (int threads : {1, 3}) {
+            const char* name = InstructionPath::Name(InstructionPath::Use(path));
+            const std::vector<BYTE> frame = drawScene(threads);
+            if (first.empty())
+                first = frame;
+            else
+                EXPECT_TRUE(frame == first) << "path " << name << ", " << threads << " threads";
+        }
+    cgD3D9SetTexture(sampler, nullptr);
 }
 
 // Inputs a draw does not feed (a vertex input the declaration lacks, a pixel input no vertex

@@ -1,6 +1,7 @@
 // Texture sampling as pixel programs see it: addressing modes, mip level selection from the
 // pixel block, cube faces; the fast filtering of wrapped 8-bit textures against the general one.
 
+#include "InstructionPaths.h"
 #include "RenderFixture.h"
 
 #include "D3d9/Raster/Sampler.h"
@@ -11,6 +12,7 @@
 #include <cstring>
 #include <string>
 
+using RenderTest::InstructionPath;
 using RenderTest::Vertex;
 
 namespace {
@@ -303,10 +305,10 @@ TEST(TexelRunTest, GatherAndPlainCopiesGiveTheSameBits)
                 std::fill(wide, wide + 4 * Stride, -1.0f);
                 const int done = TexelRun::Filter(path, a, second ? &b : nullptr, t, u, v,
                                                   lanes, alpha, wide, Stride);
-                ASSERT_EQ(beyond ? (path == TexelRun::Best() && path == TexelRun::Path::Gather16
-                                        ? 32
-                                        : 40)
-                                 : lanes,
+                const bool sixteen =
+                    path == TexelRun::Path::Gather16 &&
+                    InstructionPath::Widest() == InstructionPath::Path::Avx512;
+                ASSERT_EQ(beyond ? (sixteen ? 32 : 40) : lanes,
                           done)
                     << lanes << " lanes, variant " << variant << ", path " << int(path);
                 for (int k = 0; k < 4; ++k)

@@ -11,9 +11,9 @@
 
 namespace D3d9::Raster {
 
-VL_WIDE_KERNEL
-void InputMix::Lanes(const float* w0, const float* w1, const float* w2, float a, float b,
-                     float c, int vertices, int n, float* out)
+VL_WIDE_INLINE
+void InputMix::LanesWide(const float* w0, const float* w1, const float* w2, float a, float b,
+                         float c, int vertices, int n, float* out)
 {
     if (vertices == 3) {
         for (int l = 0; l < n; ++l)
@@ -27,14 +27,16 @@ void InputMix::Lanes(const float* w0, const float* w1, const float* w2, float a,
     }
 }
 
+void InputMix::Lanes(const float* w0, const float* w1, const float* w2, float a, float b,
+                     float c, int vertices, int n, float* out)
+{
+    Wide::Run([&]() VL_WIDE_LAMBDA { LanesWide(w0, w1, w2, a, b, c, vertices, n, out); });
+}
+
 #if VL_INPUT_MIX_AVX512
 bool InputMix::HasBlocks()
 {
-    static const bool has = __builtin_cpu_supports("avx512f") &&
-                            __builtin_cpu_supports("avx512bw") &&
-                            __builtin_cpu_supports("avx512dq") &&
-                            __builtin_cpu_supports("avx512vl");
-    return has;
+    return InstructionPath::Current() == InstructionPath::Path::Avx512;
 }
 
 #pragma GCC push_options

@@ -4,7 +4,7 @@
 // the lane's perspective-correct weights w0, w1, w2 of the vertices' values a, b, c (the first
 // weights alone for lines and points). Two ways that give the same bits: a component over a run
 // of lanes that share their vertices (a large primitive's blocks), or every input of a block at
-// once (small triangles, whose runs are short), where the processor has AVX-512.
+// once (small triangles, whose runs are short), on the AVX-512 path (InstructionPath).
 
 namespace D3d9::Raster {
 
@@ -30,6 +30,10 @@ public:
     // weights[k] + 4 * b the weights of vertex k, vertex[3 * b + k] that vertex's data.
     static void Blocks(const float* const weights[3], const float* const* vertex, int first,
                        int end, const Input* inputs, int count, int width);
+
+private:
+    static void LanesWide(const float* w0, const float* w1, const float* w2, float a, float b,
+                          float c, int vertices, int n, float* out);
 };
 
 } // namespace D3d9::Raster

@@ -1,5 +1,7 @@
 #include "D3d9/Raster/Log2Wide.h"
 
+#include "D3d9/Raster/InstructionPath.h"
+
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -53,10 +55,10 @@ bool AgreesWithTheLibrary()
 bool Log2Wide::Usable()
 {
 #if VL_LOG2_WIDE
-    static const bool usable = __builtin_cpu_supports("avx512f") &&
-                               __builtin_cpu_supports("avx512dq") &&
-                               __builtin_cpu_supports("fma") && AgreesWithTheLibrary();
-    return usable;
+    // Checked once, and only where the AVX-512 path may run.
+    static const bool agrees = InstructionPath::Widest() == InstructionPath::Path::Avx512 &&
+                               AgreesWithTheLibrary();
+    return agrees && InstructionPath::Current() == InstructionPath::Path::Avx512;
 #else
     return false;
 #endif

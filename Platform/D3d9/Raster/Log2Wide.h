@@ -10,9 +10,9 @@ class Log2Wide {
 public:
     static constexpr int Lanes = 16;
 
-    // True when the processor has AVX-512 and the steps give what std::log2 gives on a sample of
-    // inputs checked once (every kind of input where a logarithm differing in its rounding
-    // would show).
+    // True on the AVX-512 path (InstructionPath) where the steps give what std::log2 gives on a
+    // sample of inputs checked once (every kind of input where a logarithm differing in its
+    // rounding would show).
     static bool Usable();
 
     // out[l] = std::log2(in[l]) for positive finite in[l] (normal or subnormal); anything else

@@ -157,8 +157,8 @@ PixelPipeline::PixelPipeline(const DeviceState& state)
                          (mDepthFunc == D3DCMP_LESS || mDepthFunc == D3DCMP_LESSEQUAL);
 }
 
-VL_WIDE_KERNEL
-std::uint32_t PixelPipeline::FarthestDepth(int x0, int y0, int x1, int y1) const
+VL_WIDE_INLINE
+std::uint32_t PixelPipeline::FarthestDepthWide(int x0, int y0, int x1, int y1) const
 {
     // The largest stored word holds the largest depth: depth is its top 24 bits.
     std::uint32_t farthest = 0;
@@ -168,6 +168,11 @@ std::uint32_t PixelPipeline::FarthestDepth(int x0, int y0, int x1, int y1) const
             farthest = std::max(farthest, Load<std::uint32_t>(row + std::size_t(x) * 4));
     }
     return farthest >> 8;
+}
+
+std::uint32_t PixelPipeline::FarthestDepth(int x0, int y0, int x1, int y1) const
+{
+    return Wide::Run([&]() VL_WIDE_LAMBDA { return FarthestDepthWide(x0, y0, x1, y1); });
 }
 
 std::uint32_t PixelPipeline::StoredDepth(int x, int y) const
@@ -499,9 +504,9 @@ inline void Covered(unsigned joined, Lanes16& covered)
 
 } // namespace
 
-VL_WIDE_KERNEL
-int PixelPipeline::DepthWholeBlocks(int x, int y, int count, unsigned* masks,
-                                    const float* z) const
+VL_WIDE_INLINE
+int PixelPipeline::DepthWholeBlocksWide(int x, int y, int count, unsigned* masks,
+                                        const float* z) const
 {
     // DepthWholeBlock for sixteen pixels at once: two rows of eight pixels, each row one
     // 32-byte load and store.
@@ -540,9 +545,16 @@ int PixelPipeline::DepthWholeBlocks(int x, int y, int count, unsigned* masks,
     return done;
 }
 
-VL_WIDE_KERNEL
-int PixelPipeline::ColorSimpleBlocks(int x, int y, int count, const unsigned* masks,
-                                     const float* color, int stride, int components) const
+int PixelPipeline::DepthWholeBlocks(int x, int y, int count, unsigned* masks,
+                                    const float* z) const
+{
+    return Wide::Run(
+        [&]() VL_WIDE_LAMBDA { return DepthWholeBlocksWide(x, y, count, masks, z); });
+}
+
+VL_WIDE_INLINE
+int PixelPipeline::ColorSimpleBlocksWide(int x, int y, int count, const unsigned* masks,
+                                         const float* color, int stride, int components) const
 {
     // PackUnorm8 and ColorSimpleBlock for sixteen pixels at once.
     const Floats16 zero = {}, one = zero + 1.0f;
@@ -575,6 +587,14 @@ int PixelPipeline::ColorSimpleBlocks(int x, int y, int count, const unsigned* ma
         StoreRows(row0, row1, pixels);
     }
     return done;
+}
+
+int PixelPipeline::ColorSimpleBlocks(int x, int y, int count, const unsigned* masks,
+                                     const float* color, int stride, int components) const
+{
+    return Wide::Run([&]() VL_WIDE_LAMBDA {
+        return ColorSimpleBlocksWide(x, y, count, masks, color, stride, components);
+    });
 }
 #endif
 

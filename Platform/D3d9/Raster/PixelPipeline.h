@@ -75,6 +75,7 @@ public:
     bool RejectsByFarthest() const { return mRejectsByFarthest; }
     // The farthest (largest) stored depth in the pixels [x0, x1) x [y0, y1), inside the target.
     std::uint32_t FarthestDepth(int x0, int y0, int x1, int y1) const;
+    std::uint32_t FarthestDepthWide(int x0, int y0, int x1, int y1) const;
     // The stored depth of pixel (x, y), inside the target (with RejectsByFarthest).
     std::uint32_t StoredDepth(int x, int y) const;
     // True when every pixel at depth nearest or beyond fails against stored depths no farther
@@ -120,6 +121,10 @@ private:
     // answers how many it did.
     int ColorSimpleBlocks(int x, int y, int count, const unsigned* masks, const float* color,
                           int stride, int components) const;
+    // Their bodies, compiled once for each instruction path (WideKernel.h).
+    int DepthWholeBlocksWide(int x, int y, int count, unsigned* masks, const float* z) const;
+    int ColorSimpleBlocksWide(int x, int y, int count, const unsigned* masks, const float* color,
+                              int stride, int components) const;
     // Of count blocks side by side from column x (inside the target), those wholly inside.
     int WholeBlocks(int x, int count) const
     {

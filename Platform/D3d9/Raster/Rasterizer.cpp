@@ -140,9 +140,9 @@ void Rasterizer::Flush(Batch& batch, ShaderRunner& runner, DWORD& passed) const
     batch.Count = 0;
 }
 
-VL_WIDE_KERNEL
-void Rasterizer::Triangle(const ScreenPrimitive& t, int x0, int y0, int x1, int y1,
-                          ShaderRunner& runner, DWORD& passed, Batch& batch) const
+VL_WIDE_INLINE
+void Rasterizer::TriangleWide(const ScreenPrimitive& t, int x0, int y0, int x1, int y1,
+                              ShaderRunner& runner, DWORD& passed, Batch& batch) const
 {
     const auto& vertices = mSetup.Vertices();
     const ScreenVertex* v[3] = {&vertices[size_t(t.V[0])], &vertices[size_t(t.V[1])],
@@ -235,6 +235,12 @@ void Rasterizer::Triangle(const ScreenPrimitive& t, int x0, int y0, int x1, int 
             e2 += step2;
         }
     }
+}
+
+void Rasterizer::Triangle(const ScreenPrimitive& t, int x0, int y0, int x1, int y1,
+                          ShaderRunner& runner, DWORD& passed, Batch& batch) const
+{
+    Wide::Run([&]() VL_WIDE_LAMBDA { TriangleWide(t, x0, y0, x1, y1, runner, passed, batch); });
 }
 
 void Rasterizer::Line(const ScreenPrimitive& l, int x0, int y0, int x1, int y1,

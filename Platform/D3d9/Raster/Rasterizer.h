@@ -78,6 +78,8 @@ private:
     bool Hidden(const ScreenPrimitive& t, int x0, int y0, int x1, int y1, TileDepth& depth) const;
     void Triangle(const ScreenPrimitive& t, int x0, int y0, int x1, int y1, ShaderRunner& runner,
                   DWORD& passed, Batch& batch) const;
+    void TriangleWide(const ScreenPrimitive& t, int x0, int y0, int x1, int y1,
+                      ShaderRunner& runner, DWORD& passed, Batch& batch) const;
     void Flush(Batch& batch, ShaderRunner& runner, DWORD& passed) const;
     // Lines and points shade their blocks one at a time, through the (empty) batch.
     void Line(const ScreenPrimitive& l, int x0, int y0, int x1, int y1, ShaderRunner& runner,

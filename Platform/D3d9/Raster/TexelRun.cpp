@@ -1,5 +1,6 @@
 #include "D3d9/Raster/TexelRun.h"
 
+#include "D3d9/Raster/InstructionPath.h"
 #include "D3d9/Raster/Unaligned.h"
 
 #include <algorithm>
@@ -50,14 +51,12 @@ namespace gather16 {
 TexelRun::Path TexelRun::Best()
 {
 #if VL_TEXEL_AVX2
-    static const Path best = __builtin_cpu_supports("avx512f") &&
-                                     __builtin_cpu_supports("avx512bw") &&
-                                     __builtin_cpu_supports("avx512dq") &&
-                                     __builtin_cpu_supports("avx512vl")
-                                 ? Path::Gather16
-                             : __builtin_cpu_supports("avx2") ? Path::Gather
-                                                              : Path::Plain;
-    return best;
+    switch (InstructionPath::Current()) {
+    case InstructionPath::Path::Avx512: return Path::Gather16;
+    case InstructionPath::Path::Avx2: return Path::Gather;
+    case InstructionPath::Path::Portable: break;
+    }
+    return Path::Plain;
 #else
     return Path::Plain;
 #endif
@@ -68,10 +67,10 @@ int TexelRun::Filter(Path path, const Level& a, const Level* b, const float* t, 
 {
     lanes = std::clamp(lanes & ~3, 0, MaxLanes);
 #if VL_TEXEL_AVX2
-    const Path best = Best();
-    if (path == Path::Gather16 && best == Path::Gather16)
+    const InstructionPath::Path widest = InstructionPath::Widest();
+    if (path == Path::Gather16 && widest == InstructionPath::Path::Avx512)
         return gather16::Run(a, b, t, u, v, lanes, alpha, out, stride);
-    if (path != Path::Plain && best != Path::Plain)
+    if (path != Path::Plain && widest != InstructionPath::Path::Portable)
         return gather::Run(a, b, t, u, v, lanes, alpha, out, stride);
 #else
     (void)path;

@@ -1,9 +1,9 @@
 #pragma once
 // Bilinear and trilinear filtering of many lanes at once on textures whose levels are 8-bit
 // (A|X)RGB with sides a power of two, wrapped on both axes: the Sampler's common case. The
-// texels of a level are read in place (4 bytes each, the wrap a mask); the machine's widest
-// supported copy of the loop is chosen once, at run time (AVX-512 or AVX2 gathers where the
-// processor has them, plain loads otherwise). Every copy computes the same values as the Sampler's general
+// texels of a level are read in place (4 bytes each, the wrap a mask); the copy of the loop is
+// the one of the device's instruction path (InstructionPath: AVX-512 or AVX2 gathers, plain
+// loads on the portable path). Every copy computes the same values as the Sampler's general
 // filter, bit for bit.
 
 #include "Win32/windows.h"
@@ -41,7 +41,7 @@ public:
     // The copies of the loop: texels read one by one, eight at once with AVX2 gathers, or
     // sixteen at once with AVX-512 ones.
     enum class Path { Plain, Gather, Gather16 };
-    // The widest copy this processor runs.
+    // The copy of the instruction path in use.
     static Path Best();
     // Filter with the given copy, or the widest this processor runs if narrower.
     static int Filter(Path path, const Level& a, const Level* b, const float* t, const float* u,
