@@ -12,15 +12,16 @@ struct TexelCase {
     float rgba[4];
 };
 
+// Channels a format does not store read 1 (Direct3D 9's defaults).
 TEST(TexelTest, WrittenColoursReadBackWithinTheFormatsPrecision)
 {
     const TexelCase cases[] = {
         {D3DFMT_A8R8G8B8, {0.2f, 0.4f, 0.6f, 0.8f}},   {D3DFMT_X8R8G8B8, {0.2f, 0.4f, 0.6f, 1}},
         {D3DFMT_A8B8G8R8, {0.2f, 0.4f, 0.6f, 0.8f}},   {D3DFMT_R5G6B5, {1, 0.5f, 0, 1}},
         {D3DFMT_A1R5G5B5, {0, 1, 1, 0}},               {D3DFMT_A4R4G4B4, {0.2f, 0.4f, 0.6f, 0.8f}},
-        {D3DFMT_A16B16G16R16F, {-2.5f, 1000, 0.125f, 1}}, {D3DFMT_R32F, {3.75f, 0, 0, 1}},
+        {D3DFMT_A16B16G16R16F, {-2.5f, 1000, 0.125f, 1}}, {D3DFMT_R32F, {3.75f, 1, 1, 1}},
         {D3DFMT_A32B32G32R32F, {-1, 2, 1e6f, 0.5f}},   {D3DFMT_A2R10G10B10, {0.1f, 0.5f, 0.9f, 1}},
-        {D3DFMT_G16R16, {0.25f, 0.75f, 0, 1}}};
+        {D3DFMT_G16R16, {0.25f, 0.75f, 1, 1}}};
     for (const TexelCase& c : cases) {
         BYTE pixel[16] = {};
         Texel::Write(pixel, c.format, c.rgba);

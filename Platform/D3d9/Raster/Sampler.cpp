@@ -120,8 +120,10 @@ Sampler::Sampler(const DeviceState& state, int stageBase)
                     add(stage.Faces[size_t(face)], cube->Level(D3DCUBEMAP_FACES(face), level));
         }
         const auto& s = state.SamplerStates[size_t(slot)];
-        stage.Address[0] = s[D3DSAMP_ADDRESSU];
-        stage.Address[1] = s[D3DSAMP_ADDRESSV];
+        // A cube face's filter stops at its edges whatever the address modes: wrapping would
+        // blend in the face's far side.
+        stage.Address[0] = stage.Cube ? DWORD(D3DTADDRESS_CLAMP) : s[D3DSAMP_ADDRESSU];
+        stage.Address[1] = stage.Cube ? DWORD(D3DTADDRESS_CLAMP) : s[D3DSAMP_ADDRESSV];
         stage.Mag = s[D3DSAMP_MAGFILTER];
         stage.Min = s[D3DSAMP_MINFILTER];
         stage.Mip = s[D3DSAMP_MIPFILTER];

@@ -12,6 +12,9 @@ namespace {
 
 float Unorm(DWORD value, DWORD maximum) { return float(value) / float(maximum); }
 
+// A signed byte as -1..1: -128 and -127 both read -1.
+float Snorm8(BYTE value) { return std::max(-1.0f, float(std::int8_t(value)) / 127.0f); }
+
 DWORD ToUnorm(float value, DWORD maximum)
 {
     float v = std::isnan(value) ? 0.0f : std::clamp(value, 0.0f, 1.0f);
@@ -119,6 +122,7 @@ bool Texel::CanRead(D3DFORMAT format)
     case D3DFMT_R16F: case D3DFMT_G16R16F: case D3DFMT_A16B16G16R16F: case D3DFMT_R32F:
     case D3DFMT_G32R32F: case D3DFMT_A32B32G32R32F: case D3DFMT_A2R10G10B10:
     case D3DFMT_A2B10G10R10: case D3DFMT_G16R16: case D3DFMT_A16B16G16R16:
+    case D3DFMT_V8U8: case D3DFMT_Q8W8V8U8:
     case D3DFMT_DXT1: case D3DFMT_DXT2: case D3DFMT_DXT3: case D3DFMT_DXT4: case D3DFMT_DXT5:
         return true;
     default: return false;
@@ -210,9 +214,21 @@ void Texel::Read(const BYTE* bits, UINT pitch, D3DFORMAT format, int x, int y, f
         rgba[3] = Unorm(p[1], 255);
         break;
     case D3DFMT_L16: rgba[0] = rgba[1] = rgba[2] = Unorm(Load<WORD>(p), 65535); break;
+    // The channels a format lacks read 1, but for the luminance and alpha-only formats.
     case D3DFMT_G16R16:
         rgba[0] = Unorm(Load<WORD>(p), 65535);
         rgba[1] = Unorm(Load<WORD>(p + 2), 65535);
+        rgba[2] = 1.0f;
+        break;
+    // Signed formats: u, v (and w, q) as -1..1, -128 reading -1 as -127 does.
+    case D3DFMT_V8U8:
+        rgba[0] = Snorm8(p[0]);
+        rgba[1] = Snorm8(p[1]);
+        rgba[2] = 1.0f;
+        break;
+    case D3DFMT_Q8W8V8U8:
+        for (int k = 0; k < 4; ++k)
+            rgba[k] = Snorm8(p[k]);
         break;
     case D3DFMT_A16B16G16R16:
         for (int k = 0; k < 4; ++k)
@@ -228,19 +244,27 @@ void Texel::Read(const BYTE* bits, UINT pitch, D3DFORMAT format, int x, int y, f
         rgba[3] = Unorm(c >> 30, 3);
         break;
     }
-    case D3DFMT_R16F: rgba[0] = HalfToFloat(Load<WORD>(p)); break;
+    case D3DFMT_R16F:
+        rgba[0] = HalfToFloat(Load<WORD>(p));
+        rgba[1] = rgba[2] = 1.0f;
+        break;
     case D3DFMT_G16R16F:
         rgba[0] = HalfToFloat(Load<WORD>(p));
         rgba[1] = HalfToFloat(Load<WORD>(p + 2));
+        rgba[2] = 1.0f;
         break;
     case D3DFMT_A16B16G16R16F:
         for (int k = 0; k < 4; ++k)
             rgba[k] = HalfToFloat(Load<WORD>(p + 2 * k));
         break;
-    case D3DFMT_R32F: rgba[0] = Load<float>(p); break;
+    case D3DFMT_R32F:
+        rgba[0] = Load<float>(p);
+        rgba[1] = rgba[2] = 1.0f;
+        break;
     case D3DFMT_G32R32F:
         rgba[0] = Load<float>(p);
         rgba[1] = Load<float>(p + 4);
+        rgba[2] = 1.0f;
         break;
     case D3DFMT_A32B32G32R32F: std::memcpy(rgba, p, 16); break;
     default: break;
