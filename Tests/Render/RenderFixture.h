@@ -75,9 +75,33 @@ protected:
             {0, 16, D3DDECLTYPE_FLOAT4, 0, D3DDECLUSAGE_COLOR, 0},
             {0, 32, D3DDECLTYPE_FLOAT2, 0, D3DDECLUSAGE_TEXCOORD, 0},
             D3DDECL_END()};
+        UseDeclaration(elements);
+    }
+
+    // Creates the vertex declaration of the elements and makes it the device's.
+    void UseDeclaration(const D3DVERTEXELEMENT9* elements)
+    {
         ASSERT_EQ(D3D_OK, device->CreateVertexDeclaration(elements,
                                                           declaration.ReleaseAndGetAddressOf()));
         ASSERT_EQ(D3D_OK, device->SetVertexDeclaration(declaration.Get()));
+    }
+
+    // Fills every level of a texture of 4-byte texels with bytes from the seed's sequence.
+    static void FillRandom(IDirect3DTexture9* texture, unsigned& seed)
+    {
+        for (UINT level = 0; level < texture->GetLevelCount(); ++level) {
+            D3DSURFACE_DESC desc;
+            ASSERT_EQ(D3D_OK, texture->GetLevelDesc(level, &desc));
+            D3DLOCKED_RECT locked;
+            ASSERT_EQ(D3D_OK, texture->LockRect(level, &locked, nullptr, 0));
+            for (UINT y = 0; y < desc.Height; ++y)
+                for (UINT x = 0; x < 4 * desc.Width; ++x) {
+                    seed = seed * 1103515245u + 12345u;
+                    static_cast<BYTE*>(locked.pBits)[y * UINT(locked.Pitch) + x] =
+                        BYTE(seed >> 16);
+                }
+            ASSERT_EQ(D3D_OK, texture->UnlockRect(level));
+        }
     }
 
     void TearDown() override

@@ -412,20 +412,12 @@ TEST_F(RendererTest, EveryInstructionPathDrawsTheSameBits)
     ASSERT_EQ(D3D_OK, device->CreateTexture(64, 32, 0, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED,
                                             texture.ReleaseAndGetAddressOf(), nullptr));
     unsigned seed = 4242;
+    FillRandom(texture.Get(), seed);
+    ASSERT_FALSE(HasFatalFailure());
     auto next = [&] {
         seed = seed * 1103515245u + 12345u;
         return seed >> 8;
     };
-    for (UINT level = 0; level < texture->GetLevelCount(); ++level) {
-        D3DSURFACE_DESC desc;
-        ASSERT_EQ(D3D_OK, texture->GetLevelDesc(level, &desc));
-        D3DLOCKED_RECT locked;
-        ASSERT_EQ(D3D_OK, texture->LockRect(level, &locked, nullptr, 0));
-        for (UINT y = 0; y < desc.Height; ++y)
-            for (UINT x = 0; x < 4 * desc.Width; ++x)
-                static_cast<BYTE*>(locked.pBits)[y * UINT(locked.Pitch) + x] = BYTE(next());
-        ASSERT_EQ(D3D_OK, texture->UnlockRect(level));
-    }
     std::vector<Vertex> v;
     auto unit = [&] { return float(next() & 0xFFFF) / 65535.0f; };
     for (int i = 0; i < 240; ++i) {

@@ -198,18 +198,8 @@ TEST_F(SamplerTest, WrappedEightBitTexturesFilterAsTheGeneralPathDoes)
     ASSERT_EQ(D3D_OK, device->CreateTexture(256, 256, 0, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED,
                                             texture.ReleaseAndGetAddressOf(), nullptr));
     unsigned seed = 99;
-    for (UINT level = 0; level < texture->GetLevelCount(); ++level) {
-        D3DSURFACE_DESC desc;
-        ASSERT_EQ(D3D_OK, texture->GetLevelDesc(level, &desc));
-        D3DLOCKED_RECT locked;
-        ASSERT_EQ(D3D_OK, texture->LockRect(level, &locked, nullptr, 0));
-        for (UINT y = 0; y < desc.Height; ++y)
-            for (UINT x = 0; x < 4 * desc.Width; ++x) {
-                seed = seed * 1103515245u + 12345u;
-                static_cast<BYTE*>(locked.pBits)[y * UINT(locked.Pitch) + x] = BYTE(seed >> 16);
-            }
-        ASSERT_EQ(D3D_OK, texture->UnlockRect(level));
-    }
+    FillRandom(texture.Get(), seed);
+    ASSERT_FALSE(HasFatalFailure());
     BindPrograms(RenderTest::PassVertex, RenderTest::TextureFragment);
     ASSERT_EQ(D3D_OK, cgD3D9SetTexture(cgGetNamedParameter(fragmentProgram, "tex"), texture.Get()));
     SetSampler(D3DSAMP_MINFILTER, D3DTEXF_LINEAR);

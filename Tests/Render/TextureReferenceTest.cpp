@@ -182,7 +182,7 @@ Image Decode(D3DFORMAT format, const BYTE* bits, int pitch, int width, int heigh
 
 // Bytes of random content for a level; float formats get values in 0..1 (the random bits of
 // other formats are all valid texels).
-void FillRandom(D3DFORMAT format, BYTE* bits, int pitch, int rowBytes, int rows, unsigned& seed)
+void FillLevel(D3DFORMAT format, BYTE* bits, int pitch, int rowBytes, int rows, unsigned& seed)
 {
     auto next = [&] { return (seed = seed * 1103515245u + 12345u) >> 8; };
     for (int y = 0; y < rows; ++y) {
@@ -406,23 +406,13 @@ protected:
     {
         RenderFixture::SetUp();
         // A device of shader model 3, for tex2Dlod in pixel programs.
-        cgD3D9SetDevice(nullptr);
         declaration.Reset();
-        device.Reset();
-        D3DCAPS9& caps = D3d9::Adapter::Config().Adapters.at(0).Caps;
-        caps.VertexShaderVersion = D3DVS_VERSION(3, 0);
-        caps.PixelShaderVersion = D3DPS_VERSION(3, 0);
-        ASSERT_EQ(D3D_OK, direct3d->CreateDevice(0, D3DDEVTYPE_HAL, window,
-                                                 D3DCREATE_HARDWARE_VERTEXPROCESSING, &parameters,
-                                                 device.ReleaseAndGetAddressOf()));
-        ASSERT_EQ(D3D_OK, cgD3D9SetDevice(device.Get()));
+        RecreateDevice(D3DVS_VERSION(3, 0), D3DPS_VERSION(3, 0));
         const D3DVERTEXELEMENT9 elements[] = {
             {0, 0, D3DDECLTYPE_FLOAT4, 0, D3DDECLUSAGE_POSITION, 0},
             {0, 16, D3DDECLTYPE_FLOAT4, 0, D3DDECLUSAGE_TEXCOORD, 0},
             D3DDECL_END()};
-        ASSERT_EQ(D3D_OK, device->CreateVertexDeclaration(elements,
-                                                          declaration.ReleaseAndGetAddressOf()));
-        ASSERT_EQ(D3D_OK, device->SetVertexDeclaration(declaration.Get()));
+        UseDeclaration(elements);
         ASSERT_EQ(D3D_OK, device->CreateRenderTarget(Width, Height, D3DFMT_A32B32G32R32F,
                                                      D3DMULTISAMPLE_NONE, 0, TRUE,
                                                      target.ReleaseAndGetAddressOf(), nullptr));
@@ -489,10 +479,10 @@ protected:
         BYTE* bits = static_cast<BYTE*>(locked.pBits);
         if (Compressed(format)) {
             const int blocks = (width + 3) / 4, rows = (height + 3) / 4;
-            FillRandom(format, bits, locked.Pitch, blocks * (format == D3DFMT_DXT1 ? 8 : 16),
-                       rows, seed);
+            FillLevel(format, bits, locked.Pitch, blocks * (format == D3DFMT_DXT1 ? 8 : 16),
+                      rows, seed);
         } else {
-            FillRandom(format, bits, locked.Pitch, width * BytesPerTexel(format), height, seed);
+            FillLevel(format, bits, locked.Pitch, width * BytesPerTexel(format), height, seed);
         }
         levels.push_back(Decode(format, bits, locked.Pitch, width, height));
     }
