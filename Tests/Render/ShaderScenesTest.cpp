@@ -1133,3 +1133,16 @@ TEST_F(ShaderScenesTest, VertexCodeCompiledAsAFragmentProgramIsRefusedNamingTheF
     EXPECT_NE(text.find("LitInfinite.vp.cg\" does not compile for \"CGFRAGMENT\""), std::string::npos) << text;
     EXPECT_NE(text.find("No compatible shader program found in FileProgram Actor: Mistaken"), std::string::npos);
 }
+
+// A program that declares the light's position and colour as float3, as much Cg code does,
+// takes their first three components: the crate is lit exactly as by the demo's program, which
+// declares them as float4.
+TEST_F(ShaderScenesTest, Float3UniformsTakeTheFirstThreeComponentsOfTheEnginesValues)
+{
+    const std::string shaders = FileProgram("ThreeVertex", "CGVERTEX", "LitThree.vp.cg") +
+                                Textured("ThreeCrate", "ThreeVertex", "ChecksTexture");
+    const Image four = Render(shaders + CrateOver("ChecksShader") + GroundCamera, 2, "four");
+    const Image three = Render(shaders + CrateOver("ThreeCrate") + GroundCamera, 2, "three");
+    EXPECT_GT(four.Count(0, 0, 96, 72, [](const Rgb& c) { return !Near(c, Clear, 6); }), 150) << "the crate";
+    EXPECT_EQ(CountOf(Changed(three, four)), 0);
+}
