@@ -1146,3 +1146,34 @@ TEST_F(ShaderScenesTest, Float3UniformsTakeTheFirstThreeComponentsOfTheEnginesVa
     EXPECT_GT(four.Count(0, 0, 96, 72, [](const Rgb& c) { return !Near(c, Clear, 6); }), 150) << "the crate";
     EXPECT_EQ(CountOf(Changed(three, four)), 0);
 }
+
+// A crate above the top of the view casts a shadow that falls inside it: the caster is kept for
+// its shadow though the camera does not see it, for the stencil shadow (at 70 %) as for the map
+// (at half).
+TEST_F(ShaderScenesTest, CasterJustOutOfViewStillCastsItsShadowIntoTheView)
+{
+    const auto crateAbove = [](const char* shader) {
+        return Sun + std::string(R"(
+  <Actor Class="Vl::Orrel::Dag::Groups::TransformGroup" Id="CratePlace" Parent="Universe"
+         Position="-1;8;2"/>
+  <Actor Class="Vl::Orrel::Dag::Leafs::Mesh" Id="Crate" Parent="CratePlace" Uri="crate.3ds"
+         DefaultShader=")") + shader + R"("/>
+)";
+    };
+    const Image plain = Render(ShadowVolumes("Directional") + GroundWith("GroundShader") + crateAbove("ChecksShader") +
+                                   GroundCamera, 2, "abovePlain");
+    const Image bare = Render(GroundWith("GroundShader") + Sun + GroundCamera, 2, "aboveBare");
+    EXPECT_EQ(CountOf(Changed(plain, bare)), 0) << "the crate is out of view";
+
+    const Image volume = Render(ShadowVolumes("Directional") + GroundWith("GroundShader") + crateAbove("Volumes") +
+                                    GroundCamera, 2, "aboveVolume");
+    const Difference stencil = Compare(volume, plain, 0, 0, 96, 72, {0.7f});
+    EXPECT_GT(stencil.differing, 20) << "the stencil shadow";
+    EXPECT_EQ(stencil.scaled, stencil.differing);
+
+    const Image mapped = Render(ShadowMapShaders + GroundWith("Floor") + crateAbove("Shadows") + GroundCamera, 2,
+                                "aboveMapped");
+    const Difference map = Compare(mapped, plain, 0, 0, 96, 72, {0.5f});
+    EXPECT_GT(map.differing, 20) << "the shadow-map shadow";
+    EXPECT_GE(map.scaled, map.differing * 95 / 100);
+}
