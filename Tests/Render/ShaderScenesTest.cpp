@@ -149,41 +149,40 @@ const char* const SceneEnd = "</Scene>\n";
 class ShaderScenesTest : public ::testing::Test {
 protected:
     // Runs the scene (its body between SceneStart and SceneEnd) for `frames` frames of `dt`
-    // seconds at 96 x 72 and answers the last presented frame.
-    Image Render(const std::string& body, int frames = 2, const char* name = "scene",
-                 const char* dt = "0.05")
-    {
-        const std::string scene = Vl::Tests::TempPath(std::string(name) + ".xml");
-        std::ofstream(scene) << SceneStart << WithPrograms(body) << SceneEnd;
-        const std::string shot = Vl::Tests::TempPath(std::string(name) + ".png");
-        const std::string log = Vl::Tests::TempPath(std::string(name) + ".log");
-        Vl::Tests::ProgramRun run = Vl::Tests::RunProgram(
-            VL_HOST_PROGRAM,
-            {scene, "--frames", std::to_string(frames), "--dt", dt, "--size", "96x72",
-             "--screenshot", shot, "--log", log},
-            VL_DEMO_DIR);
-        EXPECT_EQ(run.status, 0) << run.output;
-        EXPECT_EQ(Vl::Tests::LoggedFailures(log), "") << "no failure is logged";
-        mLastLog = log;
-        return Image(shot);
-    }
-
-    // Runs the scene for `frames` frames of 0.05 seconds at 96 x 72 and answers every frame
-    // presented, in order.
-    std::vector<Image> RenderFrames(const std::string& body, int frames, const std::string& name)
+    // seconds at 96 x 72 with the host's further arguments `output`; the run must end well and,
+    // when `clean`, log no failure. Its log is then LastLog.
+    void Run(const std::string& body, const std::string& name, int frames, const char* dt,
+             std::vector<std::string> output, bool clean = true)
     {
         const std::string scene = Vl::Tests::TempPath(name + ".xml");
         std::ofstream(scene) << SceneStart << WithPrograms(body) << SceneEnd;
+        mLastLog = Vl::Tests::TempPath(name + ".log");
+        std::vector<std::string> arguments = {scene, "--frames", std::to_string(frames), "--dt", dt,
+                                              "--size", "96x72", "--log", mLastLog};
+        arguments.insert(arguments.end(), output.begin(), output.end());
+        const Vl::Tests::ProgramRun run = Vl::Tests::RunProgram(VL_HOST_PROGRAM, arguments, VL_DEMO_DIR);
+        EXPECT_EQ(run.status, 0) << run.output;
+        if (clean) {
+            EXPECT_EQ(Vl::Tests::LoggedFailures(mLastLog), "") << "no failure is logged";
+        }
+    }
+
+    // Runs the scene and answers the last presented frame.
+    Image Render(const std::string& body, int frames = 2, const char* name = "scene",
+                 const char* dt = "0.05")
+    {
+        const std::string shot = Vl::Tests::TempPath(std::string(name) + ".png");
+        Run(body, name, frames, dt, {"--screenshot", shot});
+        return Image(shot);
+    }
+
+    // Runs the scene for `frames` frames of 0.05 seconds and answers every frame presented, in
+    // order.
+    std::vector<Image> RenderFrames(const std::string& body, int frames, const std::string& name)
+    {
         const std::string folder = Vl::Tests::TempPath(name);
         std::filesystem::remove_all(folder);
-        const std::string log = Vl::Tests::TempPath(name + ".log");
-        Vl::Tests::ProgramRun run = Vl::Tests::RunProgram(
-            VL_HOST_PROGRAM,
-            {scene, "--frames", std::to_string(frames), "--dt", "0.05", "--size", "96x72",
-             "--save-frames", folder, "--log", log},
-            VL_DEMO_DIR);
-        EXPECT_EQ(run.status, 0) << run.output;
-        EXPECT_EQ(Vl::Tests::LoggedFailures(log), "") << "no failure is logged";
+        Run(body, name, frames, "0.05", {"--save-frames", folder});
         std::vector<Image> images;
         for (int i = 0; i < frames; ++i) {
             char file[32];
@@ -195,7 +194,7 @@ protected:
         return images;
     }
 
-    // The log of the last Render.
+    // The log of the last run.
     std::string LastLog() const
     {
         std::ifstream in(mLastLog);
@@ -1121,17 +1120,11 @@ TEST_F(ShaderScenesTest, EngineValuesThatDoNotFitTheirDeclarationAreSkippedWithA
 // the file, so the scene's author learns why the object is missing.
 TEST_F(ShaderScenesTest, VertexCodeCompiledAsAFragmentProgramIsRefusedNamingTheFile)
 {
-    const std::string scene = Vl::Tests::TempPath("mistaken.xml");
-    std::ofstream(scene) << SceneStart << WithPrograms(FileProgram("Mistaken", "CGFRAGMENT", "LitInfinite.vp.cg"))
-                         << GroundCamera << SceneEnd;
-    const std::string log = Vl::Tests::TempPath("mistaken.log");
-    const Vl::Tests::ProgramRun run = Vl::Tests::RunProgram(
-        VL_HOST_PROGRAM, {scene, "--frames", "1", "--size", "96x72", "--log", log}, VL_DEMO_DIR);
-    EXPECT_EQ(run.status, 0) << run.output;
-    std::ifstream in(log);
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_NE(text.find("LitInfinite.vp.cg\" does not compile for \"CGFRAGMENT\""), std::string::npos) << text;
-    EXPECT_NE(text.find("No compatible shader program found in FileProgram Actor: Mistaken"), std::string::npos);
+    // The device reports the failed compilation as a failure: the run is not a clean one.
+    Run(FileProgram("Mistaken", "CGFRAGMENT", "LitInfinite.vp.cg") + GroundCamera, "mistaken", 1, "0.05", {}, false);
+    const std::string log = LastLog();
+    EXPECT_NE(log.find("LitInfinite.vp.cg\" does not compile for \"CGFRAGMENT\""), std::string::npos) << log;
+    EXPECT_NE(log.find("No compatible shader program found in FileProgram Actor: Mistaken"), std::string::npos);
 }
 
 // A program that declares the light's position and colour as float3, as much Cg code does,
