@@ -188,6 +188,21 @@ std::shared_ptr<Executable> CodeGen::Run(const TranslationUnit& unit, const Func
     if (vertex && mExe->FindOutput(UsagePosition, 0) < 0) {
         throw CompileError(entry.line, "vertex program must write 'POSITION'");
     }
+    // A fragment program's results are colours and a depth only: one that writes a position or
+    // texture coordinates is vertex code compiled for the wrong stage, and would draw nothing.
+    if (!vertex) {
+        bool colour = false;
+        for (const IoBinding& output : mExe->outputs) {
+            if (output.usage != UsageColor && output.usage != UsageDepth) {
+                throw CompileError(entry.line, "fragment program writes an output a fragment "
+                                               "program cannot write; only 'COLOR' and 'DEPTH'");
+            }
+            colour = true;
+        }
+        if (!colour) {
+            throw CompileError(entry.line, "fragment program must write 'COLOR' or 'DEPTH'");
+        }
+    }
     mDeadCode.Run(*mExe, mSlots);
     return mExe;
 }

@@ -42,6 +42,10 @@ int ExportedType(CGtype type, bool arrayElement)
     switch (type) {
     case CG_FLOAT: return ParameterType::Float;
     case CG_FLOAT4: return ParameterType::Float4;
+    // A single float2 or float3 takes the first components of a four-component value (a colour
+    // or a position is usually declared so); in an array the elements would not line up.
+    case CG_FLOAT2:
+    case CG_FLOAT3: return arrayElement ? -1 : int(ParameterType::Float4);
     case CG_FLOAT4x4: return ParameterType::Float4x4;
     case CG_SAMPLER1D:
     case CG_SAMPLER2D:

@@ -123,13 +123,14 @@ TEST_F(CgShaderTest, ExportsUsedUniformsAndBoneMatrixNumberedInCgOrder)
         {"zeta", {ParameterType::Float4, 0, 1}},
         {"BoneMatrix", {ParameterType::Float4x4, 1, 30}}, // unused, still exported
         {"Grid", {ParameterType::Float4x4, 2, 6}},        // 2 x 3
-        {"scale", {ParameterType::Float, 3, 1}},
+        {"offset", {ParameterType::Float4, 3, 1}},        // a float3 takes a float4's x, y, z
+        {"scale", {ParameterType::Float, 4, 1}},
     };
     EXPECT_EQ(Summarize(program->GetParameters()), expected);
     for (const auto& [name, desc] : expected) {
         EXPECT_TRUE(Logged(1, CgSource, 373, "Exported CG parameter: " + name)) << name;
     }
-    for (const char* left : {"offset", "unused", "p", "n"}) {
+    for (const char* left : {"unused", "p", "n"}) {
         EXPECT_FALSE(Logged(1, CgSource, 373, std::string("Exported CG parameter: ") + left));
     }
     EXPECT_EQ(CountLogged(2), 0);

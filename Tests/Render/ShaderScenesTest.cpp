@@ -22,11 +22,13 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <initializer_list>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -147,23 +149,60 @@ const char* const SceneEnd = "</Scene>\n";
 class ShaderScenesTest : public ::testing::Test {
 protected:
     // Runs the scene (its body between SceneStart and SceneEnd) for `frames` frames of `dt`
-    // seconds at 96 x 72 and answers the last presented frame.
+    // seconds at 96 x 72 with the host's further arguments `output`; the run must end well and,
+    // when `clean`, log no failure. Its log is then LastLog.
+    void Run(const std::string& body, const std::string& name, int frames, const char* dt,
+             std::vector<std::string> output, bool clean = true)
+    {
+        const std::string scene = Vl::Tests::TempPath(name + ".xml");
+        std::ofstream(scene) << SceneStart << WithPrograms(body) << SceneEnd;
+        mLastLog = Vl::Tests::TempPath(name + ".log");
+        std::vector<std::string> arguments = {scene, "--frames", std::to_string(frames), "--dt", dt,
+                                              "--size", "96x72", "--log", mLastLog};
+        arguments.insert(arguments.end(), output.begin(), output.end());
+        const Vl::Tests::ProgramRun run = Vl::Tests::RunProgram(VL_HOST_PROGRAM, arguments, VL_DEMO_DIR);
+        EXPECT_EQ(run.status, 0) << run.output;
+        if (clean) {
+            EXPECT_EQ(Vl::Tests::LoggedFailures(mLastLog), "") << "no failure is logged";
+        }
+    }
+
+    // Runs the scene and answers the last presented frame.
     Image Render(const std::string& body, int frames = 2, const char* name = "scene",
                  const char* dt = "0.05")
     {
-        const std::string scene = Vl::Tests::TempPath(std::string(name) + ".xml");
-        std::ofstream(scene) << SceneStart << WithPrograms(body) << SceneEnd;
         const std::string shot = Vl::Tests::TempPath(std::string(name) + ".png");
-        const std::string log = Vl::Tests::TempPath(std::string(name) + ".log");
-        Vl::Tests::ProgramRun run = Vl::Tests::RunProgram(
-            VL_HOST_PROGRAM,
-            {scene, "--frames", std::to_string(frames), "--dt", dt, "--size", "96x72",
-             "--screenshot", shot, "--log", log},
-            VL_DEMO_DIR);
-        EXPECT_EQ(run.status, 0) << run.output;
-        EXPECT_EQ(Vl::Tests::LoggedFailures(log), "") << "no failure is logged";
+        Run(body, name, frames, dt, {"--screenshot", shot});
         return Image(shot);
     }
+
+    // Runs the scene for `frames` frames of 0.05 seconds and answers every frame presented, in
+    // order.
+    std::vector<Image> RenderFrames(const std::string& body, int frames, const std::string& name)
+    {
+        const std::string folder = Vl::Tests::TempPath(name);
+        std::filesystem::remove_all(folder);
+        Run(body, name, frames, "0.05", {"--save-frames", folder});
+        std::vector<Image> images;
+        for (int i = 0; i < frames; ++i) {
+            char file[32];
+            std::snprintf(file, sizeof file, "/frame-%05d.png", i);
+            if (std::filesystem::exists(folder + file)) {
+                images.emplace_back(folder + file);
+            }
+        }
+        return images;
+    }
+
+    // The log of the last run.
+    std::string LastLog() const
+    {
+        std::ifstream in(mLastLog);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+
+private:
+    std::string mLastLog;
 };
 
 // The camera of the single-camera scenes: above the ground, looking down at the origin.
@@ -868,4 +907,266 @@ TEST_F(ShaderScenesTest, BoundingBoxesAndLightMarkersShowInTheFrame)
     EXPECT_GT(image.Count(0, 0, 48, 72, red), 20) << "the crate's box, on the left";
     EXPECT_EQ(image.Count(48, 0, 96, 72, red), 0);
     EXPECT_GT(image.Count(48, 0, 96, 72, yellow), 10) << "the light's marker, on the right";
+}
+
+namespace {
+
+// The vertex programs a scene with shadow volumes may place its objects with: the ordinary
+// matrix (the demo's lit program) or the one with the far plane at infinity.
+const char* const PlacingPrograms[] = {"LitVertex", "InfiniteVertex"};
+const std::string InfiniteProgram = FileProgram("InfiniteVertex", "CGVERTEX", "LitInfinite.vp.cg");
+
+// A default shader over `vertex` and the demo's textured program with the given texture.
+std::string Textured(const std::string& id, const std::string& vertex, const char* texture)
+{
+    return DefaultShader(id, vertex, "TexturedFragment",
+                         std::string(R"(<Param Name="DiffuseMap" Type="Texture" Value=")") + texture + R"("/>)");
+}
+
+} // namespace
+
+// A shader combiner draws the sphere twice over the same triangles: the checked layer, then the
+// orange one at equal depth over it. A shadow-volume caster in the scene leaves the depth test
+// as it found it, so the orange layer shows in every frame, as without the caster.
+TEST_F(ShaderScenesTest, ShadowVolumesLeaveTheDepthTestForEqualDepthLayersInEveryFrame)
+{
+    const auto scene = [](const char* crateShader) {
+        return FileProgram("OrangeFragment", "CGFRAGMENT", "Orange.fp.cg") +
+               DefaultShader("OrangeShader", "LitVertex", "OrangeFragment", "") + ShadowVolumes("Directional") +
+               R"(
+  <Actor Class="Vl::Orrel::Shader::Shaders::ShaderCombiner" Id="Layers">
+    <Shader>OrangeShader</Shader>
+    <Shader>ChecksShader</Shader>
+  </Actor>
+  <Actor Class="Vl::Orrel::Dag::Groups::TransformGroup" Id="SpherePlace" Parent="Universe"
+         Position="-3;1;0"/>
+  <Actor Class="Vl::Orrel::Dag::Leafs::Mesh" Id="Sphere" Parent="SpherePlace" Uri="sphere.xvf"
+         DefaultShader="Layers"/>
+)" + Ground + CrateOver(crateShader) + GroundCamera;
+    };
+    const std::vector<Image> plain = RenderFrames(scene("ChecksShader"), 3, "layersPlain");
+    const std::vector<Image> shadowed = RenderFrames(scene("Volumes"), 3, "layersShadowed");
+    ASSERT_EQ(plain.size(), 3u);
+    ASSERT_EQ(shadowed.size(), 3u);
+    const int orange = plain[0].Count(0, 0, 96, 72, IsOrange);
+    EXPECT_GT(orange, 100) << "the orange layer covers the sphere";
+    for (std::size_t i = 0; i < shadowed.size(); ++i) {
+        EXPECT_EQ(shadowed[i].Count(0, 0, 96, 72, IsOrange), orange) << "frame " << i;
+    }
+}
+
+// A point light low in front of a crate sends its shadow volume up into the sky, where nothing
+// is drawn: those pixels keep the clear colour whichever matrix places the scene, and with no
+// light at all nothing is darkened.
+TEST_F(ShaderScenesTest, ShadowVolumesNeverDarkenWhereNothingWasDrawnNorWithoutALight)
+{
+    const char* const camera = R"(
+  <Actor Class="Vl::Orrel::Dag::Leafs::Camera" Id="Camera" Universe="Universe"
+         Position="0;1;-10" Direction="0;0;1" NearPlane="0.5" FarPlane="200"/>
+)";
+    const char* const lamp = R"(
+  <Actor Class="Vl::Orrel::Dag::Leafs::Light" Id="Lamp" Parent="Universe" Position="0;0.6;-4"/>
+)";
+    const auto crate = [](const char* shader) {
+        return std::string(R"(
+  <Actor Class="Vl::Orrel::Dag::Groups::TransformGroup" Id="CratePlace" Parent="Universe"
+         Position="0;1.5;0"/>
+  <Actor Class="Vl::Orrel::Dag::Leafs::Mesh" Id="Crate" Parent="CratePlace" Uri="crate.3ds"
+         DefaultShader=")") + shader + R"("/>
+)";
+    };
+    for (const char* vertex : PlacingPrograms) {
+        SCOPED_TRACE(vertex);
+        const std::string shaders = InfiniteProgram + ShadowVolumes("Point", vertex) +
+                                    Textured("PlainCrate", vertex, "ChecksTexture") +
+                                    Textured("Floor", vertex, "GroundTexture");
+        const std::string ground = GroundWith("Floor");
+        const Image plain = Render(shaders + ground + lamp + crate("PlainCrate") + camera, 2, "skyPlain");
+        const Image shadowed = Render(shaders + ground + lamp + crate("Volumes") + camera, 2, "skyShadowed");
+        int sky = 0;
+        int darkened = 0;
+        for (int y = 0; y < 72; ++y) {
+            for (int x = 0; x < 96; ++x) {
+                if (Near(plain.At(x, y), Clear, 0)) {
+                    ++sky;
+                    darkened += Near(shadowed.At(x, y), Clear, 1) ? 0 : 1;
+                }
+            }
+        }
+        EXPECT_GT(sky, 1000) << "the camera sees the sky";
+        EXPECT_EQ(darkened, 0) << "sky pixels darkened";
+
+        const Image dark = Render(shaders + ground + crate("PlainCrate") + camera, 2, "darkPlain");
+        const Image darkShadowed = Render(shaders + ground + crate("Volumes") + camera, 2, "darkShadowed");
+        EXPECT_EQ(CountOf(Changed(darkShadowed, dark)), 0) << "darkened without a light";
+    }
+}
+
+// The shadow map holds this frame's casters: once the mapped crate has moved 40 units away, out
+// of view, the floor is lit everywhere again, as without the crate.
+TEST_F(ShaderScenesTest, ShadowMapOfACasterThatLeftTheViewCastsNoMoreShadow)
+{
+    const std::string path = R"(
+  <Actor Class="Vl::Orrel::Dag::TransformControllers::PathController" Id="CratePath"
+         Target="CratePlace" TrackTypePosition="Linear" TrackTypeRotation="Linear">
+    <Track Name="CratePath" ElementType="Null" Size="1" Frequency="Set" Dynamic="false"
+           Shareable="false" External="false">
+      <TranslationKey>0;0;1.5;0</TranslationKey>
+      <TranslationKey>0.05;40;1.5;0</TranslationKey>
+      <RotationKey>0;0;1;0;0</RotationKey>
+    </Track>
+  </Actor>
+)";
+    const std::vector<Image> frames =
+        RenderFrames(ShadowMapShaders + GroundWith("Floor") + CrateOver("Shadows") + path + GroundCamera, 3,
+                     "movedAway");
+    const Image bare = Render(GroundWith("GroundShader") + Sun + GroundCamera, 2, "bare");
+    ASSERT_EQ(frames.size(), 3u);
+    EXPECT_GT(Compare(frames[0], bare, 0, 0, 96, 72, {0.5f}).scaled, 100) << "the crate's shadow, first";
+    for (std::size_t i = 1; i < frames.size(); ++i) {
+        EXPECT_EQ(CountOf(Changed(frames[i], bare)), 0) << "frame " << i;
+    }
+}
+
+// The shadow of a crate from a low light, seen by a camera looking along the light, with the
+// floor and the crate placed by the ordinary matrix or by the infinite one: the volume is placed
+// as its caster is, so both scenes get the same long shadow, pixel for pixel but for its edge,
+// and none of the crate's own lit faces is darkened.
+TEST_F(ShaderScenesTest, ShadowVolumesCastTheSameShadowWhicheverMatrixPlacesTheScene)
+{
+    const char* const light = R"(
+  <Actor Class="Vl::Orrel::Dag::Leafs::Light" Id="Low" Parent="Universe" Position="0;4;-20"
+         Direction="0;-0.15;1"/>
+)";
+    const char* const camera = R"(
+  <Actor Class="Vl::Orrel::Dag::Leafs::Camera" Id="Camera" Universe="Universe"
+         Position="4;4;-10" Direction="0;-0.15;1" NearPlane="0.5" FarPlane="200"/>
+)";
+    const auto crate = [](const char* shader) {
+        return std::string(R"(
+  <Actor Class="Vl::Orrel::Dag::Groups::TransformGroup" Id="CratePlace" Parent="Universe"
+         Position="0;0.6;-2"/>
+  <Actor Class="Vl::Orrel::Dag::Leafs::Mesh" Id="Crate" Parent="CratePlace" Uri="crate.3ds"
+         DefaultShader=")") + shader + R"("/>
+)";
+    };
+    std::vector<std::vector<bool>> shadows;
+    for (const char* vertex : PlacingPrograms) {
+        SCOPED_TRACE(vertex);
+        const std::string shaders = InfiniteProgram + ShadowVolumes("Directional", vertex, "0;0;0;1") +
+                                    Textured("PlainCrate", vertex, "ChecksTexture") +
+                                    Textured("Floor", vertex, "GroundTexture");
+        const std::string ground = GroundWith("Floor");
+        const Image bare = Render(shaders + ground + light + camera, 2, "lowBare");
+        const Image plain = Render(shaders + ground + light + crate("PlainCrate") + camera, 2, "lowPlain");
+        const Image shadowed = Render(shaders + ground + light + crate("Volumes") + camera, 2, "lowShadowed");
+        const std::vector<bool> darkened = Changed(shadowed, plain);
+        EXPECT_GT(CountOf(darkened), 80) << "the long shadow behind the crate";
+        EXPECT_EQ(Both(darkened, Changed(plain, bare)), 0) << "crate pixels darkened";
+        shadows.push_back(darkened);
+    }
+    const int both = Both(shadows[0], shadows[1]);
+    EXPECT_GE(both, CountOf(shadows[0]) * 97 / 100) << both << " of " << CountOf(shadows[0]);
+    EXPECT_GE(both, CountOf(shadows[1]) * 97 / 100) << both << " of " << CountOf(shadows[1]);
+}
+
+// Programs that declare the values the engine sets by name as other types than it hands out:
+// "Time" as a float4 and "DeltaTime" as an array, "BoneMatrix" as matrices or as floats,
+// "ShadowMap" as a float4. Every frame is drawn, and each misfit is named once in the log with
+// its program and parameter.
+TEST_F(ShaderScenesTest, EngineValuesThatDoNotFitTheirDeclarationAreSkippedWithAWarning)
+{
+    const std::string arm = Vl::Tests::TempPath("arm.xvf");
+    WriteArm(arm);
+    const std::string body =
+        FileProgram("OddTime", "CGVERTEX", "OddTime.vp.cg") +
+        FileProgram("MatrixBones", "CGVERTEX", "MatrixBones.vp.cg") +
+        FileProgram("FloatBones", "CGVERTEX", "FloatBones.vp.cg") +
+        FileProgram("VectorMap", "CGFRAGMENT", "VectorShadowMap.fp.cg") +
+        FileProgram("OrangeFragment", "CGFRAGMENT", "Orange.fp.cg") +
+        Textured("TimeShader", "OddTime", "ChecksTexture") + R"(
+  <Actor Class="Vl::Orrel::Shader::Shaders::BoneShader" Id="MatrixArm" Universe="Universe"
+         VertexProgram="MatrixBones" FragmentProgram="OrangeFragment">
+    <Track Name="Track01" Start="0" End="1"/>
+  </Actor>
+  <Actor Class="Vl::Orrel::Shader::Shaders::BoneShader" Id="FloatArm" Universe="Universe"
+         VertexProgram="FloatBones" FragmentProgram="OrangeFragment">
+    <Track Name="Track01" Start="0" End="1"/>
+  </Actor>
+  <Actor Class="Vl::Orrel::Shader::Shaders::ShadowMapShader" Id="Mapped" Universe="Universe"
+         VertexProgram="LitVertex" FragmentProgram="VectorMap">
+    <Param Name="DiffuseMap" Type="Texture" Value="ChecksTexture"/>
+  </Actor>
+  <Actor Class="Vl::Orrel::Dag::Leafs::Mesh" Id="Arm1" Parent="Universe" Uri=")" + arm + R"("
+         DefaultShader="MatrixArm"/>
+  <Actor Class="Vl::Orrel::Dag::Leafs::Mesh" Id="Arm2" Parent="Universe" Uri=")" + arm + R"("
+         DefaultShader="FloatArm"/>
+)" + GroundWith("TimeShader") + CrateOver("Mapped") + GroundCamera;
+    const Image image = Render(body, 3, "misfits");
+    EXPECT_GT(image.Count(0, 0, 96, 72, [](const Rgb& c) { return !Near(c, Clear, 6); }), 1000)
+        << "the scene is drawn";
+    const std::string log = LastLog();
+    for (const char* misfit : {R"(program "OddTime": parameter "Time")", R"(program "OddTime": parameter "DeltaTime")",
+                               R"(program "MatrixBones": parameter "BoneMatrix")",
+                               R"(program "FloatBones": parameter "BoneMatrix")",
+                               R"(program "VectorMap": parameter "ShadowMap")"}) {
+        const std::size_t at = log.find(misfit);
+        EXPECT_NE(at, std::string::npos) << misfit;
+        EXPECT_EQ(log.find(misfit, at + 1), std::string::npos) << misfit << " named once";
+    }
+}
+
+// Vertex code compiled as a fragment program writes no colour: it is refused, and the log names
+// the file, so the scene's author learns why the object is missing.
+TEST_F(ShaderScenesTest, VertexCodeCompiledAsAFragmentProgramIsRefusedNamingTheFile)
+{
+    // The device reports the failed compilation as a failure: the run is not a clean one.
+    Run(FileProgram("Mistaken", "CGFRAGMENT", "LitInfinite.vp.cg") + GroundCamera, "mistaken", 1, "0.05", {}, false);
+    const std::string log = LastLog();
+    EXPECT_NE(log.find("LitInfinite.vp.cg\" does not compile for \"CGFRAGMENT\""), std::string::npos) << log;
+    EXPECT_NE(log.find("No compatible shader program found in FileProgram Actor: Mistaken"), std::string::npos);
+}
+
+// A program that declares the light's position and colour as float3, as much Cg code does,
+// takes their first three components: the crate is lit exactly as by the demo's program, which
+// declares them as float4.
+TEST_F(ShaderScenesTest, Float3UniformsTakeTheFirstThreeComponentsOfTheEnginesValues)
+{
+    const std::string shaders = FileProgram("ThreeVertex", "CGVERTEX", "LitThree.vp.cg") +
+                                Textured("ThreeCrate", "ThreeVertex", "ChecksTexture");
+    const Image four = Render(shaders + CrateOver("ChecksShader") + GroundCamera, 2, "four");
+    const Image three = Render(shaders + CrateOver("ThreeCrate") + GroundCamera, 2, "three");
+    EXPECT_GT(four.Count(0, 0, 96, 72, [](const Rgb& c) { return !Near(c, Clear, 6); }), 150) << "the crate";
+    EXPECT_EQ(CountOf(Changed(three, four)), 0);
+}
+
+// A crate above the top of the view casts a shadow that falls inside it: the caster is kept for
+// its shadow though the camera does not see it, for the stencil shadow (at 70 %) as for the map
+// (at half).
+TEST_F(ShaderScenesTest, CasterJustOutOfViewStillCastsItsShadowIntoTheView)
+{
+    const auto crateAbove = [](const char* shader) {
+        return Sun + std::string(R"(
+  <Actor Class="Vl::Orrel::Dag::Groups::TransformGroup" Id="CratePlace" Parent="Universe"
+         Position="-1;8;2"/>
+  <Actor Class="Vl::Orrel::Dag::Leafs::Mesh" Id="Crate" Parent="CratePlace" Uri="crate.3ds"
+         DefaultShader=")") + shader + R"("/>
+)";
+    };
+    const Image plain = Render(ShadowVolumes("Directional") + GroundWith("GroundShader") + crateAbove("ChecksShader") +
+                                   GroundCamera, 2, "abovePlain");
+    const Image bare = Render(GroundWith("GroundShader") + Sun + GroundCamera, 2, "aboveBare");
+    EXPECT_EQ(CountOf(Changed(plain, bare)), 0) << "the crate is out of view";
+
+    const Image volume = Render(ShadowVolumes("Directional") + GroundWith("GroundShader") + crateAbove("Volumes") +
+                                    GroundCamera, 2, "aboveVolume");
+    const Difference stencil = Compare(volume, plain, 0, 0, 96, 72, {0.7f});
+    EXPECT_GT(stencil.differing, 20) << "the stencil shadow";
+    EXPECT_EQ(stencil.scaled, stencil.differing);
+
+    const Image mapped = Render(ShadowMapShaders + GroundWith("Floor") + crateAbove("Shadows") + GroundCamera, 2,
+                                "aboveMapped");
+    const Difference map = Compare(mapped, plain, 0, 0, 96, 72, {0.5f});
+    EXPECT_GT(map.differing, 20) << "the shadow-map shadow";
+    EXPECT_GE(map.scaled, map.differing * 95 / 100);
 }

@@ -104,6 +104,8 @@ TEST_F(FileProgramTest, ProgramThatDoesNotCompileLogsItsLinesAndTheNextCandidate
         "broken(3): undeclared identifier 'fresnel'",
         "Source Code: ",
         "// broken file",
+        "Warning: file program \"WaterVP\": program file \"" + bad +
+            "\" does not compile for \"CGFRAGMENT\"; trying the next source.",
     };
     EXPECT_EQ(log.GetMessages(), expected);
 }

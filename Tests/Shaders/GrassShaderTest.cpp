@@ -171,10 +171,10 @@ TEST_F(GrassShaderTest, DrawAlphaTestsTheBladesWithoutCulling)
         "VB", "PB", "CullMode", "AlphaTest", "AlphaRef", "AlphaFunc",
         "V.Begin", "F.Begin", "Draw(0,16)", "F.End", "V.End",
         "V.Begin", "F.Begin", "Draw(0,16)", "F.End", "V.End",
-        "AlphaTest", "CullMode"};
+        "AlphaTest", "CullMode", "AlphaRef", "AlphaFunc"};
     EXPECT_EQ(Trace(), expected);
     const auto states = device->GetCalls(DeviceMethod::SetState);
-    ASSERT_EQ(states.size(), 6u);
+    ASSERT_EQ(states.size(), 8u);
     EXPECT_EQ(states[0].Arg<IDevice::CullMode>(1), IDevice::CullMode::None);
     EXPECT_TRUE(states[1].Arg<bool>(1));
     EXPECT_EQ(states[2].Arg<unsigned char>(1), 254);
@@ -182,6 +182,8 @@ TEST_F(GrassShaderTest, DrawAlphaTestsTheBladesWithoutCulling)
     EXPECT_FALSE(device->GetStateAs<bool>(IDevice::State::AlphaTest));
     EXPECT_EQ(device->GetStateAs<IDevice::CullMode>(IDevice::State::CullMode),
               IDevice::CullMode::CounterClockwise);
+    EXPECT_EQ(device->GetStateAs<unsigned char>(IDevice::State::AlphaRef), 0);
+    EXPECT_EQ(device->GetStateAs<IDevice::CompareFunc>(IDevice::State::AlphaFunc), IDevice::CompareFunc::Always);
 }
 
 // A missing program draws nothing but still leaves the states as it found them; Apply refuses.
@@ -194,7 +196,8 @@ TEST_F(GrassShaderTest, MissingProgramDrawsNothingAndApplyThrows)
     compiled->Draw(deviceRef);
     device->End();
     EXPECT_EQ(Trace(), (std::vector<std::string>{"VB", "PB", "CullMode", "AlphaTest", "AlphaRef",
-                                                 "AlphaFunc", "AlphaTest", "CullMode"}));
+                                                 "AlphaFunc", "AlphaTest", "CullMode",
+                                                 "AlphaRef", "AlphaFunc"}));
     auto instance = boost::make_shared<VariableSet>();
     EXPECT_THROW(compiled->Apply(instance), Vl::Core::Debug::Exception);
 }

@@ -325,6 +325,23 @@ TEST_F(ShadowMapShaderTest, MapIsRenderedAgainOnlyAfterTheShaderUpdate)
     EXPECT_EQ(Targets(), (std::vector<std::string>{"map", "back"}));
 }
 
+// The update of a new frame clears the map that an earlier frame drew into, so that a frame in
+// which no shadow-map object submits (none in view) leaves its receivers an empty map rather
+// than the old silhouettes. A map that holds nothing is not cleared again.
+TEST_F(ShadowMapShaderTest, UpdateClearsTheMapThatAnEarlierFrameDrew)
+{
+    AddDrawable({Cube()});
+    Frame();
+    for (const bool held : {true, false}) {
+        SCOPED_TRACE(held ? "after a drawn map" : "after a cleared map");
+        device->ClearCalls();
+        shader->Update(0.02f);
+        const std::vector<std::string> cleared = {"map", "back"};
+        EXPECT_EQ(Targets(), held ? cleared : std::vector<std::string>());
+        EXPECT_EQ(device->CountCalls(DeviceMethod::Clear), held ? 1u : 0u);
+    }
+}
+
 // Without a light the map is only cleared; without a map (none could be made) nothing is aimed
 // at the back buffer in the middle of the frame. The objects are drawn either way.
 TEST_F(ShadowMapShaderTest, MissingLightOrMapStillDrawsTheObjects)

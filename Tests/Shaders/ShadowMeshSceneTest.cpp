@@ -15,8 +15,17 @@
 #include "Orrel/Dag/Leafs/Mesh.h"
 #include "Orrel/Rendering/ITexture.h"
 #include "Orrel/Rendering/ParameterDesc.h"
+#include "Orrel/Shader/Shaders/GrassShader.h"
+#include "Orrel/Shader/Shaders/ShaderCombiner.h"
 #include "Orrel/Shader/Shaders/ShadowMapShader.h"
 #include "Orrel/Shader/Shaders/ShadowVolumeShader.h"
+#include "Orrel/Shader/Shaders/SkyShader.h"
+
+#include "Core/Math/Plane.h"
+#include "Core/Math/Vector2.h"
+#include "Orrel/Shader/StandardNames.h"
+#include "Orrel/Shader/Variable.h"
+#include "Core/Math/Vector4.h"
 
 #include <algorithm>
 #include <set>
@@ -149,10 +158,22 @@ struct ShadowMeshScene : ShadersFixture {
 
     // A mesh whose art is one set of the material "Metal" in the shape given, compiled with the
     // shaders the materials name.
+    // With `texCoords`, every corner also has the texture coordinates (0, 0).
     boost::intrusive_ptr<Mesh> AddMesh(const char* id, const char* parent,
-                                       const CompileTesting::Mesh& shape, const Materials& materials)
+                                       const CompileTesting::Mesh& shape, const Materials& materials,
+                                       bool texCoords = false)
     {
         MeshFakes::AssetSets() = {MeshFakes::MakeSet("Metal", shape.positions, shape.triangles)};
+        if (texCoords) {
+            auto desc = Vl::Orrel::Shader::VertexTexCoordDesc(0);
+            desc.Size = int(shape.positions.size());
+            boost::intrusive_ptr<Vl::Orrel::Shader::Variable<Vl::Core::Math::Vector2<float>>> uv(
+                new Vl::Orrel::Shader::Variable<Vl::Core::Math::Vector2<float>>());
+            uv->SetDescription(desc);
+            const std::vector<Vl::Core::Math::Vector2<float>> corners(shape.positions.size());
+            uv->Write(corners.data(), desc.Size);
+            MeshFakes::AssetSets().front()->Add(uv);
+        }
         boost::intrusive_ptr<Mesh> mesh(new Mesh());
         mesh->SetId(id);
         // Named after the test too: the resource manager keeps what it loaded under a uri.
@@ -217,6 +238,16 @@ struct ShadowMeshScene : ShadersFixture {
     {
         return std::count(trace.begin(), trace.end(), item);
     }
+
+    // The render targets of a frame that renders the map: from the second frame on, the
+    // shader's update first clears the map that the frame before drew.
+    static std::vector<std::string> MapTargets(int frame)
+    {
+        if (frame == 0) {
+            return {"map", "back"};
+        }
+        return {"map", "back", "map", "back"};
+    }
 };
 
 } // namespace
@@ -237,7 +268,7 @@ TEST_F(ShadowMeshScene, MeshReachedTwiceThroughALinkSurvivesTheRenderFromTheLigh
     for (int frame = 0; frame < 3; ++frame) {
         SCOPED_TRACE("frame " + std::to_string(frame));
         const auto trace = Frame();
-        EXPECT_EQ(Targets(), (std::vector<std::string>{"map", "back"}));
+        EXPECT_EQ(Targets(), MapTargets(frame));
         // Both instances from the light (inside the first outer render), then both from the
         // camera, each with its own pose.
         EXPECT_EQ(CheckPosesOfSubmissions(), (std::multiset<float>{0.0f, 0.0f, 2.0f, 2.0f}));
@@ -270,9 +301,9 @@ TEST_F(ShadowMeshScene, ShadowMapBesideAShadowVolumeStillDrawsTheDarkeningQuad)
     for (int frame = 0; frame < 3; ++frame) {
         SCOPED_TRACE("frame " + std::to_string(frame));
         const auto trace = Frame();
-        EXPECT_EQ(Targets(), (std::vector<std::string>{"map", "back"}));
+        EXPECT_EQ(Targets(), MapTargets(frame));
         EXPECT_EQ(Count(trace, "Dir.Begin(0)"), 1) << "one volume, in the second pass";
-        EXPECT_EQ(Count(trace, "StencilRef"), 1) << "one darkening quad";
+        EXPECT_EQ(Count(trace, "Draw(0,2)"), 1) << "one darkening quad";
         EXPECT_EQ(ShadowVolumeShader::GetSharedState().submittedCasters, 0);
         EXPECT_EQ(ShadowVolumeShader::GetSharedState().drawnCasters, 0);
         CheckPosesOfSubmissions();
@@ -290,11 +321,80 @@ TEST_F(ShadowMeshScene, ShadowMapMeshSeenByTwoCamerasRendersTheMapOncePerFrame)
     for (int frame = 0; frame < 3; ++frame) {
         SCOPED_TRACE("frame " + std::to_string(frame));
         const auto trace = Frame();
-        EXPECT_EQ(Targets(), (std::vector<std::string>{"map", "back"}));
+        EXPECT_EQ(Targets(), MapTargets(frame));
         EXPECT_EQ(CheckPosesOfSubmissions(), (std::multiset<float>{1.0f, 1.0f, 1.0f}));
         EXPECT_EQ(Count(trace, "OccV.Begin(0)"), 1);
         EXPECT_EQ(Count(trace, "F.Set:ShadowMap"), 2);
-        EXPECT_EQ(Count(trace, "Clear"), 3) << "the map, then the back buffer in each camera's pass";
+        EXPECT_EQ(Count(trace, "Clear"), frame == 0 ? 3 : 4)
+            << "the last frame's map, the map, then the back buffer in each camera's pass";
         EXPECT_EQ(mesh->GetPerInstanceSetCount(), 3u);
+    }
+}
+
+namespace {
+
+// Whether the device holds the state's value of a freshly initialised device.
+bool HoldsDefault(const RecordingDevice& device, IDevice::State state)
+{
+    switch (state) {
+#define VL_RENDER_STATE(Name, ValueType, DefaultValue) \
+    case IDevice::State::Name: {                       \
+        using Value = ValueType;                       \
+        return device.GetStateAs<Value>(state) == Value(DefaultValue); \
+    }
+#include "Orrel/Rendering/RenderStates.inc"
+#undef VL_RENDER_STATE
+    }
+    return false;
+}
+
+} // namespace
+
+// A frame that draws a mesh with every shader of the library that changes render states (sky,
+// grass, shadow map, shadow volume, and a combiner of the default shader and grass) leaves every
+// render state as a new device holds it, but for the clear values the universe sets each
+// frame: the objects drawn next find the device as they expect.
+TEST_F(ShadowMeshScene, EveryShaderLeavesTheRenderStatesAsTheDeviceStarts)
+{
+    boost::intrusive_ptr<DefaultShader> plain(new DefaultShader());
+    ConfigureShader(*plain, "Plain");
+    boost::intrusive_ptr<Vl::Orrel::Shader::Shaders::GrassShader> grass(new Vl::Orrel::Shader::Shaders::GrassShader());
+    ConfigureShader(*grass, "Grass");
+    boost::intrusive_ptr<Vl::Orrel::Shader::Shaders::SkyShader> sky(new Vl::Orrel::Shader::Shaders::SkyShader());
+    sky->SetId("Sky");
+    auto skyChunk = Vl::Core::Data::Chunk::Create("Shader");
+    sky->Configure(skyChunk, false);
+    boost::intrusive_ptr<Vl::Orrel::Shader::Shaders::ShaderCombiner> combiner(
+        new Vl::Orrel::Shader::Shaders::ShaderCombiner());
+    combiner->SetId("Both");
+    auto combined = Vl::Core::Data::Chunk::Create("Shader");
+    for (const char* id : {"Plain", "Grass"}) {
+        auto child = Vl::Core::Data::Chunk::Create("Shader");
+        child->SetValue(id);
+        combined->Add(child);
+    }
+    combiner->Configure(combined, false);
+    actors.insert(actors.end(), {plain, grass, sky, combiner});
+
+    const char* const shaders[] = {"Sky", "Grass", "Shadows", "Volumes", "Both", "Plain"};
+    float x = 0.0f;
+    for (const char* shader : shaders) {
+        const std::string place = std::string(shader) + "Place";
+        AddGroup(place.c_str(), x);
+        AddMesh(shader, place.c_str(), CompileTesting::Cube(), {{"Metal", shader}}, true);
+        x += 2.0f;
+    }
+    for (int frame = 0; frame < 2; ++frame) {
+        SCOPED_TRACE("frame " + std::to_string(frame));
+        const auto trace = Frame();
+        EXPECT_EQ(Count(trace, "Dir.Begin(0)"), 1) << "the volume is drawn";
+        for (int state = 0; state < IDevice::StateCount; ++state) {
+            const auto which = IDevice::State(state);
+            if (which == IDevice::State::ClearColor || which == IDevice::State::ClearDepth ||
+                which == IDevice::State::ClearStencil) {
+                continue;
+            }
+            EXPECT_TRUE(HoldsDefault(*device, which)) << "state " << state;
+        }
     }
 }

@@ -37,10 +37,13 @@ TEST_F(DeviceFixture, ShadowBuiltInProgramsCompileWithTheirParameters)
         {"occluder vertex", S::kOccluderVertexProgram, "CGVERTEX", {"WorldViewProjectionMatrix"}},
         {"occluder fragment", S::kOccluderFragmentProgram, "CGFRAGMENT", {}},
         {"directional extrusion", S::kDirectionalExtrusionProgram, "CGVERTEX",
-         {"WorldViewProjectionMatrix", "WorldViewProjectionInfMatrix", "LightDirectionIObjSpace0",
-          "LightDirectionObjSpace0"}},
+         {"WorldViewProjectionInfMatrix", "LightDirectionIObjSpace0", "LightDirectionObjSpace0"}},
         {"point extrusion", S::kPointExtrusionProgram, "CGVERTEX",
-         {"WorldViewProjectionMatrix", "WorldViewProjectionInfMatrix", "LightPositionObjSpace0"}},
+         {"WorldViewProjectionInfMatrix", "LightPositionObjSpace0"}},
+        {"finite directional extrusion", S::kDirectionalFiniteExtrusionProgram, "CGVERTEX",
+         {"WorldViewProjectionMatrix", "LightDirectionIObjSpace0", "LightDirectionObjSpace0"}},
+        {"finite point extrusion", S::kPointFiniteExtrusionProgram, "CGVERTEX",
+         {"WorldViewProjectionMatrix", "LightPositionObjSpace0"}},
         {"volume fragment", S::kVolumeFragmentProgram, "CGFRAGMENT", {}}};
     for (const BuiltIn& builtIn : programs) {
         auto program = Vl::Orrel::Shader::CompileProgram(builtIn.source, builtIn.backend, asDevice);

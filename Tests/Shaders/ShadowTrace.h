@@ -28,6 +28,7 @@ inline std::string ProgramLabel(const Vl::Core::Reflection::RefCount* object)
     const std::pair<const char*, const char*> builtIns[] = {
         {S::kOccluderVertexProgram, "OccV"},     {S::kOccluderFragmentProgram, "OccF"},
         {S::kDirectionalExtrusionProgram, "Dir"}, {S::kPointExtrusionProgram, "Point"},
+        {S::kDirectionalFiniteExtrusionProgram, "Dir"}, {S::kPointFiniteExtrusionProgram, "Point"},
         {S::kVolumeFragmentProgram, "Vol"}};
     for (const auto& [text, label] : builtIns) {
         if (source == text) {

@@ -1,6 +1,8 @@
 #include "Shaders/ShadersFixture.h"
 #include "Shaders/ShadowTrace.h"
 
+#include "Orrel/Dag/Leafs/Light.h"
+
 #include "Dag/SceneNodes.h"
 
 #include "Orrel/Dag/Bucket.h"
@@ -42,6 +44,8 @@ struct ShadowVolumeShaderTest : ShadersFixture {
         fragment = MakeFileProgram("FP", "CGFRAGMENT", "// fragment");
         vertex = MakeFileProgram("VP", "CGVERTEX", "// vertex");
         shader = MakeVolumeShader("Shadows", {});
+        // The light the volumes are extruded away from: without one there is nothing to cast.
+        root->Add(new Vl::Orrel::Dag::Leafs::Light());
         boost::intrusive_ptr<Vl::Orrel::Dag::INode> node(root);
         universe->AddRoot(node);
         boost::intrusive_ptr<Vl::Orrel::Dag::ICamera> camera(new DagTest::TestCamera());
@@ -109,9 +113,12 @@ const std::vector<std::string> kQuadStates = {
     "StencilDepthFail", "StencilPass", "StencilCompare", "StencilRef",
     "AlphaBlend", "SrcBlend", "DestBlend", "BlendOp"};
 
-// The states of ordinary drawing, restored after every volume.
-const std::vector<std::string> kRestore = {"DepthMode", "StencilEnable", "ColorWrite",
-                                           "DepthWrite", "AlphaBlend", "CullMode"};
+// The states of ordinary drawing, restored after every volume: every state the volumes and the
+// quad set, as a new device holds it.
+const std::vector<std::string> kRestore = {
+    "DepthMode", "StencilEnable", "ColorWrite", "DepthWrite", "AlphaBlend", "CullMode", "DepthFunc",
+    "StencilMask", "StencilWriteMask", "StencilCompare", "StencilFail", "StencilPass",
+    "StencilDepthFail", "StencilRef", "SrcBlend", "DestBlend", "BlendOp"};
 
 } // namespace
 
@@ -203,6 +210,8 @@ TEST_F(ShadowVolumeShaderTest, OneCasterDrawsItsVolumeThenTheQuadInTheSecondPass
     EXPECT_FALSE(device->GetStateAs<bool>(IDevice::State::AlphaBlend));
     EXPECT_TRUE(device->GetStateAs<bool>(IDevice::State::ColorWrite));
     EXPECT_TRUE(device->GetStateAs<bool>(IDevice::State::DepthWrite));
+    EXPECT_EQ(device->GetStateAs<IDevice::CompareFunc>(IDevice::State::DepthFunc),
+              IDevice::CompareFunc::LessEqual);
     EXPECT_EQ(ShadowVolumeShader::GetSharedState().submittedCasters, 0);
     EXPECT_EQ(ShadowVolumeShader::GetSharedState().drawnCasters, 0);
     EXPECT_EQ(universe->GetPassCount(), 1);

@@ -2,6 +2,7 @@
 
 #include "Orrel/Rendering/IDevice.h"
 #include "Orrel/Rendering/IProgram.h"
+#include "Orrel/Rendering/ITexture.h"
 #include "Orrel/Shader/UnpackVertexElements.h"
 #include "Orrel/Shader/Variable.h"
 #include "Orrel/Shader/VariableSet.h"
@@ -13,6 +14,7 @@
 #include "Core/Reflection/TypeOf.h"
 
 #include <set>
+#include <typeinfo>
 
 namespace Vl::Orrel::Shader {
 
@@ -55,6 +57,7 @@ bool Fits(const ParameterDesc& desc, int type, int available)
 struct ReportedWarnings {
     std::set<std::string> misfits;
     std::set<std::string> notArrays;
+    std::set<std::string> engineValues;
 };
 
 ReportedWarnings& Reported()
@@ -103,6 +106,25 @@ T* TypedElements(IVariable& variable, int& available)
     T* data = typed->GetElements();
     available = data != nullptr ? typed->GetSize() : 0;
     return data;
+}
+
+// The parameter type of a value the engine hands out, or -1 for a value of no parameter type.
+int HeldType(const boost::any& value)
+{
+    const std::type_info& held = value.type();
+    if (held == typeid(float*)) {
+        return ParameterType::Float;
+    }
+    if (held == typeid(Vector4<float>*)) {
+        return ParameterType::Float4;
+    }
+    if (held == typeid(Matrix4x4<float>*)) {
+        return ParameterType::Float4x4;
+    }
+    if (held == typeid(boost::intrusive_ptr<Vl::Orrel::Rendering::ITexture>)) {
+        return ParameterType::Texture;
+    }
+    return -1;
 }
 
 // The program's parameter of that name, or null.
@@ -248,6 +270,36 @@ void SetProgramParameters(boost::shared_ptr<VariableSet>& set, boost::intrusive_
         }
         program->SetParameter(*parameter, value);
     }
+}
+
+bool SetEngineValue(IProgram& program, const std::string& owner, const std::string& name,
+                    boost::any values, int available)
+{
+    const ParameterDesc* desc = FindParameter(program.GetParameters(), name);
+    if (desc == nullptr) {
+        return false;
+    }
+    const int type = HeldType(values);
+    if (type == -1 || available < 1) {
+        return false;
+    }
+    // A texture is one value whatever the declaration's count says; an array of samplers is
+    // never exported.
+    const bool fits = type == ParameterType::Texture ? desc->type == type : Fits(*desc, type, available);
+    if (!fits) {
+        const std::string key = owner + '|' + name + '|' + std::to_string(desc->type) + '|' +
+                                std::to_string(desc->count) + '|' + std::to_string(type) + '|' +
+                                std::to_string(available);
+        if (Reported().engineValues.insert(key).second) {
+            VL_LOG(1, "Warning: program \"" + owner + "\": parameter \"" + name + "\" (" +
+                          TypeText(desc->type) + " x " + std::to_string(desc->count) +
+                          ") does not take the engine's value (" + TypeText(type) + " x " +
+                          std::to_string(available) + "); the parameter is not set.");
+        }
+        return false;
+    }
+    program.SetParameter(name, values);
+    return true;
 }
 
 void ForgetProgramWarnings()

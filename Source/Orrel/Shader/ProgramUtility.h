@@ -4,6 +4,7 @@
 #include "Orrel/Shader/ProgramParams.h"
 #include "Orrel/Shader/VariableDesc.h"
 
+#include <boost/any.hpp>
 #include <boost/intrusive_ptr.hpp>
 #include <boost/shared_ptr.hpp>
 #include <string>
@@ -46,6 +47,16 @@ void SetProgramParameters(boost::intrusive_ptr<Vl::Orrel::Rendering::IProgram>& 
 // than the variable holds. Throws for a null program, before setting anything.
 void SetProgramParameters(boost::shared_ptr<VariableSet>& set,
                           boost::intrusive_ptr<Vl::Orrel::Rendering::IProgram>& program);
+
+// Sets a value that the engine computes and hands out under a fixed name ("DeltaTime", "Time",
+// "BoneMatrix", "ShadowMap"): `values` holds a float*, Vector4<float>* or Matrix4x4<float>*
+// pointing at `available` elements, or an intrusive_ptr<ITexture> (available 1). A name the
+// program does not declare changes nothing. A declaration of another type, or one that reads
+// more elements than are there, is skipped with one warning naming `owner` (the program's
+// actor or shader) and the parameter, so a program written for other values never ends the run
+// nor reads past them. Answers true when the value was set.
+bool SetEngineValue(Vl::Orrel::Rendering::IProgram& program, const std::string& owner,
+                    const std::string& name, boost::any values, int available);
 
 // Forgets which parameter warnings were given: each is given once more (for a host that starts
 // a new scene, and for tests).

@@ -10,6 +10,7 @@
 #include "Orrel/Shader/GeometryUtility.h"
 #include "Orrel/Shader/ICompiled.h"
 #include "Orrel/Shader/IShader.h"
+#include "Orrel/Shader/Shaders/ShadowCasting.h"
 #include "Orrel/Shader/StandardNames.h"
 #include "Orrel/Shader/VariableSet.h"
 
@@ -18,6 +19,8 @@
 #include "Core/Debug/Exception.h"
 #include "Core/Math/Vector4.h"
 #include "Core/Reflection/QueryInterfaceOf.h"
+
+#include <algorithm>
 
 namespace Vl::Orrel::Dag::Leafs {
 
@@ -31,6 +34,8 @@ using Vl::Orrel::Shader::VariableSet;
 
 constexpr int BoundsLast = 3;
 constexpr int BoundsLocal = 4;
+// How far beyond its own box a caster's shadow is taken to reach.
+constexpr float ShadowReach = 10000.0f;
 const Vl::Core::Math::Vector4<float> BoxColour{1.0f, 0.0f, 0.0f, 1.0f};
 
 // The IShader of the actor named by the identifier; null for "Null", a missing actor or an actor
@@ -196,6 +201,9 @@ void Mesh::Load(const boost::shared_ptr<Vl::Core::Data::Chunk>& chunk)
     mTriangleVertices = std::move(triangleVertices);
     mVertices = std::move(vertices);
     mCompiled = std::move(compiled);
+    mCastsShadows = std::any_of(mCompiled.begin(), mCompiled.end(), [](const auto& object) {
+        return object && Vl::Orrel::Shader::Shaders::CastsShadows(*object);
+    });
 }
 
 void Mesh::Update(float)
@@ -233,7 +241,15 @@ const Vl::Core::Math::Box<float>& Mesh::GetBounds(int boundsType, const Matrix& 
         local.max.x * mBoxScale.x, local.max.y * mBoxScale.y, local.max.z * mBoxScale.z);
     // Transform takes all eight corners, so a negative scale (min above max) still works.
     mWorldBox = scaled.Transform(world);
-    return mWorldBox;
+    if (!mCastsShadows) {
+        return mWorldBox;
+    }
+    // A caster's shadow falls away from its light, where the camera may look though it does
+    // not see the caster: culled by its own box the caster would take its shadow along. Its
+    // groups are culled by a box that reaches as far as such a shadow does.
+    const Vector3 reach(ShadowReach, ShadowReach, ShadowReach);
+    mCullBox = Vl::Core::Math::Box<float>(mWorldBox.min - reach, mWorldBox.max + reach);
+    return mCullBox;
 }
 
 bool Mesh::HasBounds(int)

@@ -125,6 +125,10 @@ private:
     std::vector<Vl::Core::Math::Matrix4x4<float>> mInstances;
     unsigned mTransformCursor = 0;
     Vl::Core::Math::Box<float> mWorldBox;
+    // The box its groups are culled by when a compiled object casts shadows (mCastsShadows):
+    // the world box grown by the reach of a shadow.
+    Vl::Core::Math::Box<float> mCullBox;
+    bool mCastsShadows = false;
     std::vector<Vl::Core::Math::Vector3<float>> mTriangleVertices;
     std::vector<Vl::Core::Math::Vector3<float>> mVertices;
     bool mRenderBox = false;

@@ -54,6 +54,10 @@ void FileProgram::Configure(boost::shared_ptr<Vl::Core::Data::Chunk>& chunk, boo
             if (mProgram) {
                 break;
             }
+            // The compiler's own lines do not say which file they were about.
+            VL_LOG(1, "Warning: file program \"" + GetId().GetText() + "\": program file \"" +
+                          url.GetText() + "\" does not compile for \"" + mBackend +
+                          "\"; trying the next source.");
         }
     }
     if (!mProgram) {
@@ -74,11 +78,12 @@ void FileProgram::Update(float seconds)
     if (!mProgram) {
         return;
     }
+    // One float each: a program that declares either as anything else is warned about and
+    // skipped, never read past nor handed a value of another type.
     float delta = seconds;
-    boost::any deltaValue(&delta);
-    mProgram->SetParameter("DeltaTime", deltaValue);
-    boost::any timeValue(&mTime);
-    mProgram->SetParameter("Time", timeValue);
+    const std::string owner = GetId().GetText();
+    SetEngineValue(*mProgram, owner, "DeltaTime", &delta, 1);
+    SetEngineValue(*mProgram, owner, "Time", &mTime, 1);
 }
 
 boost::intrusive_ptr<Vl::Orrel::Rendering::IProgram> FileProgram::GetProgram()

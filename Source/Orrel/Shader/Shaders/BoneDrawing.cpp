@@ -22,7 +22,7 @@ void ApplyBonePrograms(ProgramSet& programs, boost::shared_ptr<VariableSet>& per
 }
 
 void DrawBonePrograms(ProgramSet& programs, BufferPair& buffers,
-                      Vl::Core::Math::Vector4<float>* palette,
+                      Vl::Core::Math::Vector4<float>* palette, int paletteSize,
                       boost::intrusive_ptr<Vl::Orrel::Rendering::IDevice>& device)
 {
     if (!programs.HasBoth()) {
@@ -30,8 +30,7 @@ void DrawBonePrograms(ProgramSet& programs, BufferPair& buffers,
     }
     buffers.Activate();
     if (palette != nullptr) {
-        boost::any value(palette);
-        programs.vertex->SetParameter("BoneMatrix", value);
+        SetEngineValue(*programs.vertex, programs.vertexName, "BoneMatrix", palette, paletteSize);
     }
     programs.DrawPasses(*device, buffers.GetPrimitiveCount());
 }

@@ -29,10 +29,11 @@ struct ProgramSet;
 void ApplyBonePrograms(ProgramSet& programs, boost::shared_ptr<VariableSet>& perInstance);
 
 // Without both programs nothing. Otherwise activates the buffers, hands the palette to the
-// vertex program's "BoneMatrix" (skipped without a palette) and runs the two-program pass loop
+// vertex program's "BoneMatrix" (skipped without a palette, and with a warning when the program
+// declares it as anything but float4 values the palette's `paletteSize` covers) and runs the two-program pass loop
 // over the primitive buffer's count.
 void DrawBonePrograms(ProgramSet& programs, BufferPair& buffers,
-                      Vl::Core::Math::Vector4<float>* palette,
+                      Vl::Core::Math::Vector4<float>* palette, int paletteSize,
                       boost::intrusive_ptr<Vl::Orrel::Rendering::IDevice>& device);
 
 } // namespace Vl::Orrel::Shader::Shaders

@@ -73,7 +73,7 @@ void DefaultBoneCompiled::Submit(boost::intrusive_ptr<Vl::Orrel::Dag::Bucket>& b
 
 void DefaultBoneCompiled::Draw(boost::intrusive_ptr<Vl::Orrel::Rendering::IDevice>& device)
 {
-    DrawBonePrograms(mPrograms, mBuffers, mAnimation.GetPalette(), device);
+    DrawBonePrograms(mPrograms, mBuffers, mAnimation.GetPalette(), mAnimation.GetPaletteSize(), device);
 }
 
 bool DefaultBoneCompiled::IsActive()

@@ -57,7 +57,7 @@ void DefaultParticleBoneCompiled::Submit(boost::intrusive_ptr<Vl::Orrel::Dag::Bu
 
 void DefaultParticleBoneCompiled::Draw(boost::intrusive_ptr<Vl::Orrel::Rendering::IDevice>& device)
 {
-    DrawBonePrograms(mPrograms, mBuffers, mAnimation.GetPalette(), device);
+    DrawBonePrograms(mPrograms, mBuffers, mAnimation.GetPalette(), mAnimation.GetPaletteSize(), device);
 }
 
 bool DefaultParticleBoneCompiled::IsActive()

@@ -9,6 +9,7 @@
 #include <limits>
 
 using Vl::Orrel::Rendering::IDevice;
+using Vl::Orrel::Shader::Shaders::ResetRenderStates;
 using Vl::Orrel::Shader::Shaders::SetRenderState;
 
 namespace {
@@ -48,6 +49,7 @@ void GrassCompiled::Draw(boost::intrusive_ptr<IDevice>& device)
     if (mPrograms.HasBoth() && mBuffers.primitives) {
         mPrograms.DrawPasses(*device, mBuffers.GetPrimitiveCount());
     }
-    SetRenderState(*device, IDevice::State::AlphaTest, false);
-    SetRenderState(*device, IDevice::State::CullMode, IDevice::CullMode::CounterClockwise);
+    // Every state changed above back as the device holds it after Initialize.
+    ResetRenderStates(*device, {IDevice::State::AlphaTest, IDevice::State::CullMode,
+                                IDevice::State::AlphaRef, IDevice::State::AlphaFunc});
 }

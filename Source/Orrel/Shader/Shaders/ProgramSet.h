@@ -6,6 +6,7 @@
 
 #include <boost/intrusive_ptr.hpp>
 #include <boost/shared_ptr.hpp>
+#include <string>
 
 namespace Vl::Orrel::Rendering {
 class IDevice;
@@ -24,6 +25,9 @@ struct ProgramSet {
     boost::intrusive_ptr<Vl::Orrel::Rendering::IProgram> fragment;
     boost::intrusive_ptr<Vl::Orrel::Rendering::IProgram> vertex;
     ProgramParams parameters;
+    // The identifiers of the actors the programs came from, for warnings about them.
+    std::string fragmentName;
+    std::string vertexName;
 
     bool HasBoth() const { return fragment && vertex; }
     bool HasAny() const { return fragment || vertex; }

@@ -4,6 +4,7 @@
 #include "Orrel/Rendering/IDevice.h"
 
 #include <boost/any.hpp>
+#include <initializer_list>
 
 namespace Vl::Orrel::Shader::Shaders {
 
@@ -15,5 +16,10 @@ void SetRenderState(Vl::Orrel::Rendering::IDevice& device,
     boost::any held(value);
     device.SetState(state, held);
 }
+
+// Puts each state back to what the device holds after Initialize (RenderStates.inc): what a
+// shader that changes states leaves behind for the objects drawn after it.
+void ResetRenderStates(Vl::Orrel::Rendering::IDevice& device,
+                       std::initializer_list<Vl::Orrel::Rendering::IDevice::State> states);
 
 } // namespace Vl::Orrel::Shader::Shaders

@@ -26,6 +26,8 @@ void ShaderActor::Configure(boost::shared_ptr<Vl::Core::Data::Chunk>& chunk, boo
     }
     mPrograms.fragment = LookUpProgram(mFragmentProgramId);
     mPrograms.vertex = LookUpProgram(mVertexProgramId);
+    mPrograms.fragmentName = mFragmentProgramId.GetText();
+    mPrograms.vertexName = mVertexProgramId.GetText();
     AddRequirements(mRequirements);
     ReadParameters(chunk);
     CreateTechniques();

@@ -219,6 +219,7 @@ void ShadowMapCompiled::RenderShadowMap(boost::intrusive_ptr<Vl::Orrel::Dag::Buc
     BackToBackBuffer restore(*mDevice);
     mDevice->Clear(true, true, true);
     if (!lights.empty()) {
+        shared.holdsPicture = true;
         RenderFromLight(lights.front(), bucket, sorter, perInstance);
     }
 }
@@ -271,9 +272,10 @@ void ShadowMapCompiled::Draw(boost::intrusive_ptr<Device>& device)
     if (!mPrograms.HasBoth()) {
         return;
     }
-    boost::any shadowMap(ShadowMapShader::GetSharedState().shadowMap);
-    mPrograms.fragment->SetParameter("ShadowMap", shadowMap);
-    mPrograms.fragment->SetTextureFilter("ShadowMap", Vl::Orrel::Rendering::IProgram::Filter::Bilinear,
-                                         false);
+    if (Vl::Orrel::Shader::SetEngineValue(*mPrograms.fragment, mPrograms.fragmentName, "ShadowMap",
+                                          ShadowMapShader::GetSharedState().shadowMap, 1)) {
+        mPrograms.fragment->SetTextureFilter("ShadowMap", Vl::Orrel::Rendering::IProgram::Filter::Bilinear,
+                                             false);
+    }
     mPrograms.DrawPasses(*device, mBuffers.GetPrimitiveCount());
 }

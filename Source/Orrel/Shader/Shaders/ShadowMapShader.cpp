@@ -9,6 +9,8 @@
 
 #include "Core/Reflection/QueryInterfaceOf.h"
 
+#include <boost/any.hpp>
+
 namespace Vl::Orrel::Shader::Shaders {
 
 ShadowMapShader::ShadowMapShaderType ShadowMapShader::sShadowMapShaderType;
@@ -33,6 +35,7 @@ void ShadowMapShader::ResetSharedState()
     SharedState& shared = GetSharedState();
     shared.shadowMap = nullptr;
     shared.frameState = NotRendered;
+    shared.holdsPicture = false;
 }
 
 void ShadowMapShader::Configure(boost::shared_ptr<Vl::Core::Data::Chunk>& chunk, bool reload)
@@ -63,7 +66,19 @@ void ShadowMapShader::Configure(boost::shared_ptr<Vl::Core::Data::Chunk>& chunk,
 
 void ShadowMapShader::Update(float /*seconds*/)
 {
-    GetSharedState().frameState = NotRendered;
+    SharedState& shared = GetSharedState();
+    shared.frameState = NotRendered;
+    boost::intrusive_ptr<Vl::Orrel::Rendering::IDevice> device = Vl::Orrel::Dag::GetCurrentDevice();
+    if (!shared.holdsPicture || !shared.shadowMap || !device) {
+        return;
+    }
+    using State = Vl::Orrel::Rendering::IDevice::State;
+    boost::any target(shared.shadowMap);
+    device->SetState(State::RenderTarget, target);
+    device->Clear(true, true, true);
+    boost::any backBuffer(boost::intrusive_ptr<Vl::Orrel::Rendering::ITexture>{});
+    device->SetState(State::RenderTarget, backBuffer);
+    shared.holdsPicture = false;
 }
 
 void ShadowMapShader::CreateTechniques()

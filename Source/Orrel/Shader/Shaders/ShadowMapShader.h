@@ -30,6 +30,8 @@ public:
     struct SharedState {
         boost::intrusive_ptr<Vl::Orrel::Rendering::ITexture> shadowMap;
         int frameState = NotRendered;
+        // The map holds a picture rendered from a light since it was last cleared.
+        bool holdsPicture = false;
     };
 
     // The shadow map's size in pixels, whatever the back buffer's.
@@ -46,7 +48,9 @@ public:
     // 8-bit stencil surface). Without a current device, or when the device makes no texture,
     // the next shadow-map shader configured tries again.
     void Configure(boost::shared_ptr<Vl::Core::Data::Chunk>& chunk, bool reload) override;
-    // A new frame: the shadow map is rendered again at the next submission.
+    // A new frame: the shadow map is rendered again at the next submission. A map that holds an
+    // earlier frame's picture is cleared first, so that a frame in which no shadow-map mesh
+    // submits (none in view) gives its receivers an empty map, not the last frame's casters.
     void Update(float seconds) override;
 
     // The universe found at the last configuration, or null.

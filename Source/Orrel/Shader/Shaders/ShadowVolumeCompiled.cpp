@@ -72,15 +72,17 @@ void SetQuadStates(Device& device)
     SetRenderState(device, State::StencilRef, 0);
 }
 
-// Back to the states of ordinary drawing.
+// Back to the states of ordinary drawing: every state the volumes and the quad change, as the
+// device holds it after Initialize. The depth function too: left at "Less", a layer drawn over
+// the same triangles at equal depth (a combiner's) would vanish from the next frame on.
 void RestoreStates(Device& device)
 {
-    SetRenderState(device, State::DepthMode, Device::DepthMode::ZBuffer);
-    SetRenderState(device, State::StencilEnable, false);
-    SetRenderState(device, State::ColorWrite, true);
-    SetRenderState(device, State::DepthWrite, true);
-    SetRenderState(device, State::AlphaBlend, false);
-    SetRenderState(device, State::CullMode, Device::CullMode::CounterClockwise);
+    Vl::Orrel::Shader::Shaders::ResetRenderStates(
+        device, {State::DepthMode, State::StencilEnable, State::ColorWrite, State::DepthWrite,
+                 State::AlphaBlend, State::CullMode, State::DepthFunc, State::StencilMask,
+                 State::StencilWriteMask, State::StencilCompare, State::StencilFail,
+                 State::StencilPass, State::StencilDepthFail, State::StencilRef, State::SrcBlend,
+                 State::DestBlend, State::BlendOp});
 }
 
 // One quad in the colour over the whole viewport, blended by its alpha, with the overlay's plain
@@ -182,9 +184,10 @@ void ShadowVolumeCompiled::DrawVolume(boost::intrusive_ptr<Vl::Orrel::Dag::IDraw
     } else if (shared.mode == ShadowVolumeShader::DirectionalMode) {
         extrusion = mBuiltIns.directional;
     }
-    // Without a mode, a compiled extrusion program or shadow geometry there is no volume to
-    // draw; the caster still counts, so that the quad comes after the last one.
-    if (extrusion && mBuiltIns.volume && mShadow.vertices && mShadow.primitives) {
+    // Without a light, a mode, a compiled extrusion program or shadow geometry there is no
+    // volume to draw (with no light, the light values are not there to extrude by); the
+    // caster still counts, so that the quad comes after the last one.
+    if (!lights.empty() && extrusion && mBuiltIns.volume && mShadow.vertices && mShadow.primitives) {
         Vl::Orrel::Shader::SetProgramParameters(perInstance, extrusion);
         StencilVolume(extrusion);
     }

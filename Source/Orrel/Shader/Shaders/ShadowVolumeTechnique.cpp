@@ -23,8 +23,15 @@ ShadowVolumeTechnique::Bind(boost::shared_ptr<Vl::Orrel::Shader::VariableSet>& s
 {
     ShadowVolumeCompiled::BuiltIns builtIns;
     using Vl::Orrel::Shader::CompileProgram;
-    builtIns.directional = CompileProgram(kDirectionalExtrusionProgram, "CGVERTEX", device);
-    builtIns.point = CompileProgram(kPointExtrusionProgram, "CGVERTEX", device);
+    // The volume is placed as the caster is: with the infinite matrix when the caster's vertex
+    // program reads it, else with the ordinary one. Receivers placed the same way as the
+    // casters get the exact shadow.
+    const bool infinite =
+        mPrograms.vertex && mPrograms.vertex->GetParameters().count(kInfiniteMatrixName) > 0;
+    builtIns.directional = CompileProgram(
+        infinite ? kDirectionalExtrusionProgram : kDirectionalFiniteExtrusionProgram, "CGVERTEX", device);
+    builtIns.point = CompileProgram(infinite ? kPointExtrusionProgram : kPointFiniteExtrusionProgram,
+                                    "CGVERTEX", device);
     builtIns.volume = CompileProgram(kVolumeFragmentProgram, "CGFRAGMENT", device);
     return new ShadowVolumeCompiled(device, set, mPrograms, builtIns, mUniverse);
 }
