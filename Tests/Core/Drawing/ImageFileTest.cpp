@@ -8,6 +8,11 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <cstdio>
+#include <cstdlib>
+
+#include <jpeglib.h>
+
 #include <string>
 #include <vector>
 
@@ -348,12 +353,12 @@ TEST(ImageFileTest, ImagesPastTheLargestSizeAreHalvedWhileRead)
             }
         }
     }
-    // An interlaced PNG comes in passes: it is decoded whole, then shrunk to the same size.
+    // An interlaced PNG comes in passes: it shrinks to the same size.
     const Bitmap interlaced =
         LoadImageMemory(MakePng(width, height, PNG_COLOR_TYPE_RGB, 8, true), "passes.png", 10, 6);
     EXPECT_EQ(interlaced.GetWidth(), 9);
     EXPECT_EQ(interlaced.GetHeight(), 5);
-    // So is any other kind of file.
+    // So does any other kind of file.
     const Bitmap bmp = LoadImageMemory(
         MakeBmp(width, height, [](int x, int y) { return std::uint32_t(x + y); }), "a.bmp", 10, 6);
     EXPECT_EQ(bmp.GetWidth(), 9);
@@ -386,5 +391,284 @@ TEST(ImageFileTest, ShrinkingToOnePixelAveragesEveryPixel)
     ASSERT_EQ(reduced.GetHeight(), 1);
     for (int k = 0; k < 3; ++k) {
         EXPECT_EQ(int(reduced.GetRow(0)[k]), 255) << "channel " << k;
+    }
+}
+
+namespace {
+
+void ExpectRefused(const std::string& bytes, const std::string& name, const std::string& reason)
+{
+    try {
+        LoadImageMemory(bytes, name);
+        ADD_FAILURE() << name << " loaded";
+    } catch (const Vl::Core::Debug::Exception& e) {
+        EXPECT_NE(std::string(e.what()).find(name), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find(reason), std::string::npos) << e.what();
+    }
+}
+
+// A JPEG of smooth colours written with libjpeg.
+std::string MakeJpeg(int width, int height, bool progressive)
+{
+    jpeg_compress_struct info;
+    jpeg_error_mgr errors;
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&info);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &buffer, &size);
+    info.image_width = JDIMENSION(width);
+    info.image_height = JDIMENSION(height);
+    info.input_components = 3;
+    info.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, 95, TRUE);
+    if (progressive) {
+        jpeg_simple_progression(&info);
+    }
+    jpeg_start_compress(&info, TRUE);
+    std::vector<JSAMPLE> row(std::size_t(width) * 3);
+    while (info.next_scanline < info.image_height) {
+        const int y = int(info.next_scanline);
+        for (int x = 0; x < width; ++x) {
+            row[std::size_t(x) * 3] = JSAMPLE(x * 255 / width);
+            row[std::size_t(x) * 3 + 1] = JSAMPLE(y * 255 / height);
+            row[std::size_t(x) * 3 + 2] = JSAMPLE(128);
+        }
+        JSAMPROW pointer = row.data();
+        jpeg_write_scanlines(&info, &pointer, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    std::string bytes(reinterpret_cast<char*>(buffer), size);
+    std::free(buffer);
+    return bytes;
+}
+
+// A TGA of the given type, bits and origin: colour-mapped pictures index a map of 256 greys.
+std::string MakeTgaOf(int type, int bits, bool topFirst, int width, int height)
+{
+    std::string bytes(18, '\0');
+    bytes[2] = char(type);
+    const bool mapped = (type & 7) == 1;
+    if (mapped) {
+        bytes[1] = 1;
+        bytes[5] = 0;
+        bytes[6] = 1; // 256 entries
+        bytes[7] = 24;
+    }
+    bytes[12] = char(width);
+    bytes[14] = char(height);
+    bytes[16] = char(bits);
+    bytes[17] = char((bits == 32 ? 8 : 0) | (topFirst ? 0x20 : 0));
+    if (mapped) {
+        for (int i = 0; i < 256; ++i) {
+            bytes += std::string(3, char(255 - i));
+        }
+    }
+    const bool runLength = type >= 9;
+    for (int row = 0; row < height; ++row) {
+        const int y = topFirst ? row : height - 1 - row;
+        for (int x = 0; x < width; ++x) {
+            if (runLength) {
+                bytes += '\0'; // a raw packet of one pixel
+            }
+            const std::uint32_t c = Pattern(x, y);
+            if (bits == 8) {
+                bytes += char((x * 9 + y * 5) & 0xff);
+            } else if (bits == 16) {
+                Put16(bytes, int(((c >> 19) & 31) << 10 | ((c >> 11) & 31) << 5 | ((c >> 3) & 31)));
+            } else {
+                bytes += char(c & 0xff);
+                bytes += char((c >> 8) & 0xff);
+                bytes += char((c >> 16) & 0xff);
+                if (bits == 32) {
+                    bytes += char(c >> 24);
+                }
+            }
+        }
+    }
+    return bytes;
+}
+
+// A BMP of 1, 4 or 8 bits indexing a palette of greys.
+std::string MakePaletteBmp(int bits, int width, int height)
+{
+    const int colours = 1 << bits;
+    const int rowBytes = (width * bits + 31) / 32 * 4;
+    const int offset = 54 + colours * 4;
+    std::string bytes = "BM";
+    Put32(bytes, std::uint32_t(offset + rowBytes * height));
+    Put32(bytes, 0);
+    Put32(bytes, std::uint32_t(offset));
+    Put32(bytes, 40);
+    Put32(bytes, std::uint32_t(width));
+    Put32(bytes, std::uint32_t(height));
+    Put16(bytes, 1);
+    Put16(bytes, bits);
+    for (int i = 0; i < 6; ++i) {
+        Put32(bytes, 0);
+    }
+    for (int i = 0; i < colours; ++i) {
+        const int grey = i * 255 / (colours - 1);
+        Put32(bytes, std::uint32_t(grey * 0x010101));
+    }
+    for (int y = height - 1; y >= 0; --y) {
+        std::string row(std::size_t(rowBytes), '\0');
+        for (int x = 0; x < width; ++x) {
+            const int index = (x + y) % colours;
+            const int bit = x * bits;
+            row[std::size_t(bit / 8)] = char(row[std::size_t(bit / 8)] | (index << (8 - bits - bit % 8)));
+        }
+        bytes += row;
+    }
+    return bytes;
+}
+
+// The picture shrunk by 2^shiftX x 2^shiftY blocks, averaged from the whole one.
+Bitmap AverageBlocks(Bitmap whole, int shiftX, int shiftY)
+{
+    whole.ReformatImage(Argb32());
+    Bitmap reduced(whole.GetWidth() >> shiftX, whole.GetHeight() >> shiftY, Argb32());
+    const int block = 1 << (shiftX + shiftY);
+    for (int y = 0; y < reduced.GetHeight(); ++y) {
+        for (int x = 0; x < reduced.GetWidth(); ++x) {
+            std::uint32_t value = 0;
+            for (int k = 0; k < 4; ++k) {
+                int sum = 0;
+                for (int dy = 0; dy < 1 << shiftY; ++dy) {
+                    for (int dx = 0; dx < 1 << shiftX; ++dx) {
+                        sum += int((GetPixel32(whole, (x << shiftX) + dx, (y << shiftY) + dy) >>
+                                    (8 * k)) & 0xff);
+                    }
+                }
+                value |= std::uint32_t((sum + block / 2) / block) << (8 * k);
+            }
+            SetPixel32(reduced, x, y, value);
+        }
+    }
+    return reduced;
+}
+
+} // namespace
+
+// A file is read by what it holds, not by its name, and only as one of the four formats art
+// uses: a cut-off HDR picture called "cut.png" (once an endless loop), a PSD, a GIF and other
+// files are refused at their header, naming the file.
+TEST(ImageFileTest, OnlyPngJpegBmpAndTgaAreReadWhateverTheName)
+{
+    std::string hdr = "#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y 64 +X 64\n";
+    hdr += std::string(369 - hdr.size(), '\x02');
+    std::string psd = "8BPS";
+    psd += std::string("\0\1\0\0\0\0\0\0\0\3\0\0\0\x10\0\0\0\x10\0\x08\0\3", 22);
+    psd.resize(114, '\0');
+    const std::pair<const char*, std::string> refused[] = {
+        {"cut.png", hdr},
+        {"lying.psd", psd},
+        {"picture.gif", std::string("GIF89a\x02\0\x02\0\0\0\0", 13) + std::string(20, '\0')},
+        {"netpbm.tga", "P6\n2 2\n255\n" + std::string(12, '\x7f')},
+        {"empty.png", ""},
+    };
+    for (const auto& [name, bytes] : refused) {
+        SCOPED_TRACE(name);
+        ExpectRefused(bytes, name, "not a PNG, JPEG, BMP or TGA file");
+    }
+    // The same pictures under each other's names load as what they are.
+    const Bitmap tga = LoadImageMemory(MakeTga(3, 2, Pattern), "really-a-tga.png");
+    EXPECT_EQ(GetPixel32(tga, 2, 1), Pattern(2, 1));
+    const Bitmap png = LoadImageMemory(MakePng(4, 3, PNG_COLOR_TYPE_RGB, 8, false), "png.tga");
+    EXPECT_EQ(png.GetWidth(), 4);
+    const Bitmap jpeg = LoadImageMemory(MakeJpeg(16, 8, false), "jpeg.bmp");
+    EXPECT_EQ(jpeg.GetWidth(), 16);
+    EXPECT_TRUE(jpeg.GetFormat() == Rgb24());
+}
+
+// JPEG pictures, baseline and progressive, read close to what was written; every cut is refused,
+// and so is a small file whose frame claims 16384 x 16384 (once decoded whole, for half a minute
+// and gigabytes of grey).
+TEST(ImageFileTest, JpegsLoadAndCutOrLyingOnesAreRefused)
+{
+    for (const bool progressive : {false, true}) {
+        SCOPED_TRACE(progressive ? "progressive" : "baseline");
+        const std::string bytes = MakeJpeg(40, 24, progressive);
+        Bitmap loaded = LoadImageMemory(bytes, "smooth.jpg");
+        ASSERT_EQ(loaded.GetWidth(), 40);
+        ASSERT_EQ(loaded.GetHeight(), 24);
+        loaded.ReformatImage(Argb32());
+        for (const auto& [x, y] : {std::pair{0, 0}, std::pair{20, 12}, std::pair{39, 23}}) {
+            const std::uint32_t pixel = GetPixel32(loaded, x, y);
+            EXPECT_NEAR(int((pixel >> 16) & 0xff), x * 255 / 40, 10) << x << "," << y;
+            EXPECT_NEAR(int((pixel >> 8) & 0xff), y * 255 / 24, 10) << x << "," << y;
+            EXPECT_NEAR(int(pixel & 0xff), 128, 10) << x << "," << y;
+        }
+        for (std::size_t length = bytes.size() - 1; length > 2; --length) {
+            EXPECT_THROW(LoadImageMemory(bytes.substr(0, length), "cut.jpg"),
+                         Vl::Core::Debug::Exception)
+                << "cut to " << length << " bytes";
+        }
+        // The frame header's height and width, both 16384.
+        std::string lying = bytes;
+        const std::size_t frame = lying.find(progressive ? "\xFF\xC2" : "\xFF\xC0");
+        ASSERT_NE(frame, std::string::npos);
+        lying[frame + 5] = lying[frame + 7] = 0x40;
+        lying[frame + 6] = lying[frame + 8] = 0;
+        ExpectRefused(lying, "lying.jpg", "");
+    }
+}
+
+// Every format shrinks while it is read to the block averages of the whole picture: the result
+// is the same as shrinking the picture after reading it whole.
+TEST(ImageFileTest, EveryFormatShrinksToTheBlockAverages)
+{
+    const int width = 37;
+    const int height = 21;
+    const std::pair<const char*, std::string> files[] = {
+        {"PNG", MakePng(width, height, PNG_COLOR_TYPE_RGBA, 8, false)},
+        {"interlaced PNG", MakePng(width, height, PNG_COLOR_TYPE_RGB, 8, true)},
+        {"BMP 24", MakeBmp(width, height, OpaquePattern)},
+        {"BMP 1", MakePaletteBmp(1, width, height)},
+        {"BMP 4", MakePaletteBmp(4, width, height)},
+        {"BMP 8", MakePaletteBmp(8, width, height)},
+        {"TGA 32 bottom-up", MakeTgaOf(2, 32, false, width, height)},
+        {"TGA 24 top-down", MakeTgaOf(2, 24, true, width, height)},
+        {"TGA 16", MakeTgaOf(2, 16, false, width, height)},
+        {"TGA mapped", MakeTgaOf(1, 8, false, width, height)},
+        {"TGA grey", MakeTgaOf(3, 8, true, width, height)},
+        {"TGA run-length", MakeTgaOf(10, 32, false, width, height)},
+        {"TGA mapped run-length", MakeTgaOf(9, 8, true, width, height)},
+    };
+    for (const auto& [name, bytes] : files) {
+        SCOPED_TRACE(name);
+        const Bitmap whole = LoadImageMemory(bytes, "whole");
+        ASSERT_EQ(whole.GetWidth(), width);
+        ASSERT_EQ(whole.GetHeight(), height);
+        // 37 x 21 within 10 x 3: halved twice across, three times down.
+        Bitmap reduced = LoadImageMemory(bytes, "reduced", 10, 3);
+        const Bitmap expected = AverageBlocks(whole, 2, 3);
+        ASSERT_EQ(reduced.GetWidth(), 9);
+        ASSERT_EQ(reduced.GetHeight(), 2);
+        EXPECT_TRUE(reduced.GetFormat() == whole.GetFormat());
+        reduced.ReformatImage(Argb32());
+        for (int y = 0; y < 2; ++y) {
+            for (int x = 0; x < 9; ++x) {
+                EXPECT_EQ(GetPixel32(reduced, x, y), GetPixel32(expected, x, y)) << x << "," << y;
+            }
+        }
+    }
+    // A JPEG is scaled by its decoder first: close to the averages, not equal.
+    const std::string jpeg = MakeJpeg(64, 48, false);
+    Bitmap reduced = LoadImageMemory(jpeg, "reduced.jpg", 8, 12);
+    ASSERT_EQ(reduced.GetWidth(), 8);
+    ASSERT_EQ(reduced.GetHeight(), 12);
+    reduced.ReformatImage(Argb32());
+    const Bitmap expected = AverageBlocks(LoadImageMemory(jpeg, "whole.jpg"), 3, 2);
+    for (int y = 0; y < 12; ++y) {
+        for (int x = 0; x < 8; ++x) {
+            for (int k = 0; k < 3; ++k) {
+                EXPECT_NEAR(int((GetPixel32(reduced, x, y) >> (8 * k)) & 0xff),
+                            int((GetPixel32(expected, x, y) >> (8 * k)) & 0xff), 4)
+                    << x << "," << y << " byte " << k;
+            }
+        }
     }
 }
