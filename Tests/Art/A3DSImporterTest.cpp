@@ -8,9 +8,13 @@
 #include "Orrel/Shader/VariableSet.h"
 
 #include "Core/Debug/Exception.h"
+#include "Core/Io/Files.h"
 #include "Core/Io/MemoryStream.h"
+#include "Support/TempFiles.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 #include <map>
 #include <limits>
 
@@ -154,7 +158,12 @@ TEST(A3DSImporterTest, BadFacesAndUnreadableFilesThrowTheReadMessage)
         {"NaN texture coordinate", Write3ds("nantexel.3ds", {nanTexel})},
         {"infinite texture coordinate", Write3ds("infinitetexel.3ds", {infiniteTexel})},
         {"missing file", "does-not-exist.3ds"},
+        {"folder", Vl::Tests::TempPath("folder.3ds")},
+        {"empty file", Vl::Tests::TempPath("empty.3ds")},
     };
+    // A folder once escaped as the standard library's "basic_filebuf::underflow" failure.
+    std::filesystem::create_directories(Vl::Tests::TempPath("folder.3ds"));
+    Vl::Core::Io::WriteTextFile(Vl::Tests::TempPath("empty.3ds"), "");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string message = ImportError(c.file);

@@ -5,6 +5,7 @@
 
 #include "Core/Debug/Report.h"
 #include "Core/Debug/Exception.h"
+#include "Core/Io/FileStream.h"
 
 #include <lib3ds/file.h>
 #include <lib3ds/material.h>
@@ -13,8 +14,6 @@
 
 #include <cmath>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <memory>
 
 namespace Vl::Orrel::Art::Importers {
@@ -32,11 +31,19 @@ struct FileDeleter {
 };
 using FilePtr = std::unique_ptr<Lib3dsFile, FileDeleter>;
 
+// The file's bytes; ok false when it cannot be read (a missing file, a folder, one without read
+// permission).
 std::string ReadBytes(const std::string& fileName, bool& ok)
 {
-    std::ifstream in(fileName, std::ios::binary);
-    ok = bool(in);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    try {
+        Vl::Core::Io::FileStream stream(fileName, Vl::Core::Io::FileStream::ReadAccess);
+        std::string bytes = stream.ReadAll();
+        ok = true;
+        return bytes;
+    } catch (const Vl::Core::Debug::Exception&) {
+        ok = false;
+        return std::string();
+    }
 }
 
 std::string MeshName(const Lib3dsMesh& mesh)
