@@ -143,6 +143,8 @@ TEST(A3DSImporterTest, BadFacesAndUnreadableFilesThrowTheReadMessage)
     shortTexels.texels = {{0, 0}, {1, 0}};
     Mesh3ds infinite = Triangle("A", "Red");
     infinite.points[1][0] = std::numeric_limits<float>::infinity();
+    Mesh3ds huge = Triangle("A", "Red");
+    huge.points[2][1] = 3e38f; // finite, but its products overflow: once NaN edge normals
     Mesh3ds nanTexel = Triangle("A", "Red");
     nanTexel.texels = {{0, 0}, {std::numeric_limits<float>::quiet_NaN(), 0}, {0, 1}};
     Mesh3ds infiniteTexel = Triangle("A", "Red");
@@ -155,6 +157,7 @@ TEST(A3DSImporterTest, BadFacesAndUnreadableFilesThrowTheReadMessage)
         {"face beyond the points", Write3ds("badpoint.3ds", {badPoint})},
         {"face beyond the texture coordinates", Write3ds("shorttexels.3ds", {shortTexels})},
         {"infinite point", Write3ds("infinite.3ds", {infinite})},
+        {"huge point", Write3ds("huge.3ds", {huge})},
         {"NaN texture coordinate", Write3ds("nantexel.3ds", {nanTexel})},
         {"infinite texture coordinate", Write3ds("infinitetexel.3ds", {infiniteTexel})},
         {"missing file", "does-not-exist.3ds"},

@@ -2,6 +2,7 @@
 
 #include "Orrel/Art/Builder.h"
 #include "Orrel/Art/Importers/ChunkCheck.h"
+#include "Orrel/Art/MeshRecords.h"
 
 #include "Core/Debug/Report.h"
 #include "Core/Debug/Exception.h"
@@ -52,8 +53,9 @@ std::string MeshName(const Lib3dsMesh& mesh)
 }
 
 // Empty when every face of every mesh names points (and texture coordinates) the mesh has and
-// every point and texture coordinate is finite; otherwise the first fault. An infinity or NaN
-// would spread through mesh preparation (tangents, edges) into the vertex buffers.
+// every point and texture coordinate is finite (and every point within MaxPositionCoordinate);
+// otherwise the first fault. An infinity or NaN would spread through mesh preparation (tangents,
+// edges) into the vertex buffers.
 std::string CheckMeshes(const Lib3dsFile& file)
 {
     for (const Lib3dsMesh* mesh = file.meshes; mesh != nullptr; mesh = mesh->next) {
@@ -66,8 +68,9 @@ std::string CheckMeshes(const Lib3dsFile& file)
         }
         for (Lib3dsDword p = 0; p < mesh->points; ++p) {
             const Lib3dsFloat* pos = mesh->pointL[p].pos;
-            if (!std::isfinite(pos[0]) || !std::isfinite(pos[1]) || !std::isfinite(pos[2])) {
-                return "mesh '" + name + "' point " + std::to_string(p) + " is not finite";
+            const std::string fault = CheckPosition({pos[0], pos[1], pos[2]});
+            if (!fault.empty()) {
+                return "mesh '" + name + "' point " + std::to_string(p) + " " + fault;
             }
         }
         const bool textured = mesh->texels > 0 && mesh->texelL != nullptr;
