@@ -196,7 +196,25 @@ Bitmap LoadImageFile(const std::string& fileName)
 Bitmap LoadImageFile(const std::string& fileName, int maxWidth, int maxHeight)
 {
     Io::FileStream stream(fileName, Io::FileStream::ReadAccess);
-    return LoadImageMemory(stream.ReadAll(), fileName, maxWidth, maxHeight);
+    // The header first: a file of another kind (a video or archive under an image's name) is
+    // refused before the rest of it is read, and so is one larger than any picture can be.
+    constexpr std::size_t HeaderBytes = 64;
+    std::string bytes(std::min(stream.GetSize(), HeaderBytes), '\0');
+    bytes.resize(stream.Read(bytes.data(), bytes.size()));
+    int width = 0;
+    int height = 0;
+    if (FindFormat(bytes, width, height) == Format::None) {
+        VL_THROW("Drawing: unable to read image '" + fileName
+                 + "': not a PNG, JPEG, BMP or TGA file");
+    }
+    if (std::uint64_t(stream.GetSize()) > MaxImageFileBytes) {
+        VL_THROW("Drawing: image '" + fileName + "' is too large: "
+                 + std::to_string(stream.GetSize()) + " bytes, more than any picture of "
+                 + std::to_string(MaxImageFileSide) + " x " + std::to_string(MaxImageFileSide)
+                 + " needs");
+    }
+    bytes += stream.ReadAll();
+    return LoadImageMemory(bytes, fileName, maxWidth, maxHeight);
 }
 
 void SaveImageFile(const Surface& surface, const std::string& fileName)

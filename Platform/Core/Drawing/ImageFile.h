@@ -3,6 +3,7 @@
 // A file is read by what it holds, never by its name: each format is recognised by its own header
 // and checked before any pixel is decoded, and every other file (GIF, HDR, PSD, ...) is refused.
 
+#include <cstdint>
 #include <string>
 
 namespace Vl::Core::Drawing {
@@ -12,6 +13,9 @@ class Surface;
 
 // Largest side of an image read from a file; larger images are refused before decoding.
 constexpr int MaxImageFileSide = 16384;
+// Largest image file read: the uncompressed 32-bit picture of that side and room for its headers.
+// Larger files are refused before they are read.
+constexpr std::uint64_t MaxImageFileBytes = (std::uint64_t(1) << 30) + (std::uint64_t(1) << 20);
 
 // Decodes an image file. Images with alpha become 32-bit ARGB bitmaps, images without alpha 24-bit
 // RGB bitmaps (grey images are widened to RGB). Throws Vl::Core::Debug::Exception naming the file

@@ -157,10 +157,17 @@ std::string ReadReducedBmp(const std::string& bytes, int shiftX, int shiftY,
     std::vector<std::uint8_t> palette;
     if (bits <= 8) {
         const std::size_t entryBytes = header.headerSize == 12 ? 3 : 4;
-        const std::uint32_t count = header.colours != 0 && header.colours < (1u << bits)
-                                        ? header.colours
-                                        : 1u << bits;
         const std::size_t at = FileHeaderSize + header.headerSize;
+        // The palette lies between the headers and the pixels: no more entries than fit there.
+        const std::uint64_t room =
+            header.offset > at ? (std::uint64_t(header.offset) - at) / entryBytes : 0;
+        const std::uint64_t declared = header.colours != 0 && header.colours < (1u << bits)
+                                           ? header.colours
+                                           : 1u << bits;
+        const std::uint32_t count = std::uint32_t(std::min(declared, room));
+        if (count == 0) {
+            return "a picture of " + std::to_string(bits) + " bits per pixel without a palette";
+        }
         if (!in.Has(at, std::uint64_t(count) * entryBytes)) {
             return "file truncated: the palette is cut short";
         }

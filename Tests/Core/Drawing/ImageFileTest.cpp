@@ -9,6 +9,7 @@
 #include <png.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <cstdlib>
 
 #include <jpeglib.h>
@@ -671,4 +672,41 @@ TEST(ImageFileTest, EveryFormatShrinksToTheBlockAverages)
             }
         }
     }
+}
+
+// A file is judged by its header before the rest is read: a huge file of another kind, or one
+// with an image's header but larger than any picture, is refused without being read (once,
+// gigabytes read into memory for minutes).
+TEST(ImageFileTest, HugeFilesAreRefusedBeforeTheyAreRead)
+{
+    const std::string zeros = TempPath("zeros.tga");
+    const std::string padded = TempPath("padded.png");
+    Vl::Core::Io::WriteTextFile(zeros, "");
+    Vl::Core::Io::WriteTextFile(padded, MakePng(2, 2, PNG_COLOR_TYPE_RGB, 8, false));
+    // Sparse files: they take no room on the disk.
+    std::filesystem::resize_file(zeros, MaxImageFileBytes * 2);
+    std::filesystem::resize_file(padded, MaxImageFileBytes + 1);
+    for (const auto& [fileName, reason] :
+         {std::pair{zeros, std::string("not a PNG, JPEG, BMP or TGA file")},
+          std::pair{padded, std::string("is too large")}}) {
+        try {
+            LoadImageFile(fileName);
+            ADD_FAILURE() << fileName << " loaded";
+        } catch (const Vl::Core::Debug::Exception& e) {
+            EXPECT_NE(std::string(e.what()).find(fileName), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find(reason), std::string::npos) << e.what();
+        }
+        std::filesystem::remove(fileName);
+    }
+}
+
+// An 8-bit BMP whose pixels start right after its header has no palette: refused, not read with
+// its pixels taken for colours.
+TEST(ImageFileTest, BmpWithoutRoomForItsPaletteIsRefused)
+{
+    std::string bytes = MakePaletteBmp(8, 4, 2);
+    bytes.erase(54, 256 * 4);
+    bytes[10] = 54;
+    bytes[11] = 0;
+    ExpectRefused(bytes, "nopalette.bmp", "without a palette");
 }
