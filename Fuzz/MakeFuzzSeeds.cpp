@@ -6,6 +6,7 @@
 
 #include "Animation/TrackFixture.h"
 #include "Art/Fixture3ds.h"
+#include "Core/Drawing/JpegFixture.h"
 #include "Orrel/Art/AssetIo.h"
 #include "Orrel/Shader/StandardNames.h"
 #include "Orrel/Shader/Variable.h"
@@ -19,9 +20,6 @@
 #include <boost/make_shared.hpp>
 
 #include <cstdio>
-#include <cstdlib>
-
-#include <jpeglib.h>
 #include <string>
 #include <vector>
 
@@ -135,37 +133,10 @@ void WriteImages(const std::string& folder, int& written)
     rle += std::string("\x82\x33\x22\x11\xff\x00\x66\x55\x44\xff", 10);
     WriteFile(folder + "/rle.tga", rle);
     ++written;
-    // JPEGs, baseline and progressive, written with libjpeg.
+    // JPEGs, baseline and progressive.
     for (const bool progressive : {false, true}) {
-        jpeg_compress_struct info;
-        jpeg_error_mgr errors;
-        info.err = jpeg_std_error(&errors);
-        jpeg_create_compress(&info);
-        unsigned char* buffer = nullptr;
-        unsigned long size = 0;
-        jpeg_mem_dest(&info, &buffer, &size);
-        info.image_width = 17;
-        info.image_height = 9;
-        info.input_components = 3;
-        info.in_color_space = JCS_RGB;
-        jpeg_set_defaults(&info);
-        if (progressive) {
-            jpeg_simple_progression(&info);
-        }
-        jpeg_start_compress(&info, TRUE);
-        std::vector<JSAMPLE> row(17 * 3);
-        while (info.next_scanline < info.image_height) {
-            for (std::size_t i = 0; i < row.size(); ++i) {
-                row[i] = JSAMPLE(i * 5 + info.next_scanline * 20);
-            }
-            JSAMPROW pointer = row.data();
-            jpeg_write_scanlines(&info, &pointer, 1);
-        }
-        jpeg_finish_compress(&info);
-        jpeg_destroy_compress(&info);
         WriteFile(folder + (progressive ? "/progressive.jpg" : "/baseline.jpg"),
-                  std::string(reinterpret_cast<char*>(buffer), size));
-        std::free(buffer);
+                  Vl::Tests::MakeJpeg(17, 9, progressive));
         ++written;
     }
 }

@@ -3,16 +3,15 @@
 #include "Core/Debug/Exception.h"
 #include "Core/Io/Files.h"
 #include "Drawing/DrawingFixture.h"
+#include "Drawing/JpegFixture.h"
 #include "Support/TempFiles.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
+#include <zlib.h>
 
 #include <cstdio>
 #include <filesystem>
-#include <cstdlib>
-
-#include <jpeglib.h>
 
 #include <string>
 #include <vector>
@@ -408,44 +407,6 @@ void ExpectRefused(const std::string& bytes, const std::string& name, const std:
     }
 }
 
-// A JPEG of smooth colours written with libjpeg.
-std::string MakeJpeg(int width, int height, bool progressive)
-{
-    jpeg_compress_struct info;
-    jpeg_error_mgr errors;
-    info.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&info);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&info, &buffer, &size);
-    info.image_width = JDIMENSION(width);
-    info.image_height = JDIMENSION(height);
-    info.input_components = 3;
-    info.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, 95, TRUE);
-    if (progressive) {
-        jpeg_simple_progression(&info);
-    }
-    jpeg_start_compress(&info, TRUE);
-    std::vector<JSAMPLE> row(std::size_t(width) * 3);
-    while (info.next_scanline < info.image_height) {
-        const int y = int(info.next_scanline);
-        for (int x = 0; x < width; ++x) {
-            row[std::size_t(x) * 3] = JSAMPLE(x * 255 / width);
-            row[std::size_t(x) * 3 + 1] = JSAMPLE(y * 255 / height);
-            row[std::size_t(x) * 3 + 2] = JSAMPLE(128);
-        }
-        JSAMPROW pointer = row.data();
-        jpeg_write_scanlines(&info, &pointer, 1);
-    }
-    jpeg_finish_compress(&info);
-    jpeg_destroy_compress(&info);
-    std::string bytes(reinterpret_cast<char*>(buffer), size);
-    std::free(buffer);
-    return bytes;
-}
-
 // A TGA of the given type, bits and origin: colour-mapped pictures index a map of 256 greys.
 std::string MakeTgaOf(int type, int bits, bool topFirst, int width, int height)
 {
@@ -709,4 +670,55 @@ TEST(ImageFileTest, BmpWithoutRoomForItsPaletteIsRefused)
     bytes[10] = 54;
     bytes[11] = 0;
     ExpectRefused(bytes, "nopalette.bmp", "without a palette");
+}
+
+namespace {
+
+void PutChunk(std::string& png, const char* type, const std::string& data)
+{
+    const auto be32 = [&png](std::uint32_t value) {
+        for (int shift = 24; shift >= 0; shift -= 8) {
+            png += char((value >> shift) & 0xff);
+        }
+    };
+    be32(std::uint32_t(data.size()));
+    const std::string typed = std::string(type, 4) + data;
+    png += typed;
+    be32(std::uint32_t(crc32(0, reinterpret_cast<const Bytef*>(typed.data()), uInt(typed.size()))));
+}
+
+} // namespace
+
+// An 8 x 8 PNG whose compressed data goes on with 16 MB of zeros after its last row (a file of
+// a few kilobytes; a megabyte holds a gigabyte) is refused before anything is inflated, instead
+// of being inflated to its end; the same picture without the tail loads.
+TEST(ImageFileTest, PngWithMoreDataThanItsPictureIsRefused)
+{
+    std::string raw;
+    for (int y = 0; y < 8; ++y) {
+        raw += '\0';
+        for (int x = 0; x < 8 * 3; ++x) {
+            raw += char(x * 10 + y);
+        }
+    }
+    const auto make = [&raw](std::size_t tail) {
+        z_stream stream{};
+        deflateInit(&stream, 9);
+        std::string input = raw + std::string(tail, '\0');
+        std::string compressed(deflateBound(&stream, uLong(input.size())), '\0');
+        stream.next_in = reinterpret_cast<Bytef*>(input.data());
+        stream.avail_in = uInt(input.size());
+        stream.next_out = reinterpret_cast<Bytef*>(compressed.data());
+        stream.avail_out = uInt(compressed.size());
+        deflate(&stream, Z_FINISH);
+        compressed.resize(stream.total_out);
+        deflateEnd(&stream);
+        std::string png("\x89PNG\r\n\x1a\n", 8);
+        PutChunk(png, "IHDR", std::string("\0\0\0\x08\0\0\0\x08\x08\x02\0\0\0", 13));
+        PutChunk(png, "IDAT", compressed);
+        PutChunk(png, "IEND", "");
+        return png;
+    };
+    EXPECT_EQ(LoadImageMemory(make(0), "plain.png").GetWidth(), 8);
+    ExpectRefused(make(std::size_t(16) << 20), "tail.png", "more than the picture can need");
 }
