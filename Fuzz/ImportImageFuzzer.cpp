@@ -1,5 +1,7 @@
-// Feeds arbitrary bytes to the image file reader (TGA, PNG, BMP and the decoder's other formats),
-// at the image's own size and shrunk to a few pixels (a PNG then read row by row).
+// Feeds arbitrary bytes to the image file reader (PNG, JPEG, BMP and TGA, and anything else it
+// must refuse), within the largest texture of the device as a file texture reads them, and
+// shrunk to a few pixels. scripts/fuzz runs it with a limit of time and memory per input, so
+// that a hang or a swell counts as a finding.
 
 #include "FuzzSupport.h"
 
@@ -13,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     VlFuzz::QuietLog();
     const std::string bytes(reinterpret_cast<const char*>(data), size);
-    VlFuzz::Guarded([&bytes] { Vl::Core::Drawing::LoadImageMemory(bytes, "fuzz"); });
+    VlFuzz::Guarded([&bytes] { Vl::Core::Drawing::LoadImageMemory(bytes, "fuzz", 4096, 4096); });
     VlFuzz::Guarded([&bytes] { Vl::Core::Drawing::LoadImageMemory(bytes, "fuzz", 3, 2); });
     return 0;
 }

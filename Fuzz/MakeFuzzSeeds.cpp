@@ -6,6 +6,7 @@
 
 #include "Animation/TrackFixture.h"
 #include "Art/Fixture3ds.h"
+#include "Core/Drawing/JpegFixture.h"
 #include "Orrel/Art/AssetIo.h"
 #include "Orrel/Shader/StandardNames.h"
 #include "Orrel/Shader/Variable.h"
@@ -132,6 +133,12 @@ void WriteImages(const std::string& folder, int& written)
     rle += std::string("\x82\x33\x22\x11\xff\x00\x66\x55\x44\xff", 10);
     WriteFile(folder + "/rle.tga", rle);
     ++written;
+    // JPEGs, baseline and progressive.
+    for (const bool progressive : {false, true}) {
+        WriteFile(folder + (progressive ? "/progressive.jpg" : "/baseline.jpg"),
+                  Vl::Tests::MakeJpeg(17, 9, progressive));
+        ++written;
+    }
 }
 
 // Scenes of groups, links, transform groups and leaves (no device: these configure without

@@ -1,5 +1,7 @@
 // Mesh preparation of a grid of 64,800 triangles lying in a plane of constant x (a wall) and in
-// z = 0 (a floor): welding must cost the same whatever plane a mesh lies in. And a file texture
+// z = 0 (a floor): welding must cost the same whatever plane a mesh lies in. Particle meshes of
+// 1,000 to 30,000 triangles with every corner at the emitter, told apart by their texture
+// coordinates: welding must grow with the count, not its square. And a file texture
 // of a 16384 x 16384 PNG layer on a device whose largest texture is 4096: its peak memory is
 // measured with /usr/bin/time -v on that benchmark alone (the image is written once, row by row).
 #include "Orrel/Art/Builder.h"
@@ -70,6 +72,36 @@ void PrepareFloor64800Triangles(benchmark::State& state)
     Prepare(state, false);
 }
 BENCHMARK(PrepareFloor64800Triangles)->Unit(benchmark::kMillisecond);
+
+// state.range(0) triangles, every corner at the origin with a texture coordinate of its own.
+void PrepareParticlesAtOnePoint(benchmark::State& state)
+{
+    const int triangles = int(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        Vl::Orrel::Art::BeginMesh("particles", Vl::Core::Math::Matrix4x4<float>(), 0);
+        for (int t = 0; t < triangles; ++t) {
+            Vl::Orrel::Art::BeginPrimitive();
+            for (int corner = 0; corner < 3; ++corner) {
+                Vl::Orrel::Art::VertexPosition(Vector3<float>(0.0f, 0.0f, 0.0f));
+                Vl::Orrel::Art::VertexUv(Vector3<float>(float(t) / float(triangles),
+                                                        float(corner) / 3.0f, 0.0f));
+            }
+            Vl::Orrel::Art::EndPrimitive();
+        }
+        state.ResumeTiming();
+        Vl::Orrel::Art::ProgressFunction progress;
+        benchmark::DoNotOptimize(Vl::Orrel::Art::EndMesh(progress));
+    }
+    state.SetComplexityN(triangles);
+}
+BENCHMARK(PrepareParticlesAtOnePoint)
+    ->Arg(1000)
+    ->Arg(3000)
+    ->Arg(10000)
+    ->Arg(30000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
 
 void AppendBytes(png_structp png, png_bytep data, png_size_t size)
 {

@@ -8,9 +8,13 @@
 #include "Orrel/Shader/VariableSet.h"
 
 #include "Core/Debug/Exception.h"
+#include "Core/Io/Files.h"
 #include "Core/Io/MemoryStream.h"
+#include "Support/TempFiles.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 #include <map>
 #include <limits>
 
@@ -139,6 +143,8 @@ TEST(A3DSImporterTest, BadFacesAndUnreadableFilesThrowTheReadMessage)
     shortTexels.texels = {{0, 0}, {1, 0}};
     Mesh3ds infinite = Triangle("A", "Red");
     infinite.points[1][0] = std::numeric_limits<float>::infinity();
+    Mesh3ds huge = Triangle("A", "Red");
+    huge.points[2][1] = 3e38f; // finite, but its products overflow: once NaN edge normals
     Mesh3ds nanTexel = Triangle("A", "Red");
     nanTexel.texels = {{0, 0}, {std::numeric_limits<float>::quiet_NaN(), 0}, {0, 1}};
     Mesh3ds infiniteTexel = Triangle("A", "Red");
@@ -151,10 +157,16 @@ TEST(A3DSImporterTest, BadFacesAndUnreadableFilesThrowTheReadMessage)
         {"face beyond the points", Write3ds("badpoint.3ds", {badPoint})},
         {"face beyond the texture coordinates", Write3ds("shorttexels.3ds", {shortTexels})},
         {"infinite point", Write3ds("infinite.3ds", {infinite})},
+        {"huge point", Write3ds("huge.3ds", {huge})},
         {"NaN texture coordinate", Write3ds("nantexel.3ds", {nanTexel})},
         {"infinite texture coordinate", Write3ds("infinitetexel.3ds", {infiniteTexel})},
         {"missing file", "does-not-exist.3ds"},
+        {"folder", Vl::Tests::TempPath("folder.3ds")},
+        {"empty file", Vl::Tests::TempPath("empty.3ds")},
     };
+    // A folder once escaped as the standard library's "basic_filebuf::underflow" failure.
+    std::filesystem::create_directories(Vl::Tests::TempPath("folder.3ds"));
+    Vl::Core::Io::WriteTextFile(Vl::Tests::TempPath("empty.3ds"), "");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string message = ImportError(c.file);

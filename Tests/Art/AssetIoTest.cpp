@@ -210,10 +210,14 @@ TEST(AssetIoTest, NonFiniteVertexDataInADocumentIsRefused)
         const char* good;
         const char* bad;
         const char* variable;
+        const char* fault = "is not finite";
     };
+    // A finite but huge position (once NaN edge normals) is refused as well.
     for (const Case& c : {Case{">1;2;3<", ">inf;2;3<", "VertexPosition"},
                           Case{">1;2;3<", ">1;nan;3<", "VertexPosition"},
                           Case{">1;2;3<", ">1;2;1e39<", "VertexPosition"},
+                          Case{">1;2;3<", ">1;3e38;3<", "VertexPosition",
+                               "is beyond +-1e9 (3e+38)"},
                           Case{">0;0<", ">0;-inf<", "VertexTexCoord0"}}) {
         SCOPED_TRACE(c.bad);
         std::string text = saved;
@@ -223,7 +227,7 @@ TEST(AssetIoTest, NonFiniteVertexDataInADocumentIsRefused)
         Vl::Core::Io::MemoryStream stream(text);
         const std::string error = Error([&stream] { ImportAsset(stream, "xvf"); });
         EXPECT_EQ(error, std::string("Unable to load art asset: variable set 0, variable \"") +
-                             c.variable + "\" element 0 is not finite.");
+                             c.variable + "\" element 0 " + c.fault + ".");
     }
 }
 
@@ -297,4 +301,9 @@ TEST(AssetIoTest, RefusedExportKeepsTheOldFileAndFoldersAreRefused)
     const std::string message = Error([&folder] { ImportAsset(folder); });
     EXPECT_NE(message.find("'" + folder + "'"), std::string::npos) << message;
     EXPECT_NE(message.find("it is a folder"), std::string::npos) << message;
+    // An empty asset file is refused by the engine's exception naming it.
+    const std::string empty = Vl::Tests::TempPath("empty.xvf");
+    Vl::Core::Io::WriteTextFile(empty, "");
+    const std::string emptyMessage = Error([&empty] { ImportAsset(empty); });
+    EXPECT_NE(emptyMessage.find(empty), std::string::npos) << emptyMessage;
 }

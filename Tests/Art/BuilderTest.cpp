@@ -83,6 +83,12 @@ TEST(BuilderTest, PolygonsAreCutIntoCounterClockwiseTriangles)
          {{0, 0, 0}, {2, 0, 0}, {2, 1, 0}, {1, 1, 0}, {1, 2, 0}, {0, 2, 0}},
          4},
         {"square in x-z", {{0, 0, 0}, {0, 0, 1}, {1, 0, 1}, {1, 0, 0}}, 0},
+        // A repeated corner once lost half the face.
+        {"square with a corner repeated", {{0, 0, 0}, {1, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}},
+         2},
+        {"square closed on its first corner",
+         {{0, 0, 0}, {0, 1, 0}, {1, 1, 0}, {1, 0, 0}, {0, 0, 0}},
+         2},
     };
     for (const PolygonCase& c : cases) {
         SCOPED_TRACE(c.name);

@@ -115,3 +115,35 @@ TEST(WeldIndexTest, WeldsLikeAPlainScanOnWallsFloorsAndAttributes)
     std::shuffle(vertices.begin(), vertices.end(), random);
     EXPECT_EQ(WeldedIndices(vertices), ReferenceIndices(vertices));
 }
+
+// Many vertices at one position (particle corners at their emitter) told apart by their other
+// attributes: values at and around the borders of the index's attribute cells, near zero and
+// far from it, with and without the comparison's tolerance, weld exactly as a plain scan welds
+// them, also for a vertex with many values near a border.
+TEST(WeldIndexTest, VerticesAtOnePositionWeldLikeAPlainScanByTheirAttributes)
+{
+    std::mt19937 random(5);
+    const float border = std::ldexp(1.0f, -25); // half an attribute cell of the index
+    const float values[] = {0.0f,           -0.0f,         1e-10f,        -1e-10f,
+                            border,         -border,       border + 1e-10f, border - 1e-10f,
+                            3 * border,     3 * border + 2e-10f, 0.5f,     1.0f,
+                            std::ldexp(1.0f, -8), std::nextafter(std::ldexp(1.0f, -8), 0.0f)};
+    const auto pick = [&] {
+        return values[std::uniform_int_distribution<std::size_t>(0, std::size(values) - 1)(random)];
+    };
+    std::vector<MeshVertex> vertices;
+    for (int i = 0; i < 3000; ++i) {
+        MeshVertex corner = At(2, 0, 0);
+        corner.normal = Vector3<float>(pick(), pick(), pick());
+        corner.uvSets.push_back(Vector3<float>(pick(), pick(), 0));
+        if (i % 3 == 0) {
+            corner.colourSets.push_back(Vector3<float>(pick(), pick(), pick()));
+        }
+        if (i % 5 == 0) {
+            corner.boneNames = {"Bone"};
+            corner.weights = {i % 10 == 0 ? 0.0f : -0.0f};
+        }
+        vertices.push_back(corner);
+    }
+    EXPECT_EQ(WeldedIndices(vertices), ReferenceIndices(vertices));
+}

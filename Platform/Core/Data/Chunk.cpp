@@ -6,6 +6,24 @@
 
 namespace Vl::Core::Data {
 
+Chunk::~Chunk()
+{
+    ChunkList pending;
+    pending.swap(mChildren);
+    while (!pending.empty()) {
+        ChunkPtr child = std::move(pending.back());
+        pending.pop_back();
+        // The last owner of the child: its children are taken over here, so that destroying it
+        // destroys no tree below it.
+        if (child.use_count() == 1) {
+            for (ChunkPtr& grandchild : child->mChildren) {
+                pending.push_back(std::move(grandchild));
+            }
+            child->mChildren.clear();
+        }
+    }
+}
+
 ChunkPtr Chunk::Create()
 {
     return boost::make_shared<Chunk>();

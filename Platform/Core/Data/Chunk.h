@@ -21,6 +21,15 @@ public:
     // unique.
     using AttributeMap = std::vector<std::pair<std::string, std::string>>;
 
+    Chunk() = default;
+    Chunk(const Chunk&) = default;
+    Chunk(Chunk&&) = default;
+    Chunk& operator=(const Chunk&) = default;
+    Chunk& operator=(Chunk&&) = default;
+    // Lets the children go one level after another, not by recursion: a tree of any depth is
+    // destroyed without exhausting the stack.
+    ~Chunk();
+
     // A new empty chunk (empty name, empty value, no attributes, no children).
     static ChunkPtr Create();
     // A new chunk with the given name and value text.

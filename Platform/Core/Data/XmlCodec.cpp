@@ -106,6 +106,13 @@ void AppendIndent(std::string& out, int depth)
 
 void AppendChunk(std::string& out, const Chunk& chunk, int depth)
 {
+    // What the reader would refuse is not written: the document could not be loaded back. The
+    // check also bounds the recursion.
+    if (depth > XmlReader::MaxDepth) {
+        VL_THROW("Data: chunk '" + XmlCodec::EncodeName(chunk.GetName())
+                 + "' is nested deeper than " + std::to_string(XmlReader::MaxDepth)
+                 + " levels, which no document can be read back with");
+    }
     std::string name = XmlCodec::EncodeName(chunk.GetName());
     AppendIndent(out, depth);
     out += '<';

@@ -45,9 +45,30 @@ bool IsJpegOrGif(const std::string& bytes)
            (bytes.size() >= 4 && bytes.compare(0, 4, "GIF8") == 0);
 }
 
-// Chunks of length, type, data and check word, one after another, ending with "IEND".
+// The most compressed picture data a PNG of the header's picture can need: its rows as stored
+// (a filter byte each, and for an interlaced picture a few more rows) with room for the worst
+// expansion of deflate. 0 when the header is missing.
+std::uint64_t MostPngData(const std::string& bytes)
+{
+    if (bytes.size() < 8 + 8 + 13 || bytes.compare(12, 4, "IHDR") != 0) {
+        return 0;
+    }
+    const std::uint64_t width = Be32(bytes, 16);
+    const std::uint64_t height = Be32(bytes, 20);
+    const std::uint64_t depth = Byte(bytes, 24);
+    const std::uint32_t type = Byte(bytes, 25);
+    const std::uint64_t channels = type == 2 ? 3 : type == 4 ? 2 : type == 6 ? 4 : 1;
+    const std::uint64_t rows = height * (1 + (width * channels * depth + 7) / 8);
+    return rows + rows / 8 + 16 * height + 1024;
+}
+
+// Chunks of length, type, data and check word, one after another, ending with "IEND". Picture
+// data beyond what the picture can need is refused: the decoder would inflate all of it (a
+// megabyte can hold a gigabyte of zeros after the last row) before it is done.
 std::string CheckPng(const std::string& bytes)
 {
+    const std::uint64_t mostData = MostPngData(bytes);
+    std::uint64_t data = 0;
     std::size_t at = 8;
     while (true) {
         if (bytes.size() - at < 8) {
@@ -61,6 +82,10 @@ std::string CheckPng(const std::string& bytes)
         }
         if (end) {
             return std::string();
+        }
+        if (bytes.compare(at + 4, 4, "IDAT") == 0 && (data += length) > mostData) {
+            return "the picture data (" + std::to_string(data) +
+                   " bytes so far) is more than the picture can need";
         }
         at = std::size_t(next);
     }

@@ -3,12 +3,14 @@
 #include "Core/Drawing/Bitmap.h"
 #include "Core/Drawing/ImageCheck.h"
 #include "Core/Drawing/PixelCodec.h"
+#include "Core/Drawing/ReducedBmp.h"
+#include "Core/Drawing/ReducedJpeg.h"
 #include "Core/Drawing/ReducedPng.h"
+#include "Core/Drawing/ReducedTga.h"
 #include "Core/Debug/Exception.h"
 #include "Core/Io/FileStream.h"
 #include "Core/Io/Files.h"
 
-#include <stb/stb_image.h>
 #include <stb/stb_image_write.h>
 
 #include <algorithm>
@@ -23,10 +25,6 @@ namespace {
 
 const PixelFormat Argb32(32, 0x00ff0000, 0x0000ff00, 0x000000ff, 0xff000000, 0x80000000);
 const PixelFormat Rgb24(24, 0x00ff0000, 0x0000ff00, 0x000000ff, 0, 0x80000000);
-
-struct StbFree {
-    void operator()(unsigned char* pixels) const { stbi_image_free(pixels); }
-};
 
 // The surface as top-to-bottom rows of 8-bit channels in the order R, G, B[, A].
 std::vector<std::uint8_t> ToBytes(const Surface& surface, int channels)
@@ -88,19 +86,49 @@ Bitmap FromRgba(const unsigned char* in, int width, int height, bool alpha)
     return bitmap;
 }
 
-// The whole picture, decoded at its size (already checked).
-Bitmap Decode(const std::string& bytes, const std::string& name)
+// The formats read, each recognised by its own header: the signatures of PNG, JPEG and BMP, and
+// for TGA, which has none, a header whose every field makes sense.
+enum class Format { None, Png, Jpeg, Bmp, Tga };
+
+// The file's format and the picture size its header gives; Format::None for any other file.
+// A PNG or JPEG whose header is cut short is known by its signature, with the size 0 x 0.
+Format FindFormat(const std::string& bytes, int& width, int& height)
 {
-    const auto* data = reinterpret_cast<const stbi_uc*>(bytes.data());
-    int width = 0;
-    int height = 0;
-    int channels = 0;
-    std::unique_ptr<unsigned char, StbFree> pixels(
-        stbi_load_from_memory(data, int(bytes.size()), &width, &height, &channels, 4));
-    if (!pixels) {
-        VL_THROW("Drawing: unable to read image '" + name + "': " + stbi_failure_reason());
+    width = 0;
+    height = 0;
+    if (IsPngData(bytes)) {
+        ReadPngSize(bytes, width, height);
+        return Format::Png;
     }
-    return FromRgba(pixels.get(), width, height, channels == 2 || channels == 4);
+    if (IsJpegData(bytes)) {
+        ReadJpegSize(bytes, width, height);
+        return Format::Jpeg;
+    }
+    if (ReadBmpSize(bytes, width, height)) {
+        return Format::Bmp;
+    }
+    if (ReadTgaSize(bytes, width, height)) {
+        return Format::Tga;
+    }
+    return Format::None;
+}
+
+std::string ReadReduced(Format format, const std::string& bytes, int shiftX, int shiftY,
+                        ReducedPicture& picture)
+{
+    switch (format) {
+    case Format::Png:
+        return ReadReducedPng(bytes, shiftX, shiftY, picture);
+    case Format::Jpeg:
+        return ReadReducedJpeg(bytes, shiftX, shiftY, picture);
+    case Format::Bmp:
+        return ReadReducedBmp(bytes, shiftX, shiftY, picture);
+    case Format::Tga:
+        return ReadReducedTga(bytes, shiftX, shiftY, picture);
+    case Format::None:
+        break;
+    }
+    return "unknown format";
 }
 
 // How often a side is halved (dropping an odd pixel) to come within the largest one: as often as
@@ -134,16 +162,12 @@ Bitmap LoadImageMemory(const std::string& bytes, const std::string& name, int ma
     if (bytes.size() > size_t(INT_MAX)) {
         VL_THROW("Drawing: image '" + name + "' is too large");
     }
-    const auto* data = reinterpret_cast<const stbi_uc*>(bytes.data());
     int width = 0;
     int height = 0;
-    int channels = 0;
-    if (!stbi_info_from_memory(data, int(bytes.size()), &width, &height, &channels)) {
-        VL_THROW("Drawing: unable to read image '" + name + "': " + stbi_failure_reason());
-    }
-    // A BMP stored top row first gives a negative height; the decoder turns it the right way.
-    if (IsBmpData(bytes) && height < 0 && height > INT_MIN) {
-        height = -height;
+    const Format format = FindFormat(bytes, width, height);
+    if (format == Format::None) {
+        VL_THROW("Drawing: unable to read image '" + name
+                 + "': not a PNG, JPEG, BMP or TGA file");
     }
     const std::string missing = CheckImageData(bytes);
     if (!missing.empty()) {
@@ -153,26 +177,15 @@ Bitmap LoadImageMemory(const std::string& bytes, const std::string& name, int ma
         VL_THROW("Drawing: image '" + name + "' has unsupported size " + std::to_string(width)
                  + " x " + std::to_string(height));
     }
-    const int shiftX = HalvingsToFit(width, maxWidth);
-    const int shiftY = HalvingsToFit(height, maxHeight);
-    if (shiftX == 0 && shiftY == 0) {
-        return Decode(bytes, name);
+    // Too large for the caller: the picture is shrunk while it is read, so that it is never
+    // held whole.
+    ReducedPicture picture;
+    const std::string failure = ReadReduced(format, bytes, HalvingsToFit(width, maxWidth),
+                                            HalvingsToFit(height, maxHeight), picture);
+    if (!failure.empty()) {
+        VL_THROW("Drawing: unable to read image '" + name + "': " + failure);
     }
-    // Too large for the caller: a PNG is shrunk while it is read, so that the whole picture is
-    // never held; other files are decoded whole and then shrunk.
-    if (IsPngData(bytes)) {
-        ReducedPicture picture;
-        const std::string failure = ReadReducedPng(bytes, shiftX, shiftY, picture);
-        if (failure.empty()) {
-            return FromRgba(picture.rgba.data(), picture.width, picture.height, picture.alpha);
-        }
-        if (failure != "interlaced") {
-            VL_THROW("Drawing: unable to read image '" + name + "': " + failure);
-        }
-    }
-    Bitmap bitmap = Decode(bytes, name);
-    bitmap.ResizeImage(width >> shiftX, height >> shiftY, true);
-    return bitmap;
+    return FromRgba(picture.rgba.get(), picture.width, picture.height, picture.alpha);
 }
 
 Bitmap LoadImageFile(const std::string& fileName)
@@ -183,7 +196,25 @@ Bitmap LoadImageFile(const std::string& fileName)
 Bitmap LoadImageFile(const std::string& fileName, int maxWidth, int maxHeight)
 {
     Io::FileStream stream(fileName, Io::FileStream::ReadAccess);
-    return LoadImageMemory(stream.ReadAll(), fileName, maxWidth, maxHeight);
+    // The header first: a file of another kind (a video or archive under an image's name) is
+    // refused before the rest of it is read, and so is one larger than any picture can be.
+    constexpr std::size_t HeaderBytes = 64;
+    std::string bytes(std::min(stream.GetSize(), HeaderBytes), '\0');
+    bytes.resize(stream.Read(bytes.data(), bytes.size()));
+    int width = 0;
+    int height = 0;
+    if (FindFormat(bytes, width, height) == Format::None) {
+        VL_THROW("Drawing: unable to read image '" + fileName
+                 + "': not a PNG, JPEG, BMP or TGA file");
+    }
+    if (std::uint64_t(stream.GetSize()) > MaxImageFileBytes) {
+        VL_THROW("Drawing: image '" + fileName + "' is too large: "
+                 + std::to_string(stream.GetSize()) + " bytes, more than any picture of "
+                 + std::to_string(MaxImageFileSide) + " x " + std::to_string(MaxImageFileSide)
+                 + " needs");
+    }
+    bytes += stream.ReadAll();
+    return LoadImageMemory(bytes, fileName, maxWidth, maxHeight);
 }
 
 void SaveImageFile(const Surface& surface, const std::string& fileName)

@@ -2,8 +2,12 @@
 
 #include <png.h>
 
+#include <algorithm>
+#include <climits>
 #include <csetjmp>
 #include <cstring>
+#include <memory>
+#include <vector>
 
 namespace Vl::Core::Drawing {
 
@@ -43,19 +47,34 @@ struct Reading {
     png_structp png = nullptr;
     png_infop info = nullptr;
     std::vector<png_byte> row;
-    std::vector<std::uint64_t> sums; // 64 bits: a block can hold 2^32 and more pixels
+    std::unique_ptr<RowReducer> reducer;
 };
 
-// The rows, averaged into the picture. Runs between setjmp and the jump of a failure: it holds
+// The rows of one interlaced pass, added pixel by pixel where the pass puts them.
+void ReadPass(Reading& reading, int pass, png_uint_32 width, png_uint_32 height)
+{
+    const png_uint_32 columns = PNG_PASS_COLS(width, pass);
+    const png_uint_32 rows = PNG_PASS_ROWS(height, pass);
+    if (columns == 0 || rows == 0) {
+        return;
+    }
+    for (png_uint_32 r = 0; r < rows; ++r) {
+        png_read_row(reading.png, reading.row.data(), nullptr);
+        reading.reducer->AddPixels(int(PNG_ROW_FROM_PASS_ROW(r, pass)),
+                                   int(PNG_PASS_START_COL(pass)),
+                                   1 << PNG_PASS_COL_SHIFT(pass), int(columns),
+                                   reading.row.data());
+    }
+}
+
+// The rows, averaged into the picture. Runs between setjmp and the jump of a failure: it makes
 // no object that needs its destructor.
-bool ReadRows(Reading& reading, int shiftX, int shiftY, ReducedPicture& picture)
+void ReadRows(Reading& reading, int shiftX, int shiftY, ReducedPicture& picture)
 {
     png_structp png = reading.png;
     png_infop info = reading.info;
     png_read_info(png, info);
-    if (png_get_interlace_type(png, info) != PNG_INTERLACE_NONE) {
-        return false;
-    }
+    const bool interlaced = png_get_interlace_type(png, info) != PNG_INTERLACE_NONE;
     const int colourType = png_get_color_type(png, info);
     picture.alpha = (colourType & PNG_COLOR_MASK_ALPHA) != 0 ||
                     png_get_valid(png, info, PNG_INFO_tRNS) != 0;
@@ -68,32 +87,21 @@ bool ReadRows(Reading& reading, int shiftX, int shiftY, ReducedPicture& picture)
     png_read_update_info(png, info);
     const png_uint_32 width = png_get_image_width(png, info);
     const png_uint_32 height = png_get_image_height(png, info);
-    picture.width = int(width >> shiftX);
-    picture.height = int(height >> shiftY);
     reading.row.resize(std::size_t(width) * 4);
-    reading.sums.assign(std::size_t(picture.width) * 4, 0);
-    picture.rgba.resize(std::size_t(picture.width) * std::size_t(picture.height) * 4);
-    const std::uint64_t block = std::uint64_t(1) << (shiftX + shiftY);
-    for (int y = 0; y < picture.height << shiftY; ++y) {
-        png_read_row(png, reading.row.data(), nullptr);
-        const png_byte* in = reading.row.data();
-        for (int x = 0; x < picture.width << shiftX; ++x, in += 4) {
-            std::uint64_t* sum = &reading.sums[std::size_t(x >> shiftX) * 4];
-            sum[0] += in[0];
-            sum[1] += in[1];
-            sum[2] += in[2];
-            sum[3] += in[3];
+    reading.reducer.reset(new RowReducer(int(width), int(height), shiftX, shiftY, picture));
+    if (interlaced) {
+        // Passes come one after another, each over the whole picture: their pixels are summed
+        // into the result's blocks wherever they fall.
+        for (int pass = 0; pass < 7; ++pass) {
+            ReadPass(reading, pass, width, height);
         }
-        if (((y + 1) & ((1 << shiftY) - 1)) == 0) {
-            std::uint8_t* out =
-                &picture.rgba[std::size_t(y >> shiftY) * std::size_t(picture.width) * 4];
-            for (std::size_t i = 0; i < reading.sums.size(); ++i) {
-                out[i] = std::uint8_t((reading.sums[i] + block / 2) / block);
-                reading.sums[i] = 0;
-            }
-        }
+        reading.reducer->FinishPixels();
+        return;
     }
-    return true;
+    for (png_uint_32 y = 0; y < height; ++y) {
+        png_read_row(png, reading.row.data(), nullptr);
+        reading.reducer->AddRow(int(y), reading.row.data());
+    }
 }
 
 } // namespace
@@ -102,6 +110,17 @@ bool IsPngData(const std::string& bytes)
 {
     return bytes.size() >= 8 &&
            png_sig_cmp(reinterpret_cast<png_const_bytep>(bytes.data()), 0, 8) == 0;
+}
+
+bool ReadPngSize(const std::string& bytes, int& width, int& height)
+{
+    if (!IsPngData(bytes) || bytes.size() < 24 || bytes.compare(12, 4, "IHDR") != 0) {
+        return false;
+    }
+    const auto* header = reinterpret_cast<png_const_bytep>(bytes.data());
+    width = int(std::min<png_uint_32>(png_get_uint_32(header + 16), INT_MAX));
+    height = int(std::min<png_uint_32>(png_get_uint_32(header + 20), INT_MAX));
+    return true;
 }
 
 std::string ReadReducedPng(const std::string& bytes, int shiftX, int shiftY,
@@ -121,10 +140,8 @@ std::string ReadReducedPng(const std::string& bytes, int shiftX, int shiftY,
     volatile bool read = false;
     if (reading.info != nullptr && setjmp(png_jmpbuf(reading.png)) == 0) {
         png_set_read_fn(reading.png, &source, ReadBytes);
-        read = ReadRows(reading, shiftX, shiftY, picture);
-        if (!read) {
-            std::strncpy(failure.reason, "interlaced", sizeof failure.reason - 1);
-        }
+        ReadRows(reading, shiftX, shiftY, picture);
+        read = true;
     } else if (reading.info == nullptr) {
         std::strncpy(failure.reason, "out of memory", sizeof failure.reason - 1);
     }

@@ -1,27 +1,21 @@
 #pragma once
-// A PNG read row by row and shrunk while it is read: each pixel of the result averages a block of
-// 2^shiftX x 2^shiftY pixels of the picture, so a picture far larger than the result is never
-// held whole.
+// A PNG read row by row into a RowReducer: a picture far larger than the result is never held
+// whole, also when it is interlaced.
 
-#include <cstdint>
+#include "Core/Drawing/RowReducer.h"
+
 #include <string>
-#include <vector>
 
 namespace Vl::Core::Drawing {
-
-struct ReducedPicture {
-    int width = 0;  // the picture's width >> shiftX
-    int height = 0; // the picture's height >> shiftY
-    bool alpha = false; // the picture has an alpha channel or a transparent colour
-    std::vector<std::uint8_t> rgba; // rows top to bottom, 8-bit R, G, B, A
-};
 
 // True for the bytes of a PNG file.
 bool IsPngData(const std::string& bytes);
 
-// Empty on success; otherwise why the picture was not read ("interlaced" for an interlaced
-// picture, whose rows come in passes: the caller decodes it whole). Pixels past the last whole
-// block of a row or column are dropped, as halving a size drops its odd pixel.
+// The picture's size from the header chunk, which comes first; false when it is missing or cut
+// short. Sizes beyond an int are reported as the largest.
+bool ReadPngSize(const std::string& bytes, int& width, int& height);
+
+// Empty on success; otherwise why the picture was not read.
 std::string ReadReducedPng(const std::string& bytes, int shiftX, int shiftY,
                            ReducedPicture& picture);
 

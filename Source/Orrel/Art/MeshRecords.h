@@ -7,10 +7,38 @@
 #include "Core/Math/Vector3.h"
 
 #include <boost/intrusive_ptr.hpp>
+#include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 namespace Vl::Orrel::Art {
+
+// Largest magnitude of a position coordinate that art may have. Within it every product that
+// mesh preparation forms from positions (the cross product of two edges for a face normal, and
+// its squared length when it is normalised) stays finite in float; past it a normal comes out
+// infinite or NaN and spreads into the vertex buffers.
+constexpr float MaxPositionCoordinate = 1.0e9f;
+
+// Empty when the position is finite and within MaxPositionCoordinate; otherwise what is wrong
+// with it, to follow "position ..." in a message.
+inline std::string CheckPosition(const Vl::Core::Math::Vector3<float>& position)
+{
+    const float values[] = {position.x, position.y, position.z};
+    for (const float value : values) {
+        if (!std::isfinite(value)) {
+            return "is not finite";
+        }
+    }
+    for (const float value : values) {
+        if (std::fabs(value) > MaxPositionCoordinate) {
+            char text[32];
+            std::snprintf(text, sizeof text, "%g", double(value));
+            return std::string("is beyond +-1e9 (") + text + ")";
+        }
+    }
+    return std::string();
+}
 
 struct MeshVertex {
     // Already transformed by the mesh matrix.

@@ -5,6 +5,13 @@ namespace Vl::Orrel::Art {
 namespace {
 // A corner must turn by at least this much (twice its area) to be cut.
 constexpr float MinimumEarArea = 1e-10f;
+
+bool SamePosition(const MeshPolygon& polygon, int a, int b)
+{
+    const auto& p = polygon[size_t(a)].position;
+    const auto& q = polygon[size_t(b)].position;
+    return p.x == q.x && p.y == q.y && p.z == q.z;
+}
 } // namespace
 
 float PolygonArea(const MeshPolygon& polygon)
@@ -51,14 +58,25 @@ bool IsEar(const MeshPolygon& polygon, int u, int v, int w, int count,
 
 bool TriangulatePolygon(const MeshPolygon& polygon, std::vector<MeshTriangle>& out)
 {
-    const int n = int(polygon.size());
+    // A corner given twice in a row (also the last as the first) is taken once: its copy would
+    // lie on every ear cut at it, so that no ear is found and the rest of the face is lost.
+    std::vector<int> corners;
+    for (int i = 0; i < int(polygon.size()); ++i) {
+        if (corners.empty() || !SamePosition(polygon, corners.back(), i)) {
+            corners.push_back(i);
+        }
+    }
+    while (corners.size() > 1 && SamePosition(polygon, corners.back(), corners.front())) {
+        corners.pop_back();
+    }
+    const int n = int(corners.size());
     if (n < 3) {
         return false;
     }
     std::vector<int> order(size_t(n), 0);
     const bool counterClockwise = PolygonArea(polygon) > 0.0f;
     for (int i = 0; i < n; ++i) {
-        order[size_t(i)] = counterClockwise ? i : n - 1 - i;
+        order[size_t(i)] = corners[size_t(counterClockwise ? i : n - 1 - i)];
     }
     int remaining = n;
     int attempts = 2 * remaining;

@@ -21,7 +21,7 @@ bool InsideTriangle(float ax, float ay, float bx, float by, float cx, float cy, 
 bool IsEar(const MeshPolygon& polygon, int u, int v, int w, int count,
            const std::vector<int>& order);
 // Appends the triangles of the polygon to out, counter-clockwise in the x-y plane whatever the
-// winding given. Answers false when it gave up: the triangles cut before stand, the rest of the
+// winding given; a corner repeated in a row counts once. Answers false when it gave up: the triangles cut before stand, the rest of the
 // polygon is dropped (a polygon seen edge-on in the x-y plane gives no triangle).
 bool TriangulatePolygon(const MeshPolygon& polygon, std::vector<MeshTriangle>& out);
 

@@ -2,7 +2,10 @@
 // The index that finds, for a vertex given to mesh preparation, the first earlier vertex it welds
 // with, in near-constant time: vertices are filed by their exact x and by cells of their y and z
 // at least as wide as the welding tolerance, so a vertex that welds lies in the same or a
-// neighbouring cell whatever plane or line the mesh lies in.
+// neighbouring cell whatever plane or line the mesh lies in. Within a cell vertices are filed
+// again by their other attributes (normal, texture coordinates, colours, bones and weights), so
+// that many vertices at one position (the corners of particles at their emitter) are told apart
+// without comparing each with all the others.
 
 #include "Orrel/Art/MeshRecords.h"
 
@@ -34,8 +37,17 @@ private:
         std::size_t operator()(const Key& key) const;
     };
 
-    // Vertex indices of each cell, in increasing order.
-    std::unordered_map<Key, std::vector<unsigned>, KeyHash> mCells;
+    struct Cell {
+        // Vertex indices by the key of their attributes, each list in increasing order; a vertex
+        // whose attribute could weld across a border of the attributes' cells is filed under
+        // the key of each side.
+        std::unordered_map<std::uint64_t, std::vector<unsigned>> byAttributes;
+        // Vertices with too many attributes near such a border to file under every key: looked
+        // at by every search in the cell.
+        std::vector<unsigned> anyAttributes;
+    };
+
+    std::unordered_map<Key, Cell, KeyHash> mCells;
 };
 
 } // namespace Vl::Orrel::Art

@@ -1,6 +1,7 @@
 #include "Orrel/Art/XvfImporter.h"
 
 #include "Orrel/Art/AssetIo.h"
+#include "Orrel/Art/MeshRecords.h"
 #include "Orrel/Shader/Variable.h"
 #include "Orrel/Shader/VariableSet.h"
 
@@ -68,6 +69,26 @@ int ElementLine(const Vl::Core::Data::Chunk& setChunk, const std::string& name, 
     return 0;
 }
 
+// Positions must lie within MaxPositionCoordinate, as the 3DS importer and the builder require.
+void CheckPositions(Vl::Orrel::Shader::IVariable& variable, const Vl::Core::Data::Chunk& setChunk,
+                    std::size_t set, int& line)
+{
+    auto* positions =
+        dynamic_cast<Vl::Orrel::Shader::Variable<Vl::Core::Math::Vector3<float>>*>(&variable);
+    if (positions == nullptr || variable.GetDescription().Name != "VertexPosition") {
+        return;
+    }
+    for (int i = 0; i < positions->GetSize(); ++i) {
+        const std::string fault = CheckPosition(positions->GetElements()[i]);
+        if (!fault.empty()) {
+            line = ElementLine(setChunk, "VertexPosition", i);
+            VL_THROW("Unable to load art asset: variable set " + std::to_string(set) +
+                     ", variable \"VertexPosition\" element " + std::to_string(i) + " " + fault +
+                     ".");
+        }
+    }
+}
+
 // Positions, normals, texture coordinates and every other per-vertex vector must be finite: an
 // infinity or NaN spreads through mesh preparation (edge and tangent building) into the
 // vertex buffers. The 3DS importer refuses such points the same way. `line` becomes the line of
@@ -95,6 +116,7 @@ void CheckVertexData(const VariableSetList& sets, const Vl::Core::Data::ChunkLis
                          ", variable \"" + variable->GetDescription().Name + "\" element " +
                          std::to_string(bad) + " is not finite.");
             }
+            CheckPositions(*variable, *chunks[s], s, line);
         }
     }
 }

@@ -1,6 +1,7 @@
 #include "Core/Data/Document.h"
 
 #include "Core/Data/DocumentCodecManager.h"
+#include "Core/Data/XmlReader.h"
 #include "Core/Debug/Exception.h"
 #include "Core/Io/Files.h"
 #include "Core/Io/MemoryStream.h"
@@ -135,4 +136,51 @@ TEST(DocumentTest, FolderGivenAsDocumentIsRefusedNamingIt)
     EXPECT_NE(saving.find("it is a folder"), std::string::npos) << saving;
     EXPECT_TRUE(std::filesystem::is_directory(folder));
     EXPECT_TRUE(document.GetRoot()->Equals(*MakeAsset()));
+}
+
+namespace {
+
+// A root with a chain of depth chunks below it, each the only child of the one above.
+ChunkPtr MakeChain(int depth)
+{
+    ChunkPtr root = Chunk::Create("Level");
+    Chunk* last = root.get();
+    for (int i = 0; i < depth; ++i) {
+        ChunkPtr child = Chunk::Create("Level");
+        Chunk* next = child.get();
+        last->Add(std::move(child));
+        last = next;
+    }
+    return root;
+}
+
+} // namespace
+
+// What loading refuses is not saved: a tree one level past the reader's limit is refused before
+// the file is touched, and one 200,000 levels deep (once a stack overflow) the same way; the
+// deepest tree the reader takes saves and loads back.
+TEST(DocumentTest, TreesTooDeepToLoadAreNotSaved)
+{
+    const std::string fileName = Vl::Tests::TempPath("deep.xml");
+    Document deepest;
+    deepest.SetRoot(MakeChain(Vl::Core::Data::XmlReader::MaxDepth));
+    deepest.SaveDocument(fileName);
+    Document loaded;
+    loaded.LoadDocument(fileName);
+    EXPECT_TRUE(loaded.GetRoot()->Equals(*deepest.GetRoot()));
+    const std::string kept = Vl::Core::Io::ReadTextFile(fileName);
+
+    for (const int depth : {Vl::Core::Data::XmlReader::MaxDepth + 1, 200000}) {
+        SCOPED_TRACE(depth);
+        Document tooDeep;
+        tooDeep.SetRoot(MakeChain(depth));
+        try {
+            tooDeep.SaveDocument(fileName);
+            ADD_FAILURE() << "saved";
+        } catch (const Vl::Core::Debug::Exception& e) {
+            EXPECT_NE(std::string(e.what()).find("deeper than 1000 levels"), std::string::npos)
+                << e.what();
+        }
+        EXPECT_EQ(Vl::Core::Io::ReadTextFile(fileName), kept);
+    }
 }

@@ -3,10 +3,15 @@
 #include "Core/Debug/Exception.h"
 #include "Core/Io/Files.h"
 #include "Drawing/DrawingFixture.h"
+#include "Drawing/JpegFixture.h"
 #include "Support/TempFiles.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
+#include <zlib.h>
+
+#include <cstdio>
+#include <filesystem>
 
 #include <string>
 #include <vector>
@@ -348,12 +353,12 @@ TEST(ImageFileTest, ImagesPastTheLargestSizeAreHalvedWhileRead)
             }
         }
     }
-    // An interlaced PNG comes in passes: it is decoded whole, then shrunk to the same size.
+    // An interlaced PNG comes in passes: it shrinks to the same size.
     const Bitmap interlaced =
         LoadImageMemory(MakePng(width, height, PNG_COLOR_TYPE_RGB, 8, true), "passes.png", 10, 6);
     EXPECT_EQ(interlaced.GetWidth(), 9);
     EXPECT_EQ(interlaced.GetHeight(), 5);
-    // So is any other kind of file.
+    // So does any other kind of file.
     const Bitmap bmp = LoadImageMemory(
         MakeBmp(width, height, [](int x, int y) { return std::uint32_t(x + y); }), "a.bmp", 10, 6);
     EXPECT_EQ(bmp.GetWidth(), 9);
@@ -387,4 +392,333 @@ TEST(ImageFileTest, ShrinkingToOnePixelAveragesEveryPixel)
     for (int k = 0; k < 3; ++k) {
         EXPECT_EQ(int(reduced.GetRow(0)[k]), 255) << "channel " << k;
     }
+}
+
+namespace {
+
+void ExpectRefused(const std::string& bytes, const std::string& name, const std::string& reason)
+{
+    try {
+        LoadImageMemory(bytes, name);
+        ADD_FAILURE() << name << " loaded";
+    } catch (const Vl::Core::Debug::Exception& e) {
+        EXPECT_NE(std::string(e.what()).find(name), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find(reason), std::string::npos) << e.what();
+    }
+}
+
+// A TGA of the given type, bits and origin: colour-mapped pictures index a map of 256 greys.
+std::string MakeTgaOf(int type, int bits, bool topFirst, int width, int height)
+{
+    std::string bytes(18, '\0');
+    bytes[2] = char(type);
+    const bool mapped = (type & 7) == 1;
+    if (mapped) {
+        bytes[1] = 1;
+        bytes[5] = 0;
+        bytes[6] = 1; // 256 entries
+        bytes[7] = 24;
+    }
+    bytes[12] = char(width);
+    bytes[14] = char(height);
+    bytes[16] = char(bits);
+    bytes[17] = char((bits == 32 ? 8 : 0) | (topFirst ? 0x20 : 0));
+    if (mapped) {
+        for (int i = 0; i < 256; ++i) {
+            bytes += std::string(3, char(255 - i));
+        }
+    }
+    const bool runLength = type >= 9;
+    for (int row = 0; row < height; ++row) {
+        const int y = topFirst ? row : height - 1 - row;
+        for (int x = 0; x < width; ++x) {
+            if (runLength) {
+                bytes += '\0'; // a raw packet of one pixel
+            }
+            const std::uint32_t c = Pattern(x, y);
+            if (bits == 8) {
+                bytes += char((x * 9 + y * 5) & 0xff);
+            } else if (bits == 16) {
+                Put16(bytes, int(((c >> 19) & 31) << 10 | ((c >> 11) & 31) << 5 | ((c >> 3) & 31)));
+            } else {
+                bytes += char(c & 0xff);
+                bytes += char((c >> 8) & 0xff);
+                bytes += char((c >> 16) & 0xff);
+                if (bits == 32) {
+                    bytes += char(c >> 24);
+                }
+            }
+        }
+    }
+    return bytes;
+}
+
+// A BMP of 1, 4 or 8 bits indexing a palette of greys.
+std::string MakePaletteBmp(int bits, int width, int height)
+{
+    const int colours = 1 << bits;
+    const int rowBytes = (width * bits + 31) / 32 * 4;
+    const int offset = 54 + colours * 4;
+    std::string bytes = "BM";
+    Put32(bytes, std::uint32_t(offset + rowBytes * height));
+    Put32(bytes, 0);
+    Put32(bytes, std::uint32_t(offset));
+    Put32(bytes, 40);
+    Put32(bytes, std::uint32_t(width));
+    Put32(bytes, std::uint32_t(height));
+    Put16(bytes, 1);
+    Put16(bytes, bits);
+    for (int i = 0; i < 6; ++i) {
+        Put32(bytes, 0);
+    }
+    for (int i = 0; i < colours; ++i) {
+        const int grey = i * 255 / (colours - 1);
+        Put32(bytes, std::uint32_t(grey * 0x010101));
+    }
+    for (int y = height - 1; y >= 0; --y) {
+        std::string row(std::size_t(rowBytes), '\0');
+        for (int x = 0; x < width; ++x) {
+            const int index = (x + y) % colours;
+            const int bit = x * bits;
+            row[std::size_t(bit / 8)] = char(row[std::size_t(bit / 8)] | (index << (8 - bits - bit % 8)));
+        }
+        bytes += row;
+    }
+    return bytes;
+}
+
+// The picture shrunk by 2^shiftX x 2^shiftY blocks, averaged from the whole one.
+Bitmap AverageBlocks(Bitmap whole, int shiftX, int shiftY)
+{
+    whole.ReformatImage(Argb32());
+    Bitmap reduced(whole.GetWidth() >> shiftX, whole.GetHeight() >> shiftY, Argb32());
+    const int block = 1 << (shiftX + shiftY);
+    for (int y = 0; y < reduced.GetHeight(); ++y) {
+        for (int x = 0; x < reduced.GetWidth(); ++x) {
+            std::uint32_t value = 0;
+            for (int k = 0; k < 4; ++k) {
+                int sum = 0;
+                for (int dy = 0; dy < 1 << shiftY; ++dy) {
+                    for (int dx = 0; dx < 1 << shiftX; ++dx) {
+                        sum += int((GetPixel32(whole, (x << shiftX) + dx, (y << shiftY) + dy) >>
+                                    (8 * k)) & 0xff);
+                    }
+                }
+                value |= std::uint32_t((sum + block / 2) / block) << (8 * k);
+            }
+            SetPixel32(reduced, x, y, value);
+        }
+    }
+    return reduced;
+}
+
+} // namespace
+
+// A file is read by what it holds, not by its name, and only as one of the four formats art
+// uses: a cut-off HDR picture called "cut.png" (once an endless loop), a PSD, a GIF and other
+// files are refused at their header, naming the file.
+TEST(ImageFileTest, OnlyPngJpegBmpAndTgaAreReadWhateverTheName)
+{
+    std::string hdr = "#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y 64 +X 64\n";
+    hdr += std::string(369 - hdr.size(), '\x02');
+    std::string psd = "8BPS";
+    psd += std::string("\0\1\0\0\0\0\0\0\0\3\0\0\0\x10\0\0\0\x10\0\x08\0\3", 22);
+    psd.resize(114, '\0');
+    const std::pair<const char*, std::string> refused[] = {
+        {"cut.png", hdr},
+        {"lying.psd", psd},
+        {"picture.gif", std::string("GIF89a\x02\0\x02\0\0\0\0", 13) + std::string(20, '\0')},
+        {"netpbm.tga", "P6\n2 2\n255\n" + std::string(12, '\x7f')},
+        {"empty.png", ""},
+    };
+    for (const auto& [name, bytes] : refused) {
+        SCOPED_TRACE(name);
+        ExpectRefused(bytes, name, "not a PNG, JPEG, BMP or TGA file");
+    }
+    // The same pictures under each other's names load as what they are.
+    const Bitmap tga = LoadImageMemory(MakeTga(3, 2, Pattern), "really-a-tga.png");
+    EXPECT_EQ(GetPixel32(tga, 2, 1), Pattern(2, 1));
+    const Bitmap png = LoadImageMemory(MakePng(4, 3, PNG_COLOR_TYPE_RGB, 8, false), "png.tga");
+    EXPECT_EQ(png.GetWidth(), 4);
+    const Bitmap jpeg = LoadImageMemory(MakeJpeg(16, 8, false), "jpeg.bmp");
+    EXPECT_EQ(jpeg.GetWidth(), 16);
+    EXPECT_TRUE(jpeg.GetFormat() == Rgb24());
+}
+
+// JPEG pictures, baseline and progressive, read close to what was written; every cut is refused,
+// and so is a small file whose frame claims 16384 x 16384 (once decoded whole, for half a minute
+// and gigabytes of grey).
+TEST(ImageFileTest, JpegsLoadAndCutOrLyingOnesAreRefused)
+{
+    for (const bool progressive : {false, true}) {
+        SCOPED_TRACE(progressive ? "progressive" : "baseline");
+        const std::string bytes = MakeJpeg(40, 24, progressive);
+        Bitmap loaded = LoadImageMemory(bytes, "smooth.jpg");
+        ASSERT_EQ(loaded.GetWidth(), 40);
+        ASSERT_EQ(loaded.GetHeight(), 24);
+        loaded.ReformatImage(Argb32());
+        for (const auto& [x, y] : {std::pair{0, 0}, std::pair{20, 12}, std::pair{39, 23}}) {
+            const std::uint32_t pixel = GetPixel32(loaded, x, y);
+            EXPECT_NEAR(int((pixel >> 16) & 0xff), x * 255 / 40, 10) << x << "," << y;
+            EXPECT_NEAR(int((pixel >> 8) & 0xff), y * 255 / 24, 10) << x << "," << y;
+            EXPECT_NEAR(int(pixel & 0xff), 128, 10) << x << "," << y;
+        }
+        for (std::size_t length = bytes.size() - 1; length > 2; --length) {
+            EXPECT_THROW(LoadImageMemory(bytes.substr(0, length), "cut.jpg"),
+                         Vl::Core::Debug::Exception)
+                << "cut to " << length << " bytes";
+        }
+        // The frame header's height and width, both 16384.
+        std::string lying = bytes;
+        const std::size_t frame = lying.find(progressive ? "\xFF\xC2" : "\xFF\xC0");
+        ASSERT_NE(frame, std::string::npos);
+        lying[frame + 5] = lying[frame + 7] = 0x40;
+        lying[frame + 6] = lying[frame + 8] = 0;
+        ExpectRefused(lying, "lying.jpg", "");
+    }
+}
+
+// Every format shrinks while it is read to the block averages of the whole picture: the result
+// is the same as shrinking the picture after reading it whole.
+TEST(ImageFileTest, EveryFormatShrinksToTheBlockAverages)
+{
+    const int width = 37;
+    const int height = 21;
+    const std::pair<const char*, std::string> files[] = {
+        {"PNG", MakePng(width, height, PNG_COLOR_TYPE_RGBA, 8, false)},
+        {"interlaced PNG", MakePng(width, height, PNG_COLOR_TYPE_RGB, 8, true)},
+        {"BMP 24", MakeBmp(width, height, OpaquePattern)},
+        {"BMP 1", MakePaletteBmp(1, width, height)},
+        {"BMP 4", MakePaletteBmp(4, width, height)},
+        {"BMP 8", MakePaletteBmp(8, width, height)},
+        {"TGA 32 bottom-up", MakeTgaOf(2, 32, false, width, height)},
+        {"TGA 24 top-down", MakeTgaOf(2, 24, true, width, height)},
+        {"TGA 16", MakeTgaOf(2, 16, false, width, height)},
+        {"TGA mapped", MakeTgaOf(1, 8, false, width, height)},
+        {"TGA grey", MakeTgaOf(3, 8, true, width, height)},
+        {"TGA run-length", MakeTgaOf(10, 32, false, width, height)},
+        {"TGA mapped run-length", MakeTgaOf(9, 8, true, width, height)},
+    };
+    for (const auto& [name, bytes] : files) {
+        SCOPED_TRACE(name);
+        const Bitmap whole = LoadImageMemory(bytes, "whole");
+        ASSERT_EQ(whole.GetWidth(), width);
+        ASSERT_EQ(whole.GetHeight(), height);
+        // 37 x 21 within 10 x 3: halved twice across, three times down.
+        Bitmap reduced = LoadImageMemory(bytes, "reduced", 10, 3);
+        const Bitmap expected = AverageBlocks(whole, 2, 3);
+        ASSERT_EQ(reduced.GetWidth(), 9);
+        ASSERT_EQ(reduced.GetHeight(), 2);
+        EXPECT_TRUE(reduced.GetFormat() == whole.GetFormat());
+        reduced.ReformatImage(Argb32());
+        for (int y = 0; y < 2; ++y) {
+            for (int x = 0; x < 9; ++x) {
+                EXPECT_EQ(GetPixel32(reduced, x, y), GetPixel32(expected, x, y)) << x << "," << y;
+            }
+        }
+    }
+    // A JPEG is scaled by its decoder first: close to the averages, not equal.
+    const std::string jpeg = MakeJpeg(64, 48, false);
+    Bitmap reduced = LoadImageMemory(jpeg, "reduced.jpg", 8, 12);
+    ASSERT_EQ(reduced.GetWidth(), 8);
+    ASSERT_EQ(reduced.GetHeight(), 12);
+    reduced.ReformatImage(Argb32());
+    const Bitmap expected = AverageBlocks(LoadImageMemory(jpeg, "whole.jpg"), 3, 2);
+    for (int y = 0; y < 12; ++y) {
+        for (int x = 0; x < 8; ++x) {
+            for (int k = 0; k < 3; ++k) {
+                EXPECT_NEAR(int((GetPixel32(reduced, x, y) >> (8 * k)) & 0xff),
+                            int((GetPixel32(expected, x, y) >> (8 * k)) & 0xff), 4)
+                    << x << "," << y << " byte " << k;
+            }
+        }
+    }
+}
+
+// A file is judged by its header before the rest is read: a huge file of another kind, or one
+// with an image's header but larger than any picture, is refused without being read (once,
+// gigabytes read into memory for minutes).
+TEST(ImageFileTest, HugeFilesAreRefusedBeforeTheyAreRead)
+{
+    const std::string zeros = TempPath("zeros.tga");
+    const std::string padded = TempPath("padded.png");
+    Vl::Core::Io::WriteTextFile(zeros, "");
+    Vl::Core::Io::WriteTextFile(padded, MakePng(2, 2, PNG_COLOR_TYPE_RGB, 8, false));
+    // Sparse files: they take no room on the disk.
+    std::filesystem::resize_file(zeros, MaxImageFileBytes * 2);
+    std::filesystem::resize_file(padded, MaxImageFileBytes + 1);
+    for (const auto& [fileName, reason] :
+         {std::pair{zeros, std::string("not a PNG, JPEG, BMP or TGA file")},
+          std::pair{padded, std::string("is too large")}}) {
+        try {
+            LoadImageFile(fileName);
+            ADD_FAILURE() << fileName << " loaded";
+        } catch (const Vl::Core::Debug::Exception& e) {
+            EXPECT_NE(std::string(e.what()).find(fileName), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find(reason), std::string::npos) << e.what();
+        }
+        std::filesystem::remove(fileName);
+    }
+}
+
+// An 8-bit BMP whose pixels start right after its header has no palette: refused, not read with
+// its pixels taken for colours.
+TEST(ImageFileTest, BmpWithoutRoomForItsPaletteIsRefused)
+{
+    std::string bytes = MakePaletteBmp(8, 4, 2);
+    bytes.erase(54, 256 * 4);
+    bytes[10] = 54;
+    bytes[11] = 0;
+    ExpectRefused(bytes, "nopalette.bmp", "without a palette");
+}
+
+namespace {
+
+void PutChunk(std::string& png, const char* type, const std::string& data)
+{
+    const auto be32 = [&png](std::uint32_t value) {
+        for (int shift = 24; shift >= 0; shift -= 8) {
+            png += char((value >> shift) & 0xff);
+        }
+    };
+    be32(std::uint32_t(data.size()));
+    const std::string typed = std::string(type, 4) + data;
+    png += typed;
+    be32(std::uint32_t(crc32(0, reinterpret_cast<const Bytef*>(typed.data()), uInt(typed.size()))));
+}
+
+} // namespace
+
+// An 8 x 8 PNG whose compressed data goes on with 16 MB of zeros after its last row (a file of
+// a few kilobytes; a megabyte holds a gigabyte) is refused before anything is inflated, instead
+// of being inflated to its end; the same picture without the tail loads.
+TEST(ImageFileTest, PngWithMoreDataThanItsPictureIsRefused)
+{
+    std::string raw;
+    for (int y = 0; y < 8; ++y) {
+        raw += '\0';
+        for (int x = 0; x < 8 * 3; ++x) {
+            raw += char(x * 10 + y);
+        }
+    }
+    const auto make = [&raw](std::size_t tail) {
+        z_stream stream{};
+        deflateInit(&stream, 9);
+        std::string input = raw + std::string(tail, '\0');
+        std::string compressed(deflateBound(&stream, uLong(input.size())), '\0');
+        stream.next_in = reinterpret_cast<Bytef*>(input.data());
+        stream.avail_in = uInt(input.size());
+        stream.next_out = reinterpret_cast<Bytef*>(compressed.data());
+        stream.avail_out = uInt(compressed.size());
+        deflate(&stream, Z_FINISH);
+        compressed.resize(stream.total_out);
+        deflateEnd(&stream);
+        std::string png("\x89PNG\r\n\x1a\n", 8);
+        PutChunk(png, "IHDR", std::string("\0\0\0\x08\0\0\0\x08\x08\x02\0\0\0", 13));
+        PutChunk(png, "IDAT", compressed);
+        PutChunk(png, "IEND", "");
+        return png;
+    };
+    EXPECT_EQ(LoadImageMemory(make(0), "plain.png").GetWidth(), 8);
+    ExpectRefused(make(std::size_t(16) << 20), "tail.png", "more than the picture can need");
 }

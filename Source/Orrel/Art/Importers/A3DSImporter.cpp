@@ -2,9 +2,11 @@
 
 #include "Orrel/Art/Builder.h"
 #include "Orrel/Art/Importers/ChunkCheck.h"
+#include "Orrel/Art/MeshRecords.h"
 
 #include "Core/Debug/Report.h"
 #include "Core/Debug/Exception.h"
+#include "Core/Io/FileStream.h"
 
 #include <lib3ds/file.h>
 #include <lib3ds/material.h>
@@ -13,8 +15,6 @@
 
 #include <cmath>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <memory>
 
 namespace Vl::Orrel::Art::Importers {
@@ -32,11 +32,19 @@ struct FileDeleter {
 };
 using FilePtr = std::unique_ptr<Lib3dsFile, FileDeleter>;
 
+// The file's bytes; ok false when it cannot be read (a missing file, a folder, one without read
+// permission).
 std::string ReadBytes(const std::string& fileName, bool& ok)
 {
-    std::ifstream in(fileName, std::ios::binary);
-    ok = bool(in);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    try {
+        Vl::Core::Io::FileStream stream(fileName, Vl::Core::Io::FileStream::ReadAccess);
+        std::string bytes = stream.ReadAll();
+        ok = true;
+        return bytes;
+    } catch (const Vl::Core::Debug::Exception&) {
+        ok = false;
+        return std::string();
+    }
 }
 
 std::string MeshName(const Lib3dsMesh& mesh)
@@ -45,8 +53,9 @@ std::string MeshName(const Lib3dsMesh& mesh)
 }
 
 // Empty when every face of every mesh names points (and texture coordinates) the mesh has and
-// every point and texture coordinate is finite; otherwise the first fault. An infinity or NaN
-// would spread through mesh preparation (tangents, edges) into the vertex buffers.
+// every point and texture coordinate is finite (and every point within MaxPositionCoordinate);
+// otherwise the first fault. An infinity or NaN would spread through mesh preparation (tangents,
+// edges) into the vertex buffers.
 std::string CheckMeshes(const Lib3dsFile& file)
 {
     for (const Lib3dsMesh* mesh = file.meshes; mesh != nullptr; mesh = mesh->next) {
@@ -59,8 +68,9 @@ std::string CheckMeshes(const Lib3dsFile& file)
         }
         for (Lib3dsDword p = 0; p < mesh->points; ++p) {
             const Lib3dsFloat* pos = mesh->pointL[p].pos;
-            if (!std::isfinite(pos[0]) || !std::isfinite(pos[1]) || !std::isfinite(pos[2])) {
-                return "mesh '" + name + "' point " + std::to_string(p) + " is not finite";
+            const std::string fault = CheckPosition({pos[0], pos[1], pos[2]});
+            if (!fault.empty()) {
+                return "mesh '" + name + "' point " + std::to_string(p) + " " + fault;
             }
         }
         const bool textured = mesh->texels > 0 && mesh->texelL != nullptr;
