@@ -23,11 +23,10 @@ install(TARGETS ${VL_INSTALL_TARGETS} EXPORT VlEngineTargets
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
   INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/VlEngine)
 
-# The host program is not part of the public headers.
+# The host program (Host/) is not part of the public headers.
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/Source/ ${CMAKE_SOURCE_DIR}/Platform/
   DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/VlEngine
-  FILES_MATCHING PATTERN "*.h" PATTERN "*.inc"
-  PATTERN "Host" EXCLUDE)
+  FILES_MATCHING PATTERN "*.h" PATTERN "*.inc")
 
 install(EXPORT VlEngineTargets NAMESPACE VlEngine:: DESTINATION ${VL_PACKAGE_FOLDER})
 configure_package_config_file(${CMAKE_SOURCE_DIR}/cmake/VlEngineConfig.cmake.in

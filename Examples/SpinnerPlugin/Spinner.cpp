@@ -73,9 +73,11 @@ void Spinner::Update(float seconds)
 
 void Spinner::InitializeMessageMap()
 {
-    AddMessageHandler("SetSpeed", [this](const Vl::Core::Engine::Identifier&, boost::any& value) {
-        mSpeed = boost::any_cast<float>(value);
-    });
+    // The value type given makes the engine refuse (and log) a message that holds another one.
+    AddMessageHandler<float>("SetSpeed",
+                             [this](const Vl::Core::Engine::Identifier&, boost::any& value) {
+                                 mSpeed = boost::any_cast<float>(value);
+                             });
     Actor::InitializeMessageMap();
 }
 

@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -58,8 +59,11 @@ bool DecodeBase64(const std::string& text, std::string& bytes)
 
 } // namespace
 
-ChromiumPageSource::ChromiumPageSource(std::string executable, std::chrono::milliseconds timeout)
-    : mExecutable(std::move(executable)), mTimeout(timeout)
+ChromiumPageSource::ChromiumPageSource(std::string executable, std::chrono::milliseconds timeout,
+                                       std::chrono::milliseconds loadWait)
+    : mExecutable(std::move(executable)),
+      mTimeout(timeout),
+      mLoadWait(loadWait > std::chrono::milliseconds(0) ? loadWait : timeout)
 {
 }
 
@@ -207,6 +211,8 @@ void ChromiumPageSource::Stop(bool graceful)
     mBuffer.clear();
     mEvents.clear();
     mOpen = false;
+    mLoading = false;
+    mNavigation = 0;
 }
 
 bool ChromiumPageSource::ReadMessage(std::string& message, Clock::time_point deadline)
@@ -221,11 +227,9 @@ bool ChromiumPageSource::ReadMessage(std::string& message, Clock::time_point dea
         if (mSocket < 0 || mBuffer.size() > MaxMessage) {
             return false;
         }
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-        if (left <= 0) {
-            return false;
-        }
+        const auto left = std::max<long long>(
+            0, std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now())
+                   .count());
         pollfd entry{mSocket, POLLIN, 0};
         const int ready = poll(&entry, 1, int(left));
         if (ready < 0 && errno == EINTR) {
@@ -246,11 +250,11 @@ bool ChromiumPageSource::ReadMessage(std::string& message, Clock::time_point dea
     }
 }
 
-bool ChromiumPageSource::Call(const std::string& method, const std::string& paramsJson,
-                              std::string& result, bool topLevel)
+int ChromiumPageSource::Send(const std::string& method, const std::string& paramsJson,
+                             bool topLevel, Clock::time_point deadline)
 {
     if (mSocket < 0) {
-        return false;
+        return 0;
     }
     const int id = mNextId++;
     json command = {{"id", id}, {"method", method}, {"params", json::parse(paramsJson)}};
@@ -259,15 +263,18 @@ bool ChromiumPageSource::Call(const std::string& method, const std::string& para
     }
     std::string text = command.dump();
     text.push_back('\0');
-    const Clock::time_point deadline = Clock::now() + mTimeout;
     std::size_t sent = 0;
     while (sent < text.size()) {
         pollfd entry{mSocket, POLLOUT, 0};
         const auto left =
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-        if (left <= 0 || poll(&entry, 1, int(left)) <= 0) {
+        const int ready = left > 0 ? poll(&entry, 1, int(left)) : 0;
+        if (ready < 0 && errno == EINTR) {
+            continue;
+        }
+        if (ready <= 0) {
             Stop(false);
-            return false;
+            return 0;
         }
         const ssize_t count = send(mSocket, text.data() + sent, text.size() - sent, MSG_NOSIGNAL);
         if (count < 0 && errno == EINTR) {
@@ -275,26 +282,39 @@ bool ChromiumPageSource::Call(const std::string& method, const std::string& para
         }
         if (count <= 0) {
             Stop(false);
-            return false;
+            return 0;
         }
         sent += std::size_t(count);
     }
+    return id;
+}
+
+std::string ChromiumPageSource::KeepEvent(const std::string& message)
+{
+    const json answer = json::parse(message, nullptr, false);
+    if (!answer.is_object() || answer.contains("id") || !answer.contains("method") ||
+        !answer["method"].is_string()) {
+        return std::string();
+    }
+    mEvents.push_back(answer["method"].get<std::string>());
+    if (mEvents.size() > 1000) {
+        mEvents.pop_front();
+    }
+    return mEvents.back();
+}
+
+bool ChromiumPageSource::Await(int id, Clock::time_point deadline, std::string& result,
+                               bool& timedOut)
+{
+    timedOut = false;
     std::string message;
     while (ReadMessage(message, deadline)) {
+        if (!KeepEvent(message).empty()) {
+            continue;
+        }
         const json answer = json::parse(message, nullptr, false);
-        if (!answer.is_object()) {
-            continue;
-        }
-        if (!answer.contains("id")) {
-            if (answer.contains("method") && answer["method"].is_string()) {
-                mEvents.push_back(answer["method"].get<std::string>());
-                if (mEvents.size() > 1000) {
-                    mEvents.pop_front();
-                }
-            }
-            continue;
-        }
-        if (!answer["id"].is_number_integer() || answer["id"].get<int>() != id) {
+        if (!answer.is_object() || !answer.contains("id") || !answer["id"].is_number_integer() ||
+            answer["id"].get<int>() != id) {
             continue;
         }
         if (answer.contains("error") || !answer.contains("result")) {
@@ -303,14 +323,31 @@ bool ChromiumPageSource::Call(const std::string& method, const std::string& para
         result = answer["result"].dump();
         return true;
     }
-    // No answer in time: the browser is stuck or gone, so it is ended.
-    Stop(false);
+    timedOut = true;
     return false;
 }
 
-bool ChromiumPageSource::WaitEvent(const std::string& method)
+bool ChromiumPageSource::Call(const std::string& method, const std::string& paramsJson,
+                              std::string& result, bool topLevel)
 {
     const Clock::time_point deadline = Clock::now() + mTimeout;
+    const int id = Send(method, paramsJson, topLevel, deadline);
+    if (id == 0) {
+        return false;
+    }
+    bool timedOut = false;
+    if (Await(id, deadline, result, timedOut)) {
+        return true;
+    }
+    if (timedOut) {
+        // No answer in time: the browser is stuck or gone, so it is ended.
+        Stop(false);
+    }
+    return false;
+}
+
+bool ChromiumPageSource::WaitEvent(const std::string& method, Clock::time_point deadline)
+{
     for (;;) {
         while (!mEvents.empty()) {
             const std::string event = mEvents.front();
@@ -323,11 +360,7 @@ bool ChromiumPageSource::WaitEvent(const std::string& method)
         if (!ReadMessage(message, deadline)) {
             return false;
         }
-        const json answer = json::parse(message, nullptr, false);
-        if (answer.is_object() && !answer.contains("id") && answer.contains("method") &&
-            answer["method"].is_string()) {
-            mEvents.push_back(answer["method"].get<std::string>());
-        }
+        KeepEvent(message);
     }
 }
 
@@ -337,24 +370,73 @@ bool ChromiumPageSource::Navigate(const std::string& address)
         return false;
     }
     mEvents.clear();
+    mOpen = false;
+    mLoading = false;
+    mNavigation = 0;
+    // An address that is no text the browser can take (bytes of no UTF-8 character) opens
+    // nothing; it is not sent.
+    std::string params;
+    try {
+        params = json{{"url", address}}.dump();
+    } catch (const json::exception&) {
+        return false;
+    }
+    const Clock::time_point deadline = Clock::now() + mLoadWait;
+    const int id = Send("Page.navigate", params, false, deadline);
+    if (id == 0) {
+        return false;
+    }
     std::string result;
-    const json params = {{"url", address}};
-    if (!Call("Page.navigate", params.dump(), result)) {
-        mOpen = false;
+    bool timedOut = false;
+    if (!Await(id, deadline, result, timedOut)) {
+        // A server slow to answer: the page goes on loading and is looked at again later.
+        mLoading = timedOut;
+        mNavigation = timedOut ? id : 0;
         return false;
     }
     const json answer = json::parse(result, nullptr, false);
     if (answer.is_object() && answer.contains("errorText")) {
-        mOpen = false;
         return false;
     }
-    mOpen = WaitEvent("Page.loadEventFired");
+    if (WaitEvent("Page.loadEventFired", deadline)) {
+        mOpen = true;
+        return true;
+    }
+    // A page slow to load (a resource that takes long): it is looked at again later.
+    mLoading = true;
+    return false;
+}
+
+bool ChromiumPageSource::IsLoaded()
+{
+    if (mOpen || !mLoading || mSocket < 0) {
+        return mOpen;
+    }
+    // What the browser said since, without waiting: the answer to the navigation (a failure
+    // ends the loading) and the page's load.
+    std::string message;
+    while (mLoading && ReadMessage(message, Clock::now())) {
+        if (KeepEvent(message) == "Page.loadEventFired") {
+            mOpen = true;
+            mLoading = false;
+            break;
+        }
+        const json answer = json::parse(message, nullptr, false);
+        if (mNavigation != 0 && answer.is_object() && answer.contains("id") &&
+            answer["id"].is_number_integer() && answer["id"].get<int>() == mNavigation) {
+            mNavigation = 0;
+            const json& result = answer.contains("result") ? answer["result"] : json();
+            mLoading = !answer.contains("error") && result.is_object() &&
+                       !result.contains("errorText");
+        }
+    }
+    mEvents.clear();
     return mOpen;
 }
 
 bool ChromiumPageSource::GetDocumentSize(int& width, int& height)
 {
-    if (!mOpen) {
+    if (!IsLoaded()) {
         return false;
     }
     std::string result;
@@ -381,7 +463,7 @@ bool ChromiumPageSource::GetDocumentSize(int& width, int& height)
 
 bool ChromiumPageSource::Render(int width, int height, std::uint32_t* pixels)
 {
-    if (!mOpen || width <= 0 || height <= 0 || pixels == nullptr) {
+    if (width <= 0 || height <= 0 || pixels == nullptr || !IsLoaded()) {
         return false;
     }
     std::string result;

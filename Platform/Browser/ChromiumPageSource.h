@@ -17,8 +17,11 @@ class ChromiumPageSource : public IPageSource {
 public:
     static constexpr const char* DefaultExecutable = "/usr/bin/chromium";
 
+    // timeout bounds every wait for an answer of the browser, loadWait the wait for a page's
+    // load in Navigate (the timeout when not given).
     explicit ChromiumPageSource(std::string executable = DefaultExecutable,
-                                std::chrono::milliseconds timeout = std::chrono::seconds(10));
+                                std::chrono::milliseconds timeout = std::chrono::seconds(10),
+                                std::chrono::milliseconds loadWait = std::chrono::milliseconds(0));
     ~ChromiumPageSource() override;
     ChromiumPageSource(const ChromiumPageSource&) = delete;
     ChromiumPageSource& operator=(const ChromiumPageSource&) = delete;
@@ -27,7 +30,10 @@ public:
     // Navigate starts it too.
     bool Start();
 
+    // Waits for the page's load at most the timeout; a page that takes longer goes on loading
+    // (the browser is kept), and IsLoaded takes it once it has.
     bool Navigate(const std::string& address) override;
+    bool IsLoaded() override;
     bool GetDocumentSize(int& width, int& height) override;
     bool Render(int width, int height, std::uint32_t* pixels) override;
 
@@ -42,13 +48,24 @@ private:
     // answer's "result" as JSON text, or false on error, timeout or a dead browser.
     bool Call(const std::string& method, const std::string& paramsJson, std::string& result,
               bool topLevel = false);
-    // Waits for an event of the page's session; false on timeout.
-    bool WaitEvent(const std::string& method);
-    // Reads one message with the deadline; false on timeout or a closed pipe.
+    // Sends a command and answers its id, 0 when it could not be sent (the browser is ended).
+    int Send(const std::string& method, const std::string& paramsJson, bool topLevel,
+             std::chrono::steady_clock::time_point deadline);
+    // Waits until the deadline for the answer to the command of the id; events met meanwhile
+    // are kept. false on timeout (timedOut set) or an answer that is an error.
+    bool Await(int id, std::chrono::steady_clock::time_point deadline, std::string& result,
+               bool& timedOut);
+    // Keeps an event of the page's session from a message; answers its name, or "".
+    std::string KeepEvent(const std::string& message);
+    // Waits until the deadline for an event of the page's session; false on timeout.
+    bool WaitEvent(const std::string& method, std::chrono::steady_clock::time_point deadline);
+    // Reads one message with the deadline (a passed deadline still takes what has arrived);
+    // false on timeout or a closed pipe.
     bool ReadMessage(std::string& message, std::chrono::steady_clock::time_point deadline);
 
     std::string mExecutable;
     std::chrono::milliseconds mTimeout;
+    std::chrono::milliseconds mLoadWait;
     std::string mProfile;
     pid_t mProcess = 0;
     int mSocket = -1;
@@ -57,6 +74,10 @@ private:
     std::string mBuffer;
     std::deque<std::string> mEvents;
     bool mOpen = false;
+    // A navigation whose page had not loaded when Navigate stopped waiting, and the id of its
+    // command while its answer is still to come (0 once answered).
+    bool mLoading = false;
+    int mNavigation = 0;
 };
 
 } // namespace Browser

@@ -10,7 +10,13 @@ FakePageSource::FakePageSource(std::shared_ptr<State> state) : mState(std::move(
 bool FakePageSource::Navigate(const std::string& address)
 {
     mState->navigated.push_back(address);
-    return !mState->failNavigate;
+    mOpened = !mState->failNavigate;
+    return IsLoaded();
+}
+
+bool FakePageSource::IsLoaded()
+{
+    return mOpened && !mState->stillLoading;
 }
 
 bool FakePageSource::GetDocumentSize(int& width, int& height)

@@ -18,6 +18,7 @@ public:
         int height = 32;
         std::uint32_t colour = 0xFF336699u;
         bool failNavigate = false;
+        bool stillLoading = false; // the page opened has not loaded yet
         bool failSize = false;
         bool failRender = false;
         std::vector<std::string> navigated;
@@ -29,11 +30,13 @@ public:
     explicit FakePageSource(std::shared_ptr<State> state);
 
     bool Navigate(const std::string& address) override;
+    bool IsLoaded() override;
     bool GetDocumentSize(int& width, int& height) override;
     bool Render(int width, int height, std::uint32_t* pixels) override;
 
 private:
     std::shared_ptr<State> mState;
+    bool mOpened = false;
 };
 
 } // namespace Browser

@@ -2,6 +2,7 @@
 
 #include "Browser/Document.h"
 
+#include <exception>
 #include <string>
 
 namespace Browser {
@@ -75,8 +76,12 @@ HRESULT WebBrowser::Navigate(BSTR url, VARIANT*, VARIANT*, VARIANT*, VARIANT*)
     for (const WCHAR* c = url; *c != 0; ++c) {
         address.push_back(*c < 256 ? char(*c) : '?');
     }
-    mOpen = mSource->Navigate(address);
-    return mOpen ? S_OK : E_FAIL;
+    try {
+        return mSource->Navigate(address) ? S_OK : E_FAIL;
+    } catch (const std::exception&) {
+        // No exception crosses the object's interface: the navigation has failed.
+        return E_FAIL;
+    }
 }
 
 HRESULT WebBrowser::get_Document(IDispatch** document)
@@ -84,7 +89,7 @@ HRESULT WebBrowser::get_Document(IDispatch** document)
     if (document == nullptr) {
         return E_POINTER;
     }
-    *document = mOpen ? static_cast<IHTMLDocument2*>(new Document(mSource)) : nullptr;
+    *document = mSource->IsLoaded() ? static_cast<IHTMLDocument2*>(new Document(mSource)) : nullptr;
     return S_OK;
 }
 

@@ -25,8 +25,11 @@ public:
     HRESULT put_ToolBar(VARIANT_BOOL value) override;
     HRESULT put_Visible(VARIANT_BOOL value) override;
     // The address is converted from wide text as the system code page does (one byte each).
+    // Fails (never throws) when the page cannot be opened or is still loading; a page that
+    // loads later is the document from then on.
     HRESULT Navigate(BSTR url, VARIANT* flags, VARIANT* targetFrameName, VARIANT* postData,
                      VARIANT* headers) override;
+    // The page opened last once it has loaded, else null.
     HRESULT get_Document(IDispatch** document) override;
 
     const Window& GetWindow() const { return mWindow; }
@@ -42,7 +45,6 @@ private:
     bool mMenuBar = true;
     bool mStatusBar = true;
     bool mToolBar = true;
-    bool mOpen = false;
     std::atomic<ULONG> mReferences{1};
 };
 

@@ -80,6 +80,9 @@ FSOUND_API int FSOUND_PlaySound(int channel, FSOUND_SAMPLE* sptr);
 // Places the sound a handle names: pos and vel are three floats each, either may be null. A handle
 // whose sound ended fails with FMOD_ERR_INVALID_PARAM and changes nothing.
 FSOUND_API signed char FSOUND_3D_SetAttributes(int channel, const float* pos, const float* vel);
+// True while the sound a handle names is playing: false once it has ended (also before
+// FSOUND_Update reaped its channel) or its channel plays another sound.
+FSOUND_API signed char FSOUND_IsPlaying(int channel);
 
 // The listener: position and velocity (three floats each, either may be null), forward and top
 // (up) directions.

@@ -7,5 +7,3 @@
 // stereo at the mixing rate of FSOUND_Init (2 * frames values). Without a loopback output the
 // call fails with FMOD_ERR_UNINITIALIZED and leaves the buffer untouched.
 FSOUND_API signed char FSOUND_Loopback_Render(short* buffer, int frames);
-// True while the sound a handle names is playing (after FSOUND_Update has reaped finished ones).
-FSOUND_API signed char FSOUND_IsPlaying(int handle);

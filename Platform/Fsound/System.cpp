@@ -28,6 +28,11 @@ static_assert(MaxChannels <= int(ChannelMask) + 1, "every channel number fits a 
 // sound nobody hears (sounds longer than that then end later than they would).
 constexpr int SilentPieceFrames = 4096;
 constexpr std::uint64_t MaxSilentSeconds = 10;
+// A stream queues this many buffers of a quarter of a second each (at least MinPieceFrames):
+// memory stays the same whatever the file's length, and a frame may last up to a second before
+// the stream runs dry (it then plays on at the next update).
+constexpr int StreamPieces = 4;
+constexpr int MinPieceFrames = 1024;
 constexpr float SpeedOfSound = 343.3f;
 
 // Engine coordinates are left-handed, OpenAL's right-handed: z changes sign on the way.
@@ -188,6 +193,7 @@ void System::Update()
     if (mInUse == FSOUND_OUTPUT_NOSOUND) {
         AdvanceSilentOutput();
     }
+    RefillStreams();
     for (size_t channel = 0; channel < mSources.size(); ++channel) {
         if (mPlaying[channel] != nullptr && !ChannelBusy(channel)) {
             Release(channel);
@@ -206,13 +212,76 @@ void System::AdvanceSilentOutput()
         std::uint64_t{now - mSilentTick} * std::uint64_t(mRate) + mSilentRemainder;
     mSilentTick = now;
     mSilentRemainder = scaled % 1000;
-    std::uint64_t frames = std::min<std::uint64_t>(scaled / 1000,
-                                                   MaxSilentSeconds * std::uint64_t(mRate));
+    RenderPieces(nullptr, std::min<std::uint64_t>(scaled / 1000,
+                                                  MaxSilentSeconds * std::uint64_t(mRate)));
+}
+
+void System::RenderPieces(short* buffer, std::uint64_t frames)
+{
     mSilentBuffer.resize(2 * SilentPieceFrames);
     while (frames > 0) {
         const int piece = int(std::min<std::uint64_t>(frames, SilentPieceFrames));
-        alcRenderSamplesSOFT(mDevice, mSilentBuffer.data(), piece);
+        RefillStreams();
+        alcRenderSamplesSOFT(mDevice, buffer != nullptr ? buffer : mSilentBuffer.data(), piece);
+        if (buffer != nullptr) {
+            buffer += 2 * piece;
+        }
         frames -= std::uint64_t(piece);
+    }
+}
+
+bool System::FillPiece(Sound& stream, ALuint piece)
+{
+    const int channels = stream.decoder->GetChannels();
+    mPieceData.resize(std::size_t(stream.pieceFrames) * std::size_t(channels));
+    int frames = 0;
+    bool rewound = false;
+    while (frames < stream.pieceFrames && !stream.ended) {
+        const int read = stream.decoder->Read(mPieceData.data() + std::size_t(frames) * std::size_t(channels),
+                                              stream.pieceFrames - frames);
+        frames += read;
+        if (read > 0) {
+            rewound = false;
+            continue;
+        }
+        // The end of the file: a looping stream goes on from its start (an empty file, or one
+        // that cannot seek, ends instead of turning round for ever).
+        if ((stream.mode & FSOUND_LOOP_NORMAL) == 0 || rewound || !stream.decoder->Rewind()) {
+            stream.ended = true;
+        }
+        rewound = true;
+    }
+    if (frames == 0) {
+        return false;
+    }
+    alBufferData(piece, stream.format, mPieceData.data(),
+                 ALsizei(std::size_t(frames) * std::size_t(channels) * sizeof(short)),
+                 stream.decoder->GetRate());
+    return alGetError() == AL_NO_ERROR;
+}
+
+void System::RefillStreams()
+{
+    for (size_t channel = 0; channel < mSources.size(); ++channel) {
+        Sound* stream = mPlaying[channel];
+        if (stream == nullptr || !stream->stream || stream->channel != int(channel)) {
+            continue;
+        }
+        const ALuint source = mSources[channel];
+        ALint played = 0;
+        alGetSourcei(source, AL_BUFFERS_PROCESSED, &played);
+        for (; played > 0; --played) {
+            ALuint piece = 0;
+            alSourceUnqueueBuffers(source, 1, &piece);
+            if (FillPiece(*stream, piece)) {
+                alSourceQueueBuffers(source, 1, &piece);
+            }
+        }
+        ALint queued = 0;
+        alGetSourcei(source, AL_BUFFERS_QUEUED, &queued);
+        if (queued > 0 && !ChannelBusy(channel)) {
+            alSourcePlay(source);
+        }
     }
 }
 
@@ -228,12 +297,14 @@ void System::Close()
     alDeleteSources(static_cast<ALsizei>(mSources.size()), mSources.data());
     for (auto& entry : mSounds) {
         alDeleteBuffers(1, &entry.second->buffer);
+        alDeleteBuffers(ALsizei(entry.second->pieces.size()), entry.second->pieces.data());
     }
     mSounds.clear();
     mSources.clear();
     mPlaying.clear();
     mUses.clear();
     mSilentBuffer = std::vector<short>();
+    mPieceData = std::vector<short>();
     alcMakeContextCurrent(nullptr);
     alcDestroyContext(mContext);
     alcCloseDevice(mDevice);
@@ -252,15 +323,36 @@ Sound* System::Load(const char* name, unsigned int mode, int memlength, bool str
         Fail(FMOD_ERR_INVALID_PARAM);
         return nullptr;
     }
+    auto sound = std::make_unique<Sound>();
+    sound->mode = mode;
+    sound->stream = stream;
+    if (stream) {
+        // Only the header is read now: the stream decodes as it plays.
+        sound->decoder = std::make_unique<StreamDecoder>();
+        const int error = sound->decoder->Open(name, false);
+        if (error != FMOD_ERR_NONE) {
+            Fail(error);
+            return nullptr;
+        }
+        sound->format = sound->decoder->GetChannels() == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16;
+        sound->pieceFrames = std::max(sound->decoder->GetRate() / 4, MinPieceFrames);
+        sound->pieces.assign(StreamPieces, 0);
+        alGenBuffers(StreamPieces, sound->pieces.data());
+        if (alGetError() != AL_NO_ERROR) {
+            alDeleteBuffers(StreamPieces, sound->pieces.data());
+            Fail(FMOD_ERR_CREATEBUFFER);
+            return nullptr;
+        }
+        Sound* handle = sound.get();
+        mSounds[handle] = std::move(sound);
+        return handle;
+    }
     Pcm pcm;
-    const int error = Decoder::Decode(name, !stream && (mode & FSOUND_HW3D) != 0, pcm);
+    const int error = Decoder::Decode(name, (mode & FSOUND_HW3D) != 0, pcm);
     if (error != FMOD_ERR_NONE) {
         Fail(error);
         return nullptr;
     }
-    auto sound = std::make_unique<Sound>();
-    sound->mode = mode;
-    sound->stream = stream;
     alGenBuffers(1, &sound->buffer);
     alBufferData(sound->buffer, pcm.channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16,
                  pcm.samples.data(), static_cast<ALsizei>(pcm.samples.size() * sizeof(short)),
@@ -287,6 +379,7 @@ void System::Free(Sound* sound, bool stream)
         }
     }
     alDeleteBuffers(1, &sound->buffer);
+    alDeleteBuffers(ALsizei(sound->pieces.size()), sound->pieces.data());
     mSounds.erase(sound);
 }
 
@@ -302,8 +395,13 @@ void System::Release(size_t channel)
     const ALuint source = mSources[channel];
     alSourceStop(source);
     alSourcei(source, AL_BUFFER, 0);
-    if (mPlaying[channel] != nullptr && mPlaying[channel]->channel == static_cast<int>(channel)) {
-        mPlaying[channel]->channel = -1;
+    Sound* sound = mPlaying[channel];
+    if (sound != nullptr && sound->channel == static_cast<int>(channel)) {
+        sound->channel = -1;
+        if (sound->stream) {
+            sound->decoder->Rewind();
+            sound->ended = false;
+        }
     }
     mPlaying[channel] = nullptr;
 }
@@ -316,7 +414,9 @@ int System::Play(int channel, Sound* sound, bool stream)
     }
     if (stream && sound->channel >= 0) {
         // A stream plays once at a time: playing it again keeps its channel going.
-        alSourcePlay(mSources[static_cast<size_t>(sound->channel)]);
+        if (!ChannelBusy(static_cast<size_t>(sound->channel))) {
+            alSourcePlay(mSources[static_cast<size_t>(sound->channel)]);
+        }
         return Handle(static_cast<size_t>(sound->channel));
     }
     int chosen = -1;
@@ -341,8 +441,20 @@ int System::Play(int channel, Sound* sound, bool stream)
     Release(c);
     const ALuint source = mSources[c];
     const bool placed = !stream && (sound->mode & FSOUND_HW3D) != 0;
-    alSourcei(source, AL_BUFFER, static_cast<ALint>(sound->buffer));
-    alSourcei(source, AL_LOOPING, (sound->mode & FSOUND_LOOP_NORMAL) != 0 ? AL_TRUE : AL_FALSE);
+    if (stream) {
+        // The stream's first pieces are queued; the rest follow as these are played.
+        alSourcei(source, AL_BUFFER, 0);
+        alSourcei(source, AL_LOOPING, AL_FALSE);
+        for (ALuint piece : sound->pieces) {
+            if (FillPiece(*sound, piece)) {
+                alSourceQueueBuffers(source, 1, &piece);
+            }
+        }
+    } else {
+        alSourcei(source, AL_BUFFER, static_cast<ALint>(sound->buffer));
+        alSourcei(source, AL_LOOPING,
+                  (sound->mode & FSOUND_LOOP_NORMAL) != 0 ? AL_TRUE : AL_FALSE);
+    }
     alSourcei(source, AL_SOURCE_RELATIVE, placed ? AL_FALSE : AL_TRUE);
     alSourcef(source, AL_ROLLOFF_FACTOR, placed ? mRolloff : 0.0f);
     alSource3f(source, AL_POSITION, 0.0f, 0.0f, 0.0f);
@@ -350,6 +462,10 @@ int System::Play(int channel, Sound* sound, bool stream)
     alSourcePlay(source);
     if (alGetError() != AL_NO_ERROR) {
         Release(c);
+        if (stream) {
+            sound->decoder->Rewind();
+            sound->ended = false;
+        }
         Fail(FMOD_ERR_PLAY);
         return -1;
     }
@@ -478,7 +594,7 @@ bool System::RenderLoopback(short* buffer, int frames)
         Fail(FMOD_ERR_INVALID_PARAM);
         return false;
     }
-    alcRenderSamplesSOFT(mDevice, buffer, frames);
+    RenderPieces(buffer, std::uint64_t(frames));
     return true;
 }
 

@@ -3,6 +3,8 @@
 // (or a loopback device for the silent and the in-memory outputs), one OpenAL source per
 // channel, and the samples and streams that the calls hand out as handles.
 
+#include "Fsound/StreamDecoder.h"
+
 #include <AL/al.h>
 #include <AL/alc.h>
 
@@ -14,12 +16,20 @@
 
 namespace Vl::Fsound {
 
-// A decoded sound in an OpenAL buffer: a sample, or the data of a stream.
+// A sample, decoded whole into one OpenAL buffer, or a stream, decoded as it plays into a few
+// buffers queued on its channel in turn.
 struct Sound {
-    ALuint buffer = 0;
+    ALuint buffer = 0; // a sample's sound
     unsigned int mode = 0;
     bool stream = false;
     int channel = -1; // a stream's channel while it plays
+    // A stream's file, its buffers, their format and length, and whether the end of a file that
+    // plays once has been queued.
+    std::unique_ptr<StreamDecoder> decoder;
+    std::vector<ALuint> pieces;
+    ALenum format = 0;
+    int pieceFrames = 0;
+    bool ended = false;
 };
 
 class System {
@@ -75,8 +85,17 @@ private:
     int Channel(int handle) const;
     // Plays the silent output forward to the tick counter's time (at most a few seconds per call).
     void AdvanceSilentOutput();
-    // Stops the channel and detaches the sound it played.
+    // Stops the channel and detaches the sound it played; a stream goes back to its start.
     void Release(size_t channel);
+    // A stream's next piece of sound into one of its buffers (across its start again when it
+    // loops); false when there is nothing left to play.
+    bool FillPiece(Sound& stream, ALuint piece);
+    // Every playing stream: buffers played are filled again and queued, and a channel that ran
+    // dry before they were (a long frame) plays on.
+    void RefillStreams();
+    // Mixes frames of the loopback device into buffer (null: into the scratch buffer), in pieces
+    // with the streams refilled before each.
+    void RenderPieces(short* buffer, std::uint64_t frames);
     void Fail(int error) { mError = error; }
 
     int mError = 0;
@@ -93,6 +112,7 @@ private:
     std::uint32_t mSilentTick = 0;      // tick the silent output was last played forward to
     std::uint64_t mSilentRemainder = 0; // part of a frame not yet played, in frames / 1000
     std::vector<short> mSilentBuffer;   // where the silent output mixes to
+    std::vector<short> mPieceData;      // a stream's piece on its way to its buffer
     std::map<const Sound*, std::unique_ptr<Sound>> mSounds;
 };
 

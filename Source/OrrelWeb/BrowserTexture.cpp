@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <string>
 #include <fcntl.h>
+#include <memory>
 #include <system_error>
 #include <unistd.h>
 #include <vector>
@@ -166,13 +167,14 @@ void BrowserTexture::Navigate(const std::string& address)
     }
     std::vector<WCHAR> wide(std::size_t(size), 0);
     MultiByteToWideChar(CP_ACP, MB_PRECOMPOSED, address.c_str(), -1, wide.data(), size);
-    BSTR text = SysAllocString(wide.data());
+    // The text is freed on every way out, a failing browser's included.
+    const std::unique_ptr<WCHAR, decltype(&SysFreeString)> text(SysAllocString(wide.data()),
+                                                                &SysFreeString);
     if (mBrowser != nullptr) {
         VARIANT empty;
         VariantInit(&empty);
-        mBrowser->Navigate(text, &empty, &empty, &empty, &empty);
+        mBrowser->Navigate(text.get(), &empty, &empty, &empty, &empty);
     }
-    SysFreeString(text);
 }
 
 void BrowserTexture::SetVisible(bool visible)

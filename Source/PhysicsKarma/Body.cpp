@@ -153,10 +153,10 @@ Body::~Body()
 void Body::InitializeMessageMap()
 {
     using Vl::Core::Engine::Identifier;
-    AddMessageHandler("ApplyForce", [this](const Identifier&, boost::any& value) {
+    AddMessageHandler<Vector3>("ApplyForce", [this](const Identifier&, boost::any& value) {
         ApplyForce(boost::any_cast<const Vector3&>(value));
     });
-    AddMessageHandler("ApplyTorque", [this](const Identifier&, boost::any& value) {
+    AddMessageHandler<Vector3>("ApplyTorque", [this](const Identifier&, boost::any& value) {
         ApplyTorque(boost::any_cast<const Vector3&>(value));
     });
     AddMessageHandler("InsertModel", [this](const Identifier&, boost::any&) { Enable(); });

@@ -1,4 +1,5 @@
 #include "Browser/ChromiumPageSource.h"
+#include "Browser/HeldPageServer.h"
 #include "Browser/PageFile.h"
 
 #include <gtest/gtest.h>
@@ -6,6 +7,7 @@
 #include <cerrno>
 #include <fstream>
 #include <signal.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -45,6 +47,52 @@ TEST(ChromiumPageSourceTest, OpensMeasuresAndDrawsAPageThenEndsTheBrowser)
         usleep(10000);
     }
     EXPECT_EQ(kill(-process, 0), -1) << "no helper of its group is left";
+}
+
+// A page that loads after Navigate stopped waiting for it is taken once it has loaded: the
+// browser is kept, and nothing waits for the page meanwhile.
+TEST(ChromiumPageSourceTest, PageLoadingLongerThanTheWaitIsTakenOnceLoaded)
+{
+    if (!BrowserTest::HaveChromium()) {
+        GTEST_SKIP() << "/usr/bin/chromium is not installed";
+    }
+    BrowserTest::HeldPageServer server(90, 40, "rgb(0,255,0)");
+    ChromiumPageSource source(ChromiumPageSource::DefaultExecutable, std::chrono::seconds(60),
+                              std::chrono::milliseconds(300));
+    EXPECT_FALSE(source.Navigate(server.GetUrl())) << "the server holds the page";
+    EXPECT_NE(source.GetProcessId(), 0) << "a slow page does not end the browser";
+    EXPECT_FALSE(source.IsLoaded());
+    int width = 0;
+    int height = 0;
+    EXPECT_FALSE(source.GetDocumentSize(width, height));
+
+    server.Release();
+    bool loaded = false;
+    for (int i = 0; i < 3000 && !loaded; ++i) {
+        loaded = source.IsLoaded();
+        if (!loaded) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+    ASSERT_TRUE(loaded);
+    ASSERT_TRUE(source.GetDocumentSize(width, height));
+    EXPECT_EQ(height, 40);
+    std::vector<std::uint32_t> pixels(std::size_t(width) * std::size_t(height));
+    ASSERT_TRUE(source.Render(width, height, pixels.data()));
+    EXPECT_EQ(pixels[0], 0xFF00FF00u);
+}
+
+// An address that is no UTF-8 text (a Latin-1 byte) opens nothing and throws nothing.
+TEST(ChromiumPageSourceTest, AddressOfNoUtf8TextFailsQuietly)
+{
+    if (!BrowserTest::HaveChromium()) {
+        GTEST_SKIP() << "/usr/bin/chromium is not installed";
+    }
+    ChromiumPageSource source(ChromiumPageSource::DefaultExecutable, std::chrono::seconds(60));
+    bool opened = true;
+    EXPECT_NO_THROW(opened = source.Navigate("file:///tmp/caf\xE9.html"));
+    EXPECT_FALSE(opened);
+    EXPECT_FALSE(source.IsLoaded());
 }
 
 // A stand-in browser that records its arguments and process id, then never answers.

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 namespace {
@@ -64,6 +65,47 @@ TEST_F(FsoundTest, StreamPlaysItsFrequencyUntilStoppedAndLoops)
     ASSERT_TRUE(FSOUND_Stream_Stop(stream));
     Render(64); // the stop fades out over a few frames
     EXPECT_LT(Rms(Render(Second / 10), 0), 1e-4);
+    EXPECT_TRUE(FSOUND_Stream_Close(stream));
+    EXPECT_EQ(FSOUND_GetError(), FMOD_ERR_NONE);
+}
+
+// A stream decodes as it plays: a track of any length opens at once, plays on beyond what it
+// has queued, ends when it plays once, and starts again from its beginning.
+TEST_F(FsoundTest, StreamsDecodeAsTheyPlayWhateverTheirLength)
+{
+    // 110 minutes: more than a whole decoded file may take in memory.
+    const std::string longTrack = WriteSilence("long.wav", 110.0 * 60.0);
+    FSOUND_STREAM* endless = FSOUND_Stream_OpenFile(longTrack.c_str(), FSOUND_LOOP_NORMAL, 0);
+    EXPECT_EQ(FSOUND_GetError(), FMOD_ERR_NONE);
+    ASSERT_NE(endless, nullptr);
+    EXPECT_GE(FSOUND_Stream_Play(-1, endless), 0);
+    Render(Second / 10);
+    FSOUND_Update();
+    EXPECT_TRUE(FSOUND_Stream_Close(endless));
+    std::filesystem::remove(longTrack);
+
+    // Three seconds played once, heard to their end and no further.
+    FSOUND_STREAM* stream =
+        FSOUND_Stream_OpenFile(WriteSine("three.wav", 700.0f, 3.0f).c_str(), FSOUND_LOOP_OFF, 0);
+    ASSERT_NE(stream, nullptr);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        const int channel = FSOUND_Stream_Play(-1, stream);
+        ASSERT_GE(channel, 0);
+        const std::vector<short> start = Render(Second / 2);
+        const std::vector<short> played = Render(Second * 2);
+        const std::vector<short> end = Render(Second / 5); // up to 2.7 seconds
+        Render(Second / 2);
+        const std::vector<short> after = Render(Second / 5);
+        for (const auto* part : {&start, &end}) {
+            EXPECT_GT(PowerAt(*part, 0, 700.0), 100.0 * PowerAt(*part, 0, 1100.0));
+        }
+        EXPECT_GT(Rms(std::vector<short>(played.end() - 2000, played.end()), 0), 0.05)
+            << "no gap once the first pieces are played";
+        EXPECT_LT(Rms(after, 0), 1e-4) << "a stream that plays once ends";
+        FSOUND_Update();
+        EXPECT_FALSE(FSOUND_IsPlaying(channel));
+    }
     EXPECT_TRUE(FSOUND_Stream_Close(stream));
     EXPECT_EQ(FSOUND_GetError(), FMOD_ERR_NONE);
 }

@@ -4,8 +4,10 @@
 
 #include <sndfile.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <cmath>
+#include <cstdint>
 #include <fstream>
 #include <stdexcept>
 
@@ -52,6 +54,33 @@ std::string WriteSine(const std::string& name, float frequency, float seconds, i
     }
     sf_writef_float(file, data.data(), frames);
     sf_close(file);
+    return path;
+}
+
+std::string WriteSilence(const std::string& name, double seconds)
+{
+    const std::string path = Folder() + "/" + name;
+    const std::uint32_t bytes = std::uint32_t(seconds * 44100.0) * 4u;
+    std::ofstream out(path, std::ios::binary);
+    const auto u32 = [&out](std::uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
+    const auto u16 = [&out](std::uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
+    out.write("RIFF", 4);
+    u32(36 + bytes);
+    out.write("WAVEfmt ", 8);
+    u32(16);
+    u16(1);          // PCM
+    u16(2);          // stereo
+    u32(44100);      // frames per second
+    u32(44100 * 4);  // bytes per second
+    u16(4);          // bytes per frame
+    u16(16);         // bits per sample
+    out.write("data", 4);
+    u32(bytes);
+    out.close();
+    // The samples are the zeros of a hole in the file.
+    if (truncate(path.c_str(), off_t(44) + off_t(bytes)) != 0) {
+        throw std::runtime_error("cannot size " + path);
+    }
     return path;
 }
 

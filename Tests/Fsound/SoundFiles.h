@@ -10,6 +10,9 @@ namespace Vl::Tests::Fsound {
 // number of channels. format: "wav" or "ogg". Answers the path, in a fresh temporary folder.
 std::string WriteSine(const std::string& name, float frequency, float seconds, int channels = 1,
                       const std::string& format = "wav");
+// A WAV file of `seconds` of silence, 16-bit stereo at 44100 Hz, written sparse: however long,
+// it takes no room on the disk. Answers the path, in the same folder.
+std::string WriteSilence(const std::string& name, double seconds);
 // A file of the given text (not sound), in the same folder.
 std::string WriteText(const std::string& name, const std::string& text);
 

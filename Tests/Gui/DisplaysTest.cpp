@@ -34,9 +34,27 @@ TEST_F(DisplaysTest, FrameRateShowsNothingDuringWarmUpThenTheRecentMean)
     fps->Update(1.0f / 60);
     // One of twenty slots filled: 60 / 20.
     EXPECT_EQ(fps->GetText(), "Fps: 3");
-    // A zero time measures nothing.
-    fps->Update(0.0f);
-    EXPECT_EQ(fps->GetText(), "Fps: 3");
+}
+
+// A paused game (frames of no time, or of no number) shows an empty text, never the font's
+// default one, and measures nothing: the next real frame goes on from the rates before.
+TEST_F(DisplaysTest, FrameRateOfFramesWithoutTimeIsEmpty)
+{
+    for (const float dt : {0.0f, -1.0f / 60, std::numeric_limits<float>::quiet_NaN()}) {
+        SCOPED_TRACE(dt);
+        auto paused = MakeFps(true);
+        paused->Update(dt);
+        EXPECT_EQ(paused->GetText(), "") << "from the first update on";
+
+        auto fps = MakeFps(true);
+        for (int i = 0; i < 101; ++i) {
+            fps->Update(1.0f / 60);
+        }
+        fps->Update(dt);
+        EXPECT_EQ(fps->GetText(), "");
+        fps->Update(1.0f / 60);
+        EXPECT_EQ(fps->GetText(), "Fps: 6") << "two of twenty slots filled";
+    }
 }
 
 TEST_F(DisplaysTest, FrameRateLongTextSettlesOnASteadyRate)

@@ -92,6 +92,27 @@ TEST_F(FontTest, AtlasPastTheLargestTextureIsRenderedSmallerWithTheSameLayout)
     }
 }
 
+// A mistyped "Height" of tens of thousands of pixels costs what the screen can show: its glyphs
+// are rendered no taller than the back buffer (600 here), and the text keeps the layout of the
+// "Height" given.
+TEST_F(FontTest, HugeHeightIsRenderedNoTallerThanTheScreen)
+{
+    auto huge = MakeFont({}, 30000);
+    auto reference = MakeFont({}, 300);
+    ASSERT_TRUE(huge->GetTexture());
+    EXPECT_LE(huge->GetAtlasSide(), 4096);
+    for (char c : {'I', 'W', 'g'}) {
+        SCOPED_TRACE(c);
+        const Font::Glyph& large = huge->GetGlyph(c);
+        const Font::Glyph& small = reference->GetGlyph(c);
+        EXPECT_NEAR(large.advance, 100 * small.advance, 100);
+        EXPECT_NEAR(large.rows, 100 * small.rows, 200);
+        const float texels = (large.uvMax.y - large.uvMin.y) * float(huge->GetAtlasSide());
+        EXPECT_LE(texels, 1.1f * 600.0f) << "about an em of the screen's height at most";
+        EXPECT_GT(texels, 0.0f);
+    }
+}
+
 TEST_F(FontTest, BadFontFilesThrowTheirMessages)
 {
     const std::string notAFont = Vl::Tests::TempPath("notafont.ttf");

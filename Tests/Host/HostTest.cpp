@@ -3,9 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -244,4 +249,97 @@ TEST(HostFirstSceneTest, FirstSceneOfTheReadmeIsShownAsItStandsAndRenders)
     EXPECT_TRUE(file.good()) << picture;
     file.close();
     std::remove(picture.c_str());
+}
+
+namespace {
+
+// Starts vlhost in the folder, with its temporary folder set to tmp and its output written to
+// the folder's "host.log"; answers its process id.
+pid_t StartHost(std::vector<std::string> arguments, const std::string& folder,
+                const std::string& tmp)
+{
+    arguments.insert(arguments.begin(), VL_HOST_PROGRAM);
+    const pid_t child = fork();
+    if (child == 0) {
+        if (chdir(folder.c_str()) != 0 || freopen("host.log", "w", stdout) == nullptr ||
+            dup2(fileno(stdout), 2) < 0) {
+            _exit(126);
+        }
+        setenv("TMPDIR", tmp.c_str(), 1);
+        std::vector<char*> argv;
+        for (std::string& argument : arguments) {
+            argv.push_back(argument.data());
+        }
+        argv.push_back(nullptr);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    return child;
+}
+
+bool HasBrowserProfile(const std::string& tmp)
+{
+    for (const auto& entry : std::filesystem::directory_iterator(tmp)) {
+        if (entry.path().filename().string().rfind("vl-browser-", 0) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+// Ctrl-C or a polite kill while a page capture runs ends the run as its normal end does: every
+// actor is released, so the browser ends and its profile folder is removed; then the host ends
+// as the signal asked.
+TEST(HostStopSignalTest, StoppedOrEndedRunLeavesNoBrowserProfileBehind)
+{
+    if (!std::filesystem::exists("/usr/bin/chromium")) {
+        GTEST_SKIP() << "/usr/bin/chromium is not installed";
+    }
+    const std::string folder = Vl::Tests::TempPath("capture");
+    std::filesystem::create_directories(folder);
+    // A short temporary folder: the browser keeps a socket there, whose path has a short limit.
+    char pattern[] = "/tmp/vlsigXXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string tmp = pattern;
+    std::ofstream(folder + "/page.html") << "<html><body style=\"margin:0\">"
+                                            "<div style=\"width:40px;height:30px\"></div>"
+                                            "</body></html>";
+    std::ofstream(folder + "/scene.xml")
+        << "<Scene><Actor Class=\"Vl::OrrelWeb::BrowserTexture\" Id=\"Page\" Uri=\"file://"
+        << folder << "/page.html\" Framerate=\"5\"/></Scene>";
+
+    for (const int signal : {0, SIGINT, SIGTERM}) {
+        SCOPED_TRACE(signal);
+        std::vector<std::string> arguments = {"scene.xml", "--dt", "0.1"};
+        if (signal == 0) {
+            arguments.insert(arguments.end(), {"--frames", "5"});
+        }
+        const pid_t host = StartHost(arguments, folder, tmp);
+        ASSERT_GT(host, 0);
+        if (signal != 0) {
+            // Once the browser runs (its profile is there), the signal comes.
+            bool started = false;
+            for (int i = 0; i < 6000 && !started; ++i) {
+                started = HasBrowserProfile(tmp);
+                if (!started) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                }
+            }
+            EXPECT_TRUE(started);
+            kill(host, signal);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(host, &status, 0), host);
+        if (signal != 0) {
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+        } else {
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+                << status << "\n" << Vl::Tests::Host::ReadFile(folder + "/host.log");
+        }
+        EXPECT_FALSE(HasBrowserProfile(tmp)) << "the browser's profile folder is removed";
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(tmp, ignored);
 }

@@ -4,6 +4,7 @@
 #include "InputFixture.h"
 
 #include "Core/Io/InputBase.h"
+#include "Core/Math/Vector3.h"
 #include "Core/Reflection/CreateObject.h"
 #include "Core/Reflection/Registry.h"
 
@@ -45,6 +46,47 @@ TEST_F(ManagerTest, SendsOneMessagePerHeldButtonPerFrameWithTheFrameTime)
     };
     EXPECT_EQ(target->GetReceived(), expected);
     EXPECT_TRUE(mLog.GetEntries().empty());
+}
+
+// Takes a vector: "AddPosition" says so when entered, "Push" reads its value itself.
+class Mover : public Vl::Core::Engine::Actor {
+public:
+    explicit Mover(const std::string& id) { SetId(id); }
+    void InitializeMessageMap() override
+    {
+        using Vector3 = Vl::Core::Math::Vector3<float>;
+        AddMessageHandler<Vector3>("AddPosition",
+                                   [this](const Vl::Core::Engine::Identifier&, boost::any& value) {
+                                       moved += boost::any_cast<Vector3>(value).x;
+                                   });
+        AddMessageHandler("Push", [this](const Vl::Core::Engine::Identifier&, boost::any& value) {
+            moved += boost::any_cast<Vector3>(value).x;
+        });
+        Actor::InitializeMessageMap();
+    }
+    float moved = 0.0f;
+};
+
+// A key bound to a message whose handler takes a vector sends the frame time: the message is
+// refused and said once, and the game goes on, frame after frame.
+TEST_F(ManagerTest, KeyBoundToAMessageOfAnotherValueTypeNeverEndsTheGame)
+{
+    boost::intrusive_ptr<Mover> target(new Mover("Player"));
+    auto manager = MakeManager("Player", {{"Button", "Keyboard", "Left", "AddPosition"},
+                                          {"Button", "Keyboard", "Left", "Push"}});
+    Press("Left");
+    for (int frame = 0; frame < 3; ++frame) {
+        EXPECT_NO_THROW(manager->Update(0.1f)) << "frame " << frame;
+    }
+    EXPECT_EQ(target->moved, 0.0f);
+    const auto messages = mLog.GetMessages();
+    ASSERT_EQ(messages.size(), 2u) << "once per message, not once per frame";
+    EXPECT_NE(messages[0].find("'AddPosition' with a value of type float: it takes a value of "
+                               "type Vl::Core::Math::Vector3<float>"),
+              std::string::npos)
+        << messages[0];
+    EXPECT_NE(messages[1].find("'Push' with a value of type float"), std::string::npos)
+        << messages[1];
 }
 
 TEST_F(ManagerTest, FollowsTheTargetActorFrameByFrame)

@@ -181,6 +181,29 @@ TEST_F(BrowserTextureTest, CaptureSizesToThePageAndSavesIeTga)
     EXPECT_EQ(mState->lastRenderWidth, 70);
 }
 
+// A page still loading when the browser stopped waiting is captured by the first capture after
+// it has loaded, and by every one after that.
+TEST_F(BrowserTextureTest, PageThatLoadsLateIsCapturedOnceItHasLoaded)
+{
+    mState->stillLoading = true;
+    mState->width = 30;
+    mState->height = 20;
+    Make("http://example.test/slow", 1.0f);
+    for (int i = 0; i < 3; ++i) {
+        mTexture->Update(1.5f);
+    }
+    EXPECT_FALSE(fs::exists("ie.tga"));
+    EXPECT_EQ(mState->renders, 0);
+
+    mState->stillLoading = false;
+    mTexture->Update(1.5f);
+    ASSERT_TRUE(fs::exists("ie.tga"));
+    EXPECT_EQ(Saved().GetWidth(), 30);
+    EXPECT_EQ(Saved().GetHeight(), 20);
+    mTexture->Update(1.5f);
+    EXPECT_EQ(mState->renders, 2);
+}
+
 TEST_F(BrowserTextureTest, UnreadableSizeKeepsTheLastOne)
 {
     mState->width = 12;

@@ -6,6 +6,7 @@
 #include "Core/Debug/Exception.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <iterator>
 #include <unordered_set>
@@ -625,8 +626,75 @@ int Parser::LineOf(const char* at)
 
 } // namespace
 
+namespace {
+
+// The encoding the document's declaration names, in lower case; empty when it names none.
+std::string DeclaredEncoding(const char* begin, const char* end)
+{
+    if (!StartsWith(begin, end, "<?xml")) {
+        return std::string();
+    }
+    const char* close = begin;
+    while (close != end && !StartsWith(close, end, "?>")) {
+        ++close;
+    }
+    const std::string declaration(begin, close);
+    std::size_t at = declaration.find("encoding");
+    at = at == std::string::npos ? at : declaration.find_first_of("\"'", at);
+    const std::size_t stop =
+        at == std::string::npos ? at : declaration.find(declaration[at], at + 1);
+    if (stop == std::string::npos) {
+        return std::string();
+    }
+    std::string encoding = declaration.substr(at + 1, stop - at - 1);
+    for (char& c : encoding) {
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return encoding;
+}
+
+// The characters of windows-1252's bytes 0x80 to 0x9F; 0 where it has none (the byte then reads
+// as in ISO-8859-1).
+constexpr unsigned short Windows1252High[32] = {
+    0x20AC, 0, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0, 0x017D, 0, 0, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0, 0x017E, 0x0178};
+
+// The text of a document in a one-byte encoding, as UTF-8.
+std::string OneByteToUtf8(const char* begin, const char* end, bool windows1252)
+{
+    std::string out;
+    out.reserve(std::size_t(end - begin));
+    for (const char* at = begin; at != end; ++at) {
+        const unsigned char byte = static_cast<unsigned char>(*at);
+        unsigned long code = byte;
+        if (windows1252 && byte >= 0x80 && byte < 0xA0 && Windows1252High[byte - 0x80] != 0) {
+            code = Windows1252High[byte - 0x80];
+        }
+        AppendUtf8(out, code);
+    }
+    return out;
+}
+
+} // namespace
+
 ChunkPtr XmlReader::Read(const char* begin, const char* end, const std::string& name)
 {
+    // The engine's texts are UTF-8 (character references are read so): a document declared in
+    // ISO-8859-1 or windows-1252 is read in UTF-8, so its names and addresses reach the engine
+    // as the same characters.
+    static const char* const latin1[] = {"iso-8859-1", "iso8859-1", "iso_8859-1", "latin1",
+                                         "latin-1",    "l1",        "iso-ir-100", "cp819",
+                                         "ibm819",     "csisolatin1"};
+    static const char* const windows[] = {"windows-1252", "cp1252", "x-cp1252"};
+    const std::string encoding = DeclaredEncoding(begin, end);
+    const auto named = [&encoding](const auto& names) {
+        return std::find(std::begin(names), std::end(names), encoding) != std::end(names);
+    };
+    if (named(latin1) || named(windows)) {
+        const std::string text = OneByteToUtf8(begin, end, named(windows));
+        return Parser(text.data(), text.data() + text.size(), name).Read();
+    }
     return Parser(begin, end, name).Read();
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 // Reads an XML document's text into a chunk tree in one pass over the text: each element becomes a
 // chunk as its tags are met, with its line, its attributes in document order and its text. It is
-// the reading half of the XML codec (XmlCodec.h describes the mapping); the text is not changed.
+// the reading half of the XML codec (XmlCodec.h describes the mapping); the text is not changed,
+// except that a document declared in ISO-8859-1 or windows-1252 is read as UTF-8, the engine's
+// own encoding (a document in any other encoding is read as it stands).
 // Supported: the declaration and processing instructions, comments, a document type declaration
 // (skipped), CDATA sections, the five named entities and character references. Unknown entities
 // are kept as written; text outside the root element is ignored.

@@ -2,7 +2,9 @@
 
 #include "Core/Engine/ActorSerial.h"
 
+#include "Core/Debug/Log.h"
 #include "Core/Reflection/ClassType.h"
+#include "Core/Reflection/TypeName.h"
 
 #include <algorithm>
 #include <map>
@@ -46,6 +48,13 @@ struct Registry {
         }
     }
 };
+
+// Value types in messages, as a reader of the log knows them.
+std::string ValueTypeName(const std::type_info& type)
+{
+    return type == typeid(std::string) ? "std::string"
+                                       : Reflection::ConvertCppTypename(type.name());
+}
 
 Registry& Actors()
 {
@@ -154,9 +163,33 @@ void Actor::SendMsg(const Identifier& sender, const std::string& message, boost:
     if (found == mMessages.end() || !found->second) {
         return;
     }
+    const auto typed = mValueTypes.find(message);
+    if (typed != mValueTypes.end() && value.type() != *typed->second) {
+        RefuseMessage(message, typed->second, value.type());
+        return;
+    }
     // A copy: the handler may replace its own entry while it runs.
     MessageHandler handler = found->second;
-    handler(sender, value);
+    try {
+        handler(sender, value);
+    } catch (const boost::bad_any_cast&) {
+        // A handler entered without its value type read a value it does not take.
+        RefuseMessage(message, nullptr, value.type());
+    }
+}
+
+void Actor::RefuseMessage(const std::string& message, const std::type_info* expected,
+                          const std::type_info& held)
+{
+    if (!mRefused.emplace(message, held.name()).second) {
+        return;
+    }
+    std::string text = "Actor '" + mId.GetText() + "' (" + GetType().GetName() +
+                       ") refused the message '" + message + "' ";
+    text += held == typeid(void) ? "without a value" : "with a value of type " + ValueTypeName(held);
+    text += expected != nullptr ? ": it takes a value of type " + ValueTypeName(*expected)
+                                : ": its handler cannot read that value";
+    VL_LOG(2, text);
 }
 
 void Actor::SendMsg(const Identifier& sender, const std::string& message, const boost::any& value)
@@ -198,6 +231,14 @@ void Actor::RemoveChild(const ActorPtr& child)
 void Actor::AddMessageHandler(const std::string& message, const MessageHandler& handler)
 {
     mMessages[message] = handler;
+    mValueTypes.erase(message);
+}
+
+void Actor::AddTypedMessageHandler(const std::string& message, const MessageHandler& handler,
+                                   const std::type_info& valueType)
+{
+    mMessages[message] = handler;
+    mValueTypes.insert_or_assign(message, &valueType);
 }
 
 boost::intrusive_ptr<Actor> FindActor(const Identifier& id)

@@ -14,7 +14,10 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
+#include <typeinfo>
+#include <utility>
 #include <vector>
 
 namespace Vl::Core::Engine {
@@ -48,8 +51,12 @@ public:
     // complete. Runs once, before the first message is dispatched or at the first Configure.
     virtual void InitializeMessageMap();
 
-    // Dispatches a message to its handler; a name without a handler is ignored. A handler's
-    // exception reaches the caller. The second form copies the value (for temporaries).
+    // Dispatches a message to its handler; a name without a handler is ignored. A value of
+    // another type than the handler takes is refused before the handler runs, and a handler
+    // that fails to read its value (boost::bad_any_cast) is stopped there: either way the
+    // message is dropped and logged with code 2 once per message and value type, and the
+    // sender goes on. Other exceptions of a handler reach the caller. The second form copies
+    // the value (for temporaries).
     void SendMsg(const Identifier& sender, const std::string& message, boost::any& value);
     void SendMsg(const Identifier& sender, const std::string& message, const boost::any& value);
     // True when the message map has a handler for the name.
@@ -78,11 +85,25 @@ public:
 
 protected:
     MessageMap& GetMessageMap() { return mMessages; }
-    // Enters or replaces the handler of a message.
+    // Enters or replaces the handler of a message whose value the handler does not read: any
+    // value is accepted.
     void AddMessageHandler(const std::string& message, const MessageHandler& handler);
+    // Enters or replaces the handler of a message whose value holds a T: a message whose value
+    // holds anything else (or nothing) never reaches the handler.
+    template <class T>
+    void AddMessageHandler(const std::string& message, const MessageHandler& handler)
+    {
+        AddTypedMessageHandler(message, handler, typeid(T));
+    }
 
 private:
     void EnsureMessageMap();
+    void AddTypedMessageHandler(const std::string& message, const MessageHandler& handler,
+                                const std::type_info& valueType);
+    // Logs a dropped message once per message and value type; expected is null when the
+    // handler declared no value type.
+    void RefuseMessage(const std::string& message, const std::type_info* expected,
+                       const std::type_info& held);
 
     Identifier mId;
     // Creation order among all actors (copies count as created when copied).
@@ -91,6 +112,10 @@ private:
     bool mMessageMapReady = false;
     std::vector<ActorPtr> mChildren;
     MessageMap mMessages;
+    // The value type each typed handler takes, by message name.
+    std::map<std::string, const std::type_info*> mValueTypes;
+    // Messages and value types (raw type names) already reported as refused.
+    std::set<std::pair<std::string, std::string>> mRefused;
     boost::shared_ptr<Data::Chunk> mChunk;
 };
 

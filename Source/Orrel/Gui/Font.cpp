@@ -88,14 +88,15 @@ bool Pack(const std::array<Font::Glyph, Font::CharCount>& glyphs, int side,
 }
 
 // The glyphs' pixel sizes, bearings and advances at the face's current character size, with the
-// largest bitmap width and row count. False when a glyph cannot be loaded.
+// largest bitmap width and row count. False when a glyph cannot be loaded. Nothing is rendered:
+// loading a glyph sets the size its bitmap will have, so measuring costs the same at any size.
 bool MeasureGlyphs(FT_Face face, std::array<Font::Glyph, Font::CharCount>& glyphs,
                    int& largestWidth, int& largestRows)
 {
     largestWidth = 0;
     largestRows = 0;
     for (int i = 0; i < Font::CharCount; ++i) {
-        if (FT_Load_Char(face, static_cast<FT_ULong>(Font::FirstChar + i), FT_LOAD_RENDER) != 0) {
+        if (FT_Load_Char(face, static_cast<FT_ULong>(Font::FirstChar + i), FT_LOAD_DEFAULT) != 0) {
             return false;
         }
         const FT_GlyphSlot slot = face->glyph;
@@ -182,12 +183,24 @@ void Font::Prepare()
     std::array<Placement, CharCount> placements{};
     int side = AtlasSide(glyphs, largestWidth, largestRows, placements);
 
-    // An atlas past the largest texture the device can hold would only be shrunk to it: the
-    // glyphs are rendered smaller instead, so that their atlas fits, and keep the layout of
-    // "Height" (the texture has less detail, the text the same size).
+    // Glyphs taller than the screen, or whose atlas would pass the largest texture the device
+    // can hold, would show no more detail than the screen or the texture has: they are rendered
+    // smaller instead (at most as tall as the back buffer, and so that their atlas fits) and
+    // keep the layout of "Height" (the texture has less detail, the text the same size). So
+    // the rendering costs no more for a mistyped "Height" of thousands of pixels.
     std::array<Glyph, CharCount> rendered = glyphs;
     const int largestSide = LargestAtlasSide();
-    for (FT_F26Dot6 size = static_cast<FT_F26Dot6>(mHeight) * 64; side > largestSide;) {
+    FT_F26Dot6 size = static_cast<FT_F26Dot6>(mHeight) * 64;
+    const int screenHeight = GetDeviceCaps().Height;
+    if (screenHeight > 0 && mHeight > screenHeight) {
+        size = static_cast<FT_F26Dot6>(screenHeight) * 64;
+        if (FT_Set_Char_Size(ft.face, 0, size, 72, 72) != 0 ||
+            !MeasureGlyphs(ft.face, rendered, largestWidth, largestRows)) {
+            VL_THROW_AT(FontSource, 174, "BLAAAR");
+        }
+        side = AtlasSide(rendered, largestWidth, largestRows, placements);
+    }
+    while (side > largestSide) {
         const double shrink = static_cast<double>(largestSide) / side;
         size = std::min(size - 1, static_cast<FT_F26Dot6>(static_cast<double>(size) * shrink));
         if (size <= 0 || FT_Set_Char_Size(ft.face, 0, size, 72, 72) != 0 ||

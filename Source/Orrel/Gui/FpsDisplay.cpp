@@ -17,11 +17,12 @@ FpsDisplay::~FpsDisplay() = default;
 
 void FpsDisplay::Update(float seconds)
 {
+    SetText(std::string());
     if (!(seconds > 0.0f)) {
-        // No time passed: a rate would be unbounded.
+        // No time passed (a paused game): a rate would be unbounded, so nothing is measured and
+        // the text stays empty.
         return;
     }
-    SetText(std::string());
     ++mUpdates;
     if (mUpdates <= WarmUpUpdates) {
         return;

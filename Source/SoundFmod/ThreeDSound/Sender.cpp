@@ -93,8 +93,13 @@ void Sender::Update(float dt)
     }
     const Vector3<float> position = drawable->GetPosition();
     const Vector3<float> velocity = mFollower.Velocity(position, dt);
-    // Before the first "Play" there is no channel to place.
+    // Before the first "Play" there is no channel to place; after a one-shot sound has ended
+    // its channel names nothing (or another sender's sound) until the next "Play".
     if (mChannel < 0) {
+        return;
+    }
+    if (!FSOUND_IsPlaying(mChannel)) {
+        mChannel = -1;
         return;
     }
     const float where[3] = {position.x, position.y, position.z};

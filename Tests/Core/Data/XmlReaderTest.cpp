@@ -76,6 +76,36 @@ TEST(XmlReaderTest, AttributeValuesAreNormalisedAndDecoded)
     EXPECT_EQ(root->GetAttributes(), expected);
 }
 
+// A scene written in ISO-8859-1 or windows-1252 reaches the engine in UTF-8, its own text (a
+// character reference gives UTF-8 too): an address like "café.html" keeps its characters.
+TEST(XmlReaderTest, DocumentsInOneByteEncodingsAreReadAsUtf8)
+{
+    const std::string cafe = "caf\xC3\xA9 \xE2\x82\xAC"; // "café €" in UTF-8
+    const std::string oneByte = "caf\xE9 \x80";             // the same in windows-1252
+    struct Case {
+        const char* declaration;
+        std::string text;    // attribute and value as written
+        std::string read;    // as read
+    };
+    const Case cases[] = {
+        {"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>", "caf\xE9", "caf\xC3\xA9"},
+        {"<?xml version='1.0' encoding='latin1'?>", "caf\xE9 \x80", "caf\xC3\xA9 \xC2\x80"},
+        {"<?xml version=\"1.0\" encoding=\"windows-1252\" ?>", oneByte, cafe},
+        {"<?xml version=\"1.0\" encoding=\"UTF-8\"?>", cafe, cafe},
+        {"<?xml version=\"1.0\"?>", cafe, cafe},
+        {"", cafe, cafe},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.declaration);
+        ChunkPtr root;
+        ASSERT_NO_THROW(root = Read(std::string(c.declaration) + "\n<R Uri=\"" + c.text + "\">" +
+                                    c.text + "&#xE9;</R>"));
+        EXPECT_EQ(root->GetValue(), c.read + "\xC3\xA9");
+        EXPECT_EQ(root->GetAttributes(), (Chunk::AttributeMap{{"Uri", c.read}}));
+        EXPECT_EQ(root->GetLine(), 2);
+    }
+}
+
 // Many elements with many attributes: each keeps its own, in order, and a repeat past the keys
 // compared directly is still found.
 TEST(XmlReaderTest, ManyAttributesStayInOrderAndRepeatsAreFound)

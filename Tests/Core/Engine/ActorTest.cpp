@@ -1,5 +1,6 @@
 #include "Core/Engine/Actor.h"
 
+#include "Core/Debug/LogCapture.h"
 #include "Core/Engine/ActorSerial.h"
 #include "Core/Engine/Framework.h"
 #include "Core/Gui/Window.h"
@@ -30,7 +31,7 @@ public:
 
     void InitializeMessageMap() override
     {
-        AddMessageHandler("Add", [this](const Identifier& sender, boost::any& value) {
+        AddMessageHandler<float>("Add", [this](const Identifier& sender, boost::any& value) {
             total += boost::any_cast<float>(value);
             senders.push_back(sender.GetText());
         });
@@ -56,8 +57,47 @@ TEST(ActorTest, MessagesReachTheirHandlersAndUnknownNamesAreIgnored)
 
     actor->SendMsg(Identifier(), "Double", value);
     EXPECT_FLOAT_EQ(boost::any_cast<float>(value), 5.0f) << "handlers receive the caller's value";
-    EXPECT_THROW(actor->SendMsg(Identifier(), "Add", boost::any(std::string("x"))),
-                 boost::bad_any_cast);
+}
+
+// A key bound to a message whose handler takes another value type must not end the game: the
+// message is dropped, said once per message and value type, and the sender goes on.
+TEST(ActorTest, ValueOfAnotherTypeIsRefusedOnceAndTheSenderGoesOn)
+{
+    Vl::Core::Debug::LogCapture log;
+    boost::intrusive_ptr<Counter> actor(new Counter);
+    actor->SetId(Identifier("Box"));
+    for (int frame = 0; frame < 3; ++frame) {
+        EXPECT_NO_THROW(actor->SendMsg(Identifier(), "Add", boost::any(std::string("x"))));
+        EXPECT_NO_THROW(actor->SendMsg(Identifier(), "Add", boost::any(1)));
+        EXPECT_NO_THROW(actor->SendMsg(Identifier(), "Add", boost::any()));
+    }
+    EXPECT_FLOAT_EQ(actor->total, 0.0f) << "no refused message reaches the handler";
+    EXPECT_TRUE(actor->senders.empty());
+    const std::string refused = "Actor 'Box' (Vl::Core::Engine::Actor) refused the message 'Add' ";
+    EXPECT_EQ(log.GetMessages(),
+              (std::vector<std::string>{refused + "with a value of type std::string: it takes "
+                                                  "a value of type float",
+                                        refused + "with a value of type int: it takes a value "
+                                                  "of type float",
+                                        refused + "without a value: it takes a value of type "
+                                                  "float"}));
+    for (const auto& entry : log.GetEntries()) {
+        EXPECT_EQ(entry.code, 2);
+    }
+
+    // A handler entered without its value type that cannot read the value is stopped there.
+    log.Clear();
+    boost::any text(std::string("x"));
+    EXPECT_NO_THROW(actor->SendMsg(Identifier(), "Double", text));
+    EXPECT_NO_THROW(actor->SendMsg(Identifier(), "Double", text));
+    EXPECT_EQ(boost::any_cast<std::string>(text), "x");
+    EXPECT_EQ(log.GetMessages(),
+              (std::vector<std::string>{"Actor 'Box' (Vl::Core::Engine::Actor) refused the "
+                                        "message 'Double' with a value of type std::string: "
+                                        "its handler cannot read that value"}));
+
+    actor->SendMsg(Identifier(), "Add", boost::any(2.0f));
+    EXPECT_FLOAT_EQ(actor->total, 2.0f) << "the right value type still reaches the handler";
 }
 
 TEST(ActorTest, FindActorAnswersLiveActorsOnly)

@@ -230,10 +230,35 @@ TEST_F(ThreeDSoundTest, LoopingDecidesWhetherTheSampleEnds)
         const bool sounds = PowerAt(Render(Tenth), 0, 440.0) > 1e-3;
         EXPECT_EQ(sounds, looping);
     }
-    // The ended one-shot left no channel to place: that is logged, not fatal.
-    const auto logged = AtLine(129);
-    ASSERT_EQ(logged.size(), 1u);
-    EXPECT_EQ(logged[0].message, "An invalid parameter was passed to this function");
+}
+
+// A one-shot sound that has ended leaves its sender with nothing to place: the frames after it
+// are quiet in the log, and the next "Play" is placed again.
+TEST_F(ThreeDSoundTest, SenderWhoseOneShotEndedIsQuietUntilItsNextPlay)
+{
+    StartDevice();
+    boost::intrusive_ptr<Light> ear = MakeLight("Ear", {0.0f, 0.0f, 0.0f});
+    ear->SetDirection({0.0f, 0.0f, 1.0f});
+    boost::intrusive_ptr<Light> right = MakeLight("Right", {5.0f, 0.0f, 0.0f});
+    boost::intrusive_ptr<Listener> listener =
+        MakeConfigured<Listener>({{"Object", boost::any(Identifier("Ear"))}});
+    listener->Update(0.1f);
+    boost::intrusive_ptr<Sender> once = MakeSender("Right", false);
+    once->SendMsg("Someone", "Play", boost::any());
+    once->Update(0.1f);
+    Render(Tenth * 6); // the half-second sample ends
+    for (int frame = 0; frame < 100; ++frame) {
+        mDevice->Update(0.1f);
+        once->Update(0.1f);
+    }
+    EXPECT_TRUE(AtLine(129).empty()) << "an ended sound is not placed, so nothing fails";
+
+    once->SendMsg("Someone", "Play", boost::any());
+    once->Update(0.1f);
+    Render(Tenth / 4);
+    const std::vector<short> out = Render(Tenth);
+    EXPECT_GT(Rms(out, 1), 2.0 * Rms(out, 0)) << "played again and placed on the right";
+    EXPECT_TRUE(AtLine(129).empty());
 }
 
 TEST_F(ThreeDSoundTest, SampleThatCannotBeLoadedIsLoggedAndThrows)

@@ -128,12 +128,16 @@ void TransformGroup::Configure(boost::shared_ptr<Vl::Core::Data::Chunk>& chunk, 
 
 void TransformGroup::InitializeMessageMap()
 {
-    AddMessageHandler("SetPosition", [this](const Vl::Core::Engine::Identifier& sender,
-                                            boost::any& value) { OnSetPosition(sender, value); });
-    AddMessageHandler("AddPosition", [this](const Vl::Core::Engine::Identifier& sender,
-                                            boost::any& value) { OnAddPosition(sender, value); });
-    AddMessageHandler("RotateY", [this](const Vl::Core::Engine::Identifier& sender,
-                                        boost::any& value) { OnRotateY(sender, value); });
+    AddMessageHandler<Vector3<float>>(
+        "SetPosition", [this](const Vl::Core::Engine::Identifier& sender, boost::any& value) {
+            OnSetPosition(sender, value);
+        });
+    AddMessageHandler<Vector3<float>>(
+        "AddPosition", [this](const Vl::Core::Engine::Identifier& sender, boost::any& value) {
+            OnAddPosition(sender, value);
+        });
+    AddMessageHandler<float>("RotateY", [this](const Vl::Core::Engine::Identifier& sender,
+                                               boost::any& value) { OnRotateY(sender, value); });
     Actor::InitializeMessageMap();
 }
 

@@ -215,25 +215,25 @@ bool Camera::FollowsThisCamera(IDrawable* target) const
 void Camera::InitializeMessageMap()
 {
     using Vl::Core::Engine::Identifier;
-    AddMessageHandler("SetDirection", [this](const Identifier&, boost::any& value) {
+    AddMessageHandler<Vector3>("SetDirection", [this](const Identifier&, boost::any& value) {
         mDirection = boost::any_cast<Vector3>(value);
     });
-    AddMessageHandler("RotateY", [this](const Identifier& sender, boost::any& value) {
+    AddMessageHandler<float>("RotateY", [this](const Identifier& sender, boost::any& value) {
         OnRotateY(sender, value);
     });
-    AddMessageHandler("RotateX", [this](const Identifier& sender, boost::any& value) {
+    AddMessageHandler<float>("RotateX", [this](const Identifier& sender, boost::any& value) {
         OnRotateX(sender, value);
     });
-    AddMessageHandler("SetDistance", [this](const Identifier& sender, boost::any& value) {
+    AddMessageHandler<float>("SetDistance", [this](const Identifier& sender, boost::any& value) {
         OnSetDistance(sender, value);
     });
-    AddMessageHandler("AddDistance", [this](const Identifier& sender, boost::any& value) {
+    AddMessageHandler<float>("AddDistance", [this](const Identifier& sender, boost::any& value) {
         OnAddDistance(sender, value);
     });
-    AddMessageHandler("SetTargetOffset", [this](const Identifier&, boost::any& value) {
+    AddMessageHandler<Vector3>("SetTargetOffset", [this](const Identifier&, boost::any& value) {
         mTargetOffset = boost::any_cast<Vector3>(value);
     });
-    AddMessageHandler("SetMode", [this](const Identifier& sender, boost::any& value) {
+    AddMessageHandler<std::string>("SetMode", [this](const Identifier& sender, boost::any& value) {
         OnSetMode(sender, value);
     });
     Actor::InitializeMessageMap();

@@ -108,10 +108,10 @@ void MeshTransformController::Update(float seconds)
 void MeshTransformController::InitializeMessageMap()
 {
     using Vl::Core::Engine::Identifier;
-    AddMessageHandler("AddPosition", [this](const Identifier& sender, boost::any& value) {
+    AddMessageHandler<Vector3>("AddPosition", [this](const Identifier& sender, boost::any& value) {
         OnAddPosition(sender, value);
     });
-    AddMessageHandler("SetPosition", [this](const Identifier& sender, boost::any& value) {
+    AddMessageHandler<Vector3>("SetPosition", [this](const Identifier& sender, boost::any& value) {
         OnSetPosition(sender, value);
     });
     Actor::InitializeMessageMap();

@@ -24,6 +24,7 @@
 
 #include <chrono>
 #include <climits>
+#include <csignal>
 #include <cstdio>
 #include <exception>
 #include <memory>
@@ -32,6 +33,27 @@
 #include <vector>
 
 namespace {
+
+// The signal (SIGINT, SIGTERM) that asked the run to stop, 0 for none. The run then ends after
+// the frame under way, as when an actor stops the application, so that every actor is released
+// and cleans up after itself (a page capture's browser and its profile folder among them).
+volatile std::sig_atomic_t gStopSignal = 0;
+
+extern "C" void OnStopSignal(int signal)
+{
+    gStopSignal = signal;
+}
+
+// Ctrl-C and a polite kill stop the run; a second one ends the program at once.
+void CatchStopSignals()
+{
+    struct sigaction action {};
+    action.sa_handler = OnStopSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESETHAND;
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
 
 // The folder of the running program, where the build puts the libraries.
 std::string ProgramFolder(const char* argv0)
@@ -151,7 +173,7 @@ int Run(const Vl::Host::HostOptions& options, const std::string& folder, Vl::Hos
         Clock::time_point last = start;
         int frame = 0;
         while ((options.frames < 0 || frame < options.frames)
-               && !Vl::Core::Gui::IsApplicationStopped()) {
+               && !Vl::Core::Gui::IsApplicationStopped() && gStopSignal == 0) {
             Clock::time_point now = Clock::now();
             float dt = options.dt >= 0 ? options.dt
                                        : std::chrono::duration<float>(now - last).count();
@@ -207,5 +229,15 @@ int main(int argc, char** argv)
     if (options.listTypes || !options.describe.empty()) {
         return AnswerTypeQuestion(options, folder);
     }
-    return Run(options, folder, *output);
+    CatchStopSignals();
+    const int status = Run(options, folder, *output);
+    if (gStopSignal != 0) {
+        // Everything is released: the program now ends as the signal asked, so that whoever
+        // sent it sees so.
+        VL_LOG(2, std::string("Host: stopped by signal ") + std::to_string(gStopSignal));
+        output.reset();
+        std::signal(gStopSignal, SIG_DFL);
+        std::raise(gStopSignal);
+    }
+    return status;
 }

@@ -1,0 +1,93 @@
+#pragma once
+// A web server on the loopback address that serves one small page, but holds every answer
+// until the test releases it: a page that takes as long to load as the test wants.
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+
+namespace BrowserTest {
+
+class HeldPageServer {
+public:
+    // The page's body is width x height pixels of the colour (CSS text).
+    HeldPageServer(int width, int height, const std::string& colour)
+    {
+        mPage = "<!DOCTYPE html><html><head><style>html,body{margin:0;padding:0;background:" +
+                colour + "}</style></head><body><div style=\"width:" + std::to_string(width) +
+                "px;height:" + std::to_string(height) + "px\"></div></body></html>";
+        mListen = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (mListen < 0 || bind(mListen, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+            listen(mListen, 16) != 0 ||
+            getsockname(mListen, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+            return;
+        }
+        mPort = ntohs(address.sin_port);
+        mThread = std::thread([this] { Serve(); });
+    }
+
+    ~HeldPageServer()
+    {
+        mStop = true;
+        if (mThread.joinable()) {
+            mThread.join();
+        }
+        if (mListen >= 0) {
+            close(mListen);
+        }
+    }
+
+    HeldPageServer(const HeldPageServer&) = delete;
+    HeldPageServer& operator=(const HeldPageServer&) = delete;
+
+    std::string GetUrl() const { return "http://127.0.0.1:" + std::to_string(mPort) + "/page"; }
+    // From now on every request held or still to come is answered.
+    void Release() { mReleased = true; }
+
+private:
+    void Serve()
+    {
+        while (!mStop) {
+            pollfd entry{mListen, POLLIN, 0};
+            if (poll(&entry, 1, 20) <= 0) {
+                continue;
+            }
+            const int connection = accept4(mListen, nullptr, nullptr, SOCK_CLOEXEC);
+            if (connection < 0) {
+                continue;
+            }
+            char request[4096];
+            pollfd in{connection, POLLIN, 0};
+            if (poll(&in, 1, 1000) > 0) {
+                (void)read(connection, request, sizeof request);
+            }
+            while (!mReleased && !mStop) {
+                usleep(10000);
+            }
+            const std::string answer = "HTTP/1.0 200 OK\r\nContent-Type: text/html\r\n"
+                                       "Content-Length: " + std::to_string(mPage.size()) +
+                                       "\r\nConnection: close\r\n\r\n" + mPage;
+            (void)send(connection, answer.data(), answer.size(), MSG_NOSIGNAL);
+            close(connection);
+        }
+    }
+
+    std::string mPage;
+    int mListen = -1;
+    int mPort = 0;
+    std::atomic<bool> mReleased{false};
+    std::atomic<bool> mStop{false};
+    std::thread mThread;
+};
+
+} // namespace BrowserTest
