@@ -158,6 +158,16 @@ bool BuildGeom(_McdModel& model)
     return model.geom != nullptr;
 }
 
+bool PairAlive(const _McdModelPair& pair)
+{
+    for (const McdModelID m : {pair.model1, pair.model2}) {
+        if (m->retired || (m->body != nullptr && m->body->retired)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 void ReleaseModel(_McdModel& model)
 {
     if (model.geom != nullptr) {
@@ -334,15 +344,26 @@ void McdModelDestroy(McdModelID m)
     if (m->space != nullptr) {
         McdSpaceRemoveModel(m->space, m);
     }
+    if (m->retired) {
+        return;
+    }
     McdFramework* f = m->geometry->framework;
     MstUniverse* universe = KarmaKit::UniverseOf(f);
     KarmaKit::ReleaseModel(*m);
     --m->geometry->users;
     --f->models;
+    // A model may be destroyed from a callback of the step (a "Collision" handler releasing its
+    // body): the step's pairs still point at it, so the record goes only when the space gathers
+    // its pairs again.
+    m->retired = true;
+    m->fixedPose = nullptr;
     auto& models = universe->models;
-    models.erase(std::remove_if(models.begin(), models.end(),
-                                [m](const auto& held) { return held.get() == m; }),
-                 models.end());
+    const auto held = std::find_if(models.begin(), models.end(),
+                                   [m](const auto& model) { return model.get() == m; });
+    if (held != models.end()) {
+        universe->retiredModels.push_back(std::move(*held));
+        models.erase(held);
+    }
 }
 
 void McdModelSetBody(McdModelID m, MdtBodyID body)
@@ -470,12 +491,20 @@ void McdSpaceUpdateAll(McdSpaceID space)
 
 namespace {
 
+// Every pair is kept, so that no body falls through what holds it in a crowded pile; those
+// beyond the limit are marked and counted.
+void AddPair(McdSpace& space, _McdModelPair pair)
+{
+    if (static_cast<int>(space.pairs.size()) >= space.maxPairs) {
+        pair.beyondLimit = true;
+        ++space.pairsBeyondLimit;
+    }
+    space.pairs.push_back(pair);
+}
+
 void CollectPair(void* data, dGeomID a, dGeomID b)
 {
     auto* space = static_cast<McdSpace*>(data);
-    if (static_cast<int>(space->pairs.size()) >= space->maxPairs) {
-        return;
-    }
     _McdModelPair pair;
     pair.model1 = static_cast<McdModelID>(dGeomGetData(a));
     pair.model2 = static_cast<McdModelID>(dGeomGetData(b));
@@ -483,7 +512,7 @@ void CollectPair(void* data, dGeomID a, dGeomID b)
     if (pair.model1->geometry->type == McdTypeTriangleList) {
         std::swap(pair.model1, pair.model2);
     }
-    space->pairs.push_back(pair);
+    AddPair(*space, pair);
 }
 
 } // namespace
@@ -566,9 +595,6 @@ void CollectSweptPairs(McdSpace& space, MeReal step)
                 !BoxesOverlap(reach[i].swept, reach[j].swept)) {
                 continue;
             }
-            if (static_cast<int>(space.pairs.size()) >= space.maxPairs) {
-                return;
-            }
             _McdModelPair pair;
             pair.model1 = space.models[i];
             pair.model2 = space.models[j];
@@ -576,7 +602,7 @@ void CollectSweptPairs(McdSpace& space, MeReal step)
                 std::swap(pair.model1, pair.model2);
             }
             pair.swept = true;
-            space.pairs.push_back(pair);
+            AddPair(space, pair);
         }
     }
 }
@@ -614,13 +640,26 @@ bool TouchAt(McdModelPairID pair, const dReal gravity[3], dReal t)
 
 void McdSpacePathUpdate(McdSpaceID space, MeReal step)
 {
+    // The pairs of the last step go: nothing points at the models destroyed since any more.
+    space->universe->retiredModels.clear();
     McdSpaceUpdateAll(space);
     ++space->step;
     KarmaKit::ForgetStaleContacts(*space);
     space->pairs.clear();
     space->groups.clear();
+    space->pairsBeyondLimit = 0;
     dSpaceCollide(space->id, space, &CollectPair);
     CollectSweptPairs(*space, step);
+}
+
+int McdSpaceGetPairsBeyondLimit(McdSpaceID space)
+{
+    return space->pairsBeyondLimit;
+}
+
+int McdSpaceGetPairLimit(McdSpaceID space)
+{
+    return space->maxPairs;
 }
 
 void McdSpacePairIteratorBegin(McdSpaceID, McdSpacePairIterator* iterator)
@@ -647,7 +686,7 @@ MeBool McdSpaceGetPairs(McdSpaceID space, McdSpacePairIterator* iterator,
 MeReal McdPairSafeTime(McdModelPairID pair, MeReal step)
 {
     if (pair == nullptr || pair->model1 == nullptr || pair->model2 == nullptr ||
-        !(step > 0.0f) || !std::isfinite(step)) {
+        !KarmaKit::PairAlive(*pair) || !(step > 0.0f) || !std::isfinite(step)) {
         return step;
     }
     dVector3 gravity = {0, 0, 0, 0};

@@ -85,6 +85,39 @@ int Collide(const _McdModelPair& pair, dContactGeom* found)
                     sizeof(dContactGeom));
 }
 
+// The ODE body that contacts move: none for a fixed model or a body its owner disabled.
+dBodyID Moving(MdtBodyID body)
+{
+    return body != nullptr && !body->disabledByOwner ? body->id : nullptr;
+}
+
+// How soft a contact is for a body of 1 kg; heavier pairs get a stiffer contact in proportion.
+constexpr dReal SoftnessPerKilogram = 1e-5;
+
+// A contact without softness of its own is as stiff for the two bodies it pushes as for a pair
+// of 1 kg: ODE's softness gives way by force, so one fixed value lets a heavy body sink into
+// what holds it (a 1000 t crate by metres) and a light one bounce.
+void StiffFor(dBodyID first, dBodyID second, dSurfaceParameters& surface)
+{
+    if ((surface.mode & dContactSoftCFM) != 0) {
+        return;
+    }
+    const auto massOf = [](dBodyID body) {
+        dMass mass;
+        dBodyGetMass(body, &mass);
+        return mass.mass;
+    };
+    dReal mass = first != nullptr ? massOf(first) : massOf(second);
+    if (first != nullptr && second != nullptr) {
+        const dReal other = massOf(second);
+        mass = mass * other / (mass + other);
+    }
+    if (mass > 0.0 && std::isfinite(mass)) {
+        surface.mode |= dContactSoftCFM;
+        surface.soft_cfm = SoftnessPerKilogram / mass;
+    }
+}
+
 } // namespace
 
 void MstHandleCollisions(McdModelPairContainer* pairs, McdSpaceID space, MdtWorldID world,
@@ -93,6 +126,10 @@ void MstHandleCollisions(McdModelPairContainer* pairs, McdSpaceID space, MdtWorl
     for (int i = 0; i < pairs->count; ++i) {
         McdModelPairID pair = pairs->pairs[i];
         pair->responseData = nullptr;
+        if (!KarmaKit::PairAlive(*pair)) {
+            // A model or body of the pair was destroyed earlier in this step.
+            continue;
+        }
         MdtBodyID b1 = pair->model1->body;
         MdtBodyID b2 = pair->model2->body;
         if (b1 == nullptr && b2 == nullptr) {
@@ -116,21 +153,36 @@ void MstHandleCollisions(McdModelPairContainer* pairs, McdSpaceID space, MdtWorl
         McdIntersectResult result;
         result.pair = pair;
         result.contactCount = static_cast<int>(group->contacts.size());
-        if (MstPerPairCBPtr callback = MstBridgeGetPerPairCB(bridge, m1, m2)) {
+        MstPerPairCBPtr callback =
+            pair->beyondLimit ? nullptr : MstBridgeGetPerPairCB(bridge, m1, m2);
+        if (callback != nullptr) {
             if (callback(&result, group) == 0) {
                 group->contacts.clear();
+            }
+            if (!KarmaKit::PairAlive(*pair)) {
+                // The callback destroyed one of the two: nothing is left to push on.
+                group->contacts.clear();
+                pair->responseData = nullptr;
+                continue;
             }
         }
         MdtContactParamsID params = MstBridgeGetContactParams(bridge, m1, m2);
         const MdtContactParams defaults;
-        const dSurfaceParameters surface = SurfaceOf(params != nullptr ? *params : defaults);
+        dSurfaceParameters surface = SurfaceOf(params != nullptr ? *params : defaults);
+        // A body its owner disabled is held where it is: its contacts push the other body as a
+        // fixed model would, and are not joined to it (ODE would wake it and move it).
+        const dBodyID first = Moving(b1);
+        const dBodyID second = Moving(b2);
+        if (first == nullptr && second == nullptr) {
+            continue;
+        }
+        StiffFor(first, second, surface);
         for (const dContactGeom& geom : group->contacts) {
             dContact contact{};
             contact.surface = surface;
             contact.geom = geom;
             dJointID joint = dJointCreateContact(world->id, world->contacts, &contact);
-            dJointAttach(joint, b1 != nullptr ? b1->id : nullptr,
-                         b2 != nullptr ? b2->id : nullptr);
+            dJointAttach(joint, first, second);
         }
     }
 }

@@ -48,6 +48,7 @@ void CopyOut(const dReal* v, MeVector3 out)
 void Finish(MdtWorld& world, MeReal step)
 {
     dJointGroupEmpty(world.contacts);
+    world.retired.clear();
     world.time += step;
     for (auto& body : world.bodies) {
         if (!Sane(body->id)) {
@@ -108,6 +109,7 @@ void MdtWorldStep(MdtWorldID world, MeReal step)
     // Not a number, negative or zero: nothing moves.
     if (!(step > 0.0f)) {
         dJointGroupEmpty(world->contacts);
+        world->retired.clear();
         return;
     }
     KarmaKit::StepIslands(*world, step);
@@ -140,11 +142,13 @@ MdtBodyID MdtBodyCreate(MdtWorldID world)
 
 void MdtBodyEnable(MdtBodyID body)
 {
+    body->disabledByOwner = false;
     dBodyEnable(body->id);
 }
 
 void MdtBodyDisable(MdtBodyID body)
 {
+    body->disabledByOwner = true;
     dBodyDisable(body->id);
 }
 
@@ -294,10 +298,21 @@ void MdtBodyDestroy(MdtBodyID body)
     if (body == nullptr) {
         return;
     }
+    if (body->retired) {
+        return;
+    }
+    // The ODE body goes now (its contacts of this step with it); the record stays until the
+    // step ends, since a body may be destroyed from a callback of the step while its pairs and
+    // contact groups still point at it.
     MdtWorld* world = body->world;
     dBodyDestroy(body->id);
+    body->id = nullptr;
+    body->retired = true;
     auto& bodies = world->bodies;
-    bodies.erase(std::remove_if(bodies.begin(), bodies.end(),
-                                [body](const auto& held) { return held.get() == body; }),
-                 bodies.end());
+    const auto held = std::find_if(bodies.begin(), bodies.end(),
+                                   [body](const auto& b) { return b.get() == body; });
+    if (held != bodies.end()) {
+        world->retired.push_back(std::move(*held));
+        bodies.erase(held);
+    }
 }

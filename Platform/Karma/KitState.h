@@ -19,6 +19,11 @@ struct MdtBody {
     MeReal pose[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     MeReal centerOfMass[3] = {0, 0, 0};
     MeReal safeTime;
+    // Disabled by its owner (MdtBodyDisable): the world does not move it, and contacts with it
+    // hold the others as a fixed model would, without waking it.
+    bool disabledByOwner = false;
+    // Destroyed during a step: its ODE body is gone, the record stays until the step ends.
+    bool retired = false;
     // Copies the ODE pose into the 16 pose floats.
     void RefreshPose();
 };
@@ -27,6 +32,9 @@ struct MdtWorld {
     dWorldID id = nullptr;
     dJointGroupID contacts = nullptr;
     std::vector<std::unique_ptr<MdtBody>> bodies;
+    // Bodies destroyed since the last step ended: pairs and contact groups of the step may still
+    // point at them, so their records are freed when the step is over.
+    std::vector<std::unique_ptr<MdtBody>> retired;
     int maxBodies = 0;
     MeReal time = 0.0f;
 };
@@ -78,6 +86,9 @@ struct _McdModel {
     dTriMeshDataID meshData = nullptr;
     std::vector<dReal> meshVertices;
     std::vector<dTriIndex> meshIndices;
+    // Destroyed: out of the space, its ODE geom gone, its record kept while the step's pairs may
+    // still point at it.
+    bool retired = false;
 };
 
 // A contact kept from an earlier step: where it touched on each model (in that model's own
@@ -99,6 +110,8 @@ struct McdSpace {
     dSpaceID id = nullptr;
     std::vector<McdModelID> models;
     int maxPairs = 0;
+    // Pairs gathered in this step beyond maxPairs.
+    int pairsBeyondLimit = 0;
     // Pairs and contact groups of the current step (deques keep their addresses).
     std::deque<_McdModelPair> pairs;
     std::deque<MdtContactGroup> groups;
@@ -120,6 +133,8 @@ struct MstUniverse {
     McdSpace space;
     MstBridge bridge;
     std::vector<std::unique_ptr<_McdModel>> models;
+    // Models destroyed since the space last gathered its pairs (freed when it gathers again).
+    std::vector<std::unique_ptr<_McdModel>> retiredModels;
     std::vector<std::unique_ptr<_McdGeometry>> geometries;
 };
 
@@ -172,6 +187,8 @@ std::vector<dContactGeom> HoldContacts(McdSpace& space, const _McdModelPair& pai
 // model that leaves the space.
 void ForgetStaleContacts(McdSpace& space);
 void ForgetContacts(McdSpace& space, McdModelID model);
+// Whether a pair may still be worked on: both models alive and their bodies neither destroyed.
+bool PairAlive(const _McdModelPair& pair);
 // The unordered key of two ids.
 inline std::pair<int, int> PairKey(int a, int b)
 {

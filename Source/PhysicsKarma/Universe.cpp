@@ -4,6 +4,7 @@
 #include "PhysicsKarma/Numbers.h"
 
 #include "Core/Debug/Exception.h"
+#include "Core/Debug/Log.h"
 
 #include <string>
 
@@ -114,6 +115,7 @@ void Universe::Update(float dt)
     }
     const float step = dt > mTreshold ? mTreshold : dt;
     McdSpacePathUpdate(mSpace, step);
+    TellPairLimit();
     McdSpacePairIterator iterator;
     McdSpacePairIteratorBegin(mSpace, &iterator);
     McdModelPairContainer pairs;
@@ -137,6 +139,20 @@ void Universe::Update(float dt)
         }
     }
     MdtWorldStep(mWorld, step);
+}
+
+void Universe::TellPairLimit()
+{
+    if (mPairLimitTold || McdSpaceGetPairsBeyondLimit(mSpace) == 0) {
+        return;
+    }
+    mPairLimitTold = true;
+    const int limit = McdSpaceGetPairLimit(mSpace);
+    Vl::Core::Debug::LogSend(
+        2, __PRETTY_FUNCTION__, ReportFile, __LINE__,
+        "Physics universe '" + GetId().GetText() + "': more than " + std::to_string(limit) +
+            " model pairs touch at once (the limit is " + std::to_string(limit) +
+            "); the pairs beyond it still collide but send no \"Collision\" messages");
 }
 
 void Universe::RegisterModel(_McdModel* model,

@@ -4,6 +4,8 @@
 
 #include "PhysicsKarma/PhysicsFixture.h"
 
+#include "PhysicsKarma/Contact.h"
+
 #include <cmath>
 #include <ostream>
 #include <string>
@@ -54,26 +56,33 @@ protected:
 struct TowerCase {
     const char* floor;
     int crates;
+    const char* shape = "Box";
+    int frames = 300;
 };
+
+std::string TowerName(const TowerCase& c)
+{
+    return std::to_string(c.crates) + c.shape + "On" + c.floor;
+}
 
 void PrintTo(const TowerCase& c, std::ostream* os)
 {
-    *os << c.crates << "On" << c.floor;
+    *os << TowerName(c);
 }
 
 class TowerTest : public SceneBehaviourTest, public ::testing::WithParamInterface<TowerCase> {};
 
-// Crates of 2 m placed resting on each other stand for ten seconds at 30 frames a second:
-// none leans, slides or sinks, and the solver reports no failure.
-TEST_P(TowerTest, StandsForTenSeconds)
+// Crates of 2 m placed resting on each other stand for ten (or twenty) seconds at 30 frames a
+// second: none leans, slides or sinks, and the solver reports no failure.
+TEST_P(TowerTest, Stands)
 {
     Floor(GetParam().floor);
     std::vector<boost::intrusive_ptr<ShapeDrawable>> crates;
     for (int i = 0; i < GetParam().crates; ++i) {
-        crates.push_back(Dynamic("Crate" + std::to_string(i), Crate, "Box", 0.0f,
+        crates.push_back(Dynamic("Crate" + std::to_string(i), Crate, GetParam().shape, 0.0f,
                                  1.0f + 2.0f * float(i), 0.0f));
     }
-    Run(300, Step);
+    Run(GetParam().frames, Step);
     for (int i = 0; i < GetParam().crates; ++i) {
         EXPECT_NEAR(Height(*crates[i]), 1.0f + 2.0f * float(i), 0.05f) << "crate " << i;
         EXPECT_LT(Sideways(*crates[i], 0.0f, 0.0f), 0.2f) << "crate " << i;
@@ -83,10 +92,11 @@ TEST_P(TowerTest, StandsForTenSeconds)
 
 INSTANTIATE_TEST_SUITE_P(Floors, TowerTest,
                          ::testing::Values(TowerCase{"TriangleList", 4}, TowerCase{"Box", 4},
-                                           TowerCase{"TriangleList", 8}, TowerCase{"Box", 8}),
-                         [](const auto& info) {
-                             return std::to_string(info.param.crates) + "On" + info.param.floor;
-                         });
+                                           TowerCase{"TriangleList", 8}, TowerCase{"Box", 8},
+                                           TowerCase{"Box", 4, "ConvexMesh", 600},
+                                           TowerCase{"TriangleList", 4, "ConvexMesh", 600},
+                                           TowerCase{"ConvexMesh", 4, "ConvexMesh", 600}),
+                         [](const auto& info) { return TowerName(info.param); });
 
 // While a crate settles onto the floor mesh (its times of impact near zero, step after step), a
 // ball 40 m away falls freely at the pace of the frames: each group of touching bodies is held
@@ -105,6 +115,29 @@ TEST_F(SceneBehaviourTest, FarBodyFallsFreelyWhileACrateSettles)
     const float fall = 9.81f * Step * Step * float(frames * (frames + 1)) / 2.0f;
     EXPECT_NEAR(500.0f - Height(*far), fall, 0.02f * fall);
     EXPECT_NEAR(Height(*crate), 1.0f, 0.05f);
+}
+
+// 49 crates set touching side by side make more than the 150 pairs of the limit: every crate
+// still rests on the floor, and the limit is told once, by name.
+TEST_F(SceneBehaviourTest, CrowdedFloorPastThePairLimitLosesNoBody)
+{
+    Floor("Box");
+    const Box<float> cube(-0.5f, -0.5f, -0.5f, 0.5f, 0.5f, 0.5f);
+    std::vector<boost::intrusive_ptr<ShapeDrawable>> crates;
+    for (int i = 0; i < 49; ++i) {
+        crates.push_back(Dynamic("Cube" + std::to_string(i), cube, "Box", float(i % 7) - 3.0f,
+                                 0.5f, float(i / 7) - 3.0f));
+    }
+    Run(150, Step);
+    for (int i = 0; i < 49; ++i) {
+        EXPECT_NEAR(Height(*crates[i]), 0.5f, 0.01f) << "cube " << i;
+    }
+    ASSERT_EQ(Logged(2), 1);
+    for (const auto& entry : log.GetEntries()) {
+        if (entry.code == 2) {
+            EXPECT_NE(entry.message.find("150"), std::string::npos) << entry.message;
+        }
+    }
 }
 
 struct FastCase {
@@ -167,6 +200,55 @@ INSTANTIATE_TEST_SUITE_P(Shapes, CrateOnTopTest,
                          ::testing::Values(TopCase{"Box"}, TopCase{"ConvexMesh"},
                                            TopCase{"TriangleList"}),
                          [](const auto& info) { return std::string(info.param.type); });
+
+struct RampCase {
+    const char* shape;
+};
+
+void PrintTo(const RampCase& c, std::ostream* os)
+{
+    *os << c.shape;
+}
+
+class RampTest : public SceneBehaviourTest, public ::testing::WithParamInterface<RampCase> {};
+
+// A 1 m crate set on a static ramp tilted 20 degrees, with a friction coefficient of 0.7
+// (tan 20 degrees is 0.36), holds there for twenty seconds: it neither creeps nor slides.
+TEST_P(RampTest, HoldsOnA20DegreeRamp)
+{
+    MakeActor<Vl::PhysicsKarma::Contact>("StoneOnStone",
+                                         {{"Material1", Id("Stone")},
+                                          {"Material2", Id("Stone")},
+                                          {"Type", std::string("Friction2d")},
+                                          {"FrictionModel", std::string("NormalForce")},
+                                          {"FrictionCoeffecient", 0.7f}});
+    const float angle = 20.0f * 3.14159265f / 180.0f;
+    Matrix4x4<float> tilt;
+    float* m = tilt.Data();
+    m[0] = std::cos(angle), m[1] = std::sin(angle);
+    m[4] = -std::sin(angle), m[5] = std::cos(angle);
+    auto ramp = Drawable("Ramp", Box<float>(-5.0f, -0.5f, -5.0f, 5.0f, 0.0f, 5.0f), 0.0f, 0.0f,
+                         0.0f);
+    ramp->transform = tilt;
+    MakeBody("RampBody", "Ramp", {{"Static", true}, {"GeometryType", std::string("Box")}});
+    const Box<float> cube(-0.5f, -0.5f, -0.5f, 0.5f, 0.5f, 0.5f);
+    auto crate = Drawable("Crate", cube, 0.0f, 0.0f, 0.0f);
+    Matrix4x4<float> pose = tilt;
+    pose(3, 0) = 0.5f * m[4];
+    pose(3, 1) = 0.5f * m[5];
+    crate->transform = pose;
+    MakeBody("CrateBody", "Crate", {{"GeometryType", std::string(GetParam().shape)}});
+    Run(15, Step);
+    const float x = crate->transform(3, 0);
+    const float y = crate->transform(3, 1);
+    Run(600, Step);
+    EXPECT_NEAR(crate->transform(3, 0), x, 0.01f);
+    EXPECT_NEAR(crate->transform(3, 1), y, 0.01f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, RampTest,
+                         ::testing::Values(RampCase{"Box"}, RampCase{"ConvexMesh"}),
+                         [](const auto& info) { return std::string(info.param.shape); });
 
 } // namespace
 } // namespace PhysicsTest
