@@ -69,15 +69,20 @@ dSurfaceParameters SurfaceOf(const MdtContactParams& p)
     return s;
 }
 
-// The contacts of a pair's models now: two hulls by their corners (ODE's mesh test as the
-// fallback when no corner is inside, edge across edge), anything else by ODE.
+// The contacts of a pair's models now: a hull and a hull or a box by their corners (ODE's mesh
+// test as the fallback when no corner is inside, edge across edge), anything else by ODE.
 int Collide(const _McdModelPair& pair, dContactGeom* found)
 {
-    if (pair.model1->geometry->type == McdTypeConvexMesh &&
-        pair.model2->geometry->type == McdTypeConvexMesh) {
+    const McdGeometryType t1 = pair.model1->geometry->type;
+    const McdGeometryType t2 = pair.model2->geometry->type;
+    const auto hullLike = [](McdGeometryType t) {
+        return t == McdTypeConvexMesh || t == McdTypeBox;
+    };
+    if ((t1 == McdTypeConvexMesh || t2 == McdTypeConvexMesh) && hullLike(t1) && hullLike(t2)) {
+        bool apart = false;
         const int count = KarmaKit::HullContacts(*pair.model1, *pair.model2, found,
-                                                 MaxContactsPerPair);
-        if (count > 0) {
+                                                 MaxContactsPerPair, apart);
+        if (count > 0 || apart) {
             return count;
         }
     }

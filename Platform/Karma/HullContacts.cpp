@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 namespace {
 
@@ -12,6 +13,24 @@ struct WorldHull {
     std::vector<std::array<dReal, 3>> corners;
     std::vector<std::array<dReal, 4>> planes;
 };
+
+// A box as a hull about its centre: its eight corners and six face planes.
+void BoxShape(const MeReal* extents, std::vector<dReal>& points, std::vector<dReal>& planes)
+{
+    const dReal half[3] = {extents[0] / 2, extents[1] / 2, extents[2] / 2};
+    for (int i = 0; i < 8; ++i) {
+        for (int a = 0; a < 3; ++a) {
+            points.push_back((i >> a) & 1 ? half[a] : -half[a]);
+        }
+    }
+    for (int a = 0; a < 3; ++a) {
+        for (const dReal side : {1.0, -1.0}) {
+            dReal plane[4] = {0, 0, 0, half[a]};
+            plane[a] = side;
+            planes.insert(planes.end(), plane, plane + 4);
+        }
+    }
+}
 
 WorldHull InWorld(const _McdModel& model)
 {
@@ -23,7 +42,13 @@ WorldHull InWorld(const _McdModel& model)
         }
     };
     WorldHull hull;
-    const std::vector<dReal>& points = model.geometry->points;
+    std::vector<dReal> boxPoints;
+    std::vector<dReal> boxPlanes;
+    if (model.geometry->type == McdTypeBox) {
+        BoxShape(model.geometry->dimensions, boxPoints, boxPlanes);
+    }
+    const bool box = model.geometry->type == McdTypeBox;
+    const std::vector<dReal>& points = box ? boxPoints : model.geometry->points;
     hull.corners.resize(points.size() / 3);
     for (std::size_t i = 0; i < hull.corners.size(); ++i) {
         turn(&points[3 * i], hull.corners[i].data());
@@ -31,7 +56,7 @@ WorldHull InWorld(const _McdModel& model)
             hull.corners[i][a] += c[a];
         }
     }
-    const std::vector<dReal>& planes = model.geometry->planes;
+    const std::vector<dReal>& planes = box ? boxPlanes : model.geometry->planes;
     hull.planes.resize(planes.size() / 4);
     for (std::size_t i = 0; i < hull.planes.size(); ++i) {
         std::array<dReal, 4>& p = hull.planes[i];
@@ -92,8 +117,9 @@ constexpr dReal Slack = 0.02;
 namespace KarmaKit {
 
 int HullContacts(const _McdModel& first, const _McdModel& second, dContactGeom* found,
-                 int most)
+                 int most, bool& apart)
 {
+    apart = false;
     const WorldHull a = InWorld(first);
     const WorldHull b = InWorld(second);
     if (a.planes.empty() || b.planes.empty()) {
@@ -106,6 +132,8 @@ int HullContacts(const _McdModel& first, const _McdModel& second, dContactGeom* 
     const dReal overlapA = ShallowestFace(a, b, faceA);
     const dReal overlapB = ShallowestFace(b, a, faceB);
     if (!(std::min(overlapA, overlapB) > 0.0)) {
+        // A face plane parts them: they do not touch.
+        apart = std::isfinite(overlapA) && std::isfinite(overlapB);
         return 0;
     }
     dReal n[3];

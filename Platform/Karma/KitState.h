@@ -173,11 +173,12 @@ void ReleaseModel(_McdModel& model);
 bool BuildGeom(_McdModel& model);
 // Builds the hull of the points into the geometry; false when they span no volume.
 bool BuildHull(_McdGeometry& geometry, const MeReal (*points)[3], int count);
-// The contacts of two hulls: each corner of one inside the other, deepest first, at most
-// `most`. Resting face on face this gives the corners of the face, where ODE's mesh-on-mesh test
-// gives a few unsteady points.
+// The contacts of two hulls (a box counts as one): each corner of one inside the other, deepest
+// first, at most `most`. Resting face on face this gives the corners of the face, where ODE's
+// mesh tests give a few unsteady points. `apart` tells when a face plane of one parts the two:
+// they do not touch at all.
 int HullContacts(const _McdModel& first, const _McdModel& second, dContactGeom* found,
-                 int most);
+                 int most, bool& apart);
 // The contacts of a pair for this step: those found now, completed by the ones it kept from the
 // steps before while they still touch, so that a collider answering one point a step still
 // gives a resting body a surface to stand on.
