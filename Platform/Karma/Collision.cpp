@@ -158,6 +158,14 @@ bool BuildGeom(_McdModel& model)
     return model.geom != nullptr;
 }
 
+bool CylinderAndBox(const _McdModelPair& pair)
+{
+    const McdGeometryType t1 = pair.model1->geometry->type;
+    const McdGeometryType t2 = pair.model2->geometry->type;
+    return (t1 == McdTypeCylinder && t2 == McdTypeBox) ||
+           (t1 == McdTypeBox && t2 == McdTypeCylinder);
+}
+
 bool PairAlive(const _McdModelPair& pair)
 {
     for (const McdModelID m : {pair.model1, pair.model2}) {
@@ -626,8 +634,14 @@ bool TouchAt(McdModelPairID pair, const dReal gravity[3], dReal t)
                          p[2] + offset[2]);
     }
     dContactGeom contact;
-    const bool touch = dCollide(pair->model1->geom, pair->model2->geom, 1, &contact,
-                                sizeof(dContactGeom)) > 0;
+    bool touch = dCollide(pair->model1->geom, pair->model2->geom, 1, &contact,
+                          sizeof(dContactGeom)) > 0;
+    if (!touch && KarmaKit::CylinderAndBox(*pair)) {
+        dContactGeom found[8];
+        bool apart = false;
+        touch = KarmaKit::HullContacts(*pair->model1, *pair->model2, found, 8, apart) > 0 ||
+                !apart;
+    }
     for (int k = 0; k < 2; ++k) {
         if (models[k]->body != nullptr) {
             dBodySetPosition(models[k]->body->id, start[k][0], start[k][1], start[k][2]);

@@ -70,7 +70,8 @@ dSurfaceParameters SurfaceOf(const MdtContactParams& p)
 }
 
 // The contacts of a pair's models now: a hull and a hull or a box by their corners (ODE's mesh
-// test as the fallback when no corner is inside, edge across edge), anything else by ODE.
+// test as the fallback when no corner is inside, edge across edge), a hull and a triangle list
+// by their corners, anything else by ODE (a cylinder and a box as hulls where ODE finds none).
 int Collide(const _McdModelPair& pair, dContactGeom* found)
 {
     const McdGeometryType t1 = pair.model1->geometry->type;
@@ -86,8 +87,23 @@ int Collide(const _McdModelPair& pair, dContactGeom* found)
             return count;
         }
     }
-    return dCollide(pair.model1->geom, pair.model2->geom, MaxContactsPerPair, found,
-                    sizeof(dContactGeom));
+    if (t1 == McdTypeConvexMesh && t2 == McdTypeTriangleList) {
+        // A triangle list is always the second model of its pair.
+        return KarmaKit::HullMeshContacts(*pair.model1, *pair.model2, found, MaxContactsPerPair);
+    }
+    const int count = dCollide(pair.model1->geom, pair.model2->geom, MaxContactsPerPair, found,
+                               sizeof(dContactGeom));
+    if (count == 0 && KarmaKit::CylinderAndBox(pair)) {
+        // ODE's collider finds nothing once the box is sunk past its middle into the cylinder
+        // (a thin wall hit hard); only then do the two meet as hulls.
+        bool apart = false;
+        const int hulls = KarmaKit::HullContacts(*pair.model1, *pair.model2, found,
+                                                 MaxContactsPerPair, apart);
+        const MeReal* box = (t1 == McdTypeBox ? pair.model1 : pair.model2)->geometry->dimensions;
+        const dReal thinnest = std::min({box[0], box[1], box[2]});
+        return hulls > 0 && found[0].depth >= thinnest / 4 ? hulls : 0;
+    }
+    return count;
 }
 
 // The ODE body that contacts move: none for a fixed model or a body its owner disabled.

@@ -173,12 +173,19 @@ void ReleaseModel(_McdModel& model);
 bool BuildGeom(_McdModel& model);
 // Builds the hull of the points into the geometry; false when they span no volume.
 bool BuildHull(_McdGeometry& geometry, const MeReal (*points)[3], int count);
-// The contacts of two hulls (a box counts as one): each corner of one inside the other, deepest
+// Whether a pair is a cylinder and a box, which ODE's collider misses once the box is thin and
+// sunk past its middle into the cylinder: those pairs are also tested as two hulls.
+bool CylinderAndBox(const _McdModelPair& pair);
+// The contacts of two hulls (a box and a cylinder count as ones): each corner of one inside the other, deepest
 // first, at most `most`. Resting face on face this gives the corners of the face, where ODE's
 // mesh tests give a few unsteady points. `apart` tells when a face plane of one parts the two:
 // they do not touch at all.
 int HullContacts(const _McdModel& first, const _McdModel& second, dContactGeom* found,
                  int most, bool& apart);
+// The contacts of a hull (or a box) with a triangle list: its corners under the faces of the
+// triangles they stand over, and the triangles' corners inside it; at most `most`, deepest first.
+int HullMeshContacts(const _McdModel& hull, const _McdModel& mesh, dContactGeom* found,
+                     int most);
 // The contacts of a pair for this step: those found now, completed by the ones it kept from the
 // steps before while they still touch, so that a collider answering one point a step still
 // gives a resting body a surface to stand on.

@@ -167,6 +167,71 @@ INSTANTIATE_TEST_SUITE_P(Shapes, FastBodyOntoMeshTest,
                                            FastCase{"Cylinder"}, FastCase{"ConvexMesh"}),
                          [](const auto& info) { return std::string(info.param.shape); });
 
+struct ShotCase {
+    const char* shape;
+    const char* floor;
+    float speed;
+    float dt;
+    // Shot sideways into a wall rather than down onto a floor.
+    bool wall;
+};
+
+std::string ShotName(const ShotCase& c)
+{
+    return std::string(c.shape) + (c.wall ? "Into" : "Onto") + c.floor + (c.wall ? "Wall" : "Floor");
+}
+
+void PrintTo(const ShotCase& c, std::ostream* os)
+{
+    *os << ShotName(c);
+}
+
+class ShotAtFlatSurfaceTest : public SceneBehaviourTest,
+                              public ::testing::WithParamInterface<ShotCase> {};
+
+// A body shot at over 300 m/s (more than 10 m a frame) down onto a flat floor or sideways into
+// a flat wall, a box of no thickness or a mesh, is stopped by it whatever its shape: it never
+// reaches the far side.
+TEST_P(ShotAtFlatSurfaceTest, IsStopped)
+{
+    const ShotCase& c = GetParam();
+    const Box<float> flat = c.wall ? Box<float>(0.0f, -20.0f, -20.0f, 0.0f, 20.0f, 20.0f)
+                                   : Box<float>(-20.0f, 0.0f, -20.0f, 20.0f, 0.0f, 20.0f);
+    Drawable("Flat", flat, 0.0f, 0.0f, 0.0f);
+    MakeBody("FlatBody", "Flat", {{"Static", true}, {"GeometryType", std::string(c.floor)}});
+    auto body = c.wall ? Dynamic("Shot", Crate, c.shape, -40.0f, 0.0f, 0.0f)
+                       : Dynamic("Shot", Crate, c.shape, 0.0f, 40.0f, 0.0f);
+    MdtBodySetLinearVelocity(bodies.back()->GetKitBody(), c.wall ? c.speed : 0.0f,
+                             c.wall ? 0.0f : -c.speed, 0.0f);
+    // How far the body's centre came towards the surface: its height, or its distance before
+    // the wall.
+    const auto clearance = [&] { return c.wall ? -body->transform(3, 0) : Height(*body); };
+    float nearest = 40.0f;
+    for (int i = 0; i < 60; ++i) {
+        Run(1, c.dt);
+        nearest = std::min(nearest, clearance());
+    }
+    EXPECT_GT(nearest, 0.5f);
+    if (!c.wall) {
+        EXPECT_NEAR(Height(*body), 1.0f, 0.1f);
+    }
+}
+
+std::vector<ShotCase> ShotCases()
+{
+    std::vector<ShotCase> cases;
+    for (const char* shape : {"Box", "Sphere", "Cylinder", "ConvexMesh"}) {
+        for (const bool wall : {false, true}) {
+            cases.push_back(ShotCase{shape, "Box", 346.0f, 1.0f / 30.0f, wall});
+            cases.push_back(ShotCase{shape, "TriangleList", 316.0f, 0.05f, wall});
+        }
+    }
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, ShotAtFlatSurfaceTest, ::testing::ValuesIn(ShotCases()),
+                         [](const auto& info) { return ShotName(info.param); });
+
 // A flat mesh (no height at all) as a static box still holds a ball dropped 2 m onto it.
 TEST_F(SceneBehaviourTest, FlatStaticBoxHoldsABall)
 {
