@@ -69,6 +69,23 @@ dSurfaceParameters SurfaceOf(const MdtContactParams& p)
     return s;
 }
 
+// Whether a cylinder stands on a cap: every contact pushes along its axis (within about 8
+// degrees). ODE's cylinder-on-mesh test gives it a few shifting points there, on which it hops
+// and drifts, where its outline as a hull stands still. On its round it stays with ODE.
+bool OnACap(const _McdModel& cylinder, const dContactGeom* contacts, int count)
+{
+    const dReal* r = dGeomGetRotation(cylinder.geom);
+    // ODE's cylinder axis is the geom's z: the third column of its rotation.
+    const dReal axis[3] = {r[2], r[6], r[10]};
+    for (int i = 0; i < count; ++i) {
+        const dReal* n = contacts[i].normal;
+        if (std::fabs(axis[0] * n[0] + axis[1] * n[1] + axis[2] * n[2]) < 0.99) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // The contacts of a pair's models now: a hull and a hull or a box by their corners (ODE's mesh
 // test as the fallback when no corner is inside, edge across edge), a hull and a triangle list
 // by their corners, anything else by ODE (a cylinder and a box as hulls where ODE finds none).
@@ -93,6 +110,16 @@ int Collide(const _McdModelPair& pair, dContactGeom* found)
     }
     const int count = dCollide(pair.model1->geom, pair.model2->geom, MaxContactsPerPair, found,
                                sizeof(dContactGeom));
+    if (count > 0 && t1 == McdTypeCylinder && t2 == McdTypeTriangleList &&
+        OnACap(*pair.model1, found, count)) {
+        dContactGeom outline[MaxContactsPerPair];
+        const int corners =
+            KarmaKit::HullMeshContacts(*pair.model1, *pair.model2, outline, MaxContactsPerPair);
+        if (corners > 0) {
+            std::copy(outline, outline + corners, found);
+            return corners;
+        }
+    }
     if (count == 0 && KarmaKit::CylinderAndBox(pair)) {
         // ODE's collider finds nothing once the box is sunk past its middle into the cylinder
         // (a thin wall hit hard); only then do the two meet as hulls.

@@ -280,6 +280,43 @@ bool Over(const WorldTriangle& t, const Point& p)
     return true;
 }
 
+// At most `most` of the contacts into `found`: the deepest first, then each time the one
+// farthest from those chosen, so that a face resting on many corners keeps its whole outline.
+int Chosen(std::vector<dContactGeom> contacts, dContactGeom* found, int most)
+{
+    if (contacts.empty() || most <= 0) {
+        return 0;
+    }
+    std::sort(contacts.begin(), contacts.end(),
+              [](const dContactGeom& x, const dContactGeom& y) { return x.depth > y.depth; });
+    if (static_cast<int>(contacts.size()) <= most) {
+        std::copy(contacts.begin(), contacts.end(), found);
+        return static_cast<int>(contacts.size());
+    }
+    const auto distance = [](const dContactGeom& x, const dContactGeom& y) {
+        const dReal d[3] = {x.pos[0] - y.pos[0], x.pos[1] - y.pos[1], x.pos[2] - y.pos[2]};
+        return d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
+    };
+    std::vector<dReal> nearest(contacts.size(), 1e300);
+    std::vector<bool> taken(contacts.size(), false);
+    std::size_t next = 0;
+    for (int count = 0; count < most; ++count) {
+        taken[next] = true;
+        found[count] = contacts[next];
+        std::size_t farthest = next;
+        dReal best = -1.0;
+        for (std::size_t i = 0; i < contacts.size(); ++i) {
+            nearest[i] = std::min(nearest[i], distance(contacts[i], contacts[next]));
+            if (!taken[i] && nearest[i] > best) {
+                best = nearest[i];
+                farthest = i;
+            }
+        }
+        next = farthest;
+    }
+    return most;
+}
+
 } // namespace
 
 namespace KarmaKit {
@@ -358,11 +395,7 @@ int HullMeshContacts(const _McdModel& hull, const _McdModel& mesh, dContactGeom*
             }
         }
     }
-    std::sort(contacts.begin(), contacts.end(),
-              [](const dContactGeom& x, const dContactGeom& y) { return x.depth > y.depth; });
-    const int count = std::min(static_cast<int>(contacts.size()), most);
-    std::copy(contacts.begin(), contacts.begin() + count, found);
-    return count;
+    return Chosen(contacts, found, most);
 }
 
 } // namespace KarmaKit

@@ -6,6 +6,7 @@
 
 #include "PhysicsKarma/Contact.h"
 
+#include <algorithm>
 #include <cmath>
 #include <ostream>
 #include <string>
@@ -166,6 +167,49 @@ INSTANTIATE_TEST_SUITE_P(Shapes, FastBodyOntoMeshTest,
                          ::testing::Values(FastCase{"Box"}, FastCase{"Sphere"},
                                            FastCase{"Cylinder"}, FastCase{"ConvexMesh"}),
                          [](const auto& info) { return std::string(info.param.shape); });
+
+struct NeighbourCase {
+    const char* floor;
+    const char* neighbour;
+};
+
+void PrintTo(const NeighbourCase& c, std::ostream* os)
+{
+    *os << c.neighbour << "On" << c.floor;
+}
+
+class UprightCylinderTest : public SceneBehaviourTest,
+                            public ::testing::WithParamInterface<NeighbourCase> {};
+
+// An upright cylinder stands still on the floor while another body rests elsewhere on it: no
+// hop, no tilt, no drift, for twenty seconds.
+TEST_P(UprightCylinderTest, StandsStillBesideAnotherBody)
+{
+    Floor(GetParam().floor);
+    auto cylinder = Dynamic("Cylinder", Crate, "Cylinder", 0.0f, 1.0f, 0.0f);
+    Dynamic("Other", Crate, GetParam().neighbour, 8.0f, 1.0f, 3.0f);
+    float highest = 0.0f;
+    float lowestUp = 1.0f;
+    for (int i = 0; i < 600; ++i) {
+        Run(1, Step);
+        highest = std::max(highest, Height(*cylinder));
+        // How upright: the cylinder's axis (its y row) against the world's y.
+        lowestUp = std::min(lowestUp, cylinder->transform(1, 1));
+    }
+    EXPECT_LT(highest, 1.001f);
+    EXPECT_NEAR(Height(*cylinder), 1.0f, 0.005f);
+    EXPECT_GT(lowestUp, std::cos(1.0f * 3.14159265f / 180.0f));
+    EXPECT_LT(Sideways(*cylinder, 0.0f, 0.0f), 0.005f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Floors, UprightCylinderTest,
+                         ::testing::Values(NeighbourCase{"TriangleList", "Box"},
+                                           NeighbourCase{"TriangleList", "Sphere"},
+                                           NeighbourCase{"TriangleList", "Cylinder"},
+                                           NeighbourCase{"Box", "Box"}),
+                         [](const auto& info) {
+                             return std::string(info.param.neighbour) + "On" + info.param.floor;
+                         });
 
 struct ShotCase {
     const char* shape;
