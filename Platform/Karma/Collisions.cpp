@@ -166,6 +166,40 @@ void StiffFor(dBodyID first, dBodyID second, dSurfaceParameters& surface)
     }
 }
 
+// Keeps the contacts ODE can work with: ODE's colliders answer a normal or a depth that is not
+// a number for a sphere centred on a cylinder's centre or on a mesh's corner, which would abort
+// the step. A contact without depth or place is dropped; one without direction pushes the first
+// model away from the second's centre, or upwards when the centres meet.
+int Sound(const _McdModelPair& pair, dContactGeom* found, int count)
+{
+    int kept = 0;
+    for (int i = 0; i < count; ++i) {
+        dContactGeom c = found[i];
+        if (!std::isfinite(c.depth) || !KarmaKit::Within(KarmaKit::WorldLimit,
+                                                         {c.pos[0], c.pos[1], c.pos[2]})) {
+            continue;
+        }
+        dReal length = std::sqrt(c.normal[0] * c.normal[0] + c.normal[1] * c.normal[1] +
+                                 c.normal[2] * c.normal[2]);
+        if (!(length > 1e-9) || !std::isfinite(length)) {
+            const dReal* a = dGeomGetPosition(pair.model1->geom);
+            const dReal* b = dGeomGetPosition(pair.model2->geom);
+            const dReal away[3] = {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
+            length = std::sqrt(away[0] * away[0] + away[1] * away[1] + away[2] * away[2]);
+            const bool apart = length > 1e-9 && std::isfinite(length);
+            for (int k = 0; k < 3; ++k) {
+                c.normal[k] = apart ? away[k] : (k == 1 ? 1.0 : 0.0);
+            }
+            length = apart ? length : 1.0;
+        }
+        for (int k = 0; k < 3; ++k) {
+            c.normal[k] /= length;
+        }
+        found[kept++] = c;
+    }
+    return kept;
+}
+
 } // namespace
 
 void MstHandleCollisions(McdModelPairContainer* pairs, McdSpaceID space, MdtWorldID world,
@@ -188,7 +222,7 @@ void MstHandleCollisions(McdModelPairContainer* pairs, McdSpaceID space, MdtWorl
         MdtContactGroupID group = &space->groups.back();
         pair->responseData = group;
         dContactGeom found[MaxContactsPerPair];
-        const int count = Collide(*pair, found);
+        const int count = Sound(*pair, found, Collide(*pair, found));
         group->contacts = KarmaKit::HoldContacts(*space, *pair, found, count);
         if (pair->swept && group->contacts.empty()) {
             // Paired only for its path over the step: its boxes do not overlap yet, so the
