@@ -211,6 +211,69 @@ INSTANTIATE_TEST_SUITE_P(Floors, UprightCylinderTest,
                              return std::string(info.param.neighbour) + "On" + info.param.floor;
                          });
 
+struct FineCase {
+    const char* shape;
+};
+
+void PrintTo(const FineCase& c, std::ostream* os)
+{
+    *os << c.shape;
+}
+
+class FineMeshFloorTest : public SceneBehaviourTest,
+                          public ::testing::WithParamInterface<FineCase> {};
+
+// Bodies of 1 m dropped half a metre onto a fine floor mesh (triangles of 13 cm), some over
+// its corners and some turned, all come to rest on it.
+TEST_P(FineMeshFloorTest, HoldsWhatLandsOnIt)
+{
+    auto floor = Drawable("Floor", Box<float>(-6.5f, 0.0f, -6.5f, 6.5f, 0.0f, 6.5f), 0.0f, 0.0f,
+                          0.0f);
+    constexpr int Cells = 100;
+    constexpr float Cell = 13.0f / Cells;
+    floor->triangles.clear();
+    for (int i = 0; i < Cells; ++i) {
+        for (int k = 0; k < Cells; ++k) {
+            const Vector3<float> a(-6.5f + Cell * i, 0.0f, -6.5f + Cell * k);
+            const Vector3<float> b(a.x + Cell, 0.0f, a.z);
+            const Vector3<float> c(a.x, 0.0f, a.z + Cell);
+            const Vector3<float> d(a.x + Cell, 0.0f, a.z + Cell);
+            // Clockwise seen from above, as the engine's meshes face.
+            for (const Vector3<float>& p : {a, c, b, b, c, d}) {
+                floor->triangles.push_back(p);
+            }
+        }
+    }
+    MakeBody("FloorBody", "Floor", {{"Static", true}});
+    const Box<float> unit(-0.5f, -0.5f, -0.5f, 0.5f, 0.5f, 0.5f);
+    std::vector<boost::intrusive_ptr<ShapeDrawable>> dropped;
+    for (int i = 0; i < 6; ++i) {
+        const std::string id = "Body" + std::to_string(i);
+        // Over a corner of the mesh, over the middle of a cell, and turned.
+        const float x = -4.0f + 2.0f * float(i) + (i % 2 == 0 ? 0.0f : 0.05f);
+        auto d = Drawable(id.c_str(), unit, x, 1.0f, (i % 2 == 0 ? 0.0f : 0.05f));
+        if (i >= 4) {
+            Matrix4x4<float> turned = d->transform;
+            const float angle = 0.3f;
+            turned(1, 1) = std::cos(angle), turned(1, 2) = std::sin(angle);
+            turned(2, 1) = -std::sin(angle), turned(2, 2) = std::cos(angle);
+            d->transform = turned;
+        }
+        MakeBody((id + "Body").c_str(), id.c_str(), {{"GeometryType", std::string(GetParam().shape)}});
+        dropped.push_back(d);
+    }
+    Run(150, Step);
+    for (std::size_t i = 0; i < dropped.size(); ++i) {
+        EXPECT_GT(Height(*dropped[i]), 0.45f) << "body " << i;
+        EXPECT_LT(Height(*dropped[i]), 0.75f) << "body " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, FineMeshFloorTest,
+                         ::testing::Values(FineCase{"Box"}, FineCase{"Sphere"},
+                                           FineCase{"Cylinder"}, FineCase{"ConvexMesh"}),
+                         [](const auto& info) { return std::string(info.param.shape); });
+
 struct ShotCase {
     const char* shape;
     const char* floor;
