@@ -57,10 +57,11 @@ void Universe::SetGravity(const Vl::Core::Math::Vector3<float>& gravity)
 
 void Universe::SetTreshold(float treshold)
 {
-    if (!(treshold >= 0.0f && treshold <= Numbers::LargestStep)) {
+    // A treshold of 0 would cut every step to nothing: the world would never move.
+    if (!(treshold > 0.0f && treshold <= Numbers::LargestStep)) {
         throw Vl::Core::Debug::Exception(
             "Physics universe '" + GetId().GetText() + "': \"Treshold\" " +
-                std::to_string(treshold) + " is not a step between 0 and 10 seconds",
+                std::to_string(treshold) + " is not a step above 0 and at most 10 seconds",
             __PRETTY_FUNCTION__, ReportFile, __LINE__);
     }
     mTreshold = treshold;
