@@ -139,31 +139,35 @@ dBodyID Moving(MdtBodyID body)
     return body != nullptr && !body->disabledByOwner ? body->id : nullptr;
 }
 
-// How soft a contact is for a body of 1 kg; heavier pairs get a stiffer contact in proportion.
+// How soft a contact is for a body of 1 kg; heavier worlds get stiffer contacts in proportion.
 constexpr dReal SoftnessPerKilogram = 1e-5;
 
-// A contact without softness of its own is as stiff for the two bodies it pushes as for a pair
-// of 1 kg: ODE's softness gives way by force, so one fixed value lets a heavy body sink into
-// what holds it (a 1000 t crate by metres) and a light one bounce.
-void StiffFor(dBodyID first, dBodyID second, dSurfaceParameters& surface)
+// The mass of the heaviest body in the world: the most a contact may have to carry. A contact
+// under a light body can carry a heavy one resting on it, so contacts are made as stiff for
+// the heaviest body as a 1 kg pair's: ODE's softness gives way by force, and one fixed value
+// lets a heavy body sink into what holds it (a 1000 t crate by metres) and a light crate under
+// a steel one be pressed through the floor.
+dReal HeaviestMass(const MdtWorld& world)
 {
-    if ((surface.mode & dContactSoftCFM) != 0) {
+    dReal heaviest = 0.0;
+    for (const auto& body : world.bodies) {
+        dMass mass;
+        dBodyGetMass(body->id, &mass);
+        if (std::isfinite(mass.mass)) {
+            heaviest = std::max(heaviest, mass.mass);
+        }
+    }
+    return heaviest;
+}
+
+// A contact without softness of its own gets the world's stiffness.
+void StiffFor(dReal heaviest, dSurfaceParameters& surface)
+{
+    if ((surface.mode & dContactSoftCFM) != 0 || !(heaviest > 0.0)) {
         return;
     }
-    const auto massOf = [](dBodyID body) {
-        dMass mass;
-        dBodyGetMass(body, &mass);
-        return mass.mass;
-    };
-    dReal mass = first != nullptr ? massOf(first) : massOf(second);
-    if (first != nullptr && second != nullptr) {
-        const dReal other = massOf(second);
-        mass = mass * other / (mass + other);
-    }
-    if (mass > 0.0 && std::isfinite(mass)) {
-        surface.mode |= dContactSoftCFM;
-        surface.soft_cfm = SoftnessPerKilogram / mass;
-    }
+    surface.mode |= dContactSoftCFM;
+    surface.soft_cfm = SoftnessPerKilogram / heaviest;
 }
 
 // Keeps the contacts ODE can work with: ODE's colliders answer a normal or a depth that is not
@@ -205,6 +209,7 @@ int Sound(const _McdModelPair& pair, dContactGeom* found, int count)
 void MstHandleCollisions(McdModelPairContainer* pairs, McdSpaceID space, MdtWorldID world,
                          MstBridgeID bridge)
 {
+    const dReal heaviest = HeaviestMass(*world);
     for (int i = 0; i < pairs->count; ++i) {
         McdModelPairID pair = pairs->pairs[i];
         pair->responseData = nullptr;
@@ -258,7 +263,7 @@ void MstHandleCollisions(McdModelPairContainer* pairs, McdSpaceID space, MdtWorl
         if (first == nullptr && second == nullptr) {
             continue;
         }
-        StiffFor(first, second, surface);
+        StiffFor(heaviest, surface);
         for (const dContactGeom& geom : group->contacts) {
             dContact contact{};
             contact.surface = surface;
