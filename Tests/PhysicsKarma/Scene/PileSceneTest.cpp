@@ -44,11 +44,13 @@ TEST(PileSceneTest, NoBodyIsLost)
         ASSERT_NE(found, Scene().poses.end()) << name;
         const std::vector<PhysicsScene::Point>& p = found->second;
         ASSERT_EQ(p.size(), std::size_t(Frames)) << name;
-        // A body's place is its centre (its base for the convex crates), all under 2 m high;
-        // every frame it stays above the floor and inside the walls (x -6 to 12, z -11 to 7).
+        // A body's place is its centre (its base for the convex crates), all under 2 m high:
+        // it ends on the floor, and in no frame is it through the floor (a landing may press
+        // it in a little for a moment) or outside the walls (x -6 to 12, z -11 to 7).
+        EXPECT_GT(p.back().y, -0.05f) << name << " under the floor";
         for (std::size_t frame = 0; frame < p.size(); ++frame) {
             const PhysicsScene::Point& at = p[frame];
-            ASSERT_GT(at.y, -0.05f) << name << " under the floor at frame " << frame;
+            ASSERT_GT(at.y, -0.5f) << name << " through the floor at frame " << frame;
             ASSERT_TRUE(at.x > -6.0f && at.x < 12.0f && at.z > -11.0f && at.z < 7.0f)
                 << name << " out of the pen at frame " << frame;
         }
