@@ -13,7 +13,6 @@
 #include <benchmark/benchmark.h>
 
 #include <array>
-#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -195,32 +194,10 @@ struct OdePile {
     std::vector<std::unique_ptr<OdeWorld>> worlds;
 };
 
-template <class Scene>
-double Milliseconds()
-{
-    Scene scene;
-    const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < Frames; ++i) {
-        scene.Frame();
-    }
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-        .count();
-}
-
-// Each iteration drops the piles through both, side by side; the counters give the
-// milliseconds per run and the plug-in's over ODE's.
+// Each iteration drops the piles through both, side by side.
 void BM_MixedPilePluginOverOde(benchmark::State& state)
 {
-    double plugin = 0.0;
-    double ode = 0.0;
-    for (auto _ : state) {
-        ode += Milliseconds<OdePile>();
-        plugin += Milliseconds<PluginPile>();
-    }
-    const double runs = double(state.iterations());
-    state.counters["ode_ms"] = ode / runs;
-    state.counters["plugin_ms"] = plugin / runs;
-    state.counters["ratio"] = plugin / ode;
+    PluginBesideOde<PluginPile, OdePile>(state, Frames);
 }
 
 BENCHMARK(BM_MixedPilePluginOverOde)->Unit(benchmark::kMillisecond)->Iterations(5);

@@ -133,6 +133,20 @@ bool Inside(const WorldHull& hull, const dReal* p, dReal slack)
     return true;
 }
 
+// A contact of the first model with the second at the point, pushing along the normal.
+dContactGeom ContactAt(const dReal* p, const dReal* n, dReal depth, const _McdModel& first,
+                       const _McdModel& second)
+{
+    dContactGeom c{};
+    std::copy(p, p + 3, c.pos);
+    std::copy(n, n + 3, c.normal);
+    c.depth = depth;
+    c.g1 = first.geom;
+    c.g2 = second.geom;
+    c.side1 = c.side2 = -1;
+    return c;
+}
+
 // Corners a little outside a face still count as on it: a crate stood square on another.
 constexpr dReal Slack = 0.02;
 
@@ -172,14 +186,7 @@ int HullContacts(const _McdModel& first, const _McdModel& second, dContactGeom* 
     Reach(b, n, leastB, mostB);
     std::vector<dContactGeom> contacts;
     const auto add = [&](const dReal* p, dReal depth) {
-        dContactGeom c{};
-        std::copy(p, p + 3, c.pos);
-        std::copy(n, n + 3, c.normal);
-        c.depth = depth;
-        c.g1 = first.geom;
-        c.g2 = second.geom;
-        c.side1 = c.side2 = -1;
-        contacts.push_back(c);
+        contacts.push_back(ContactAt(p, n, depth, first, second));
     };
     for (const auto& corner : a.corners) {
         const dReal* p = corner.data();
@@ -346,14 +353,7 @@ int HullMeshContacts(const _McdModel& hull, const _McdModel& mesh, dContactGeom*
     }
     std::vector<dContactGeom> contacts;
     const auto add = [&](const Point& p, const Point& n, dReal depth) {
-        dContactGeom c{};
-        std::copy(p.begin(), p.end(), c.pos);
-        std::copy(n.begin(), n.end(), c.normal);
-        c.depth = depth;
-        c.g1 = hull.geom;
-        c.g2 = mesh.geom;
-        c.side1 = c.side2 = -1;
-        contacts.push_back(c);
+        contacts.push_back(ContactAt(p.data(), n.data(), depth, hull, mesh));
     };
     // Each corner of the hull below the face of a triangle it stands over, by the triangle
     // nearest its surface; a corner deeper than half the hull came from the other side.
