@@ -383,9 +383,19 @@ void McdModelSetBody(McdModelID m, MdtBodyID body)
         CylinderOffset(r);
         dGeomSetOffsetRotation(m->geom, r);
     }
-    if (body != nullptr && m->geometry->type == McdTypeConvexMesh) {
-        const dReal* c = m->geometry->centre;
-        dGeomSetOffsetPosition(m->geom, c[0], c[1], c[2]);
+    if (body != nullptr) {
+        // The geom sits at its place in the body's frame, which is the centre-of-mass offset
+        // back from ODE's body origin.
+        dReal c[3] = {0, 0, 0};
+        if (m->geometry->type == McdTypeConvexMesh) {
+            c[0] = m->geometry->centre[0];
+            c[1] = m->geometry->centre[1];
+            c[2] = m->geometry->centre[2];
+        }
+        const MeReal* com = body->centerOfMass;
+        if (c[0] != 0 || c[1] != 0 || c[2] != 0 || com[0] != 0 || com[1] != 0 || com[2] != 0) {
+            dGeomSetOffsetPosition(m->geom, c[0] - com[0], c[1] - com[1], c[2] - com[2]);
+        }
     }
 }
 

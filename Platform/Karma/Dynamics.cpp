@@ -29,7 +29,7 @@ void Restore(MdtBody& body)
         r[4 * row + 3] = 0.0;
     }
     dBodySetRotation(body.id, r);
-    dBodySetPosition(body.id, body.pose[12], body.pose[13], body.pose[14]);
+    body.PlaceFrameAt(body.pose[12], body.pose[13], body.pose[14]);
     dBodySetLinearVel(body.id, 0, 0, 0);
     dBodySetAngularVel(body.id, 0, 0, 0);
     dBodySetForce(body.id, 0, 0, 0);
@@ -74,10 +74,21 @@ void MdtBody::RefreshPose()
         }
         pose[4 * row + 3] = 0.0f;
     }
-    pose[12] = static_cast<MeReal>(p[0]);
-    pose[13] = static_cast<MeReal>(p[1]);
-    pose[14] = static_cast<MeReal>(p[2]);
+    // ODE's body origin is the centre of mass; the pose is the body's own frame, which lies
+    // the centre-of-mass offset back from it.
+    dVector3 c;
+    dBodyVectorToWorld(id, centerOfMass[0], centerOfMass[1], centerOfMass[2], c);
+    pose[12] = static_cast<MeReal>(p[0] - c[0]);
+    pose[13] = static_cast<MeReal>(p[1] - c[1]);
+    pose[14] = static_cast<MeReal>(p[2] - c[2]);
     pose[15] = 1.0f;
+}
+
+void MdtBody::PlaceFrameAt(dReal x, dReal y, dReal z)
+{
+    dVector3 c;
+    dBodyVectorToWorld(id, centerOfMass[0], centerOfMass[1], centerOfMass[2], c);
+    dBodySetPosition(id, x + c[0], y + c[1], z + c[2]);
 }
 
 void MdtWorldSetGravity(MdtWorldID world, MeReal x, MeReal y, MeReal z)
@@ -162,13 +173,15 @@ void MdtBodySetPosition(MdtBodyID body, MeReal x, MeReal y, MeReal z)
     if (!KarmaKit::Within(KarmaKit::WorldLimit, {x, y, z})) {
         return;
     }
-    dBodySetPosition(body->id, x, y, z);
+    body->PlaceFrameAt(x, y, z);
     body->RefreshPose();
 }
 
 void MdtBodyGetPosition(MdtBodyID body, MeVector3 position)
 {
-    CopyOut(dBodyGetPosition(body->id), position);
+    position[0] = body->pose[12];
+    position[1] = body->pose[13];
+    position[2] = body->pose[14];
 }
 
 void MdtBodySetQuaternion(MdtBodyID body, MeReal w, MeReal x, MeReal y, MeReal z)
@@ -180,7 +193,12 @@ void MdtBodySetQuaternion(MdtBodyID body, MeReal w, MeReal x, MeReal y, MeReal z
         q[0] = 1.0;
         q[1] = q[2] = q[3] = 0.0;
     }
+    // Turned about the body's own origin, not about its centre of mass.
+    const dReal x0 = body->pose[12];
+    const dReal y0 = body->pose[13];
+    const dReal z0 = body->pose[14];
     dBodySetQuaternion(body->id, q);
+    body->PlaceFrameAt(x0, y0, z0);
     body->RefreshPose();
 }
 
@@ -212,9 +230,19 @@ void MdtBodySetCenterOfMassRelativePosition(MdtBodyID body, const MeVector3 offs
     if (!KarmaKit::Within(KarmaKit::WorldLimit, {offset[0], offset[1], offset[2]})) {
         return;
     }
-    body->centerOfMass[0] = offset[0];
-    body->centerOfMass[1] = offset[1];
-    body->centerOfMass[2] = offset[2];
+    // ODE keeps the centre of mass at the body's origin: the body moves to the new centre, and
+    // its geoms move back by as much, so the shapes and the body's frame stay where they are.
+    dReal shift[3];
+    for (int a = 0; a < 3; ++a) {
+        shift[a] = offset[a] - body->centerOfMass[a];
+        body->centerOfMass[a] = offset[a];
+    }
+    for (dGeomID g = dBodyGetFirstGeom(body->id); g != nullptr; g = dBodyGetNextGeom(g)) {
+        const dReal* at = dGeomGetOffsetPosition(g);
+        dGeomSetOffsetPosition(g, at[0] - shift[0], at[1] - shift[1], at[2] - shift[2]);
+    }
+    body->PlaceFrameAt(body->pose[12], body->pose[13], body->pose[14]);
+    body->RefreshPose();
 }
 
 void MdtBodyGetCenterOfMassRelativePosition(MdtBodyID body, MeVector3 offset)

@@ -24,8 +24,11 @@ struct MdtBody {
     bool disabledByOwner = false;
     // Destroyed during a step: its ODE body is gone, the record stays until the step ends.
     bool retired = false;
-    // Copies the ODE pose into the 16 pose floats.
+    // Where the centre of mass lies in the body's own frame; ODE's body sits there.
+    // Copies the ODE pose into the 16 pose floats (the body's frame, not its centre of mass).
     void RefreshPose();
+    // Puts the body's frame origin at (x, y, z) with its present orientation.
+    void PlaceFrameAt(dReal x, dReal y, dReal z);
 };
 
 struct MdtWorld {
