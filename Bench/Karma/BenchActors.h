@@ -10,6 +10,10 @@
 
 #include <ode/ode.h>
 
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+
 #include <string>
 #include <utility>
 #include <vector>
@@ -159,5 +163,35 @@ struct OdeWorld {
     dJointGroupID contacts;
     std::vector<dBodyID> bodies;
 };
+
+// Builds the scene and steps it for the frames: the milliseconds it took.
+template <class Scene>
+double Milliseconds(int frames)
+{
+    Scene scene;
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < frames; ++i) {
+        scene.Frame();
+    }
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+        .count();
+}
+
+// Each iteration runs the scene through ODE directly and through the plug-in, side by side;
+// the counters give the milliseconds per run of each and the plug-in's over ODE's.
+template <class PluginScene, class OdeScene>
+void PluginBesideOde(benchmark::State& state, int frames)
+{
+    double plugin = 0.0;
+    double ode = 0.0;
+    for (auto _ : state) {
+        ode += Milliseconds<OdeScene>(frames);
+        plugin += Milliseconds<PluginScene>(frames);
+    }
+    const double runs = double(state.iterations());
+    state.counters["ode_ms"] = ode / runs;
+    state.counters["plugin_ms"] = plugin / runs;
+    state.counters["ratio"] = plugin / ode;
+}
 
 } // namespace KarmaBench

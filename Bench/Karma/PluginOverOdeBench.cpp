@@ -11,7 +11,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <string>
 #include <vector>
 
@@ -93,32 +92,10 @@ struct OdeScene {
     OdeWorld ode;
 };
 
-template <class Scene>
-double Milliseconds()
-{
-    Scene scene;
-    const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < Frames; ++i) {
-        scene.Frame();
-    }
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-        .count();
-}
-
-// Each iteration steps the falling stack through both for the same frames; the counters give
-// the milliseconds per run and the plug-in's over ODE's.
+// Each iteration steps the falling stack through both for the same frames.
 void BM_FallingStackPluginOverOde(benchmark::State& state)
 {
-    double plugin = 0.0;
-    double ode = 0.0;
-    for (auto _ : state) {
-        ode += Milliseconds<OdeScene>();
-        plugin += Milliseconds<PluginScene>();
-    }
-    const double runs = double(state.iterations());
-    state.counters["ode_ms"] = ode / runs;
-    state.counters["plugin_ms"] = plugin / runs;
-    state.counters["ratio"] = plugin / ode;
+    PluginBesideOde<PluginScene, OdeScene>(state, Frames);
 }
 
 BENCHMARK(BM_FallingStackPluginOverOde)->Unit(benchmark::kMillisecond)->Iterations(10);

@@ -158,6 +158,24 @@ bool BuildGeom(_McdModel& model)
     return model.geom != nullptr;
 }
 
+bool CylinderAndBox(const _McdModelPair& pair)
+{
+    const McdGeometryType t1 = pair.model1->geometry->type;
+    const McdGeometryType t2 = pair.model2->geometry->type;
+    return (t1 == McdTypeCylinder && t2 == McdTypeBox) ||
+           (t1 == McdTypeBox && t2 == McdTypeCylinder);
+}
+
+bool PairAlive(const _McdModelPair& pair)
+{
+    for (const McdModelID m : {pair.model1, pair.model2}) {
+        if (m->retired || (m->body != nullptr && m->body->retired)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 void ReleaseModel(_McdModel& model)
 {
     if (model.geom != nullptr) {
@@ -334,15 +352,26 @@ void McdModelDestroy(McdModelID m)
     if (m->space != nullptr) {
         McdSpaceRemoveModel(m->space, m);
     }
+    if (m->retired) {
+        return;
+    }
     McdFramework* f = m->geometry->framework;
     MstUniverse* universe = KarmaKit::UniverseOf(f);
     KarmaKit::ReleaseModel(*m);
     --m->geometry->users;
     --f->models;
+    // A model may be destroyed from a callback of the step (a "Collision" handler releasing its
+    // body): the step's pairs still point at it, so the record goes only when the space gathers
+    // its pairs again.
+    m->retired = true;
+    m->fixedPose = nullptr;
     auto& models = universe->models;
-    models.erase(std::remove_if(models.begin(), models.end(),
-                                [m](const auto& held) { return held.get() == m; }),
-                 models.end());
+    const auto held = std::find_if(models.begin(), models.end(),
+                                   [m](const auto& model) { return model.get() == m; });
+    if (held != models.end()) {
+        universe->retiredModels.push_back(std::move(*held));
+        models.erase(held);
+    }
 }
 
 void McdModelSetBody(McdModelID m, MdtBodyID body)
@@ -354,9 +383,19 @@ void McdModelSetBody(McdModelID m, MdtBodyID body)
         CylinderOffset(r);
         dGeomSetOffsetRotation(m->geom, r);
     }
-    if (body != nullptr && m->geometry->type == McdTypeConvexMesh) {
-        const dReal* c = m->geometry->centre;
-        dGeomSetOffsetPosition(m->geom, c[0], c[1], c[2]);
+    if (body != nullptr) {
+        // The geom sits at its place in the body's frame, which is the centre-of-mass offset
+        // back from ODE's body origin.
+        dReal c[3] = {0, 0, 0};
+        if (m->geometry->type == McdTypeConvexMesh) {
+            c[0] = m->geometry->centre[0];
+            c[1] = m->geometry->centre[1];
+            c[2] = m->geometry->centre[2];
+        }
+        const MeReal* com = body->centerOfMass;
+        if (c[0] != 0 || c[1] != 0 || c[2] != 0 || com[0] != 0 || com[1] != 0 || com[2] != 0) {
+            dGeomSetOffsetPosition(m->geom, c[0] - com[0], c[1] - com[1], c[2] - com[2]);
+        }
     }
 }
 
@@ -470,12 +509,20 @@ void McdSpaceUpdateAll(McdSpaceID space)
 
 namespace {
 
+// Every pair is kept, so that no body falls through what holds it in a crowded pile; those
+// beyond the limit are marked and counted.
+void AddPair(McdSpace& space, _McdModelPair pair)
+{
+    if (static_cast<int>(space.pairs.size()) >= space.maxPairs) {
+        pair.beyondLimit = true;
+        ++space.pairsBeyondLimit;
+    }
+    space.pairs.push_back(pair);
+}
+
 void CollectPair(void* data, dGeomID a, dGeomID b)
 {
     auto* space = static_cast<McdSpace*>(data);
-    if (static_cast<int>(space->pairs.size()) >= space->maxPairs) {
-        return;
-    }
     _McdModelPair pair;
     pair.model1 = static_cast<McdModelID>(dGeomGetData(a));
     pair.model2 = static_cast<McdModelID>(dGeomGetData(b));
@@ -483,7 +530,7 @@ void CollectPair(void* data, dGeomID a, dGeomID b)
     if (pair.model1->geometry->type == McdTypeTriangleList) {
         std::swap(pair.model1, pair.model2);
     }
-    space->pairs.push_back(pair);
+    AddPair(*space, pair);
 }
 
 } // namespace
@@ -566,9 +613,6 @@ void CollectSweptPairs(McdSpace& space, MeReal step)
                 !BoxesOverlap(reach[i].swept, reach[j].swept)) {
                 continue;
             }
-            if (static_cast<int>(space.pairs.size()) >= space.maxPairs) {
-                return;
-            }
             _McdModelPair pair;
             pair.model1 = space.models[i];
             pair.model2 = space.models[j];
@@ -576,7 +620,7 @@ void CollectSweptPairs(McdSpace& space, MeReal step)
                 std::swap(pair.model1, pair.model2);
             }
             pair.swept = true;
-            space.pairs.push_back(pair);
+            AddPair(space, pair);
         }
     }
 }
@@ -600,8 +644,14 @@ bool TouchAt(McdModelPairID pair, const dReal gravity[3], dReal t)
                          p[2] + offset[2]);
     }
     dContactGeom contact;
-    const bool touch = dCollide(pair->model1->geom, pair->model2->geom, 1, &contact,
-                                sizeof(dContactGeom)) > 0;
+    bool touch = dCollide(pair->model1->geom, pair->model2->geom, 1, &contact,
+                          sizeof(dContactGeom)) > 0;
+    if (!touch && KarmaKit::CylinderAndBox(*pair)) {
+        dContactGeom found[8];
+        bool apart = false;
+        touch = KarmaKit::HullContacts(*pair->model1, *pair->model2, found, 8, apart) > 0 ||
+                !apart;
+    }
     for (int k = 0; k < 2; ++k) {
         if (models[k]->body != nullptr) {
             dBodySetPosition(models[k]->body->id, start[k][0], start[k][1], start[k][2]);
@@ -614,13 +664,26 @@ bool TouchAt(McdModelPairID pair, const dReal gravity[3], dReal t)
 
 void McdSpacePathUpdate(McdSpaceID space, MeReal step)
 {
+    // The pairs of the last step go: nothing points at the models destroyed since any more.
+    space->universe->retiredModels.clear();
     McdSpaceUpdateAll(space);
     ++space->step;
     KarmaKit::ForgetStaleContacts(*space);
     space->pairs.clear();
     space->groups.clear();
+    space->pairsBeyondLimit = 0;
     dSpaceCollide(space->id, space, &CollectPair);
     CollectSweptPairs(*space, step);
+}
+
+int McdSpaceGetPairsBeyondLimit(McdSpaceID space)
+{
+    return space->pairsBeyondLimit;
+}
+
+int McdSpaceGetPairLimit(McdSpaceID space)
+{
+    return space->maxPairs;
 }
 
 void McdSpacePairIteratorBegin(McdSpaceID, McdSpacePairIterator* iterator)
@@ -647,7 +710,7 @@ MeBool McdSpaceGetPairs(McdSpaceID space, McdSpacePairIterator* iterator,
 MeReal McdPairSafeTime(McdModelPairID pair, MeReal step)
 {
     if (pair == nullptr || pair->model1 == nullptr || pair->model2 == nullptr ||
-        !(step > 0.0f) || !std::isfinite(step)) {
+        !KarmaKit::PairAlive(*pair) || !(step > 0.0f) || !std::isfinite(step)) {
         return step;
     }
     dVector3 gravity = {0, 0, 0, 0};

@@ -69,20 +69,139 @@ dSurfaceParameters SurfaceOf(const MdtContactParams& p)
     return s;
 }
 
-// The contacts of a pair's models now: two hulls by their corners (ODE's mesh test as the
-// fallback when no corner is inside, edge across edge), anything else by ODE.
+// Whether a cylinder stands on a cap: every contact pushes along its axis (within about 8
+// degrees). ODE's cylinder-on-mesh test gives it a few shifting points there, on which it hops
+// and drifts, where its outline as a hull stands still. On its round it stays with ODE.
+bool OnACap(const _McdModel& cylinder, const dContactGeom* contacts, int count)
+{
+    const dReal* r = dGeomGetRotation(cylinder.geom);
+    // ODE's cylinder axis is the geom's z: the third column of its rotation.
+    const dReal axis[3] = {r[2], r[6], r[10]};
+    for (int i = 0; i < count; ++i) {
+        const dReal* n = contacts[i].normal;
+        if (std::fabs(axis[0] * n[0] + axis[1] * n[1] + axis[2] * n[2]) < 0.99) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The contacts of a pair's models now: a hull and a hull or a box by their corners (ODE's mesh
+// test as the fallback when no corner is inside, edge across edge), a hull and a triangle list
+// by their corners, anything else by ODE (a cylinder and a box as hulls where ODE finds none).
 int Collide(const _McdModelPair& pair, dContactGeom* found)
 {
-    if (pair.model1->geometry->type == McdTypeConvexMesh &&
-        pair.model2->geometry->type == McdTypeConvexMesh) {
+    const McdGeometryType t1 = pair.model1->geometry->type;
+    const McdGeometryType t2 = pair.model2->geometry->type;
+    const auto hullLike = [](McdGeometryType t) {
+        return t == McdTypeConvexMesh || t == McdTypeBox;
+    };
+    if ((t1 == McdTypeConvexMesh || t2 == McdTypeConvexMesh) && hullLike(t1) && hullLike(t2)) {
+        bool apart = false;
         const int count = KarmaKit::HullContacts(*pair.model1, *pair.model2, found,
-                                                 MaxContactsPerPair);
-        if (count > 0) {
+                                                 MaxContactsPerPair, apart);
+        if (count > 0 || apart) {
             return count;
         }
     }
-    return dCollide(pair.model1->geom, pair.model2->geom, MaxContactsPerPair, found,
-                    sizeof(dContactGeom));
+    if (t1 == McdTypeConvexMesh && t2 == McdTypeTriangleList) {
+        // A triangle list is always the second model of its pair.
+        return KarmaKit::HullMeshContacts(*pair.model1, *pair.model2, found, MaxContactsPerPair);
+    }
+    const int count = dCollide(pair.model1->geom, pair.model2->geom, MaxContactsPerPair, found,
+                               sizeof(dContactGeom));
+    if (count > 0 && t1 == McdTypeCylinder && t2 == McdTypeTriangleList &&
+        OnACap(*pair.model1, found, count)) {
+        dContactGeom outline[MaxContactsPerPair];
+        const int corners =
+            KarmaKit::HullMeshContacts(*pair.model1, *pair.model2, outline, MaxContactsPerPair);
+        if (corners > 0) {
+            std::copy(outline, outline + corners, found);
+            return corners;
+        }
+    }
+    if (count == 0 && KarmaKit::CylinderAndBox(pair)) {
+        // ODE's collider finds nothing once the box is sunk past its middle into the cylinder
+        // (a thin wall hit hard); only then do the two meet as hulls.
+        bool apart = false;
+        const int hulls = KarmaKit::HullContacts(*pair.model1, *pair.model2, found,
+                                                 MaxContactsPerPair, apart);
+        const MeReal* box = (t1 == McdTypeBox ? pair.model1 : pair.model2)->geometry->dimensions;
+        const dReal thinnest = std::min({box[0], box[1], box[2]});
+        return hulls > 0 && found[0].depth >= thinnest / 4 ? hulls : 0;
+    }
+    return count;
+}
+
+// The ODE body that contacts move: none for a fixed model or a body its owner disabled.
+dBodyID Moving(MdtBodyID body)
+{
+    return body != nullptr && !body->disabledByOwner ? body->id : nullptr;
+}
+
+// How soft a contact is for a body of 1 kg; heavier worlds get stiffer contacts in proportion.
+constexpr dReal SoftnessPerKilogram = 1e-5;
+
+// The mass of the heaviest body in the world: the most a contact may have to carry. A contact
+// under a light body can carry a heavy one resting on it, so contacts are made as stiff for
+// the heaviest body as a 1 kg pair's: ODE's softness gives way by force, and one fixed value
+// lets a heavy body sink into what holds it (a 1000 t crate by metres) and a light crate under
+// a steel one be pressed through the floor.
+dReal HeaviestMass(const MdtWorld& world)
+{
+    dReal heaviest = 0.0;
+    for (const auto& body : world.bodies) {
+        dMass mass;
+        dBodyGetMass(body->id, &mass);
+        if (std::isfinite(mass.mass)) {
+            heaviest = std::max(heaviest, mass.mass);
+        }
+    }
+    return heaviest;
+}
+
+// A contact without softness of its own gets the world's stiffness.
+void StiffFor(dReal heaviest, dSurfaceParameters& surface)
+{
+    if ((surface.mode & dContactSoftCFM) != 0 || !(heaviest > 0.0)) {
+        return;
+    }
+    surface.mode |= dContactSoftCFM;
+    surface.soft_cfm = SoftnessPerKilogram / heaviest;
+}
+
+// Keeps the contacts ODE can work with: ODE's colliders answer a normal or a depth that is not
+// a number for a sphere centred on a cylinder's centre or on a mesh's corner, which would abort
+// the step. A contact without depth or place is dropped; one without direction pushes the first
+// model away from the second's centre, or upwards when the centres meet.
+int Sound(const _McdModelPair& pair, dContactGeom* found, int count)
+{
+    int kept = 0;
+    for (int i = 0; i < count; ++i) {
+        dContactGeom c = found[i];
+        if (!std::isfinite(c.depth) || !KarmaKit::Within(KarmaKit::WorldLimit,
+                                                         {c.pos[0], c.pos[1], c.pos[2]})) {
+            continue;
+        }
+        dReal length = std::sqrt(c.normal[0] * c.normal[0] + c.normal[1] * c.normal[1] +
+                                 c.normal[2] * c.normal[2]);
+        if (!(length > 1e-9) || !std::isfinite(length)) {
+            const dReal* a = dGeomGetPosition(pair.model1->geom);
+            const dReal* b = dGeomGetPosition(pair.model2->geom);
+            const dReal away[3] = {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
+            length = std::sqrt(away[0] * away[0] + away[1] * away[1] + away[2] * away[2]);
+            const bool apart = length > 1e-9 && std::isfinite(length);
+            for (int k = 0; k < 3; ++k) {
+                c.normal[k] = apart ? away[k] : (k == 1 ? 1.0 : 0.0);
+            }
+            length = apart ? length : 1.0;
+        }
+        for (int k = 0; k < 3; ++k) {
+            c.normal[k] /= length;
+        }
+        found[kept++] = c;
+    }
+    return kept;
 }
 
 } // namespace
@@ -90,9 +209,14 @@ int Collide(const _McdModelPair& pair, dContactGeom* found)
 void MstHandleCollisions(McdModelPairContainer* pairs, McdSpaceID space, MdtWorldID world,
                          MstBridgeID bridge)
 {
+    const dReal heaviest = HeaviestMass(*world);
     for (int i = 0; i < pairs->count; ++i) {
         McdModelPairID pair = pairs->pairs[i];
         pair->responseData = nullptr;
+        if (!KarmaKit::PairAlive(*pair)) {
+            // A model or body of the pair was destroyed earlier in this step.
+            continue;
+        }
         MdtBodyID b1 = pair->model1->body;
         MdtBodyID b2 = pair->model2->body;
         if (b1 == nullptr && b2 == nullptr) {
@@ -103,7 +227,7 @@ void MstHandleCollisions(McdModelPairContainer* pairs, McdSpaceID space, MdtWorl
         MdtContactGroupID group = &space->groups.back();
         pair->responseData = group;
         dContactGeom found[MaxContactsPerPair];
-        const int count = Collide(*pair, found);
+        const int count = Sound(*pair, found, Collide(*pair, found));
         group->contacts = KarmaKit::HoldContacts(*space, *pair, found, count);
         if (pair->swept && group->contacts.empty()) {
             // Paired only for its path over the step: its boxes do not overlap yet, so the
@@ -116,21 +240,36 @@ void MstHandleCollisions(McdModelPairContainer* pairs, McdSpaceID space, MdtWorl
         McdIntersectResult result;
         result.pair = pair;
         result.contactCount = static_cast<int>(group->contacts.size());
-        if (MstPerPairCBPtr callback = MstBridgeGetPerPairCB(bridge, m1, m2)) {
+        MstPerPairCBPtr callback =
+            pair->beyondLimit ? nullptr : MstBridgeGetPerPairCB(bridge, m1, m2);
+        if (callback != nullptr) {
             if (callback(&result, group) == 0) {
                 group->contacts.clear();
+            }
+            if (!KarmaKit::PairAlive(*pair)) {
+                // The callback destroyed one of the two: nothing is left to push on.
+                group->contacts.clear();
+                pair->responseData = nullptr;
+                continue;
             }
         }
         MdtContactParamsID params = MstBridgeGetContactParams(bridge, m1, m2);
         const MdtContactParams defaults;
-        const dSurfaceParameters surface = SurfaceOf(params != nullptr ? *params : defaults);
+        dSurfaceParameters surface = SurfaceOf(params != nullptr ? *params : defaults);
+        // A body its owner disabled is held where it is: its contacts push the other body as a
+        // fixed model would, and are not joined to it (ODE would wake it and move it).
+        const dBodyID first = Moving(b1);
+        const dBodyID second = Moving(b2);
+        if (first == nullptr && second == nullptr) {
+            continue;
+        }
+        StiffFor(heaviest, surface);
         for (const dContactGeom& geom : group->contacts) {
             dContact contact{};
             contact.surface = surface;
             contact.geom = geom;
             dJointID joint = dJointCreateContact(world->id, world->contacts, &contact);
-            dJointAttach(joint, b1 != nullptr ? b1->id : nullptr,
-                         b2 != nullptr ? b2->id : nullptr);
+            dJointAttach(joint, first, second);
         }
     }
 }

@@ -29,7 +29,7 @@ void Restore(MdtBody& body)
         r[4 * row + 3] = 0.0;
     }
     dBodySetRotation(body.id, r);
-    dBodySetPosition(body.id, body.pose[12], body.pose[13], body.pose[14]);
+    body.PlaceFrameAt(body.pose[12], body.pose[13], body.pose[14]);
     dBodySetLinearVel(body.id, 0, 0, 0);
     dBodySetAngularVel(body.id, 0, 0, 0);
     dBodySetForce(body.id, 0, 0, 0);
@@ -48,6 +48,7 @@ void CopyOut(const dReal* v, MeVector3 out)
 void Finish(MdtWorld& world, MeReal step)
 {
     dJointGroupEmpty(world.contacts);
+    world.retired.clear();
     world.time += step;
     for (auto& body : world.bodies) {
         if (!Sane(body->id)) {
@@ -73,10 +74,21 @@ void MdtBody::RefreshPose()
         }
         pose[4 * row + 3] = 0.0f;
     }
-    pose[12] = static_cast<MeReal>(p[0]);
-    pose[13] = static_cast<MeReal>(p[1]);
-    pose[14] = static_cast<MeReal>(p[2]);
+    // ODE's body origin is the centre of mass; the pose is the body's own frame, which lies
+    // the centre-of-mass offset back from it.
+    dVector3 c;
+    dBodyVectorToWorld(id, centerOfMass[0], centerOfMass[1], centerOfMass[2], c);
+    pose[12] = static_cast<MeReal>(p[0] - c[0]);
+    pose[13] = static_cast<MeReal>(p[1] - c[1]);
+    pose[14] = static_cast<MeReal>(p[2] - c[2]);
     pose[15] = 1.0f;
+}
+
+void MdtBody::PlaceFrameAt(dReal x, dReal y, dReal z)
+{
+    dVector3 c;
+    dBodyVectorToWorld(id, centerOfMass[0], centerOfMass[1], centerOfMass[2], c);
+    dBodySetPosition(id, x + c[0], y + c[1], z + c[2]);
 }
 
 void MdtWorldSetGravity(MdtWorldID world, MeReal x, MeReal y, MeReal z)
@@ -108,6 +120,7 @@ void MdtWorldStep(MdtWorldID world, MeReal step)
     // Not a number, negative or zero: nothing moves.
     if (!(step > 0.0f)) {
         dJointGroupEmpty(world->contacts);
+        world->retired.clear();
         return;
     }
     KarmaKit::StepIslands(*world, step);
@@ -140,11 +153,13 @@ MdtBodyID MdtBodyCreate(MdtWorldID world)
 
 void MdtBodyEnable(MdtBodyID body)
 {
+    body->disabledByOwner = false;
     dBodyEnable(body->id);
 }
 
 void MdtBodyDisable(MdtBodyID body)
 {
+    body->disabledByOwner = true;
     dBodyDisable(body->id);
 }
 
@@ -158,13 +173,15 @@ void MdtBodySetPosition(MdtBodyID body, MeReal x, MeReal y, MeReal z)
     if (!KarmaKit::Within(KarmaKit::WorldLimit, {x, y, z})) {
         return;
     }
-    dBodySetPosition(body->id, x, y, z);
+    body->PlaceFrameAt(x, y, z);
     body->RefreshPose();
 }
 
 void MdtBodyGetPosition(MdtBodyID body, MeVector3 position)
 {
-    CopyOut(dBodyGetPosition(body->id), position);
+    position[0] = body->pose[12];
+    position[1] = body->pose[13];
+    position[2] = body->pose[14];
 }
 
 void MdtBodySetQuaternion(MdtBodyID body, MeReal w, MeReal x, MeReal y, MeReal z)
@@ -176,7 +193,12 @@ void MdtBodySetQuaternion(MdtBodyID body, MeReal w, MeReal x, MeReal y, MeReal z
         q[0] = 1.0;
         q[1] = q[2] = q[3] = 0.0;
     }
+    // Turned about the body's own origin, not about its centre of mass.
+    const dReal x0 = body->pose[12];
+    const dReal y0 = body->pose[13];
+    const dReal z0 = body->pose[14];
     dBodySetQuaternion(body->id, q);
+    body->PlaceFrameAt(x0, y0, z0);
     body->RefreshPose();
 }
 
@@ -208,9 +230,19 @@ void MdtBodySetCenterOfMassRelativePosition(MdtBodyID body, const MeVector3 offs
     if (!KarmaKit::Within(KarmaKit::WorldLimit, {offset[0], offset[1], offset[2]})) {
         return;
     }
-    body->centerOfMass[0] = offset[0];
-    body->centerOfMass[1] = offset[1];
-    body->centerOfMass[2] = offset[2];
+    // ODE keeps the centre of mass at the body's origin: the body moves to the new centre, and
+    // its geoms move back by as much, so the shapes and the body's frame stay where they are.
+    dReal shift[3];
+    for (int a = 0; a < 3; ++a) {
+        shift[a] = offset[a] - body->centerOfMass[a];
+        body->centerOfMass[a] = offset[a];
+    }
+    for (dGeomID g = dBodyGetFirstGeom(body->id); g != nullptr; g = dBodyGetNextGeom(g)) {
+        const dReal* at = dGeomGetOffsetPosition(g);
+        dGeomSetOffsetPosition(g, at[0] - shift[0], at[1] - shift[1], at[2] - shift[2]);
+    }
+    body->PlaceFrameAt(body->pose[12], body->pose[13], body->pose[14]);
+    body->RefreshPose();
 }
 
 void MdtBodyGetCenterOfMassRelativePosition(MdtBodyID body, MeVector3 offset)
@@ -294,10 +326,21 @@ void MdtBodyDestroy(MdtBodyID body)
     if (body == nullptr) {
         return;
     }
+    if (body->retired) {
+        return;
+    }
+    // The ODE body goes now (its contacts of this step with it); the record stays until the
+    // step ends, since a body may be destroyed from a callback of the step while its pairs and
+    // contact groups still point at it.
     MdtWorld* world = body->world;
     dBodyDestroy(body->id);
+    body->id = nullptr;
+    body->retired = true;
     auto& bodies = world->bodies;
-    bodies.erase(std::remove_if(bodies.begin(), bodies.end(),
-                                [body](const auto& held) { return held.get() == body; }),
-                 bodies.end());
+    const auto held = std::find_if(bodies.begin(), bodies.end(),
+                                   [body](const auto& b) { return b.get() == body; });
+    if (held != bodies.end()) {
+        world->retired.push_back(std::move(*held));
+        bodies.erase(held);
+    }
 }

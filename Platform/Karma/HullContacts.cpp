@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 namespace {
 
@@ -12,6 +13,45 @@ struct WorldHull {
     std::vector<std::array<dReal, 3>> corners;
     std::vector<std::array<dReal, 4>> planes;
 };
+
+// A box as a hull about its centre: its eight corners and six face planes.
+void BoxShape(const MeReal* extents, std::vector<dReal>& points, std::vector<dReal>& planes)
+{
+    const dReal half[3] = {extents[0] / 2, extents[1] / 2, extents[2] / 2};
+    for (int i = 0; i < 8; ++i) {
+        for (int a = 0; a < 3; ++a) {
+            points.push_back((i >> a) & 1 ? half[a] : -half[a]);
+        }
+    }
+    for (int a = 0; a < 3; ++a) {
+        for (const dReal side : {1.0, -1.0}) {
+            dReal plane[4] = {0, 0, 0, half[a]};
+            plane[a] = side;
+            planes.insert(planes.end(), plane, plane + 4);
+        }
+    }
+}
+
+// A cylinder as a hull about its centre (axis along z, as ODE has it): a prism of 24 sides
+// with its corners on the round.
+void CylinderShape(const MeReal* dimensions, std::vector<dReal>& points,
+                   std::vector<dReal>& planes)
+{
+    constexpr int Sides = 24;
+    const dReal radius = dimensions[0];
+    const dReal half = dimensions[1] / 2;
+    for (int i = 0; i < Sides; ++i) {
+        const dReal angle = 2 * M_PI * i / Sides;
+        for (const dReal z : {-half, half}) {
+            points.insert(points.end(), {radius * std::cos(angle), radius * std::sin(angle), z});
+        }
+        const dReal middle = 2 * M_PI * (i + 0.5) / Sides;
+        planes.insert(planes.end(), {std::cos(middle), std::sin(middle), dReal(0),
+                                     radius * std::cos(M_PI / Sides)});
+    }
+    planes.insert(planes.end(), {0, 0, 1, half});
+    planes.insert(planes.end(), {0, 0, -1, half});
+}
 
 WorldHull InWorld(const _McdModel& model)
 {
@@ -23,7 +63,16 @@ WorldHull InWorld(const _McdModel& model)
         }
     };
     WorldHull hull;
-    const std::vector<dReal>& points = model.geometry->points;
+    std::vector<dReal> shapePoints;
+    std::vector<dReal> shapePlanes;
+    const McdGeometryType type = model.geometry->type;
+    if (type == McdTypeBox) {
+        BoxShape(model.geometry->dimensions, shapePoints, shapePlanes);
+    } else if (type == McdTypeCylinder) {
+        CylinderShape(model.geometry->dimensions, shapePoints, shapePlanes);
+    }
+    const bool box = type == McdTypeBox || type == McdTypeCylinder;
+    const std::vector<dReal>& points = box ? shapePoints : model.geometry->points;
     hull.corners.resize(points.size() / 3);
     for (std::size_t i = 0; i < hull.corners.size(); ++i) {
         turn(&points[3 * i], hull.corners[i].data());
@@ -31,7 +80,7 @@ WorldHull InWorld(const _McdModel& model)
             hull.corners[i][a] += c[a];
         }
     }
-    const std::vector<dReal>& planes = model.geometry->planes;
+    const std::vector<dReal>& planes = box ? shapePlanes : model.geometry->planes;
     hull.planes.resize(planes.size() / 4);
     for (std::size_t i = 0; i < hull.planes.size(); ++i) {
         std::array<dReal, 4>& p = hull.planes[i];
@@ -84,6 +133,20 @@ bool Inside(const WorldHull& hull, const dReal* p, dReal slack)
     return true;
 }
 
+// A contact of the first model with the second at the point, pushing along the normal.
+dContactGeom ContactAt(const dReal* p, const dReal* n, dReal depth, const _McdModel& first,
+                       const _McdModel& second)
+{
+    dContactGeom c{};
+    std::copy(p, p + 3, c.pos);
+    std::copy(n, n + 3, c.normal);
+    c.depth = depth;
+    c.g1 = first.geom;
+    c.g2 = second.geom;
+    c.side1 = c.side2 = -1;
+    return c;
+}
+
 // Corners a little outside a face still count as on it: a crate stood square on another.
 constexpr dReal Slack = 0.02;
 
@@ -92,8 +155,9 @@ constexpr dReal Slack = 0.02;
 namespace KarmaKit {
 
 int HullContacts(const _McdModel& first, const _McdModel& second, dContactGeom* found,
-                 int most)
+                 int most, bool& apart)
 {
+    apart = false;
     const WorldHull a = InWorld(first);
     const WorldHull b = InWorld(second);
     if (a.planes.empty() || b.planes.empty()) {
@@ -106,6 +170,8 @@ int HullContacts(const _McdModel& first, const _McdModel& second, dContactGeom* 
     const dReal overlapA = ShallowestFace(a, b, faceA);
     const dReal overlapB = ShallowestFace(b, a, faceB);
     if (!(std::min(overlapA, overlapB) > 0.0)) {
+        // A face plane parts them: they do not touch.
+        apart = std::isfinite(overlapA) && std::isfinite(overlapB);
         return 0;
     }
     dReal n[3];
@@ -120,14 +186,7 @@ int HullContacts(const _McdModel& first, const _McdModel& second, dContactGeom* 
     Reach(b, n, leastB, mostB);
     std::vector<dContactGeom> contacts;
     const auto add = [&](const dReal* p, dReal depth) {
-        dContactGeom c{};
-        std::copy(p, p + 3, c.pos);
-        std::copy(n, n + 3, c.normal);
-        c.depth = depth;
-        c.g1 = first.geom;
-        c.g2 = second.geom;
-        c.side1 = c.side2 = -1;
-        contacts.push_back(c);
+        contacts.push_back(ContactAt(p, n, depth, first, second));
     };
     for (const auto& corner : a.corners) {
         const dReal* p = corner.data();
@@ -148,6 +207,195 @@ int HullContacts(const _McdModel& first, const _McdModel& second, dContactGeom* 
     const int count = std::min(static_cast<int>(contacts.size()), most);
     std::copy(contacts.begin(), contacts.begin() + count, found);
     return count;
+}
+
+} // namespace KarmaKit
+
+namespace {
+
+using Point = std::array<dReal, 3>;
+
+Point Minus(const Point& a, const Point& b)
+{
+    return {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
+}
+
+Point CrossOf(const Point& a, const Point& b)
+{
+    return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+}
+
+// One triangle of a mesh in the world: its corners and unit normal (out of the mesh's front).
+struct WorldTriangle {
+    Point corners[3];
+    Point normal;
+    dReal offset; // normal . corner
+};
+
+// The mesh's triangles in the world whose box meets the box given (lowest, highest), turned
+// and moved with the mesh's geom.
+std::vector<WorldTriangle> TrianglesNear(const _McdModel& mesh, const Point& lowest,
+                                         const Point& highest)
+{
+    const dReal* c = dGeomGetPosition(mesh.geom);
+    const dReal* r = dGeomGetRotation(mesh.geom);
+    std::vector<WorldTriangle> near;
+    const std::vector<dReal>& v = mesh.meshVertices;
+    for (std::size_t i = 0; i + 8 < v.size(); i += 9) {
+        WorldTriangle t;
+        for (int k = 0; k < 3; ++k) {
+            const dReal* p = &v[i + 3 * static_cast<std::size_t>(k)];
+            for (int a = 0; a < 3; ++a) {
+                t.corners[k][a] = c[a] + r[4 * a] * p[0] + r[4 * a + 1] * p[1] + r[4 * a + 2] * p[2];
+            }
+        }
+        bool apart = false;
+        for (int a = 0; a < 3 && !apart; ++a) {
+            const dReal lo = std::min({t.corners[0][a], t.corners[1][a], t.corners[2][a]});
+            const dReal hi = std::max({t.corners[0][a], t.corners[1][a], t.corners[2][a]});
+            apart = hi < lowest[a] || lo > highest[a];
+        }
+        if (apart) {
+            continue;
+        }
+        t.normal = CrossOf(Minus(t.corners[1], t.corners[0]), Minus(t.corners[2], t.corners[0]));
+        const dReal length = std::sqrt(Along(t.normal.data(), t.normal.data()));
+        if (!(length > 1e-12)) {
+            continue; // no surface to push on
+        }
+        for (dReal& n : t.normal) {
+            n /= length;
+        }
+        t.offset = Along(t.normal.data(), t.corners[0].data());
+        near.push_back(t);
+    }
+    return near;
+}
+
+// Whether the point, taken along the triangle's normal onto its plane, falls inside it.
+bool Over(const WorldTriangle& t, const Point& p)
+{
+    constexpr dReal Edge = 1e-4;
+    for (int k = 0; k < 3; ++k) {
+        const Point edge = Minus(t.corners[(k + 1) % 3], t.corners[k]);
+        const Point inward = CrossOf(t.normal, edge);
+        const dReal length = std::sqrt(Along(inward.data(), inward.data()));
+        if (Along(inward.data(), Minus(p, t.corners[k]).data()) < -Edge * length) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// At most `most` of the contacts into `found`: the deepest first, then each time the one
+// farthest from those chosen, so that a face resting on many corners keeps its whole outline.
+int Chosen(std::vector<dContactGeom> contacts, dContactGeom* found, int most)
+{
+    if (contacts.empty() || most <= 0) {
+        return 0;
+    }
+    std::sort(contacts.begin(), contacts.end(),
+              [](const dContactGeom& x, const dContactGeom& y) { return x.depth > y.depth; });
+    if (static_cast<int>(contacts.size()) <= most) {
+        std::copy(contacts.begin(), contacts.end(), found);
+        return static_cast<int>(contacts.size());
+    }
+    const auto distance = [](const dContactGeom& x, const dContactGeom& y) {
+        const dReal d[3] = {x.pos[0] - y.pos[0], x.pos[1] - y.pos[1], x.pos[2] - y.pos[2]};
+        return d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
+    };
+    std::vector<dReal> nearest(contacts.size(), 1e300);
+    std::vector<bool> taken(contacts.size(), false);
+    std::size_t next = 0;
+    for (int count = 0; count < most; ++count) {
+        taken[next] = true;
+        found[count] = contacts[next];
+        std::size_t farthest = next;
+        dReal best = -1.0;
+        for (std::size_t i = 0; i < contacts.size(); ++i) {
+            nearest[i] = std::min(nearest[i], distance(contacts[i], contacts[next]));
+            if (!taken[i] && nearest[i] > best) {
+                best = nearest[i];
+                farthest = i;
+            }
+        }
+        next = farthest;
+    }
+    return most;
+}
+
+} // namespace
+
+namespace KarmaKit {
+
+int HullMeshContacts(const _McdModel& hull, const _McdModel& mesh, dContactGeom* found, int most)
+{
+    const WorldHull a = InWorld(hull);
+    if (a.planes.empty() || mesh.meshVertices.empty()) {
+        return 0;
+    }
+    Point lowest = {1e30, 1e30, 1e30};
+    Point highest = {-1e30, -1e30, -1e30};
+    for (const Point& p : a.corners) {
+        for (int k = 0; k < 3; ++k) {
+            lowest[k] = std::min(lowest[k], p[k]);
+            highest[k] = std::max(highest[k], p[k]);
+        }
+    }
+    const std::vector<WorldTriangle> triangles = TrianglesNear(mesh, lowest, highest);
+    // How deep a corner may lie under each triangle: half the hull along its normal.
+    std::vector<dReal> deepest;
+    for (const WorldTriangle& t : triangles) {
+        dReal least;
+        dReal greatest;
+        Reach(a, t.normal.data(), least, greatest);
+        deepest.push_back((greatest - least) / 2);
+    }
+    std::vector<dContactGeom> contacts;
+    const auto add = [&](const Point& p, const Point& n, dReal depth) {
+        contacts.push_back(ContactAt(p.data(), n.data(), depth, hull, mesh));
+    };
+    // Each corner of the hull below the face of a triangle it stands over, by the triangle
+    // nearest its surface; a corner deeper than half the hull came from the other side.
+    for (const Point& p : a.corners) {
+        const WorldTriangle* best = nullptr;
+        dReal bestDepth = 0.0;
+        for (std::size_t k = 0; k < triangles.size(); ++k) {
+            const WorldTriangle& t = triangles[k];
+            const dReal depth = t.offset - Along(t.normal.data(), p.data());
+            if (depth > 0.0 && depth <= deepest[k] && Over(t, p) &&
+                (best == nullptr || depth < bestDepth)) {
+                best = &t;
+                bestDepth = depth;
+            }
+        }
+        if (best != nullptr) {
+            add(p, best->normal, bestDepth);
+        }
+    }
+    // Each corner of a triangle inside the hull (a ridge or a spike of the mesh poking into it),
+    // pushed out along the hull's face it lies nearest.
+    for (const WorldTriangle& t : triangles) {
+        for (const Point& p : t.corners) {
+            dReal shallowest = 1e30;
+            const std::array<dReal, 4>* face = nullptr;
+            for (const auto& plane : a.planes) {
+                const dReal depth = plane[3] - Along(plane.data(), p.data());
+                if (depth < 0.0) {
+                    face = nullptr;
+                    break;
+                }
+                if (depth < shallowest) {
+                    shallowest = depth;
+                    face = &plane;
+                }
+            }
+            if (face != nullptr && shallowest > 0.0) {
+                add(p, {-(*face)[0], -(*face)[1], -(*face)[2]}, shallowest);
+            }
+        }
+    }
+    return Chosen(contacts, found, most);
 }
 
 } // namespace KarmaKit

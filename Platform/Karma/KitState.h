@@ -19,14 +19,25 @@ struct MdtBody {
     MeReal pose[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     MeReal centerOfMass[3] = {0, 0, 0};
     MeReal safeTime;
-    // Copies the ODE pose into the 16 pose floats.
+    // Disabled by its owner (MdtBodyDisable): the world does not move it, and contacts with it
+    // hold the others as a fixed model would, without waking it.
+    bool disabledByOwner = false;
+    // Destroyed during a step: its ODE body is gone, the record stays until the step ends.
+    bool retired = false;
+    // Where the centre of mass lies in the body's own frame; ODE's body sits there.
+    // Copies the ODE pose into the 16 pose floats (the body's frame, not its centre of mass).
     void RefreshPose();
+    // Puts the body's frame origin at (x, y, z) with its present orientation.
+    void PlaceFrameAt(dReal x, dReal y, dReal z);
 };
 
 struct MdtWorld {
     dWorldID id = nullptr;
     dJointGroupID contacts = nullptr;
     std::vector<std::unique_ptr<MdtBody>> bodies;
+    // Bodies destroyed since the last step ended: pairs and contact groups of the step may still
+    // point at them, so their records are freed when the step is over.
+    std::vector<std::unique_ptr<MdtBody>> retired;
     int maxBodies = 0;
     MeReal time = 0.0f;
 };
@@ -78,6 +89,9 @@ struct _McdModel {
     dTriMeshDataID meshData = nullptr;
     std::vector<dReal> meshVertices;
     std::vector<dTriIndex> meshIndices;
+    // Destroyed: out of the space, its ODE geom gone, its record kept while the step's pairs may
+    // still point at it.
+    bool retired = false;
 };
 
 // A contact kept from an earlier step: where it touched on each model (in that model's own
@@ -99,6 +113,8 @@ struct McdSpace {
     dSpaceID id = nullptr;
     std::vector<McdModelID> models;
     int maxPairs = 0;
+    // Pairs gathered in this step beyond maxPairs.
+    int pairsBeyondLimit = 0;
     // Pairs and contact groups of the current step (deques keep their addresses).
     std::deque<_McdModelPair> pairs;
     std::deque<MdtContactGroup> groups;
@@ -120,6 +136,8 @@ struct MstUniverse {
     McdSpace space;
     MstBridge bridge;
     std::vector<std::unique_ptr<_McdModel>> models;
+    // Models destroyed since the space last gathered its pairs (freed when it gathers again).
+    std::vector<std::unique_ptr<_McdModel>> retiredModels;
     std::vector<std::unique_ptr<_McdGeometry>> geometries;
 };
 
@@ -158,11 +176,19 @@ void ReleaseModel(_McdModel& model);
 bool BuildGeom(_McdModel& model);
 // Builds the hull of the points into the geometry; false when they span no volume.
 bool BuildHull(_McdGeometry& geometry, const MeReal (*points)[3], int count);
-// The contacts of two hulls: each corner of one inside the other, deepest first, at most
-// `most`. Resting face on face this gives the corners of the face, where ODE's mesh-on-mesh test
-// gives a few unsteady points.
+// Whether a pair is a cylinder and a box, which ODE's collider misses once the box is thin and
+// sunk past its middle into the cylinder: those pairs are also tested as two hulls.
+bool CylinderAndBox(const _McdModelPair& pair);
+// The contacts of two hulls (a box and a cylinder count as ones): each corner of one inside the other, deepest
+// first, at most `most`. Resting face on face this gives the corners of the face, where ODE's
+// mesh tests give a few unsteady points. `apart` tells when a face plane of one parts the two:
+// they do not touch at all.
 int HullContacts(const _McdModel& first, const _McdModel& second, dContactGeom* found,
-                 int most);
+                 int most, bool& apart);
+// The contacts of a hull (or a box) with a triangle list: its corners under the faces of the
+// triangles they stand over, and the triangles' corners inside it; at most `most`, deepest first.
+int HullMeshContacts(const _McdModel& hull, const _McdModel& mesh, dContactGeom* found,
+                     int most);
 // The contacts of a pair for this step: those found now, completed by the ones it kept from the
 // steps before while they still touch, so that a collider answering one point a step still
 // gives a resting body a surface to stand on.
@@ -172,6 +198,8 @@ std::vector<dContactGeom> HoldContacts(McdSpace& space, const _McdModelPair& pai
 // model that leaves the space.
 void ForgetStaleContacts(McdSpace& space);
 void ForgetContacts(McdSpace& space, McdModelID model);
+// Whether a pair may still be worked on: both models alive and their bodies neither destroyed.
+bool PairAlive(const _McdModelPair& pair);
 // The unordered key of two ids.
 inline std::pair<int, int> PairKey(int a, int b)
 {

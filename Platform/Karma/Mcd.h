@@ -25,6 +25,9 @@ struct _McdModelPair {
     // True when the boxes do not overlap yet but a fast model's path over the step meets the
     // other's box.
     bool swept = false;
+    // True for the pairs beyond the space's pair limit: they collide like the others, but the
+    // material callback does not hear of them.
+    bool beyondLimit = false;
 };
 
 // What the collision processing hands to a material-pair callback.
@@ -118,6 +121,10 @@ KARMA_API void McdSpaceUpdateAll(McdSpaceID space);
 // Moves every fixed model to its pose and finds the pairs whose boxes overlap for the coming step, and the pairs
 // that a fast body's path over the step leads into (marked swept).
 KARMA_API void McdSpacePathUpdate(McdSpaceID space, MeReal step);
+// How many of the pairs gathered by the last update lie beyond the space's pair limit.
+KARMA_API int McdSpaceGetPairsBeyondLimit(McdSpaceID space);
+// The space's pair limit.
+KARMA_API int McdSpaceGetPairLimit(McdSpaceID space);
 KARMA_API void McdSpacePairIteratorBegin(McdSpaceID space, McdSpacePairIterator* iterator);
 KARMA_API void McdModelPairContainerReset(McdModelPairContainer* container);
 // Fills the container with the next batch; true when pairs are left over.

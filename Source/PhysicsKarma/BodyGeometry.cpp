@@ -32,13 +32,22 @@ Body::PointArray ArrayOf(const std::vector<Vector3>& points)
     return array;
 }
 
-// The thinnest a box, a cylinder or a sphere is made: a flat model (a floor quad) would give a
-// shape of no thickness, which the kit's colliders let bodies fall through.
+// The thinnest a flat box or cylinder is made: a flat model (a floor quad) would give a shape
+// of no thickness, which the kit's colliders let bodies fall through.
 constexpr float ThinnestExtent = 0.02f;
+// An extent is flat when it is under the thinnest and under this share of the largest one; a
+// body that is merely small (a 1 cm die) keeps its size.
+constexpr float FlatShare = 0.25f;
 
-float Solid(float extent)
+// The extent as the shape is made: raised to the thinnest when it is flat beside `largest`, or
+// when the whole shape has no size at all.
+float Solid(float extent, float largest)
 {
-    return extent >= 0.0f && extent < ThinnestExtent ? ThinnestExtent : extent;
+    if (!(extent >= 0.0f) || extent >= ThinnestExtent) {
+        return extent;
+    }
+    const bool flat = extent < FlatShare * largest;
+    return flat || !(largest > 0.0f) ? ThinnestExtent : extent;
 }
 
 [[noreturn]] void ThrowAt(const std::string& message, const char* function, int line)
@@ -72,11 +81,17 @@ _McdGeometry* Body::CreateGeometry(boost::intrusive_ptr<Vl::Orrel::Dag::IDrawabl
     if (mGeometryType == "TriangleList") {
         geometry = CreateTriangleList(*model, framework, lowest, highest);
     } else if (mGeometryType == "Box") {
-        geometry = McdBoxCreate(framework, Solid(dx), Solid(dy), Solid(dz));
+        const float largest = std::max({dx, dy, dz});
+        geometry = McdBoxCreate(framework, Solid(dx, largest), Solid(dy, largest),
+                                Solid(dz, largest));
     } else if (mGeometryType == "Cylinder") {
-        geometry = McdCylinderCreate(framework, Solid(std::max(dx, dz)) / 2.0f, Solid(dy));
+        const float width = std::max(dx, dz);
+        const float largest = std::max(width, dy);
+        geometry =
+            McdCylinderCreate(framework, Solid(width, largest) / 2.0f, Solid(dy, largest));
     } else if (mGeometryType == "Sphere") {
-        geometry = McdSphereCreate(framework, Solid(std::max({dx, dy, dz})) / 2.0f);
+        const float largest = std::max({dx, dy, dz});
+        geometry = McdSphereCreate(framework, Solid(largest, largest) / 2.0f);
     } else if (mGeometryType == "ConvexMesh") {
         geometry = CreateConvexMesh(*model, framework);
     }

@@ -4,6 +4,7 @@
 #include "PhysicsKarma/Numbers.h"
 
 #include "Core/Debug/Exception.h"
+#include "Core/Debug/Log.h"
 
 #include <string>
 
@@ -56,10 +57,11 @@ void Universe::SetGravity(const Vl::Core::Math::Vector3<float>& gravity)
 
 void Universe::SetTreshold(float treshold)
 {
-    if (!(treshold >= 0.0f && treshold <= Numbers::LargestStep)) {
+    // A treshold of 0 would cut every step to nothing: the world would never move.
+    if (!(treshold > 0.0f && treshold <= Numbers::LargestStep)) {
         throw Vl::Core::Debug::Exception(
             "Physics universe '" + GetId().GetText() + "': \"Treshold\" " +
-                std::to_string(treshold) + " is not a step between 0 and 10 seconds",
+                std::to_string(treshold) + " is not a step above 0 and at most 10 seconds",
             __PRETTY_FUNCTION__, ReportFile, __LINE__);
     }
     mTreshold = treshold;
@@ -114,6 +116,7 @@ void Universe::Update(float dt)
     }
     const float step = dt > mTreshold ? mTreshold : dt;
     McdSpacePathUpdate(mSpace, step);
+    TellPairLimit();
     McdSpacePairIterator iterator;
     McdSpacePairIteratorBegin(mSpace, &iterator);
     McdModelPairContainer pairs;
@@ -137,6 +140,20 @@ void Universe::Update(float dt)
         }
     }
     MdtWorldStep(mWorld, step);
+}
+
+void Universe::TellPairLimit()
+{
+    if (mPairLimitTold || McdSpaceGetPairsBeyondLimit(mSpace) == 0) {
+        return;
+    }
+    mPairLimitTold = true;
+    const int limit = McdSpaceGetPairLimit(mSpace);
+    Vl::Core::Debug::LogSend(
+        2, __PRETTY_FUNCTION__, ReportFile, __LINE__,
+        "Physics universe '" + GetId().GetText() + "': more than " + std::to_string(limit) +
+            " model pairs touch at once (the limit is " + std::to_string(limit) +
+            "); the pairs beyond it still collide but send no \"Collision\" messages");
 }
 
 void Universe::RegisterModel(_McdModel* model,

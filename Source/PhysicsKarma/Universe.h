@@ -53,6 +53,8 @@ public:
     void SetTreshold(float treshold);
 
 private:
+    // Logs, once in the universe's life, that the space held more pairs than its limit.
+    void TellPairLimit();
     Vl::Core::Math::Vector3<float> mGravity{0.0f, -9.81f, 0.0f};
     float mTreshold = 0.05f;
     MstUniverseID mKitUniverse = nullptr;
@@ -62,6 +64,8 @@ private:
     MstBridgeID mBridge = nullptr;
     std::map<_McdModel*, boost::intrusive_ptr<Vl::Orrel::Dag::IDrawable>> mRegistry;
     boost::intrusive_ptr<Vl::Orrel::Dag::IDrawable> mNoDrawable;
+    // Whether the space has been crowded past its pair limit once (told once).
+    bool mPairLimitTold = false;
 };
 
 } // namespace Vl::PhysicsKarma

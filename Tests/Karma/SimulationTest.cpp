@@ -3,7 +3,6 @@
 #include "Karma/KitFixture.h"
 
 #include <cmath>
-
 #include <ostream>
 
 namespace KarmaTest {
@@ -137,6 +136,32 @@ TEST_F(SimulationTest, TriangleListTakesItsTrianglesFromTheGeneratorAndHoldsABod
         Step(0.02f);
     }
     EXPECT_NEAR(Height(box), 0.5f, 0.06f);
+}
+
+// A ball set with its centre on a cylinder's centre, or on a corner of a floor mesh, where
+// ODE's colliders answer contacts without a direction: the world steps on, the bodies are
+// pushed apart, and every pose stays a number.
+TEST_F(SimulationTest, BallCentredOnACylinderOrAMeshCornerIsPushedOut)
+{
+    McdModelID ball = Dynamic(McdSphereCreate(framework, 0.5f), 0.0f, 3.0f, 0.0f);
+    McdModelID barrel = Dynamic(McdCylinderCreate(framework, 0.5f, 1.0f), 0.0f, 3.0f, 0.0f);
+    const float lowest[3] = {-5, 0, -5};
+    const float highest[3] = {5, 0, 5};
+    Fixed(McdTriangleListCreate(framework, lowest, highest, 2, &FloorTriangles), 0.0f, 0.0f,
+          0.0f);
+    McdModelID onCorner = Dynamic(McdSphereCreate(framework, 0.5f), 5.0f, 0.0f, 5.0f);
+    for (int i = 0; i < 30; ++i) {
+        Step(1.0f / 30.0f);
+    }
+    for (McdModelID m : {ball, barrel, onCorner}) {
+        const float* pose = MdtBodyGetTransformPtr(McdModelGetBody(m));
+        for (int k = 0; k < 16; ++k) {
+            ASSERT_TRUE(std::isfinite(pose[k]));
+        }
+    }
+    const float* a = MdtBodyGetTransformPtr(McdModelGetBody(ball));
+    const float* b = MdtBodyGetTransformPtr(McdModelGetBody(barrel));
+    EXPECT_GT(std::hypot(a[12] - b[12], a[13] - b[13], a[14] - b[14]), 0.5f);
 }
 
 TEST_F(SimulationTest, DisabledBodyIsNotMovedAndStepsThatAreNotPositiveMoveNothing)

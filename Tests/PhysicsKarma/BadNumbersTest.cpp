@@ -80,6 +80,7 @@ INSTANTIATE_TEST_SUITE_P(
         PropertyCase{"GravityInfinite", false, "Gravity", boost::any(Vector3<float>(Inf, 0, 0))},
         PropertyCase{"TresholdNaN", false, "Treshold", boost::any(NaN)},
         PropertyCase{"TresholdNegative", false, "Treshold", boost::any(-1.0f)},
+        PropertyCase{"TresholdZero", false, "Treshold", boost::any(0.0f)},
         PropertyCase{"DensityNaN", true, "Density", boost::any(NaN)},
         PropertyCase{"DensityHuge", true, "Density", boost::any(Huge)},
         PropertyCase{"DensityZero", true, "Density", boost::any(0.0f)},

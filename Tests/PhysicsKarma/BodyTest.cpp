@@ -8,6 +8,8 @@
 #include <boost/any.hpp>
 
 #include <ostream>
+#include <string>
+#include <vector>
 
 namespace PhysicsTest {
 namespace {
@@ -136,6 +138,55 @@ TEST_F(BodyTest, RemoveModelStopsFollowingAndInsertModelResumes)
     Run(5);
     EXPECT_EQ(mesh->transforms.size(), copied + 5);
     EXPECT_LT(KitPosition(*body).y, height);
+}
+
+// A crate resting on the ground with its centre of mass inside its footprint stays flat at its
+// place; with the centre of mass beyond an edge it tips over that edge. The pose stays the
+// crate's own frame either way (a flat crate is not moved by the offset).
+TEST_F(BodyTest, MassCenterDecidesWhetherARestingCrateTipsOver)
+{
+    struct Case {
+        Vector3<float> centre;
+        bool tips;
+        float sideX; // which way the top turns along x when it tips (0: along z)
+        float sideZ;
+    };
+    const Case cases[] = {
+        {{0.0f, 0.0f, 0.0f}, false, 0.0f, 0.0f},
+        {{0.3f, 0.2f, -0.3f}, false, 0.0f, 0.0f},
+        {{0.9f, 0.0f, 0.0f}, true, 1.0f, 0.0f},
+        {{3.0f, 0.0f, 0.0f}, true, 1.0f, 0.0f},
+        {{0.0f, 0.0f, -0.9f}, true, 0.0f, -1.0f},
+    };
+    Drawable("GroundMesh", Ground, 0.0f, 0.0f, 0.0f);
+    MakeBody("GroundBody", "GroundMesh", {{"Static", true}});
+    std::vector<boost::intrusive_ptr<ShapeDrawable>> meshes;
+    int k = 0;
+    for (const Case& c : cases) {
+        const std::string name = "Crate" + std::to_string(k);
+        const float x = -8.0f + 4.0f * static_cast<float>(k++);
+        const std::string mesh = name + "Mesh";
+        meshes.push_back(Drawable(mesh.c_str(), UnitCube, x, 0.5f, 0.0f));
+        MakeBody(name.c_str(), mesh.c_str(),
+                 {{"GeometryType", std::string("Box")}, {"MassCenter", c.centre}});
+    }
+    Run(150);
+    for (std::size_t i = 0; i < meshes.size(); ++i) {
+        SCOPED_TRACE("case " + std::to_string(i));
+        ASSERT_FALSE(meshes[i]->transforms.empty());
+        const Matrix4x4<float>& pose = meshes[i]->transforms.back();
+        // Row 1 is where the crate's up axis points.
+        const Vector3<float> up(pose(1, 0), pose(1, 1), pose(1, 2));
+        const float x = -8.0f + 4.0f * static_cast<float>(i);
+        if (!cases[i].tips) {
+            EXPECT_NEAR(up.y, 1.0f, 1e-3f);
+            EXPECT_TRUE(VectorNear(Translation(pose), Vector3<float>(x, 0.5f, 0.0f), 0.02f));
+        } else {
+            // Tipped well past 45 degrees, towards the side of the centre of mass.
+            EXPECT_LT(up.y, 0.5f);
+            EXPECT_GT(up.x * cases[i].sideX + up.z * cases[i].sideZ, 0.5f);
+        }
+    }
 }
 
 TEST_F(BodyTest, SyncFromTargetMovesTheKitBodyToTheTarget)

@@ -4,6 +4,9 @@
 
 #include "PhysicsKarma/PhysicsFixture.h"
 
+#include "PhysicsKarma/Contact.h"
+
+#include <algorithm>
 #include <cmath>
 #include <ostream>
 #include <string>
@@ -54,26 +57,33 @@ protected:
 struct TowerCase {
     const char* floor;
     int crates;
+    const char* shape = "Box";
+    int frames = 300;
 };
+
+std::string TowerName(const TowerCase& c)
+{
+    return std::to_string(c.crates) + c.shape + "On" + c.floor;
+}
 
 void PrintTo(const TowerCase& c, std::ostream* os)
 {
-    *os << c.crates << "On" << c.floor;
+    *os << TowerName(c);
 }
 
 class TowerTest : public SceneBehaviourTest, public ::testing::WithParamInterface<TowerCase> {};
 
-// Crates of 2 m placed resting on each other stand for ten seconds at 30 frames a second:
-// none leans, slides or sinks, and the solver reports no failure.
-TEST_P(TowerTest, StandsForTenSeconds)
+// Crates of 2 m placed resting on each other stand for ten (or twenty) seconds at 30 frames a
+// second: none leans, slides or sinks, and the solver reports no failure.
+TEST_P(TowerTest, Stands)
 {
     Floor(GetParam().floor);
     std::vector<boost::intrusive_ptr<ShapeDrawable>> crates;
     for (int i = 0; i < GetParam().crates; ++i) {
-        crates.push_back(Dynamic("Crate" + std::to_string(i), Crate, "Box", 0.0f,
+        crates.push_back(Dynamic("Crate" + std::to_string(i), Crate, GetParam().shape, 0.0f,
                                  1.0f + 2.0f * float(i), 0.0f));
     }
-    Run(300, Step);
+    Run(GetParam().frames, Step);
     for (int i = 0; i < GetParam().crates; ++i) {
         EXPECT_NEAR(Height(*crates[i]), 1.0f + 2.0f * float(i), 0.05f) << "crate " << i;
         EXPECT_LT(Sideways(*crates[i], 0.0f, 0.0f), 0.2f) << "crate " << i;
@@ -83,10 +93,11 @@ TEST_P(TowerTest, StandsForTenSeconds)
 
 INSTANTIATE_TEST_SUITE_P(Floors, TowerTest,
                          ::testing::Values(TowerCase{"TriangleList", 4}, TowerCase{"Box", 4},
-                                           TowerCase{"TriangleList", 8}, TowerCase{"Box", 8}),
-                         [](const auto& info) {
-                             return std::to_string(info.param.crates) + "On" + info.param.floor;
-                         });
+                                           TowerCase{"TriangleList", 8}, TowerCase{"Box", 8},
+                                           TowerCase{"Box", 4, "ConvexMesh", 600},
+                                           TowerCase{"TriangleList", 4, "ConvexMesh", 600},
+                                           TowerCase{"ConvexMesh", 4, "ConvexMesh", 600}),
+                         [](const auto& info) { return TowerName(info.param); });
 
 // While a crate settles onto the floor mesh (its times of impact near zero, step after step), a
 // ball 40 m away falls freely at the pace of the frames: each group of touching bodies is held
@@ -105,6 +116,29 @@ TEST_F(SceneBehaviourTest, FarBodyFallsFreelyWhileACrateSettles)
     const float fall = 9.81f * Step * Step * float(frames * (frames + 1)) / 2.0f;
     EXPECT_NEAR(500.0f - Height(*far), fall, 0.02f * fall);
     EXPECT_NEAR(Height(*crate), 1.0f, 0.05f);
+}
+
+// 49 crates set touching side by side make more than the 150 pairs of the limit: every crate
+// still rests on the floor, and the limit is told once, by name.
+TEST_F(SceneBehaviourTest, CrowdedFloorPastThePairLimitLosesNoBody)
+{
+    Floor("Box");
+    const Box<float> cube(-0.5f, -0.5f, -0.5f, 0.5f, 0.5f, 0.5f);
+    std::vector<boost::intrusive_ptr<ShapeDrawable>> crates;
+    for (int i = 0; i < 49; ++i) {
+        crates.push_back(Dynamic("Cube" + std::to_string(i), cube, "Box", float(i % 7) - 3.0f,
+                                 0.5f, float(i / 7) - 3.0f));
+    }
+    Run(150, Step);
+    for (int i = 0; i < 49; ++i) {
+        EXPECT_NEAR(Height(*crates[i]), 0.5f, 0.01f) << "cube " << i;
+    }
+    ASSERT_EQ(Logged(2), 1);
+    for (const auto& entry : log.GetEntries()) {
+        if (entry.code == 2) {
+            EXPECT_NE(entry.message.find("150"), std::string::npos) << entry.message;
+        }
+    }
 }
 
 struct FastCase {
@@ -133,6 +167,177 @@ INSTANTIATE_TEST_SUITE_P(Shapes, FastBodyOntoMeshTest,
                          ::testing::Values(FastCase{"Box"}, FastCase{"Sphere"},
                                            FastCase{"Cylinder"}, FastCase{"ConvexMesh"}),
                          [](const auto& info) { return std::string(info.param.shape); });
+
+struct NeighbourCase {
+    const char* floor;
+    const char* neighbour;
+};
+
+void PrintTo(const NeighbourCase& c, std::ostream* os)
+{
+    *os << c.neighbour << "On" << c.floor;
+}
+
+class UprightCylinderTest : public SceneBehaviourTest,
+                            public ::testing::WithParamInterface<NeighbourCase> {};
+
+// An upright cylinder stands still on the floor while another body rests elsewhere on it: no
+// hop, no tilt, no drift, for twenty seconds.
+TEST_P(UprightCylinderTest, StandsStillBesideAnotherBody)
+{
+    Floor(GetParam().floor);
+    auto cylinder = Dynamic("Cylinder", Crate, "Cylinder", 0.0f, 1.0f, 0.0f);
+    Dynamic("Other", Crate, GetParam().neighbour, 8.0f, 1.0f, 3.0f);
+    float highest = 0.0f;
+    float lowestUp = 1.0f;
+    for (int i = 0; i < 600; ++i) {
+        Run(1, Step);
+        highest = std::max(highest, Height(*cylinder));
+        // How upright: the cylinder's axis (its y row) against the world's y.
+        lowestUp = std::min(lowestUp, cylinder->transform(1, 1));
+    }
+    EXPECT_LT(highest, 1.001f);
+    EXPECT_NEAR(Height(*cylinder), 1.0f, 0.005f);
+    EXPECT_GT(lowestUp, std::cos(1.0f * 3.14159265f / 180.0f));
+    EXPECT_LT(Sideways(*cylinder, 0.0f, 0.0f), 0.005f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Floors, UprightCylinderTest,
+                         ::testing::Values(NeighbourCase{"TriangleList", "Box"},
+                                           NeighbourCase{"TriangleList", "Sphere"},
+                                           NeighbourCase{"TriangleList", "Cylinder"},
+                                           NeighbourCase{"Box", "Box"}),
+                         [](const auto& info) {
+                             return std::string(info.param.neighbour) + "On" + info.param.floor;
+                         });
+
+struct FineCase {
+    const char* shape;
+};
+
+void PrintTo(const FineCase& c, std::ostream* os)
+{
+    *os << c.shape;
+}
+
+class FineMeshFloorTest : public SceneBehaviourTest,
+                          public ::testing::WithParamInterface<FineCase> {};
+
+// Bodies of 1 m dropped half a metre onto a fine floor mesh (triangles of 13 cm), some over
+// its corners and some turned, all come to rest on it.
+TEST_P(FineMeshFloorTest, HoldsWhatLandsOnIt)
+{
+    auto floor = Drawable("Floor", Box<float>(-6.5f, 0.0f, -6.5f, 6.5f, 0.0f, 6.5f), 0.0f, 0.0f,
+                          0.0f);
+    constexpr int Cells = 100;
+    constexpr float Cell = 13.0f / Cells;
+    floor->triangles.clear();
+    for (int i = 0; i < Cells; ++i) {
+        for (int k = 0; k < Cells; ++k) {
+            const Vector3<float> a(-6.5f + Cell * i, 0.0f, -6.5f + Cell * k);
+            const Vector3<float> b(a.x + Cell, 0.0f, a.z);
+            const Vector3<float> c(a.x, 0.0f, a.z + Cell);
+            const Vector3<float> d(a.x + Cell, 0.0f, a.z + Cell);
+            // Clockwise seen from above, as the engine's meshes face.
+            for (const Vector3<float>& p : {a, c, b, b, c, d}) {
+                floor->triangles.push_back(p);
+            }
+        }
+    }
+    MakeBody("FloorBody", "Floor", {{"Static", true}});
+    const Box<float> unit(-0.5f, -0.5f, -0.5f, 0.5f, 0.5f, 0.5f);
+    std::vector<boost::intrusive_ptr<ShapeDrawable>> dropped;
+    for (int i = 0; i < 6; ++i) {
+        const std::string id = "Body" + std::to_string(i);
+        // Over a corner of the mesh, over the middle of a cell, and turned.
+        const float x = -4.0f + 2.0f * float(i) + (i % 2 == 0 ? 0.0f : 0.05f);
+        auto d = Drawable(id.c_str(), unit, x, 1.0f, (i % 2 == 0 ? 0.0f : 0.05f));
+        if (i >= 4) {
+            Matrix4x4<float> turned = d->transform;
+            const float angle = 0.3f;
+            turned(1, 1) = std::cos(angle), turned(1, 2) = std::sin(angle);
+            turned(2, 1) = -std::sin(angle), turned(2, 2) = std::cos(angle);
+            d->transform = turned;
+        }
+        MakeBody((id + "Body").c_str(), id.c_str(), {{"GeometryType", std::string(GetParam().shape)}});
+        dropped.push_back(d);
+    }
+    Run(150, Step);
+    for (std::size_t i = 0; i < dropped.size(); ++i) {
+        EXPECT_GT(Height(*dropped[i]), 0.45f) << "body " << i;
+        EXPECT_LT(Height(*dropped[i]), 0.75f) << "body " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, FineMeshFloorTest,
+                         ::testing::Values(FineCase{"Box"}, FineCase{"Sphere"},
+                                           FineCase{"Cylinder"}, FineCase{"ConvexMesh"}),
+                         [](const auto& info) { return std::string(info.param.shape); });
+
+struct ShotCase {
+    const char* shape;
+    const char* floor;
+    float speed;
+    float dt;
+    // Shot sideways into a wall rather than down onto a floor.
+    bool wall;
+};
+
+std::string ShotName(const ShotCase& c)
+{
+    return std::string(c.shape) + (c.wall ? "Into" : "Onto") + c.floor + (c.wall ? "Wall" : "Floor");
+}
+
+void PrintTo(const ShotCase& c, std::ostream* os)
+{
+    *os << ShotName(c);
+}
+
+class ShotAtFlatSurfaceTest : public SceneBehaviourTest,
+                              public ::testing::WithParamInterface<ShotCase> {};
+
+// A body shot at over 300 m/s (more than 10 m a frame) down onto a flat floor or sideways into
+// a flat wall, a box of no thickness or a mesh, is stopped by it whatever its shape: it never
+// reaches the far side.
+TEST_P(ShotAtFlatSurfaceTest, IsStopped)
+{
+    const ShotCase& c = GetParam();
+    const Box<float> flat = c.wall ? Box<float>(0.0f, -20.0f, -20.0f, 0.0f, 20.0f, 20.0f)
+                                   : Box<float>(-20.0f, 0.0f, -20.0f, 20.0f, 0.0f, 20.0f);
+    Drawable("Flat", flat, 0.0f, 0.0f, 0.0f);
+    MakeBody("FlatBody", "Flat", {{"Static", true}, {"GeometryType", std::string(c.floor)}});
+    auto body = c.wall ? Dynamic("Shot", Crate, c.shape, -40.0f, 0.0f, 0.0f)
+                       : Dynamic("Shot", Crate, c.shape, 0.0f, 40.0f, 0.0f);
+    MdtBodySetLinearVelocity(bodies.back()->GetKitBody(), c.wall ? c.speed : 0.0f,
+                             c.wall ? 0.0f : -c.speed, 0.0f);
+    // How far the body's centre came towards the surface: its height, or its distance before
+    // the wall.
+    const auto clearance = [&] { return c.wall ? -body->transform(3, 0) : Height(*body); };
+    float nearest = 40.0f;
+    for (int i = 0; i < 60; ++i) {
+        Run(1, c.dt);
+        nearest = std::min(nearest, clearance());
+    }
+    EXPECT_GT(nearest, 0.5f);
+    if (!c.wall) {
+        EXPECT_NEAR(Height(*body), 1.0f, 0.1f);
+    }
+}
+
+std::vector<ShotCase> ShotCases()
+{
+    std::vector<ShotCase> cases;
+    for (const char* shape : {"Box", "Sphere", "Cylinder", "ConvexMesh"}) {
+        for (const bool wall : {false, true}) {
+            cases.push_back(ShotCase{shape, "Box", 346.0f, 1.0f / 30.0f, wall});
+            cases.push_back(ShotCase{shape, "TriangleList", 316.0f, 0.05f, wall});
+        }
+    }
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, ShotAtFlatSurfaceTest, ::testing::ValuesIn(ShotCases()),
+                         [](const auto& info) { return ShotName(info.param); });
 
 // A flat mesh (no height at all) as a static box still holds a ball dropped 2 m onto it.
 TEST_F(SceneBehaviourTest, FlatStaticBoxHoldsABall)
@@ -167,6 +372,55 @@ INSTANTIATE_TEST_SUITE_P(Shapes, CrateOnTopTest,
                          ::testing::Values(TopCase{"Box"}, TopCase{"ConvexMesh"},
                                            TopCase{"TriangleList"}),
                          [](const auto& info) { return std::string(info.param.type); });
+
+struct RampCase {
+    const char* shape;
+};
+
+void PrintTo(const RampCase& c, std::ostream* os)
+{
+    *os << c.shape;
+}
+
+class RampTest : public SceneBehaviourTest, public ::testing::WithParamInterface<RampCase> {};
+
+// A 1 m crate set on a static ramp tilted 20 degrees, with a friction coefficient of 0.7
+// (tan 20 degrees is 0.36), holds there for twenty seconds: it neither creeps nor slides.
+TEST_P(RampTest, HoldsOnA20DegreeRamp)
+{
+    MakeActor<Vl::PhysicsKarma::Contact>("StoneOnStone",
+                                         {{"Material1", Id("Stone")},
+                                          {"Material2", Id("Stone")},
+                                          {"Type", std::string("Friction2d")},
+                                          {"FrictionModel", std::string("NormalForce")},
+                                          {"FrictionCoeffecient", 0.7f}});
+    const float angle = 20.0f * 3.14159265f / 180.0f;
+    Matrix4x4<float> tilt;
+    float* m = tilt.Data();
+    m[0] = std::cos(angle), m[1] = std::sin(angle);
+    m[4] = -std::sin(angle), m[5] = std::cos(angle);
+    auto ramp = Drawable("Ramp", Box<float>(-5.0f, -0.5f, -5.0f, 5.0f, 0.0f, 5.0f), 0.0f, 0.0f,
+                         0.0f);
+    ramp->transform = tilt;
+    MakeBody("RampBody", "Ramp", {{"Static", true}, {"GeometryType", std::string("Box")}});
+    const Box<float> cube(-0.5f, -0.5f, -0.5f, 0.5f, 0.5f, 0.5f);
+    auto crate = Drawable("Crate", cube, 0.0f, 0.0f, 0.0f);
+    Matrix4x4<float> pose = tilt;
+    pose(3, 0) = 0.5f * m[4];
+    pose(3, 1) = 0.5f * m[5];
+    crate->transform = pose;
+    MakeBody("CrateBody", "Crate", {{"GeometryType", std::string(GetParam().shape)}});
+    Run(15, Step);
+    const float x = crate->transform(3, 0);
+    const float y = crate->transform(3, 1);
+    Run(600, Step);
+    EXPECT_NEAR(crate->transform(3, 0), x, 0.01f);
+    EXPECT_NEAR(crate->transform(3, 1), y, 0.01f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, RampTest,
+                         ::testing::Values(RampCase{"Box"}, RampCase{"ConvexMesh"}),
+                         [](const auto& info) { return std::string(info.param.shape); });
 
 } // namespace
 } // namespace PhysicsTest

@@ -1,9 +1,7 @@
 // The physics example end to end: the real vlhost runs Examples/physics with a probe plug-in
 // that logs where the bodies and the camera are every frame, and saves the rendered frames.
 
-#include "Support/HostLog.h"
-#include "Support/RunProgram.h"
-#include "Support/TempFiles.h"
+#include "PhysicsKarma/Scene/SceneRun.h"
 
 #include "Core/Drawing/Bitmap.h"
 #include "Core/Drawing/ImageFile.h"
@@ -12,81 +10,29 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
 namespace {
 
-struct Point {
-    float x = 0.0f;
-    float y = 0.0f;
-    float z = 0.0f;
-};
+using PhysicsScene::Point;
+using PhysicsScene::SceneRun;
 
 constexpr int Frames = 150;
 
 // One run of the scene per test process: the log and the poses by object, frame by frame.
-struct SceneRun {
-    int status = -1;
-    std::string output;
-    std::string failures; // what the run's full log holds of code 2 and up
-    std::string framesFolder;
-    std::map<std::string, std::vector<Point>> poses;
-};
-
 const SceneRun& Scene()
 {
-    static SceneRun run = [] {
-        SceneRun r;
-        std::ifstream example(std::string(VL_PHYSICS_DIR) + "/physics.xml");
-        std::stringstream text;
-        text << example.rdbuf();
-        std::string scene = text.str();
-        std::string probes;
-        for (const char* target : {"Crate1Place", "Crate2Place", "SliderPlace", "BallPlace",
-                                   "FastBallPlace", "Tower1Place", "Tower2Place", "Tower3Place",
-                                   "Tower4Place", "HullBallPlace", "FarBallPlace"}) {
-            probes += std::string("  <Actor Class=\"PhysicsTest::PoseProbe\" Id=\"Probe") +
-                      target + "\" Target=\"" + target + "\"/>\n";
-        }
-        // The camera turns about its crate from frame 60 on, towards the pillar.
-        probes += "  <Actor Class=\"PhysicsTest::PoseProbe\" Id=\"ProbeCamera\" Target=\"Camera\""
-                  " Turn=\"0.03\" TurnFrom=\"60\"/>\n";
-        scene.insert(scene.rfind("</Scene>"), probes);
-        const std::string fileName = Vl::Tests::TempPath("physics.xml");
-        std::ofstream(fileName) << scene;
-        r.framesFolder = Vl::Tests::TempPath("frames");
-        const std::string log = Vl::Tests::TempPath("physics.log");
-        const Vl::Tests::ProgramRun program = Vl::Tests::RunProgram(
-            VL_HOST_PROGRAM,
-            {fileName, "--plugin", VL_PHYSICS_PROBE, "--frames", std::to_string(Frames), "--dt",
-             "0.0333333", "--size", "80x60", "--save-frames", r.framesFolder,
-             "--verbose", "--log", log},
-            VL_PHYSICS_DIR);
-        r.status = program.status;
-        r.output = program.output;
-        r.failures = Vl::Tests::LoggedFailures(log);
-        std::istringstream lines(r.output);
-        std::string line;
-        while (std::getline(lines, line)) {
-            char name[64];
-            int frame = 0;
-            Point p;
-            const std::size_t at = line.find("Pose ");
-            if (at != std::string::npos &&
-                std::sscanf(line.c_str() + at, "Pose %63s frame %d at %f %f %f", name, &frame,
-                            &p.x, &p.y, &p.z) == 5) {
-                r.poses[name].push_back(p);
-            }
-        }
-        return r;
-    }();
+    // The camera turns about its crate from frame 60 on, towards the pillar.
+    static const SceneRun run = PhysicsScene::RunScene(
+        "physics.xml",
+        {"Crate1Place", "Crate2Place", "SliderPlace", "BallPlace", "FastBallPlace", "Tower1Place",
+         "Tower2Place", "Tower3Place", "Tower4Place", "HullBallPlace", "FarBallPlace"},
+        "  <Actor Class=\"PhysicsTest::PoseProbe\" Id=\"ProbeCamera\" Target=\"Camera\""
+        " Turn=\"0.03\" TurnFrom=\"60\"/>\n",
+        Frames, true);
     return run;
 }
 
