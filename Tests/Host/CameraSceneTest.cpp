@@ -125,3 +125,43 @@ TEST(CameraSceneTest, BadPlanesAndNumbersAreRefusedWithDocumentLineAndActor)
         }
     }
 }
+
+// Cameras for large worlds: with a far / near ratio far beyond what float planes from the
+// projection's columns survive (1e8 and 1e9), a crate under a group still draws, also with the
+// camera and the crate 100,000 units out.
+TEST(CameraSceneTest, HugeFarToNearRatiosStillDrawGroupedObjects)
+{
+    struct Case {
+        const char* name;
+        const char* place;
+        const char* camera;
+    };
+    const Case cases[] = {
+        {"far-out", "100000;0;0",
+         R"(Position="100000;2;-6" Direction="0;-0.3;1" NearPlane="0.001" FarPlane="100000")"},
+        {"tiny-near", "0;0;0", R"(Position="0;2;-6" Direction="0;-0.3;1" NearPlane="1e-7" FarPlane="100")"},
+    };
+    for (const Case& c : cases) {
+        const std::string camera =
+            std::string(R"(<Actor Class="Vl::Orrel::Dag::Leafs::Camera" Id="Camera" Universe="Universe" )") +
+            c.camera + "/>\n";
+        const HostImage image = Render(CrateAt(c.place) + camera, 1, c.name);
+        EXPECT_GT(NotClear(image, 36, 24, 60, 48), 400) << c.name << ": the crate in the middle";
+    }
+}
+
+// A camera in mode Physics whose "Controller" names no camera controller looks from its own
+// position and direction, as a free camera does, and says which camera has no controller.
+TEST(CameraSceneTest, PhysicsCameraWithoutControllerDrawsFromItsOwnPose)
+{
+    const std::string world = CrateAt("0;0;0");
+    const std::string pose = R"(Position="0;2;-6" Direction="0;-0.3;1")";
+    const SceneRun physics =
+        RunScene(world + Camera(pose + R"( Mode="Physics" Controller="Nobody")"), 2, "physics-alone");
+    ASSERT_EQ(physics.run.status, 0) << physics.run.output;
+    const HostImage free = Render(world + Camera(pose), 2, "physics-free");
+    EXPECT_GT(NotClear(free, 36, 24, 60, 48), 400) << "the crate in the middle";
+    EXPECT_LT(Differences(HostImage(physics.shot), free), 5);
+    EXPECT_TRUE(Contains(Vl::Tests::Host::ReadFile(physics.log), "Warning: Camera 'Camera' is in mode Physics"))
+        << Vl::Tests::Host::ReadFile(physics.log);
+}

@@ -487,9 +487,7 @@ void Camera::Update()
     }
     switch (mMode) {
     case Physics:
-        if (!UpdatePhysics()) {
-            return;
-        }
+        UpdatePhysics();
         break;
     case FollowTargetFixedDirection:
         UpdateFollowFixedDirection();
@@ -518,7 +516,7 @@ void Camera::UpdateView()
     mView = LookAtMatrix(mPosition, mDirection, mUp);
 }
 
-bool Camera::UpdatePhysics()
+void Camera::UpdatePhysics()
 {
     if (!mController && !mControllerLookedUp) {
         mControllerLookedUp = true;
@@ -527,10 +525,17 @@ bool Camera::UpdatePhysics()
         if (mController) {
             boost::intrusive_ptr<ICamera> self(this);
             mController->SetCamera(self);
+        } else {
+            VL_LOG(1, "Warning: Camera '" + GetId().GetText() +
+                          "' is in mode Physics but \"Controller\" '" + mControllerId.GetText() +
+                          "' names no camera controller; the camera keeps its own position and "
+                          "direction");
         }
     }
     if (!mController) {
-        return false;
+        // Nothing moves the camera: it looks from its own pose, as a free camera does.
+        UpdateView();
+        return;
     }
     // Without a target the eye circles the last look-at point.
     if (mTarget) {
@@ -542,7 +547,6 @@ bool Camera::UpdatePhysics()
     mPosition = mLookAt - mDirection * mDistance;
     mUp.Normalize();
     mView = LookAtMatrix(mPosition, mDirection, mUp);
-    return true;
 }
 
 void Camera::UpdateFollowFixedDirection()

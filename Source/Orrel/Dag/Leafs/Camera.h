@@ -114,8 +114,9 @@ private:
     void UpdateFollowFixedPosition();
     void UpdateFollowFixedDirection();
     void UpdateFree();
-    // False while no controller is reachable: the view stays frozen.
-    bool UpdatePhysics();
+    // Looks up the controller once (a warning names the camera when there is none); without a
+    // controller the camera looks from its own position and direction.
+    void UpdatePhysics();
     void UpdateView();
     // A target scene node that has never been walked (no world box yet) gets its world box, and
     // with it its world pose, at its place under its parents.
