@@ -165,3 +165,24 @@ TEST(CameraSceneTest, PhysicsCameraWithoutControllerDrawsFromItsOwnPose)
     EXPECT_TRUE(Contains(Vl::Tests::Host::ReadFile(physics.log), "Warning: Camera 'Camera' is in mode Physics"))
         << Vl::Tests::Host::ReadFile(physics.log);
 }
+
+// A camera following a transform group that rides on another group looks at the group where it
+// stands in the world, as it does when the same group is placed there directly.
+TEST(CameraSceneTest, FollowingANestedGroupLooksAtItsPlaceInTheWorld)
+{
+    const std::string follow =
+        Camera(R"(Parent="Holder" Mode="FollowTargetFixedDirection" Direction="0;-0.4;1" Distance="8")");
+    const std::string nested = R"(
+  <Actor Class="Vl::Orrel::Dag::Groups::TransformGroup" Id="Platform" Parent="Universe" Position="10;0;0"/>
+  <Actor Class="Vl::Orrel::Dag::Groups::TransformGroup" Id="Holder" Parent="Platform" Position="0;0;10"/>
+  <Actor Class="Vl::Orrel::Dag::Leafs::Mesh" Id="Crate" Parent="Holder" Uri="crate.3ds" DefaultShader="CrateShader"/>
+)";
+    const std::string direct = R"(
+  <Actor Class="Vl::Orrel::Dag::Groups::TransformGroup" Id="Holder" Parent="Universe" Position="10;0;10"/>
+  <Actor Class="Vl::Orrel::Dag::Leafs::Mesh" Id="Crate" Parent="Holder" Uri="crate.3ds" DefaultShader="CrateShader"/>
+)";
+    const HostImage onPlatform = Render(nested + follow, 2, "follow-nested");
+    const HostImage placedDirectly = Render(direct + follow, 2, "follow-direct");
+    EXPECT_GT(NotClear(placedDirectly, 36, 24, 60, 48), 400) << "the crate in the middle";
+    EXPECT_LT(Differences(onPlatform, placedDirectly), 5);
+}

@@ -44,3 +44,41 @@ TEST(GraphSceneTest, NestingLimitHoldsThroughSharedGroups)
         EXPECT_GT(NotClear(image, 36, 24, 60, 48), 400) << "the crate at the bottom shows";
     }
 }
+
+// A group inside a turned or scaled group is placed by its own matrix first and then by the
+// group around it: the crate on a turntable's arm turns with the table, and the arm's offset in
+// a half-size rig is halved. Each nested scene draws what the crate placed directly there draws.
+TEST(GraphSceneTest, NestedGroupsPlaceTheirChildrenInnermostFirst)
+{
+    struct Case {
+        const char* name;
+        const char* outer;
+        const char* inner;
+        const char* direct;
+    };
+    const Case cases[] = {
+        {"turned", R"(Rotation="0;1;0;90")", R"(Position="5;0;0")", R"(Position="0;0;-5" Rotation="0;1;0;90")"},
+        {"scaled", R"(Scale="0.5;0.5;0.5")", R"(Position="-8;0;0")", R"(Position="-4;0;0" Scale="0.5;0.5;0.5")"},
+        {"moved-and-turned", R"(Position="2;0;3" Rotation="0;1;0;90")", R"(Position="4;0;0")",
+         R"(Position="2;0;-1" Rotation="0;1;0;90")"},
+    };
+    const std::string camera = Camera(R"(Position="0;6;-16" Direction="0;-0.35;1")");
+    const auto crate = [](const std::string& parent) {
+        return R"(<Actor Class="Vl::Orrel::Dag::Leafs::Mesh" Id="Crate" Parent=")" + parent +
+               R"(" Uri="crate.3ds" DefaultShader="CrateShader"/>)" + "\n";
+    };
+    for (const Case& c : cases) {
+        const std::string nested =
+            std::string(R"(<Actor Class="Vl::Orrel::Dag::Groups::TransformGroup" Id="Outer" Parent="Universe" )") +
+            c.outer + "/>\n" +
+            R"(<Actor Class="Vl::Orrel::Dag::Groups::TransformGroup" Id="Inner" Parent="Outer" )" + c.inner +
+            "/>\n" + crate("Inner");
+        const std::string direct =
+            std::string(R"(<Actor Class="Vl::Orrel::Dag::Groups::TransformGroup" Id="Place" Parent="Universe" )") +
+            c.direct + "/>\n" + crate("Place");
+        const HostImage placedNested = Render(nested + camera, 1, std::string(c.name) + "-nested");
+        const HostImage placedDirectly = Render(direct + camera, 1, std::string(c.name) + "-direct");
+        EXPECT_GT(NotClear(placedDirectly, 0, 0, 96, 72), 20) << c.name << ": the crate shows";
+        EXPECT_LT(Differences(placedNested, placedDirectly), 20) << c.name;
+    }
+}

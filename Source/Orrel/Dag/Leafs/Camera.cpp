@@ -71,7 +71,7 @@ Matrix WorldOf(INode& node)
     for (IGroup* group = node.GetParent().get(); group != nullptr && seen.insert(group).second;
          group = group->GetParent().get()) {
         if (IDrawable* place = Visitors::TransformGroupOf(group)) {
-            world = place->GetTransform() * world;
+            world = world * place->GetTransform();
         }
     }
     return world;
@@ -473,11 +473,23 @@ void Camera::PlaceUnwalkedTarget()
     }
 }
 
+Vector3 Camera::TargetPosition()
+{
+    // A transform group's own position is relative to the groups around it: its matrix is placed
+    // under its parents. Any other drawable answers its place in the world itself.
+    auto* object = dynamic_cast<ISceneGraphObject*>(mTarget.get());
+    auto* node = dynamic_cast<INode*>(mTarget.get());
+    if (node != nullptr && Visitors::TransformGroupOf(object) != nullptr) {
+        return RowOf(mTarget->GetTransform() * WorldOf(*node), 3);
+    }
+    return mTarget->GetPosition();
+}
+
 Vector3 Camera::TargetCentre()
 {
     const Vl::Core::Math::Box<float>& box = mTarget->GetBounds(LastComputed, Matrix());
     // Lights, particle systems and cameras answer all of space: their position is the point.
-    return IsBounded(box) ? box.GetCenter() : mTarget->GetPosition();
+    return IsBounded(box) ? box.GetCenter() : TargetPosition();
 }
 
 void Camera::Update()
@@ -552,7 +564,7 @@ void Camera::UpdatePhysics()
 void Camera::UpdateFollowFixedDirection()
 {
     if (mTarget) {
-        mLookAt = mTarget->GetPosition() + mTargetOffset;
+        mLookAt = TargetPosition() + mTargetOffset;
     }
     mDirection.Normalize();
     mPosition = mLookAt - mDirection * mDistance;

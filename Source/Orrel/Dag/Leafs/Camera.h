@@ -112,6 +112,8 @@ private:
     // True when the drawable is this camera or a camera that follows it, directly or not.
     bool FollowsThisCamera(IDrawable* target) const;
     void UpdateFollowFixedPosition();
+    // The target's position in the world (a transform group's under its parents).
+    Vl::Core::Math::Vector3<float> TargetPosition();
     void UpdateFollowFixedDirection();
     void UpdateFree();
     // Looks up the controller once (a warning names the camera when there is none); without a
