@@ -82,3 +82,36 @@ TEST(GraphSceneTest, NestedGroupsPlaceTheirChildrenInnermostFirst)
         EXPECT_LT(Differences(placedNested, placedDirectly), 20) << c.name;
     }
 }
+
+// Slips that leave a scene without a picture or without an object are reported in the log,
+// naming what to look at: a mistyped "Parent", a mistyped "DefaultShader", a universe that no
+// camera joined. The run itself goes on.
+TEST(GraphSceneTest, MistypedNamesAndAMissingCameraAreReported)
+{
+    struct Case {
+        const char* name;
+        std::string body;
+        const char* warning;
+    };
+    const Case cases[] = {
+        {"typo-parent",
+         R"(<Actor Class="Vl::Orrel::Dag::Groups::TransformGroup" Id="Place" Parent="Universe"/>
+  <Actor Class="Vl::Orrel::Dag::Leafs::Mesh" Id="Crate" Parent="Plcae" Uri="crate.3ds" DefaultShader="CrateShader"/>)" +
+             Camera(R"(Position="0;2;-6")"),
+         "Warning: 'Crate': \"Parent\" 'Plcae' names no group or universe"},
+        {"typo-group-parent",
+         R"(<Actor Class="Vl::Orrel::Dag::Groups::Group" Id="Room" Parent="Univers"/>)" + Camera(R"(Position="0;2;-6")"),
+         "Warning: 'Room': \"Parent\" 'Univers' names no group or universe"},
+        {"typo-shader",
+         R"(<Actor Class="Vl::Orrel::Dag::Leafs::Mesh" Id="Crate" Parent="Universe" Uri="crate.3ds" DefaultShader="Nobody"/>)" +
+             Camera(R"(Position="0;2;-6")"),
+         "Warning: Mesh 'Crate': \"DefaultShader\" 'Nobody' names no shader"},
+        {"no-camera", CrateAt("0;0;0"), "Warning: Universe 'Universe' has no camera, so it draws nothing"},
+    };
+    for (const Case& c : cases) {
+        const SceneRun run = RunScene(c.body, 2, c.name);
+        EXPECT_EQ(run.run.status, 0) << c.name << "\n" << run.run.output;
+        const std::string log = Vl::Tests::Host::ReadFile(run.log);
+        EXPECT_TRUE(Contains(log, c.warning)) << c.name << "\n" << log;
+    }
+}

@@ -5,6 +5,7 @@
 #include "Orrel/Dag/Groups/SharedGroup.h"
 #include "Orrel/Dag/ISceneVisitor.h"
 #include "Orrel/Dag/IUniverse.h"
+#include "Orrel/Dag/Leafs/Leaf.h"
 #include "Orrel/Dag/Leafs/Link.h"
 
 #include "Core/Debug/Exception.h"
@@ -99,7 +100,9 @@ void Group::Attach()
         universe->AddRoot(self);
         boost::intrusive_ptr<IGroup> none;
         SetParent(none);
+        return;
     }
+    Leafs::WarnDetached(GetId(), mParentId);
 }
 
 namespace {
