@@ -171,3 +171,25 @@ TEST_F(OcclusionFixture, EachTestDrawsASolidBoxBetweenQueryStartAndQueryEnd)
     Vl::Orrel::Rendering::ReleaseBuiltInResources();
     recording->ClearCalls();
 }
+
+// A test issued again under its identifier, or dropped by the next Begin before anyone asked,
+// gives its query back: frames of such tests keep the pool at its first size.
+TEST_F(OcclusionFixture, ReplacedAndUnaskedTestsGiveTheirQueriesBack)
+{
+    OcclusionCuller culler(device);
+    const Vl::Core::Math::Box<float> box(0, 0, 0, 1, 1, 1);
+    const Vl::Core::Math::Matrix4x4<float> world;
+    for (int frame = 0; frame < 64; ++frame) {
+        culler.Begin();
+        culler.IssueTest(box, world, 1);
+        culler.IssueTest(box, world, 1); // replaces the first
+        culler.IssueTest(box, world, 2); // never asked
+        culler.End();
+        EXPECT_EQ(UnitsInUse(*culler.GetPool()), 2u) << "frame " << frame;
+    }
+    EXPECT_EQ(culler.GetPool()->GetUnits().size(), 10u);
+    culler.IsVisible(1);
+    EXPECT_EQ(UnitsInUse(*culler.GetPool()), 1u) << "asked: its query is back";
+    culler.Begin();
+    EXPECT_EQ(UnitsInUse(*culler.GetPool()), 0u);
+}

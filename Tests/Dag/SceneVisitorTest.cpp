@@ -6,6 +6,7 @@
 #include "Dag/SceneNodes.h"
 
 #include "Core/Debug/Exception.h"
+#include "Core/Debug/LogCapture.h"
 #include "Orrel/Dag/Context/TransformStack.h"
 #include "Orrel/Dag/visitors/ChainLink.h"
 
@@ -153,4 +154,36 @@ TEST_F(WalkFixture, EmptyFunctionThrows)
     visitor->AddFunction(link, Vl::Orrel::Dag::Visitors::VisitFunction());
     boost::intrusive_ptr<TestGroup> root(new TestGroup("root"));
     EXPECT_THROW(Walk(root), boost::bad_function_call);
+}
+
+// A chain of groups put together far past the nesting rules (as the programming interface allows)
+// is walked down to the deepest level a valid scene can have and no further, with one warning,
+// instead of exhausting the stack.
+TEST_F(WalkFixture, ChainFarDeeperThanAnySceneStopsWithOneWarning)
+{
+    AddRenderFunctions();
+    const std::size_t depth = 30000;
+    std::vector<boost::intrusive_ptr<TestGroup>> chain{new TestGroup("root")};
+    TestDrawable* shallow = nullptr;
+    TestDrawable* bottom = nullptr;
+    for (std::size_t i = 1; i < depth; ++i) {
+        chain.emplace_back(chain.back()->Add(new TestGroup("inner")));
+        if (i == 1000) {
+            shallow = chain.back()->Add(new TestDrawable("at 1000"));
+        }
+    }
+    bottom = chain.back()->Add(new TestDrawable("bottom"));
+
+    Vl::Core::Debug::LogCapture log;
+    Walk(chain.front());
+    Walk(chain.front());
+    EXPECT_EQ(shallow->entered.size(), 2u);
+    EXPECT_TRUE(bottom->entered.empty());
+    EXPECT_EQ(log.GetEntries().size(), 1u);
+    EXPECT_TRUE(log.Contains(1, "Warning: the scene graph nests deeper than 2002 objects; the walk "
+                                "leaves out what lies below"));
+    // Taken apart from the top, so that no release runs down the whole chain at once.
+    for (auto& group : chain) {
+        group->children.clear();
+    }
 }

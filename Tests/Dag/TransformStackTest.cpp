@@ -26,7 +26,7 @@ Matrix4x4<float> RotationZ(float radians)
 
 } // namespace
 
-TEST(TransformStackTest, PushMultipliesTopOnTheLeftAndPopReturns)
+TEST(TransformStackTest, PushPutsTheInnerMatrixFirstAndPopReturns)
 {
     TransformStack stack;
     EXPECT_EQ(stack.GetTransform(), Matrix4x4<float>());
@@ -35,10 +35,10 @@ TEST(TransformStackTest, PushMultipliesTopOnTheLeftAndPopReturns)
     const Matrix4x4<float> r = RotationZ(0.5f);
     stack.PushTransform(t);
     stack.PushTransform(r);
-    EXPECT_EQ(stack.GetTransform(), t * r);
-    // In the row-vector convention T x R moves the point first, so the translation row is
-    // rotated: T x R differs from R x T.
-    EXPECT_NE(stack.GetTransform(), r * t);
+    // The inner group (r) acts on the point first, then the outer one (t): R x T for row
+    // vectors, so a point at the inner group's origin lands at the outer group's translation.
+    EXPECT_EQ(stack.GetTransform(), r * t);
+    EXPECT_NE(stack.GetTransform(), t * r);
 
     stack.PopTransform();
     EXPECT_EQ(stack.GetTransform(), t);

@@ -1,9 +1,7 @@
 // Scenes of links, cameras and bad camera values run by the real vlhost on the software device,
 // each checked by the picture it presents or by what it reports.
 
-#include "Host/HostRun.h"
-#include "Support/HostLog.h"
-#include "Render/HostImage.h"
+#include "Host/SceneRun.h"
 
 #include <gtest/gtest.h>
 
@@ -17,104 +15,7 @@
 
 namespace {
 
-using RenderTest::HostImage;
-using RenderTest::Near;
-using RenderTest::Rgb;
-using Vl::Tests::Host::Contains;
-
-// The clear colour of every scene, (0.42, 0.62, 0.86) in 8 bits.
-const Rgb Clear = {107, 158, 219};
-
-// The device, the universe, the demo's crate shader and a light, which every scene starts with.
-const char* const SceneStart = R"(<Scene>
-  <Actor Class="Vl::OrrelD3d9::Device" Id="Device"/>
-  <Actor Class="Vl::Orrel::Dag::Universes::Universe" Id="Universe" Device="Device"
-         ClearColor="0.42;0.62;0.86;1"/>
-  <Actor Class="Vl::Orrel::Art::Textures::FileTexture" Id="CrateTexture"><Layer>crate.png</Layer></Actor>
-  <Actor Class="Vl::Orrel::Shader::Programs::FileProgram" Id="LitVertex" Backend="CGVERTEX">
-    <Uri>Lit.vp.cg</Uri>
-  </Actor>
-  <Actor Class="Vl::Orrel::Shader::Programs::FileProgram" Id="TexturedFragment" Backend="CGFRAGMENT">
-    <Uri>Textured.fp.cg</Uri>
-  </Actor>
-  <Actor Class="Vl::Orrel::Shader::Shaders::DefaultShader" Id="CrateShader" Universe="Universe"
-         VertexProgram="LitVertex" FragmentProgram="TexturedFragment">
-    <Param Name="DiffuseMap" Type="Texture" Value="CrateTexture"/>
-  </Actor>
-  <Actor Class="Vl::Orrel::Dag::Leafs::Light" Id="Sun" Parent="Universe" Position="-4;6;-5"/>
-)";
-const char* const SceneEnd = "</Scene>\n";
-
-// A crate in a transform group at the place, and a ground plane under everything.
-std::string CrateAt(const char* place)
-{
-    return std::string(R"(
-  <Actor Class="Vl::Orrel::Dag::Groups::TransformGroup" Id="CratePlace" Parent="Universe" Position=")") +
-           place + R"("/>
-  <Actor Class="Vl::Orrel::Dag::Leafs::Mesh" Id="Crate" Parent="CratePlace" Uri="crate.3ds"
-         DefaultShader="CrateShader"/>
-  <Actor Class="Vl::Orrel::Dag::Groups::TransformGroup" Id="GroundPlace" Parent="Universe"
-         Position="0;-1;0"/>
-  <Actor Class="Vl::Orrel::Dag::Leafs::Mesh" Id="Ground" Parent="GroundPlace" Uri="ground.3ds"
-         DefaultShader="CrateShader"/>
-)";
-}
-
-struct SceneRun {
-    Vl::Tests::ProgramRun run;
-    std::string scene;
-    std::string shot;
-    std::string log; // the full log (--log)
-};
-
-// Runs the scene body for `frames` frames at 96 x 72 from the demo folder, with the host test
-// plug-in loaded.
-SceneRun RunScene(const std::string& body, int frames, const std::string& name)
-{
-    SceneRun result;
-    result.scene = Vl::Tests::TempPath(name + ".xml");
-    std::ofstream(result.scene) << SceneStart << body << SceneEnd;
-    result.shot = Vl::Tests::TempPath(name + ".png");
-    result.log = Vl::Tests::TempPath(name + ".log");
-    result.run = Vl::Tests::RunProgram(
-        VL_HOST_PROGRAM,
-        {result.scene, "--frames", std::to_string(frames), "--dt", "0.05", "--size", "96x72",
-         "--plugin", VL_HOST_PLUGIN, "--screenshot", result.shot, "--log", result.log},
-        VL_SOURCE_DIR "/Examples/demo");
-    return result;
-}
-
-// The last frame of a scene that must run cleanly.
-HostImage Render(const std::string& body, int frames, const std::string& name)
-{
-    const SceneRun result = RunScene(body, frames, name);
-    EXPECT_EQ(result.run.status, 0) << result.run.output;
-    EXPECT_EQ(Vl::Tests::LoggedFailures(result.log), "") << "no failure is logged";
-    return HostImage(result.shot);
-}
-
-// The pixels in which the two pictures differ by more than the tolerance.
-int Differences(const HostImage& a, const HostImage& b, int tolerance = 6)
-{
-    int count = 0;
-    for (int y = 0; y < a.Height(); ++y) {
-        for (int x = 0; x < a.Width(); ++x) {
-            count += Near(a.At(x, y), b.At(x, y), tolerance) ? 0 : 1;
-        }
-    }
-    return count;
-}
-
-int NotClear(const HostImage& image, int x0, int y0, int x1, int y1)
-{
-    return image.Count(x0, y0, x1, y1, [](const Rgb& c) { return !Near(c, Clear, 6); });
-}
-
-std::string Camera(const std::string& attributes)
-{
-    return R"(<Actor Class="Vl::Orrel::Dag::Leafs::Camera" Id="Camera" Universe="Universe" NearPlane="0.5" FarPlane="200" )" +
-           attributes + "/>\n";
-}
+using namespace Vl::Tests::HostScene;
 
 } // namespace
 
@@ -209,7 +110,7 @@ TEST(CameraSceneTest, BadPlanesAndNumbersAreRefusedWithDocumentLineAndActor)
     };
     // The camera stands two lines after the scene's start.
     const std::string line =
-        "line " + std::to_string(std::count(SceneStart, SceneStart + std::strlen(SceneStart), '\n') + 3);
+        "line " + std::to_string(std::count(SceneStart.begin(), SceneStart.end(), '\n') + 3);
     for (const Case& c : cases) {
         const std::string body =
             std::string("\n\n") +
@@ -223,4 +124,65 @@ TEST(CameraSceneTest, BadPlanesAndNumbersAreRefusedWithDocumentLineAndActor)
                 << c.attributes << ": missing '" << part << "'\n" << result.run.output;
         }
     }
+}
+
+// Cameras for large worlds: with a far / near ratio far beyond what float planes from the
+// projection's columns survive (1e8 and 1e9), a crate under a group still draws, also with the
+// camera and the crate 100,000 units out.
+TEST(CameraSceneTest, HugeFarToNearRatiosStillDrawGroupedObjects)
+{
+    struct Case {
+        const char* name;
+        const char* place;
+        const char* camera;
+    };
+    const Case cases[] = {
+        {"far-out", "100000;0;0",
+         R"(Position="100000;2;-6" Direction="0;-0.3;1" NearPlane="0.001" FarPlane="100000")"},
+        {"tiny-near", "0;0;0", R"(Position="0;2;-6" Direction="0;-0.3;1" NearPlane="1e-7" FarPlane="100")"},
+    };
+    for (const Case& c : cases) {
+        const std::string camera =
+            std::string(R"(<Actor Class="Vl::Orrel::Dag::Leafs::Camera" Id="Camera" Universe="Universe" )") +
+            c.camera + "/>\n";
+        const HostImage image = Render(CrateAt(c.place) + camera, 1, c.name);
+        EXPECT_GT(NotClear(image, 36, 24, 60, 48), 400) << c.name << ": the crate in the middle";
+    }
+}
+
+// A camera in mode Physics whose "Controller" names no camera controller looks from its own
+// position and direction, as a free camera does, and says which camera has no controller.
+TEST(CameraSceneTest, PhysicsCameraWithoutControllerDrawsFromItsOwnPose)
+{
+    const std::string world = CrateAt("0;0;0");
+    const std::string pose = R"(Position="0;2;-6" Direction="0;-0.3;1")";
+    const SceneRun physics =
+        RunScene(world + Camera(pose + R"( Mode="Physics" Controller="Nobody")"), 2, "physics-alone");
+    ASSERT_EQ(physics.run.status, 0) << physics.run.output;
+    const HostImage free = Render(world + Camera(pose), 2, "physics-free");
+    EXPECT_GT(NotClear(free, 36, 24, 60, 48), 400) << "the crate in the middle";
+    EXPECT_LT(Differences(HostImage(physics.shot), free), 5);
+    EXPECT_TRUE(Contains(Vl::Tests::Host::ReadFile(physics.log), "Warning: Camera 'Camera' is in mode Physics"))
+        << Vl::Tests::Host::ReadFile(physics.log);
+}
+
+// A camera following a transform group that rides on another group looks at the group where it
+// stands in the world, as it does when the same group is placed there directly.
+TEST(CameraSceneTest, FollowingANestedGroupLooksAtItsPlaceInTheWorld)
+{
+    const std::string follow =
+        Camera(R"(Parent="Holder" Mode="FollowTargetFixedDirection" Direction="0;-0.4;1" Distance="8")");
+    const std::string nested = R"(
+  <Actor Class="Vl::Orrel::Dag::Groups::TransformGroup" Id="Platform" Parent="Universe" Position="10;0;0"/>
+  <Actor Class="Vl::Orrel::Dag::Groups::TransformGroup" Id="Holder" Parent="Platform" Position="0;0;10"/>
+  <Actor Class="Vl::Orrel::Dag::Leafs::Mesh" Id="Crate" Parent="Holder" Uri="crate.3ds" DefaultShader="CrateShader"/>
+)";
+    const std::string direct = R"(
+  <Actor Class="Vl::Orrel::Dag::Groups::TransformGroup" Id="Holder" Parent="Universe" Position="10;0;10"/>
+  <Actor Class="Vl::Orrel::Dag::Leafs::Mesh" Id="Crate" Parent="Holder" Uri="crate.3ds" DefaultShader="CrateShader"/>
+)";
+    const HostImage onPlatform = Render(nested + follow, 2, "follow-nested");
+    const HostImage placedDirectly = Render(direct + follow, 2, "follow-direct");
+    EXPECT_GT(NotClear(placedDirectly, 36, 24, 60, 48), 400) << "the crate in the middle";
+    EXPECT_LT(Differences(onPlatform, placedDirectly), 5);
 }

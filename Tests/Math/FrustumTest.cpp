@@ -109,3 +109,27 @@ TEST(FrustumTest, CopyRenormalisesPlanesAndKeepsZeroPlanesZero)
     EXPECT_TRUE(PlaneIs(normalised.planes[2], 0, 1, 0, 2));
     EXPECT_EQ(normalised.projection, raw.projection);
 }
+
+// Far / near ratios of 1e8 and 1e9, with the eye at the origin and 100,000 units out: every plane
+// keeps a unit normal, a point halfway along the view lies inside all six, and points beyond the
+// far plane and before the near plane lie outside.
+TEST(FrustumTest, HugeFarToNearRatiosKeepEveryPlaneSound)
+{
+    struct Case {
+        float n, f;
+        Vec3 eye;
+    };
+    const Case cases[] = {{1e-7f, 100.0f, Vec3(0, 0, 0)}, {0.001f, 1e5f, Vec3(1e5f, 0, 0)}};
+    for (const Case& c : cases) {
+        Mat view; // looking along +z from the eye
+        view.SetTranslation(-c.eye.x, -c.eye.y, -c.eye.z);
+        FrustumF f;
+        f.SetPerspective(c.n, c.f, 0.8f, view, 96, 72);
+        for (int k = 0; k < FrustumF::PlaneCount; ++k) {
+            EXPECT_NEAR(f.planes[k].normal.Length(), 1.0f, 1e-5f) << c.f << " plane " << k;
+            EXPECT_GT(f.planes[k].Distance(c.eye + Vec3(0, 0, c.f / 2)), 0.0f) << c.f << " plane " << k;
+        }
+        EXPECT_LT(f.planes[FrustumF::Far].Distance(c.eye + Vec3(0, 0, c.f * 1.01f)), 0.0f) << c.f;
+        EXPECT_LT(f.planes[FrustumF::Near].Distance(c.eye + Vec3(0, 0, -1.0f)), 0.0f) << c.f;
+    }
+}

@@ -42,7 +42,7 @@ public:
         infiniteProjection = projection;
         infiniteProjection.m[10] = T(1);
         infiniteProjection.m[14] = -n;
-        ExtractPlanes(view * projection);
+        SetViewPlanes(n, f, double(c) * double(aspect), double(c), view);
     }
 
     // The six planes of the view volume of m (clip space 0 <= z <= w), each normalised.
@@ -60,6 +60,41 @@ public:
         planes[Top] = column(T(-1), 1);
         planes[Near] = Plane<T>(e[2], e[6], e[10], e[14]);
         planes[Far] = column(T(-1), 2);
+    }
+
+private:
+    // The planes of ExtractPlanes(view x projection) for the perspective of SetPerspective, each
+    // scaled before it is normalised (which leaves the plane the same) so that no column of the
+    // projection is subtracted from another, and computed in double: in float the far plane
+    // (column 3 - column 2) loses its normal when far / near exceeds about 1.7e7 (f / (f - n)
+    // rounds to 1), and the distances of a view far from the origin swallow a small near plane.
+    // xScale and yScale are the projection's elements 0 and 5.
+    void SetViewPlanes(T n, T f, double xScale, double yScale, const Matrix4x4<T>& view)
+    {
+        // In view space, as (a, b, c, d): x >= -z / xScale, x <= z / xScale, likewise for y,
+        // z >= n and z <= f.
+        const double inView[PlaneCount][4] = {
+            {xScale, 0.0, 1.0, 0.0},  {-xScale, 0.0, 1.0, 0.0}, {0.0, yScale, 1.0, 0.0},
+            {0.0, -yScale, 1.0, 0.0}, {0.0, 0.0, 1.0, -double(n)}, {0.0, 0.0, -1.0, double(f)}};
+        const T* v = view.m;
+        for (int i = 0; i < PlaneCount; ++i) {
+            const double* p = inView[i];
+            // A plane p of view space is the plane view x p (p as a column) of world space.
+            double world[4];
+            for (int row = 0; row < 4; ++row) {
+                world[row] = double(v[row * 4]) * p[0] + double(v[row * 4 + 1]) * p[1] +
+                             double(v[row * 4 + 2]) * p[2] + double(v[row * 4 + 3]) * p[3];
+            }
+            const double length =
+                std::sqrt(world[0] * world[0] + world[1] * world[1] + world[2] * world[2]);
+            if (length == 0.0 || !std::isfinite(length)) {
+                planes[i] = Plane<T>(T(world[0]), T(world[1]), T(world[2]), T(world[3]));
+                continue;
+            }
+            planes[i].normal = Vector3<T>(T(world[0] / length), T(world[1] / length),
+                                          T(world[2] / length));
+            planes[i].d = T(world[3] / length);
+        }
     }
 };
 

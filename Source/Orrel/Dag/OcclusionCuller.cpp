@@ -32,12 +32,22 @@ OcclusionCuller::OcclusionCuller(boost::intrusive_ptr<Vl::Orrel::Rendering::IDev
 void OcclusionCuller::Begin()
 {
     SetWriteStates(*mDevice, false);
+    // Tests never asked about give their queries back, or the pool would grow every frame.
+    for (auto& [id, query] : mTests) {
+        mPool->Deallocate(query);
+    }
     mTests.clear();
 }
 
 void OcclusionCuller::IssueTest(const Vl::Core::Math::Box<float>& box,
                                 const Vl::Core::Math::Matrix4x4<float>& world, unsigned int id)
 {
+    // A test issued again under its identifier replaces the earlier one, whose query goes back.
+    const auto earlier = mTests.find(id);
+    if (earlier != mTests.end()) {
+        mPool->Deallocate(earlier->second);
+        mTests.erase(earlier);
+    }
     boost::intrusive_ptr<Vl::Orrel::Rendering::IQuery> query = mPool->Allocate();
     mTests[id] = query;
     query->Start();

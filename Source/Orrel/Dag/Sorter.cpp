@@ -27,9 +27,40 @@ float SquaredDistance(const Vl::Core::Math::Vector3<float>& l, const Vl::Core::M
 }
 
 // Entry order: by drawable identity; an entry goes after the entries of the same drawable.
-bool ByIdentity(const boost::intrusive_ptr<IDrawable>& a, const boost::intrusive_ptr<IDrawable>& b)
+template <typename LightEntry>
+bool ByIdentity(const LightEntry& a, const LightEntry& b)
 {
-    return std::less<IDrawable*>()(a.get(), b.get());
+    return std::less<IDrawable*>()(a.entry.first.get(), b.entry.first.get());
+}
+
+// Where the light of an entry stands: a light leaf at the place of the entry, any other light at
+// its own position.
+template <typename LightEntry>
+Vl::Core::Math::Vector3<float> LightPosition(const LightEntry& light)
+{
+    return light.leaf != nullptr ? light.leaf->PositionAt(light.entry.second)
+                                 : light.entry.first->GetPosition();
+}
+
+// Puts every light leaf among the chosen entries at its place nearest the drawable (distances by
+// entry, as computed for all light entries).
+template <typename LightEntry>
+void MoveToNearestPlaces(const std::vector<LightEntry>& lights, const std::vector<float>& distances,
+                         const std::vector<std::size_t>& chosen)
+{
+    for (const std::size_t index : chosen) {
+        Leafs::Light* leaf = lights[index].leaf;
+        if (leaf == nullptr || !leaf->IsPlacedByGroup()) {
+            continue;
+        }
+        std::size_t best = index;
+        for (std::size_t i = 0; i < lights.size(); ++i) {
+            if (lights[i].leaf == leaf && distances[i] < distances[best]) {
+                best = i;
+            }
+        }
+        leaf->MoveTo(lights[best].entry.second);
+    }
 }
 
 } // namespace
@@ -79,8 +110,9 @@ void Sorter::Add(boost::intrusive_ptr<IDrawable>& drawable,
     }
     mOrderedValid = false;
     if (drawable && mLightTest && mLightTest(*drawable)) {
-        mLights.insert(std::upper_bound(mLights.begin(), mLights.end(), drawable, &ByIdentity),
-                       drawable);
+        const LightEntry light{Entry(drawable, world), dynamic_cast<Leafs::Light*>(drawable.get())};
+        mLights.insert(
+            std::upper_bound(mLights.begin(), mLights.end(), light, &ByIdentity<LightEntry>), light);
     }
 }
 
@@ -106,47 +138,54 @@ std::vector<boost::intrusive_ptr<IDrawable>>
 Sorter::GetNearestLights(boost::intrusive_ptr<IDrawable> drawable, int count)
 {
     std::vector<boost::intrusive_ptr<IDrawable>> lights;
-    if (count <= 0) {
+    if (count <= 0 || mLights.empty()) {
         return lights;
     }
+    const Vl::Core::Math::Vector3<float> p =
+        drawable ? drawable->GetPosition() : Vl::Core::Math::Vector3<float>();
+    std::vector<float> distances;
+    distances.reserve(mLights.size());
+    for (const LightEntry& light : mLights) {
+        distances.push_back(SortableDistance(SquaredDistance(LightPosition(light), p)));
+    }
+
+    std::vector<std::size_t> chosen;
     if (count == 1 && mLights.size() > 1) {
         // The compiled objects' case, once per submission: one scan, the first of equals wins.
-        const Vl::Core::Math::Vector3<float> p = drawable->GetPosition();
-        const boost::intrusive_ptr<IDrawable>* best = nullptr;
-        float bestDistance = 0.0f;
-        for (const auto& light : mLights) {
-            const float d = SortableDistance(SquaredDistance(light->GetPosition(), p));
-            if (best == nullptr || d < bestDistance) {
-                best = &light;
-                bestDistance = d;
+        std::size_t best = 0;
+        for (std::size_t i = 1; i < mLights.size(); ++i) {
+            if (distances[i] < distances[best]) {
+                best = i;
             }
         }
-        lights.push_back(*best);
-        return lights;
+        chosen.push_back(best);
+    } else if (mLights.size() <= std::size_t(count)) {
+        for (std::size_t i = 0; i < mLights.size(); ++i) {
+            chosen.push_back(i);
+        }
+    } else {
+        std::vector<std::pair<float, std::size_t>> order;
+        order.reserve(mLights.size());
+        for (std::size_t i = 0; i < mLights.size(); ++i) {
+            order.emplace_back(distances[i], i);
+        }
+        // Ascending distance, equal distances in entry order; only the first `count` are needed.
+        auto nearer = [](const std::pair<float, std::size_t>& a,
+                         const std::pair<float, std::size_t>& b) {
+            return a.first < b.first || (a.first == b.first && a.second < b.second);
+        };
+        std::partial_sort(order.begin(), order.begin() + count, order.end(), nearer);
+        for (int i = 0; i < count; ++i) {
+            chosen.push_back(order[std::size_t(i)].second);
+        }
     }
-    if (mLights.size() <= std::size_t(count)) {
-        return mLights;
-    }
-    lights = mLights;
 
-    const Vl::Core::Math::Vector3<float> p = drawable->GetPosition();
-    std::vector<std::pair<float, std::size_t>> distances;
-    distances.reserve(lights.size());
-    for (std::size_t i = 0; i < lights.size(); ++i) {
-        distances.emplace_back(SortableDistance(SquaredDistance(lights[i]->GetPosition(), p)), i);
+    MoveToNearestPlaces(mLights, distances, chosen);
+    lights.reserve(chosen.size());
+    for (std::size_t index : chosen) {
+        lights.push_back(mLights[index].entry.first);
     }
-    // Ascending distance, equal distances in entry order; only the first `count` are needed.
-    auto nearer = [](const std::pair<float, std::size_t>& a, const std::pair<float, std::size_t>& b) {
-        return a.first < b.first || (a.first == b.first && a.second < b.second);
-    };
-    std::partial_sort(distances.begin(), distances.begin() + count, distances.end(), nearer);
-
-    std::vector<boost::intrusive_ptr<IDrawable>> nearest;
-    nearest.reserve(std::size_t(count));
-    for (int i = 0; i < count; ++i) {
-        nearest.push_back(lights[distances[std::size_t(i)].second]);
-    }
-    return nearest;
+    return lights;
 }
 
 void Sorter::SetLightTest(LightTest lightTest)

@@ -14,6 +14,9 @@
 namespace Vl::Orrel::Dag {
 
 class IDrawable;
+namespace Leafs {
+class Light;
+}
 
 // A drawable reached through several paths is entered once per path. Entries are ordered by
 // the drawable's identity (address), which groups the entries of one drawable in the order they
@@ -47,7 +50,10 @@ public:
     virtual Entries GetSorted(SortFunction& function);
     // At most `count` lights among the entries, nearest to the drawable's position first (squared
     // distance, ties in entry order). With no more lights than `count` every light in entry order;
-    // with count 0 or less none. A light entered several times counts several times.
+    // with count 0 or less none. A light entered several times counts several times: each entry
+    // of a light leaf is the light at the place its matrix stands for (Light::PositionAt), and
+    // every light leaf answered is put at its place nearest the drawable (Light::MoveTo), so an
+    // object lit by a lamp shown at several places is lit from the nearest of them.
     virtual std::vector<boost::intrusive_ptr<IDrawable>>
     GetNearestLights(boost::intrusive_ptr<IDrawable> drawable, int count);
 
@@ -66,9 +72,13 @@ private:
     // The ordered form of mAdded, valid while mOrderedValid.
     mutable Entries mOrdered;
     mutable bool mOrderedValid = true;
-    // The drawables of the entries that are lights, in entry order, kept as entries are added
-    // so that the per-object light search does not walk every entry.
-    std::vector<boost::intrusive_ptr<IDrawable>> mLights;
+    // The entries that are lights, in entry order, kept as entries are added so that the
+    // per-object light search does not walk every entry; with each the light leaf it is, if any.
+    struct LightEntry {
+        Entry entry;
+        Leafs::Light* leaf;
+    };
+    std::vector<LightEntry> mLights;
     LightTest mLightTest;
 };
 

@@ -286,15 +286,16 @@ TEST_F(CameraFixture, WithoutTargetEveryModeUpdatesWithoutReadingOne)
     free->Update();
     EXPECT_TRUE(VectorNear(InView(*free, {0, 0, -10}), {0, 0, 0}, 1e-5f));
 
-    // Physics without a reachable controller stays frozen, and looks the controller up once.
-    boost::intrusive_ptr<Camera> frozen =
-        Make<Camera>({{"Mode", Id("Physics")}, {"Controller", Id("Missing")}});
-    frozen->SetViewportSize(800, 600);
-    EXPECT_EQ(frozen->GetTransform(), Matrix4x4<float>());
-    EXPECT_EQ(frozen->GetProjection(), Matrix4x4<float>());
+    // Physics without a reachable controller looks from its own pose, and looks the controller
+    // up once.
+    boost::intrusive_ptr<Camera> alone = Make<Camera>(
+        {{"Mode", Id("Physics")}, {"Controller", Id("Missing")}, {"Position", V(0, 0, -10)}});
+    alone->SetViewportSize(800, 600);
+    EXPECT_TRUE(VectorNear(InView(*alone, {0, 0, -10}), {0, 0, 0}, 1e-5f));
+    EXPECT_NE(alone->GetProjection(), Matrix4x4<float>());
     controller->SetId("Missing");
-    frozen->Update();
-    EXPECT_EQ(frozen->GetController(), nullptr) << "the answer of the first look-up stands";
+    alone->Update();
+    EXPECT_EQ(alone->GetController(), nullptr) << "the answer of the first look-up stands";
 }
 
 TEST_F(CameraFixture, MessagesChangeTheStoredValuesForTheNextUpdate)

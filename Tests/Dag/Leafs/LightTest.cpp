@@ -2,8 +2,14 @@
 
 #include "Orrel/Dag/Leafs/Light.h"
 
+#include "Dag/Groups/GroupScene.h"
 #include "Dag/Leafs/LeafActors.h"
 #include "Dag/RenderWalk.h"
+
+#include "Orrel/Dag/Groups/Group.h"
+#include "Orrel/Dag/Groups/Switch.h"
+#include "Orrel/Dag/Groups/TransformGroup.h"
+#include "Orrel/Dag/Leafs/Link.h"
 
 #include "Orrel/Dag/Leafs/PoseMath.h"
 
@@ -158,4 +164,125 @@ TEST(LightTest, ZeroDirectionLooksAlongZAndSaysSo)
                                light->GetDirection(), 1e-6f));
         EXPECT_TRUE(VectorNear(TranslationOf(light->GetTransform()), {1.0f, 2.0f, 3.0f}, 1e-6f));
     }
+}
+
+namespace {
+
+// A room out of view (a box at x = 100, the camera keeping x < 50) whose lights hang under it
+// directly, under a disabled group, under a switch that shows nothing and behind a link.
+struct HiddenRoom {
+    HiddenRoom()
+    {
+        room->SetPosition({100.0f, 8.0f, 0.0f});
+        Hang(room, new GroupsTest::BoxLeaf("wall", Box<float>(-1.0f, -1.0f, -1.0f, 1.0f, 1.0f, 1.0f)));
+        Hang(room, lamp);
+        off->SetEnabled(false);
+        Hang(room, off);
+        Hang(off, switchedOff);
+        Hang(room, unselected);
+        Hang(unselected, notShown);
+        Hang(shared, linked);
+        boost::intrusive_ptr<Vl::Orrel::Dag::Leafs::Link> link(new Vl::Orrel::Dag::Leafs::Link());
+        link->SetTarget(shared);
+        Hang(room, link.get());
+        for (auto& plane : walk.testCamera->frustum.planes) {
+            plane = Vl::Core::Math::Plane<float>(0.0f, 0.0f, 0.0f, 1.0f);
+        }
+        walk.testCamera->frustum.planes[0] = Vl::Core::Math::Plane<float>(-1.0f, 0.0f, 0.0f, 50.0f);
+        walk.AddRenderFunctions();
+    }
+    ~HiddenRoom()
+    {
+        for (IGroup* group : std::vector<IGroup*>{room.get(), off.get(), unselected.get(), shared.get()}) {
+            group->RemoveAllChildren();
+        }
+    }
+
+    template <class Node>
+    static void Hang(const boost::intrusive_ptr<Node>& group, INode* child)
+    {
+        boost::intrusive_ptr<IGroup> parent(group);
+        boost::intrusive_ptr<INode> node(child);
+        node->SetParent(parent);
+        parent->AddChild(node);
+    }
+    template <class Node>
+    static void Hang(const boost::intrusive_ptr<Node>& group, const boost::intrusive_ptr<Light>& light)
+    {
+        Hang(group, static_cast<INode*>(light.get()));
+    }
+    template <class Node, class Child>
+    static void Hang(const boost::intrusive_ptr<Node>& group, const boost::intrusive_ptr<Child>& child)
+    {
+        Hang(group, static_cast<INode*>(static_cast<IGroup*>(child.get())));
+    }
+
+    boost::intrusive_ptr<Vl::Orrel::Dag::Groups::TransformGroup> room{
+        new Vl::Orrel::Dag::Groups::TransformGroup()};
+    boost::intrusive_ptr<Vl::Orrel::Dag::Groups::Group> off{new Vl::Orrel::Dag::Groups::Group()};
+    boost::intrusive_ptr<Vl::Orrel::Dag::Groups::Switch> unselected{new Vl::Orrel::Dag::Groups::Switch()};
+    boost::intrusive_ptr<Vl::Orrel::Dag::Groups::Group> shared{new Vl::Orrel::Dag::Groups::Group()};
+    boost::intrusive_ptr<Light> lamp{new Light()};
+    boost::intrusive_ptr<Light> switchedOff{new Light()};
+    boost::intrusive_ptr<Light> notShown{new Light()};
+    boost::intrusive_ptr<Light> linked{new Light()};
+    RenderWalk walk{new Sorter()};
+};
+
+} // namespace
+
+// The walk does not enter a room out of view, but the lights below it still enter the sorter at
+// the room's place, through links too; a disabled group and a switch that shows nothing keep
+// their lights out, as they would in view.
+TEST(LightTest, LightsBelowAHiddenGroupEnterAtTheirPlacesUnlessTheirGroupHidesThem)
+{
+    HiddenRoom scene;
+    scene.walk.Walk(scene.room);
+    ASSERT_FALSE(scene.room->IsVisible()) << "the room is culled";
+
+    std::vector<IDrawable*> entered;
+    for (const auto& [drawable, world] : scene.walk.sorter->GetAdded()) {
+        entered.push_back(drawable.get());
+        EXPECT_EQ(TranslationOf(world), Vector3<float>(100.0f, 8.0f, 0.0f));
+    }
+    EXPECT_EQ(entered, (std::vector<IDrawable*>{scene.lamp.get(), scene.linked.get()}));
+    EXPECT_EQ(scene.lamp->GetPosition(), Vector3<float>(100.0f, 8.0f, 0.0f));
+    EXPECT_EQ(scene.switchedOff->GetPosition(), Vector3<float>(0.0f, 0.0f, 0.0f));
+
+    boost::intrusive_ptr<IDrawable> mesh(new TestDrawable("mesh", Vector3<float>(0.0f, 0.0f, 0.0f)));
+    EXPECT_EQ(scene.walk.sorter->GetNearestLights(mesh, 3).size(), 2u);
+}
+
+// A lamp entered at two places lights each object from the place nearest to it, and is answered
+// at that place; a root light keeps its own pose, whatever matrix it was entered with.
+TEST(LightTest, NearestLookupPutsALampAtItsPlaceNearestTheObject)
+{
+    boost::intrusive_ptr<Vl::Orrel::Dag::Groups::Group> lampGroup(new Vl::Orrel::Dag::Groups::Group());
+    boost::intrusive_ptr<Light> lamp(new Light());
+    HiddenRoom::Hang(lampGroup, lamp);
+    boost::intrusive_ptr<Light> root = LightAt({0.0f, 0.0f, 9.0f});
+
+    boost::intrusive_ptr<Sorter> sorter(new Sorter());
+    boost::intrusive_ptr<ICamera> camera;
+    lamp->AddToSorter(camera, sorter, Translation(-3.0f, 0.0f, 0.0f));
+    lamp->AddToSorter(camera, sorter, Translation(3.0f, 0.0f, 0.0f));
+    root->AddToSorter(camera, sorter, Translation(50.0f, 0.0f, 0.0f));
+
+    struct Case {
+        Vector3<float> object;
+        IDrawable* light;
+        Vector3<float> at;
+    };
+    const Case cases[] = {{{-4.0f, 0.0f, 0.0f}, lamp.get(), {-3.0f, 0.0f, 0.0f}},
+                          {{4.0f, 0.0f, 0.0f}, lamp.get(), {3.0f, 0.0f, 0.0f}},
+                          {{-3.0f, 0.0f, 0.0f}, lamp.get(), {-3.0f, 0.0f, 0.0f}},
+                          {{0.0f, 0.0f, 8.0f}, root.get(), {0.0f, 0.0f, 9.0f}}};
+    for (const Case& c : cases) {
+        boost::intrusive_ptr<IDrawable> mesh(new TestDrawable("mesh", c.object));
+        const auto nearest = sorter->GetNearestLights(mesh, 1);
+        ASSERT_EQ(nearest.size(), 1u);
+        EXPECT_EQ(nearest[0].get(), c.light) << c.object.x;
+        EXPECT_EQ(nearest[0]->GetPosition(), c.at) << c.object.x;
+    }
+    lampGroup->RemoveAllChildren();
 }

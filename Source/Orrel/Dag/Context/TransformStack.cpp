@@ -25,8 +25,9 @@ TransformStack::~TransformStack() = default;
 
 void TransformStack::PushTransform(const Vl::Core::Math::Matrix4x4<float>& m)
 {
-    // Matrix4x4's product is row by row with this on the left, the order the walk needs.
-    mStack.push(GetTransform() * m);
+    // Points are row vectors: the inner group's matrix acts first, then those of the groups
+    // around it, so the new matrix goes on the left of the accumulated one.
+    mStack.push(m * GetTransform());
 }
 
 void TransformStack::PopTransform()

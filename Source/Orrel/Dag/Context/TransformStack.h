@@ -19,8 +19,9 @@ public:
     TransformStack& operator=(const TransformStack& other);
     ~TransformStack() override;
 
-    // Pushes top x m (the current top on the left): with groups G1 (outermost) .. Gn pushed in
-    // walk order the top is G1 x ... x Gn.
+    // Pushes m x top (the current top on the right): with groups G1 (outermost) .. Gn pushed in
+    // walk order the top is Gn x ... x G1, so that a point, a row vector, is placed by the
+    // innermost group first and then by each group around it.
     void PushTransform(const Vl::Core::Math::Matrix4x4<float>& m);
     // Removes the top; does nothing on an empty stack.
     void PopTransform();

@@ -2,8 +2,10 @@
 
 #include "Orrel/Dag/BoundsType.h"
 #include "Orrel/Dag/Groups/IsBoxInFrustum.h"
+#include "Orrel/Dag/Groups/SharedGroup.h"
 #include "Orrel/Dag/ISceneVisitor.h"
 #include "Orrel/Dag/IUniverse.h"
+#include "Orrel/Dag/Leafs/Leaf.h"
 #include "Orrel/Dag/Leafs/Link.h"
 
 #include "Core/Debug/Exception.h"
@@ -27,6 +29,19 @@ public:
 
 Group::GroupType Group::sGroupType;
 
+namespace {
+
+// The groups that hold each shared group among their children: a shared group records no parent,
+// and the depth rules follow these upwards instead. Never destroyed, so groups that outlive the
+// other statics still unlist safely.
+std::unordered_multimap<IGroup*, IGroup*>& SharedHolders()
+{
+    static auto* const holders = new std::unordered_multimap<IGroup*, IGroup*>();
+    return *holders;
+}
+
+} // namespace
+
 const Vl::Core::Reflection::IType& Group::GetType() const
 {
     return IsScripted() ? Vl::Core::Scripting::ScriptWrapper::GetType() : sGroupType;
@@ -36,6 +51,13 @@ Group::Group() = default;
 
 Group::~Group()
 {
+    auto& holders = SharedHolders();
+    holders.erase(static_cast<IGroup*>(this));
+    if (mHoldsShared) {
+        for (auto at = holders.begin(); at != holders.end();) {
+            at = at->second == static_cast<IGroup*>(this) ? holders.erase(at) : std::next(at);
+        }
+    }
     mParent = nullptr;
     mChildren.clear();
 }
@@ -78,7 +100,9 @@ void Group::Attach()
         universe->AddRoot(self);
         boost::intrusive_ptr<IGroup> none;
         SetParent(none);
+        return;
     }
+    Leafs::WarnDetached(GetId(), mParentId);
 }
 
 namespace {
@@ -171,7 +195,7 @@ std::size_t Group::DepthOf(IGroup* group)
     if (group == nullptr) {
         return 0;
     }
-    if (!Leafs::Link::AnyLinkHasATarget()) {
+    if (!Leafs::Link::AnyLinkHasATarget() && SharedHolders().empty()) {
         // Only the parents lead down to the group.
         std::unordered_set<IGroup*> seen;
         std::size_t depth = 0;
@@ -180,12 +204,16 @@ std::size_t Group::DepthOf(IGroup* group)
         }
         return depth;
     }
-    // The groups a walk can come from to reach a group: its parent, and the parents of the links
-    // that stand for it.
+    // The groups a walk can come from to reach a group: its parent (the holders of a shared
+    // group), and the parents of the links that stand for it.
     const auto above = [](IGroup* below) {
         std::vector<IGroup*> groups;
         if (IGroup* parent = below->GetParent().get()) {
             groups.push_back(parent);
+        }
+        const auto [first, last] = SharedHolders().equal_range(below);
+        for (auto at = first; at != last; ++at) {
+            groups.push_back(at->second);
         }
         for (Leafs::Link* link : Leafs::Link::GetLinksTo(below)) {
             if (IGroup* parent = link->GetParent().get()) {
@@ -341,6 +369,10 @@ boost::intrusive_ptr<IGroup>& Group::GetParent()
 void Group::AddChild(boost::intrusive_ptr<INode>& child)
 {
     mChildren.push_back(child);
+    if (auto* shared = dynamic_cast<SharedGroup*>(child.get())) {
+        SharedHolders().emplace(static_cast<IGroup*>(shared), static_cast<IGroup*>(this));
+        mHoldsShared = true;
+    }
 }
 
 boost::intrusive_ptr<INode>& Group::GetChild(int index)

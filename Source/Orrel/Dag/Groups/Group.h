@@ -90,8 +90,9 @@ public:
     // targets.
     static std::size_t Height(IGroup* start);
     // The most groups met on one walk from a root down to `group` (counted), along the parents
-    // and through the links that stand for `group` or a group above it, so that groups added
-    // below a link's target after the link was bound still count the link's place.
+    // (for a shared group, every group it was added to) and through the links that stand for
+    // `group` or a group above it, so that groups added below a link's target after the link was
+    // bound still count the link's place.
     static std::size_t DepthOf(IGroup* group);
 
 protected:
@@ -108,6 +109,8 @@ private:
     Vl::Core::Math::Box<float> mBounds;
     const Vl::Core::Math::Box<float> mEmpty{};
     bool mHasBounds = false;
+    // Whether a shared group was ever added as a child (and so lists this group as its holder).
+    bool mHoldsShared = false;
 };
 
 } // namespace Vl::Orrel::Dag::Groups

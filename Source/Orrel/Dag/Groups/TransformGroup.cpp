@@ -169,14 +169,14 @@ void TransformGroup::UpdateQuaternion()
 const Vl::Core::Math::Box<float>& TransformGroup::GetBounds(int boundsType,
                                                             const Matrix4x4<float>& world)
 {
-    return Group::GetBounds(boundsType, world * mLocal);
+    return Group::GetBounds(boundsType, mLocal * world);
 }
 
 void TransformGroup::Cull(const Vl::Core::Math::Frustum<float>& frustum,
                           const Matrix4x4<float>& world)
 {
     // The box test reads the stored bounds only; the matrix matters for the children.
-    Group::Cull(frustum, world * mLocal);
+    Group::Cull(frustum, mLocal * world);
 }
 
 // -------------------------------------------------------------------------------------------

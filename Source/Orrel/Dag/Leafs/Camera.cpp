@@ -71,7 +71,7 @@ Matrix WorldOf(INode& node)
     for (IGroup* group = node.GetParent().get(); group != nullptr && seen.insert(group).second;
          group = group->GetParent().get()) {
         if (IDrawable* place = Visitors::TransformGroupOf(group)) {
-            world = place->GetTransform() * world;
+            world = world * place->GetTransform();
         }
     }
     return world;
@@ -473,11 +473,23 @@ void Camera::PlaceUnwalkedTarget()
     }
 }
 
+Vector3 Camera::TargetPosition()
+{
+    // A transform group's own position is relative to the groups around it: its matrix is placed
+    // under its parents. Any other drawable answers its place in the world itself.
+    auto* object = dynamic_cast<ISceneGraphObject*>(mTarget.get());
+    auto* node = dynamic_cast<INode*>(mTarget.get());
+    if (node != nullptr && Visitors::TransformGroupOf(object) != nullptr) {
+        return RowOf(mTarget->GetTransform() * WorldOf(*node), 3);
+    }
+    return mTarget->GetPosition();
+}
+
 Vector3 Camera::TargetCentre()
 {
     const Vl::Core::Math::Box<float>& box = mTarget->GetBounds(LastComputed, Matrix());
     // Lights, particle systems and cameras answer all of space: their position is the point.
-    return IsBounded(box) ? box.GetCenter() : mTarget->GetPosition();
+    return IsBounded(box) ? box.GetCenter() : TargetPosition();
 }
 
 void Camera::Update()
@@ -487,9 +499,7 @@ void Camera::Update()
     }
     switch (mMode) {
     case Physics:
-        if (!UpdatePhysics()) {
-            return;
-        }
+        UpdatePhysics();
         break;
     case FollowTargetFixedDirection:
         UpdateFollowFixedDirection();
@@ -518,7 +528,7 @@ void Camera::UpdateView()
     mView = LookAtMatrix(mPosition, mDirection, mUp);
 }
 
-bool Camera::UpdatePhysics()
+void Camera::UpdatePhysics()
 {
     if (!mController && !mControllerLookedUp) {
         mControllerLookedUp = true;
@@ -527,10 +537,17 @@ bool Camera::UpdatePhysics()
         if (mController) {
             boost::intrusive_ptr<ICamera> self(this);
             mController->SetCamera(self);
+        } else {
+            VL_LOG(1, "Warning: Camera '" + GetId().GetText() +
+                          "' is in mode Physics but \"Controller\" '" + mControllerId.GetText() +
+                          "' names no camera controller; the camera keeps its own position and "
+                          "direction");
         }
     }
     if (!mController) {
-        return false;
+        // Nothing moves the camera: it looks from its own pose, as a free camera does.
+        UpdateView();
+        return;
     }
     // Without a target the eye circles the last look-at point.
     if (mTarget) {
@@ -542,13 +559,12 @@ bool Camera::UpdatePhysics()
     mPosition = mLookAt - mDirection * mDistance;
     mUp.Normalize();
     mView = LookAtMatrix(mPosition, mDirection, mUp);
-    return true;
 }
 
 void Camera::UpdateFollowFixedDirection()
 {
     if (mTarget) {
-        mLookAt = mTarget->GetPosition() + mTargetOffset;
+        mLookAt = TargetPosition() + mTargetOffset;
     }
     mDirection.Normalize();
     mPosition = mLookAt - mDirection * mDistance;

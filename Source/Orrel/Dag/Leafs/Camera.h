@@ -112,10 +112,13 @@ private:
     // True when the drawable is this camera or a camera that follows it, directly or not.
     bool FollowsThisCamera(IDrawable* target) const;
     void UpdateFollowFixedPosition();
+    // The target's position in the world (a transform group's under its parents).
+    Vl::Core::Math::Vector3<float> TargetPosition();
     void UpdateFollowFixedDirection();
     void UpdateFree();
-    // False while no controller is reachable: the view stays frozen.
-    bool UpdatePhysics();
+    // Looks up the controller once (a warning names the camera when there is none); without a
+    // controller the camera looks from its own position and direction.
+    void UpdatePhysics();
     void UpdateView();
     // A target scene node that has never been walked (no world box yet) gets its world box, and
     // with it its world pose, at its place under its parents.

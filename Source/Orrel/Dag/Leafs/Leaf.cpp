@@ -1,5 +1,7 @@
 #include "Orrel/Dag/Leafs/Leaf.h"
 
+#include "Core/Debug/Log.h"
+
 #include "Orrel/Dag/IGroup.h"
 #include "Orrel/Dag/IUniverse.h"
 
@@ -46,6 +48,7 @@ void Leaf::Attach()
     }
     boost::intrusive_ptr<Vl::Core::Engine::Actor> actor = Vl::Core::Engine::FindActor(mParentId);
     if (!actor) {
+        WarnDetached(GetId(), mParentId);
         return;
     }
     boost::intrusive_ptr<INode> self(this);
@@ -58,7 +61,18 @@ void Leaf::Attach()
             Vl::Core::Reflection::QueryInterfaceOf<IUniverse>(actor)) {
         universe->AddRoot(self);
         mParent = nullptr;
+        return;
     }
+    WarnDetached(GetId(), mParentId);
+}
+
+void WarnDetached(const Vl::Core::Engine::Identifier& node, const Vl::Core::Engine::Identifier& parent)
+{
+    if (parent.IsNull() || parent.GetText().empty()) {
+        return;
+    }
+    VL_LOG(1, "Warning: '" + node.GetText() + "': \"Parent\" '" + parent.GetText() +
+                  "' names no group or universe; it is not part of any scene");
 }
 
 int Leaf::Accept(boost::intrusive_ptr<ISceneVisitor>&)

@@ -70,4 +70,9 @@ public:
     LeafType();
 };
 
+// Says, as a warning, that the node stays out of every scene: its "Parent" names no group or
+// universe (a mistyped identifier, or an actor of another kind). Used by groups too.
+VL_DAG_API void WarnDetached(const Vl::Core::Engine::Identifier& node,
+                             const Vl::Core::Engine::Identifier& parent);
+
 } // namespace Vl::Orrel::Dag::Leafs

@@ -2,9 +2,12 @@
 
 #include "Orrel/Dag/CurrentDevice.h"
 #include "Orrel/Dag/ICamera.h"
+#include "Orrel/Dag/IGroup.h"
 #include "Orrel/Dag/Leafs/PoseMath.h"
 #include "Orrel/Dag/Sorter.h"
 #include "Orrel/Dag/Universes/PassBoxes.h"
+
+#include <atomic>
 
 namespace Vl::Orrel::Dag::Leafs {
 
@@ -16,6 +19,9 @@ using Vector3 = Vl::Core::Math::Vector3<float>;
 const Vector3 LightUp{0.0f, 1.0f, 0.0f};
 const Vector3 LightForward{0.0f, 0.0f, 1.0f};
 const Vl::Core::Math::Vector4<float> MarkerColour{1.0f, 1.0f, 0.2f, 1.0f};
+
+// The light leaves alive in the process.
+std::atomic<long> gLights{0};
 
 } // namespace
 
@@ -46,10 +52,50 @@ const Vl::Core::Reflection::IType& Light::GetType() const
 
 Light::Light()
 {
+    ++gLights;
     ApplyDirection();
 }
 
-Light::~Light() = default;
+Light::Light(const Light& other)
+    : Vl::Core::Reflection::RefCount(other), Leaf(other), mDirection(other.mDirection),
+      mPosition(other.mPosition), mColor(other.mColor), mRotation(other.mRotation),
+      mTransform(other.mTransform), mVertices(other.mVertices), mRenderBox(other.mRenderBox),
+      mBoxSize(other.mBoxSize)
+{
+    ++gLights;
+}
+
+Light::~Light()
+{
+    --gLights;
+}
+
+bool Light::AnyLightExists()
+{
+    return gLights.load() > 0;
+}
+
+bool Light::IsPlacedByGroup()
+{
+    return GetParent() != nullptr;
+}
+
+const Matrix& Light::PoseAt(const Matrix& world)
+{
+    return IsPlacedByGroup() ? world : mTransform;
+}
+
+Vector3 Light::PositionAt(const Matrix& world)
+{
+    return IsPlacedByGroup() ? RowOf(world, 3) : mPosition;
+}
+
+void Light::MoveTo(const Matrix& world)
+{
+    if (IsPlacedByGroup()) {
+        SetTransform(world);
+    }
+}
 
 void Light::ApplyDirection()
 {
@@ -142,7 +188,7 @@ bool Light::IsAuxiliary()
 }
 
 void Light::Render(boost::intrusive_ptr<ICamera>& camera, boost::intrusive_ptr<Sorter>&,
-                   boost::intrusive_ptr<Bucket>&, const Matrix&)
+                   boost::intrusive_ptr<Bucket>&, const Matrix& world)
 {
     if (!mRenderBox || !camera) {
         return;
@@ -151,7 +197,7 @@ void Light::Render(boost::intrusive_ptr<ICamera>& camera, boost::intrusive_ptr<S
     if (!device) {
         return;
     }
-    const Matrix m = mTransform * camera->GetTransform() * camera->GetProjection();
+    const Matrix m = PoseAt(world) * camera->GetTransform() * camera->GetProjection();
     const float h = mBoxSize / 2.0f;
     const float q = mBoxSize / 4.0f;
     using Vl::Orrel::Dag::Universes::DrawMarkerBox;
@@ -167,6 +213,7 @@ void Light::AddToSorter(boost::intrusive_ptr<ICamera>&, boost::intrusive_ptr<Sor
     if (!IsActive() || !sorter) {
         return;
     }
+    MoveTo(world);
     boost::intrusive_ptr<IDrawable> self(this);
     sorter->Add(self, world);
 }

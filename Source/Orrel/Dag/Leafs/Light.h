@@ -13,13 +13,18 @@ namespace Vl::Orrel::Dag::Leafs {
 // applied as SetDirection does), "Color" (1, 1, 1, 1), "RenderBB" false (draw a marker box),
 // "BBSize" 10 (edge of the marker cube). Plus the Leaf's "Parent".
 //
-// A light culled through its parent group takes the world matrix handed down as its pose. Only an
-// active light (Actor::IsActive) enters the sorter, so a deactivated light gives no light.
+// A light that hangs under a group takes the world matrix handed down to it as its pose, at every
+// place the render walk reaches it, also where its group lies out of view; a light that records no
+// parent group (a universe root) keeps its own pose. Each place is a sorter entry of its own, and
+// the sorter's nearest-light lookup puts the light at the place nearest the object it lights.
+// Only an active light (Actor::IsActive) enters the sorter, so a deactivated light gives no light.
 class VL_DAG_API Light : public Leaf, public virtual IDrawable {
 public:
     VL_TYPE_DECLARATION(Light)
 
     Light();
+    Light(const Light& other);
+    Light& operator=(const Light& other) = default;
     ~Light() override;
 
     const Vl::Core::Reflection::IType& GetType() const override;
@@ -47,16 +52,31 @@ public:
     const std::vector<Vl::Core::Math::Vector3<float>>& GetVertices() override;
     bool IsAuxiliary() override;
     // Draws the marker (a cube of edge "BBSize" and a smaller box on its forward face, as lines)
-    // when "RenderBB" is on; otherwise nothing.
+    // at the place `world` stands for (see PoseAt) when "RenderBB" is on; otherwise nothing.
     void Render(boost::intrusive_ptr<ICamera>& camera, boost::intrusive_ptr<Sorter>& sorter,
                 boost::intrusive_ptr<Bucket>& bucket,
                 const Vl::Core::Math::Matrix4x4<float>& world) override;
-    // Enters the light with `world` when the actor is active.
+    // When the actor is active: enters the light with `world` and, under a group, takes the pose
+    // of that place (the last place entered stays the light's pose).
     void AddToSorter(boost::intrusive_ptr<ICamera>& camera, boost::intrusive_ptr<Sorter>& sorter,
                      const Vl::Core::Math::Matrix4x4<float>& world) override;
     bool Pick(int x, int y) override;
 
     const Vl::Core::Math::Vector4<float>& GetColor() const { return mColor; }
+
+    // True when the light hangs under a group, which hands it its pose.
+    bool IsPlacedByGroup();
+    // The light's pose at the place a sorter entry's matrix stands for: the matrix itself under a
+    // group, the light's own transform otherwise.
+    const Vl::Core::Math::Matrix4x4<float>& PoseAt(const Vl::Core::Math::Matrix4x4<float>& world);
+    // The light's position at that place: the matrix's translation under a group, the light's
+    // own position otherwise.
+    Vl::Core::Math::Vector3<float> PositionAt(const Vl::Core::Math::Matrix4x4<float>& world);
+    // Puts the light at that place (SetTransform) when it hangs under a group; otherwise nothing.
+    void MoveTo(const Vl::Core::Math::Matrix4x4<float>& world);
+
+    // True while any light leaf exists: walks look for lights in hidden subtrees only then.
+    static bool AnyLightExists();
 
 private:
     void ApplyDirection();

@@ -17,6 +17,7 @@
 #include "Core/Data/Chunk.h"
 #include "Core/Data/ResourceManager.h"
 #include "Core/Debug/Exception.h"
+#include "Core/Debug/Log.h"
 #include "Core/Math/Vector4.h"
 #include "Core/Reflection/QueryInterfaceOf.h"
 
@@ -158,6 +159,11 @@ void Mesh::Load(const boost::shared_ptr<Vl::Core::Data::Chunk>& chunk)
     std::vector<Vector3> vertices = Vl::Orrel::Shader::GeneratePositionList(sets);
 
     boost::intrusive_ptr<IShader> defaultShader = FindShader(mDefaultShaderId);
+    if (!defaultShader && !mDefaultShaderId.IsNull()) {
+        VL_LOG(1, "Warning: Mesh '" + GetId().GetText() + "': \"DefaultShader\" '" +
+                      mDefaultShaderId.GetText() + "' names no shader; what it does not assign "
+                      "to a material's shader is not drawn");
+    }
     const Vl::Core::Data::ChunkList materials =
         chunk ? chunk->GetChildren("Material") : Vl::Core::Data::ChunkList();
 

@@ -121,6 +121,8 @@ private:
     boost::intrusive_ptr<ISceneVisitor> mRayVisitor;
     boost::intrusive_ptr<IChainLink> mChainLink;
     std::vector<boost::intrusive_ptr<ICamera>> mCameras;
+    // Whether the first frame without a camera has been reported.
+    bool mToldNoCamera = false;
     int mPassCount = 0;
     int mCurrentPass = 0;
     // RenderPass calls running, more than one while a submission renders a nested pass.

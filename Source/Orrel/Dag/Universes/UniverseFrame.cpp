@@ -11,6 +11,7 @@
 #include "Orrel/Gui/IDevice2d.h"
 #include "Orrel/Rendering/IDevice.h"
 
+#include "Core/Debug/Log.h"
 #include "Core/Math/Vector4.h"
 #include "Core/Reflection/QueryInterfaceOf.h"
 
@@ -47,6 +48,13 @@ void Universe::Update(float /*seconds*/)
 {
     if (!mDevice || !mChainLink) {
         return;
+    }
+    if (mCameras.empty() && !mToldNoCamera) {
+        // Nothing is walked, cleared or drawn without a camera: the frames stay as they were.
+        mToldNoCamera = true;
+        VL_LOG(1, "Warning: Universe '" + GetId().GetText() +
+                      "' has no camera, so it draws nothing; give a camera \"Universe\" '" +
+                      GetId().GetText() + "'");
     }
     if (!mDevice2d && !gDevice2dLookedUp) {
         boost::intrusive_ptr<Vl::Core::Engine::Actor> actor = Vl::Core::Engine::FindActor(mDevice2dId);

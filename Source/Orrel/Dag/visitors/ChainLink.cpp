@@ -4,6 +4,8 @@
 #include "Orrel/Dag/Context/TransformStack.h"
 #include "Orrel/Dag/ICamera.h"
 #include "Orrel/Dag/Sorter.h"
+#include "Orrel/Dag/Leafs/Light.h"
+#include "Orrel/Dag/visitors/LightPlacer.h"
 #include "Orrel/Dag/visitors/ObjectKind.h"
 #include "Orrel/Dag/visitors/TransformGroupOf.h"
 
@@ -78,12 +80,22 @@ int ChainLink::DoRender(const boost::intrusive_ptr<ISceneGraphObject>& object)
     if (!mCamera) {
         VL_THROW("Camera for mesh not set!");
     }
-    IDrawable* drawable = KindOf(object.get()).drawable;
+    const ObjectKind kind = KindOf(object.get());
+    IDrawable* drawable = kind.drawable;
     if (drawable != nullptr && drawable->IsVisible()) {
         if (!mSorter) {
             VL_THROW("Sorter for the render walk not set");
         }
         drawable->AddToSorter(mCamera, mSorter, mStack->GetTransform());
+    } else if (mSorter && !object->IsVisible() && Leafs::Light::AnyLightExists() &&
+               (kind.group || drawable == nullptr)) {
+        // The walk does not enter a hidden group or link, but the lights below it still light
+        // what is in view: they are entered at their places all the same.
+        if (!mPlacer) {
+            mPlacer = new LightPlacer(*this);
+        }
+        boost::intrusive_ptr<ISceneGraphObject> hidden = object;
+        mPlacer->PlaceBelow(hidden);
     }
     return 0;
 }

@@ -2,6 +2,7 @@
 // The state of the render walk and its two visit functions.
 
 #include "Orrel/Dag/IChainLink.h"
+#include "Orrel/Dag/visitors/LightPlacer.h"
 
 namespace Vl::Orrel::Dag::Visitors {
 
@@ -23,7 +24,9 @@ public:
     void SetSorter(boost::intrusive_ptr<Sorter>& sorter) override;
     boost::intrusive_ptr<Sorter>& GetSorter() override;
     // Throws Vl::Core::Debug::Exception "Camera for mesh not set!" without a camera. A visible
-    // drawable enters itself in the sorter (AddToSorter) with the current transform.
+    // drawable enters itself in the sorter (AddToSorter) with the current transform. Below a
+    // hidden group or link, which the walk does not enter, every light is entered all the same
+    // (LightPlacer), so that lights do not depend on their groups being in view.
     int DoRender(const boost::intrusive_ptr<ISceneGraphObject>& object) override;
     // For the first object after Reset (the root): marks it visible and, when a camera is set
     // and the object has a WorldCulling box, brings the boxes up to date (GetBounds) and culls
@@ -43,6 +46,8 @@ private:
     boost::intrusive_ptr<Sorter> mSorter;
     Ray mRay;
     std::vector<Vl::Core::Math::Vector3<float>> mHits;
+    // Enters the lights below hidden groups and links; made when first needed, never copied.
+    boost::intrusive_ptr<LightPlacer> mPlacer;
 };
 
 } // namespace Vl::Orrel::Dag::Visitors

@@ -6,6 +6,9 @@
 #include "Orrel/Dag/visitors/TransformGroupOf.h"
 
 #include "Core/Debug/Exception.h"
+#include "Core/Debug/Log.h"
+
+#include <string>
 
 namespace Vl::Orrel::Dag::Visitors {
 
@@ -30,8 +33,34 @@ SceneVisitor::~SceneVisitor()
     mChainLink = nullptr;
 }
 
+namespace {
+
+// Counts the nested visits of a walk, also when one ends by an exception.
+class Nested {
+public:
+    explicit Nested(std::size_t& depth) : mDepth(depth) { ++mDepth; }
+    ~Nested() { --mDepth; }
+    Nested(const Nested&) = delete;
+    Nested& operator=(const Nested&) = delete;
+
+private:
+    std::size_t& mDepth;
+};
+
+} // namespace
+
 void SceneVisitor::Visit(boost::intrusive_ptr<ISceneGraphObject>& object)
 {
+    if (mDepth >= MaximumVisitDepth) {
+        if (!mToldTooDeep) {
+            mToldTooDeep = true;
+            VL_LOG(1, "Warning: the scene graph nests deeper than " +
+                          std::to_string(MaximumVisitDepth) +
+                          " objects; the walk leaves out what lies below");
+        }
+        return;
+    }
+    const Nested nested(mDepth);
     // Held for the whole visit: a function or a child may drop the caller's reference.
     boost::intrusive_ptr<ISceneGraphObject> held = object;
     // Accept takes the visitor by counted pointer, so the visitor must already be counted.
