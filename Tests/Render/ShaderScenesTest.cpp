@@ -1194,3 +1194,25 @@ TEST_F(ShaderScenesTest, AssetMeshWithSeamsCastsAClosedShadowVolume)
         EXPECT_EQ(shot.Count(72, 0, 96, 72, red), 0) << "streaks to the picture's edge";
     }
 }
+
+// A crate stretched into a slab (2 x 0.5 x 1) under a sun: its directional shadow covers the
+// same floor as the point-mode shadow of a lamp 1000 units out along the sun's direction.
+TEST_F(ShaderScenesTest, StretchedCasterCastsItsWholeDirectionalShadow)
+{
+    const std::string scene = R"(
+  <Actor Class="Vl::Orrel::Dag::Leafs::Light" Id="Sun" Parent="Universe" Position="-1000;1000;-300"
+         Direction="1;-1;0.3"/>
+  <Actor Class="Vl::Orrel::Dag::Groups::TransformGroup" Id="SlabPlace" Parent="Universe"
+         Position="-3;1;0" Scale="2;0.5;1"/>
+  <Actor Class="Vl::Orrel::Dag::Leafs::Mesh" Id="Slab" Parent="SlabPlace" Uri="crate.3ds"
+         DefaultShader="Volumes"/>
+  <Actor Class="Vl::Orrel::Dag::Leafs::Camera" Id="Camera" Universe="Universe" Position="0;16;-10"
+         Direction="0;-1;0.6" NearPlane="0.5" FarPlane="200"/>
+)";
+    const auto red = [](const Rgb& c) { return Near(c, {255, 0, 0}, 30); };
+    const Image sun = Render(ShadowVolumes("Directional", "LitVertex", "1;0;0;1") + Ground + scene, 2, "sun");
+    const Image lamp = Render(ShadowVolumes("Point", "LitVertex", "1;0;0;1") + Ground + scene, 2, "lamp");
+    const int reference = lamp.Count(0, 0, 96, 72, red);
+    EXPECT_GT(reference, 60) << "the lamp's shadow covers a real area";
+    EXPECT_NEAR(sun.Count(0, 0, 96, 72, red), reference, 4);
+}
