@@ -1170,3 +1170,49 @@ TEST_F(ShaderScenesTest, CasterJustOutOfViewStillCastsItsShadowIntoTheView)
     EXPECT_GT(map.differing, 20) << "the shadow-map shadow";
     EXPECT_GE(map.scaled, map.differing * 95 / 100);
 }
+
+// The demo's torus repeats the positions of its seams under other vertex numbers, a few float
+// roundings apart. Its volume must still be closed: the shadow (in pure red) falls below and
+// beside it, and no streak runs from it to the right edge of the picture, in either mode.
+TEST_F(ShaderScenesTest, AssetMeshWithSeamsCastsAClosedShadowVolume)
+{
+    const std::string scene = R"(
+  <Actor Class="Vl::Orrel::Dag::Leafs::Light" Id="Sun" Parent="Universe" Position="-1000;1000;-300"
+         Direction="1;-1;0.3"/>
+  <Actor Class="Vl::Orrel::Dag::Groups::TransformGroup" Id="TorusPlace" Parent="Universe"
+         Position="-3;2;0" Rotation="1;0;0;-60"/>
+  <Actor Class="Vl::Orrel::Dag::Leafs::Mesh" Id="Torus" Parent="TorusPlace" Uri="torus.xvf"
+         DefaultShader="Volumes"/>
+  <Actor Class="Vl::Orrel::Dag::Leafs::Camera" Id="Camera" Universe="Universe" Position="0;16;-10"
+         Direction="0;-1;0.6" NearPlane="0.5" FarPlane="200"/>
+)";
+    const auto red = [](const Rgb& c) { return Near(c, {255, 0, 0}, 30); };
+    for (const char* mode : {"Point", "Directional"}) {
+        SCOPED_TRACE(mode);
+        const Image shot = Render(ShadowVolumes(mode, "LitVertex", "1;0;0;1") + Ground + scene, 2, "torus");
+        EXPECT_GT(shot.Count(0, 0, 72, 72, red), 60) << "the torus casts a real shadow";
+        EXPECT_EQ(shot.Count(72, 0, 96, 72, red), 0) << "streaks to the picture's edge";
+    }
+}
+
+// A crate stretched into a slab (2 x 0.5 x 1) under a sun: its directional shadow covers the
+// same floor as the point-mode shadow of a lamp 1000 units out along the sun's direction.
+TEST_F(ShaderScenesTest, StretchedCasterCastsItsWholeDirectionalShadow)
+{
+    const std::string scene = R"(
+  <Actor Class="Vl::Orrel::Dag::Leafs::Light" Id="Sun" Parent="Universe" Position="-1000;1000;-300"
+         Direction="1;-1;0.3"/>
+  <Actor Class="Vl::Orrel::Dag::Groups::TransformGroup" Id="SlabPlace" Parent="Universe"
+         Position="-3;1;0" Scale="2;0.5;1"/>
+  <Actor Class="Vl::Orrel::Dag::Leafs::Mesh" Id="Slab" Parent="SlabPlace" Uri="crate.3ds"
+         DefaultShader="Volumes"/>
+  <Actor Class="Vl::Orrel::Dag::Leafs::Camera" Id="Camera" Universe="Universe" Position="0;16;-10"
+         Direction="0;-1;0.6" NearPlane="0.5" FarPlane="200"/>
+)";
+    const auto red = [](const Rgb& c) { return Near(c, {255, 0, 0}, 30); };
+    const Image sun = Render(ShadowVolumes("Directional", "LitVertex", "1;0;0;1") + Ground + scene, 2, "sun");
+    const Image lamp = Render(ShadowVolumes("Point", "LitVertex", "1;0;0;1") + Ground + scene, 2, "lamp");
+    const int reference = lamp.Count(0, 0, 96, 72, red);
+    EXPECT_GT(reference, 60) << "the lamp's shadow covers a real area";
+    EXPECT_NEAR(sun.Count(0, 0, 96, 72, red), reference, 4);
+}

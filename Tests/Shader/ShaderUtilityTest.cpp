@@ -206,10 +206,12 @@ TEST_F(PerObjectFixture, CameraValuesInWorldAndObjectSpace)
     };
     const Case cases[] = {
         {"identity", Matrix(), {1, 2, 3, 1}, {0, 0, 1, 1}, {0, 0, -1, 1}},
-        // A direction is carried as a normal is: a scale by 2 doubles it.
-        {"uniform scale 2", Diagonal(2, 2, 2), {0.5f, 1, 1.5f, 1}, {0, 0, 2, 1}, {0, 0, -2, 1}},
+        // A direction goes with the inverse of W: a scale by 2 halves it.
+        {"uniform scale 2", Diagonal(2, 2, 2), {0.5f, 1, 1.5f, 1}, {0, 0, 0.5f, 1}, {0, 0, -0.5f, 1}},
+        // Squeezed along z only: a ray along world z crosses object z four times as fast.
+        {"scale 2, 1, 0.25", Diagonal(2, 1, 0.25f), {0.5f, 2, 12, 1}, {0, 0, 4, 1}, {0, 0, -4, 1}},
         {"translation", Translation(1, 2, 0), {0, 0, 3, 1}, {0, 0, 1, 1}, {0, 0, -1, 1}},
-        // A quarter turn about y: directions go with the transpose of W (W itself would turn
+        // A quarter turn about y: directions go with the inverse of W (W itself would turn
         // them the other way).
         {"quarter turn about y", Matrix(0, 0, -1, 0, 0, 1, 0, 0, 1, 0, 0, 0, 0, 0, 0, 1),
          {-3, 2, 1, 1}, {-1, 0, 0, 1}, {1, 0, 0, 1}},
@@ -262,8 +264,8 @@ TEST_F(PerObjectFixture, LightValuesPerLightWithColourOnlyForLightLeaves)
     EXPECT_TRUE(Near(ValueOf<Vector4<float>>(*set, "LightDirectionIObjSpace1"), {0, 0, -1, 1}));
     EXPECT_EQ(set->GetVariableCount(), 14u + 7u + 8u);
 
-    // A quarter turn about y: the position goes with the inverse of W, the directions with its
-    // transpose (W itself would turn them the other way).
+    // A quarter turn about y: the position and the directions go with the inverse of W (W itself
+    // would turn the directions the other way).
     set->Clear();
     Matrices(Matrix(0, 0, -1, 0, 0, 1, 0, 0, 1, 0, 0, 0, 0, 0, 0, 1));
     Vl::Orrel::Shader::GenerateLights({notALight, red}, mesh, nullptr, set);
@@ -272,6 +274,15 @@ TEST_F(PerObjectFixture, LightValuesPerLightWithColourOnlyForLightLeaves)
     EXPECT_TRUE(Near(ValueOf<Vector4<float>>(*set, "LightDirectionObjSpace1"), {-1, 0, 0, 1}));
     EXPECT_TRUE(Near(ValueOf<Vector4<float>>(*set, "LightDirectionIObjSpace1"), {1, 0, 0, 1}));
     EXPECT_TRUE(Near(ValueOf<Vector4<float>>(*set, "LightPositionObjSpace0"), {0, 5, 0, 1}));
+
+    // Stretched twice along x before the quarter turn: a direction goes with the inverse of W
+    // (the light along world z crosses object x at half the rate), where the transpose would
+    // stretch it instead.
+    set->Clear();
+    Matrices(Matrix(0, 0, -2, 0, 0, 1, 0, 0, 1, 0, 0, 0, 0, 0, 0, 1));
+    Vl::Orrel::Shader::GenerateLights({notALight, red}, mesh, nullptr, set);
+    EXPECT_TRUE(Near(ValueOf<Vector4<float>>(*set, "LightDirectionObjSpace1"), {-0.5f, 0, 0, 1}));
+    EXPECT_TRUE(Near(ValueOf<Vector4<float>>(*set, "LightDirectionIObjSpace1"), {0.5f, 0, 0, 1}));
 }
 
 TEST_F(PerObjectFixture, LightMatrixMapsObjectSpaceIntoTheLightsView)

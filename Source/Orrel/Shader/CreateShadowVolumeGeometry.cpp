@@ -6,6 +6,7 @@
 #include "Orrel/Shader/ValidateIndices.h"
 #include "Orrel/Shader/Variable.h"
 #include "Orrel/Shader/VariableSet.h"
+#include "Orrel/Shader/WeldPositions.h"
 #include "Orrel/Rendering/IPrimitiveBuffer.h"
 #include "Orrel/Rendering/IVertexBuffer.h"
 
@@ -119,17 +120,20 @@ void CreateShadowVolumeGeometry(boost::shared_ptr<VariableSet>& set,
     const Vector3<float>* faceNormal = faceNormals->GetElements();
     const unsigned int* edge = edges->GetElements();
     const unsigned int* edgeTriangle = edgeTriangles->GetElements();
-    const auto cornersOf = [p, tri](unsigned int t, Vector3<float> corners[3]) {
+    // Corners at the welded positions the edge list was made from, so that the quads of an
+    // edge and the caps beside it meet exactly at a seam.
+    const std::vector<unsigned int> weld = WeldPositions(p, vertexCount);
+    const auto cornersOf = [p, tri, &weld](unsigned int t, Vector3<float> corners[3]) {
         for (int c = 0; c < 3; ++c) {
-            corners[c] = p[tri[3 * t + unsigned(c)]];
+            corners[c] = p[weld[tri[3 * t + unsigned(c)]]];
         }
     };
 
     Geometry out;
     const std::size_t edgeSize = std::size_t(edges->GetSize());
     for (std::size_t k = 0; k + 1 < edgeSize; k += 2) {
-        const Vector3<float>& e = p[edge[k]];
-        const Vector3<float>& f = p[edge[k + 1]];
+        const Vector3<float>& e = p[weld[edge[k]]];
+        const Vector3<float>& f = p[weld[edge[k + 1]]];
         const unsigned int s = edgeTriangle[k];
         const unsigned int t = edgeTriangle[k + 1];
         const Vector3<float> nS = faceNormal[s];
@@ -151,6 +155,9 @@ void CreateShadowVolumeGeometry(boost::shared_ptr<VariableSet>& set,
     for (std::size_t k = 0; k < triangleCount; ++k) {
         Vector3<float> corners[3];
         cornersOf(unsigned(k), corners);
+        if (corners[0] == corners[1] || corners[1] == corners[2] || corners[2] == corners[0]) {
+            continue; // collapsed by the weld: no area to cap
+        }
         Vector3<float> normal = Cross(corners[1] - corners[0], corners[2] - corners[0]);
         normal.Normalize();
         const unsigned int first = unsigned(out.positions.size());

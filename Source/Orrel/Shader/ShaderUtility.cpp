@@ -48,13 +48,17 @@ Vector4 Point(const Vector3& v)
     return {v.x, v.y, v.z, 1.0f};
 }
 
-// The direction carried into object space as a normal is: the row vector (v, 1) times W
-// transposed. Not normalised.
+// A world direction carried into the object space of world matrix w: the row vector (v, 0)
+// times the inverse of w. Right for every affine w, non-uniform scale included, where the
+// transpose would only serve rotations and uniform scale. The facing test of a normal n in
+// object space against it equals the world test, since the world normal is n times the
+// inverse transposed. Not normalised.
 Vector3 ObjectSpaceDirection(const Vector3& v, const Matrix& w)
 {
-    return {w(0, 0) * v.x + w(0, 1) * v.y + w(0, 2) * v.z + w(0, 3),
-            w(1, 0) * v.x + w(1, 1) * v.y + w(1, 2) * v.z + w(1, 3),
-            w(2, 0) * v.x + w(2, 1) * v.y + w(2, 2) * v.z + w(2, 3)};
+    const Matrix inverse = InverseAffine(w);
+    return {v.x * inverse(0, 0) + v.y * inverse(1, 0) + v.z * inverse(2, 0),
+            v.x * inverse(0, 1) + v.y * inverse(1, 1) + v.z * inverse(2, 1),
+            v.x * inverse(0, 2) + v.y * inverse(1, 2) + v.z * inverse(2, 2)};
 }
 
 // Element 0 of the set's first "WorldMatrix"; the identity when the set has none (callers run

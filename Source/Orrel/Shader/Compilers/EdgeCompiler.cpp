@@ -4,6 +4,7 @@
 #include "Orrel/Shader/StandardNames.h"
 #include "Orrel/Shader/TriangleMesh.h"
 #include "Orrel/Shader/Variable.h"
+#include "Orrel/Shader/WeldPositions.h"
 #include "Orrel/Shader/VariableSet.h"
 
 #include "Core/Debug/Log.h"
@@ -232,9 +233,18 @@ boost::shared_ptr<VariableSet> EdgeCompiler::Process(boost::shared_ptr<VariableS
     const unsigned int* index = mesh.triangles->GetElements();
     const unsigned int triangleCount = unsigned(mesh.triangleCount);
 
+    // A seam repeats positions under other vertex numbers, a few roundings apart: edges are
+    // matched between welded positions, and triangles that welding collapses (the slivers at a
+    // sphere's poles) bound no volume and have no edges.
+    const std::vector<unsigned int> weld =
+        S::WeldPositions(p, std::size_t(std::max(mesh.positions->GetSize(), 0)));
     EdgeTable table;
     for (unsigned int k = 0; k < triangleCount; ++k) {
-        const unsigned int i[3] = {index[3 * k], index[3 * k + 1], index[3 * k + 2]};
+        const unsigned int i[3] = {weld[index[3 * k]], weld[index[3 * k + 1]],
+                                   weld[index[3 * k + 2]]};
+        if (i[0] == i[1] || i[1] == i[2] || i[2] == i[0]) {
+            continue;
+        }
         const Vector3<float> normal = FaceNormalCompiler::FaceNormal(p[i[0]], p[i[1]], p[i[2]]);
         for (int side = 0; side < 3; ++side) {
             const unsigned int from = i[side];
