@@ -60,10 +60,13 @@ bool DecodeBase64(const std::string& text, std::string& bytes)
 } // namespace
 
 ChromiumPageSource::ChromiumPageSource(std::string executable, std::chrono::milliseconds timeout,
-                                       std::chrono::milliseconds loadWait)
+                                       std::chrono::milliseconds loadWait,
+                                       std::chrono::milliseconds startWait)
     : mExecutable(std::move(executable)),
       mTimeout(timeout),
-      mLoadWait(loadWait > std::chrono::milliseconds(0) ? loadWait : timeout)
+      mLoadWait(loadWait > std::chrono::milliseconds(0) ? loadWait : timeout),
+      mStartWait(startWait > std::chrono::milliseconds(0) ? startWait
+                                                          : std::chrono::milliseconds(DefaultStartWait))
 {
 }
 
@@ -141,7 +144,9 @@ bool ChromiumPageSource::Start()
     mProcess = process;
 
     std::string result;
-    if (!Call("Target.createTarget", R"({"url":"about:blank"})", result, true)) {
+    // The first answer comes once the browser has started; the set-up of its page follows at the
+    // same pace, so all of the start waits as long as a start may take.
+    if (!Call("Target.createTarget", R"({"url":"about:blank"})", result, true, mStartWait)) {
         Stop(false);
         return false;
     }
@@ -151,7 +156,7 @@ bool ChromiumPageSource::Start()
         return false;
     }
     const json attach = {{"targetId", target["targetId"]}, {"flatten", true}};
-    if (!Call("Target.attachToTarget", attach.dump(), result, true)) {
+    if (!Call("Target.attachToTarget", attach.dump(), result, true, mStartWait)) {
         Stop(false);
         return false;
     }
@@ -162,7 +167,7 @@ bool ChromiumPageSource::Start()
         return false;
     }
     mSession = session["sessionId"].get<std::string>();
-    if (!Call("Page.enable", "{}", result)) {
+    if (!Call("Page.enable", "{}", result, false, mStartWait)) {
         Stop(false);
         return false;
     }
@@ -328,9 +333,11 @@ bool ChromiumPageSource::Await(int id, Clock::time_point deadline, std::string& 
 }
 
 bool ChromiumPageSource::Call(const std::string& method, const std::string& paramsJson,
-                              std::string& result, bool topLevel)
+                              std::string& result, bool topLevel,
+                              std::chrono::milliseconds wait)
 {
-    const Clock::time_point deadline = Clock::now() + mTimeout;
+    const Clock::time_point deadline =
+        Clock::now() + (wait > std::chrono::milliseconds(0) ? wait : mTimeout);
     const int id = Send(method, paramsJson, topLevel, deadline);
     if (id == 0) {
         return false;

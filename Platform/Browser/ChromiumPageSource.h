@@ -17,11 +17,17 @@ class ChromiumPageSource : public IPageSource {
 public:
     static constexpr const char* DefaultExecutable = "/usr/bin/chromium";
 
-    // timeout bounds every wait for an answer of the browser, loadWait the wait for a page's
-    // load in Navigate (the timeout when not given).
+    // How long a starting browser may take to answer: a loaded machine can take far longer than
+    // for one command, and a browser that fails to start ends its pipe at once instead.
+    static constexpr std::chrono::seconds DefaultStartWait{60};
+
+    // timeout bounds every wait for an answer of the running browser, loadWait the wait for a
+    // page's load in Navigate (the timeout when not given), startWait each wait for an answer
+    // while the browser starts (DefaultStartWait when not given).
     explicit ChromiumPageSource(std::string executable = DefaultExecutable,
                                 std::chrono::milliseconds timeout = std::chrono::seconds(10),
-                                std::chrono::milliseconds loadWait = std::chrono::milliseconds(0));
+                                std::chrono::milliseconds loadWait = std::chrono::milliseconds(0),
+                                std::chrono::milliseconds startWait = std::chrono::milliseconds(0));
     ~ChromiumPageSource() override;
     ChromiumPageSource(const ChromiumPageSource&) = delete;
     ChromiumPageSource& operator=(const ChromiumPageSource&) = delete;
@@ -46,8 +52,10 @@ private:
     void Stop(bool graceful);
     // Sends a command (on the page's session unless topLevel) and waits for its answer; the
     // answer's "result" as JSON text, or false on error, timeout or a dead browser.
+    // The wait is the timeout unless given.
     bool Call(const std::string& method, const std::string& paramsJson, std::string& result,
-              bool topLevel = false);
+              bool topLevel = false,
+              std::chrono::milliseconds wait = std::chrono::milliseconds(0));
     // Sends a command and answers its id, 0 when it could not be sent (the browser is ended).
     int Send(const std::string& method, const std::string& paramsJson, bool topLevel,
              std::chrono::steady_clock::time_point deadline);
@@ -66,6 +74,7 @@ private:
     std::string mExecutable;
     std::chrono::milliseconds mTimeout;
     std::chrono::milliseconds mLoadWait;
+    std::chrono::milliseconds mStartWait;
     std::string mProfile;
     pid_t mProcess = 0;
     int mSocket = -1;

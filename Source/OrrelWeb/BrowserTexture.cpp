@@ -80,6 +80,46 @@ bool IsCapturedScheme(const std::string& address)
     return scheme == "http" || scheme == "https" || scheme == "file" || scheme == "data";
 }
 
+// An address without a scheme (no colon before its first slash) is a file path, relative to the
+// working folder unless it starts with '/'; it is opened as a file address, every byte outside
+// the unreserved characters and '/' percent-encoded. Any other address is returned as it is.
+std::string ResolvedAddress(const std::string& address)
+{
+    const std::size_t colon = address.find(':');
+    if (address.empty() || (colon != std::string::npos && colon < address.find('/'))) {
+        return address;
+    }
+    std::error_code error;
+    const std::filesystem::path path = std::filesystem::absolute(address, error).lexically_normal();
+    if (error) {
+        return address;
+    }
+    static const char* const Hex = "0123456789ABCDEF";
+    std::string resolved = "file://";
+    for (const char byte : path.string()) {
+        const unsigned char c = static_cast<unsigned char>(byte);
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                           (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '_' ||
+                           c == '~' || c == '/';
+        if (plain) {
+            resolved.push_back(byte);
+        } else {
+            resolved.push_back('%');
+            resolved.push_back(Hex[c >> 4]);
+            resolved.push_back(Hex[c & 15]);
+        }
+    }
+    return resolved;
+}
+
+void LogRefused(const std::string& id, const std::string& address)
+{
+    Vl::Core::Debug::LogSend(2, "void Vl::OrrelWeb::BrowserTexture::Navigate(const std::string&)",
+                             SourceFile, 116,
+                             "Browser texture '" + id + "' refuses to open '" + address +
+                                 "': only http, https, file and data addresses are captured");
+}
+
 } // namespace
 
 class BrowserTexture::BrowserTextureType
@@ -121,9 +161,15 @@ void BrowserTexture::Configure(boost::shared_ptr<Vl::Core::Data::Chunk>& chunk, 
     if (reload) {
         return;
     }
-    CoInitialize(nullptr);
     // A second configuration replaces the browser instead of leaking the first one.
     ReleaseBrowser();
+    // An address that would be refused starts no browser: the actor then stays idle, said once.
+    mRefused = !mUri.IsNull() && !IsCapturedScheme(ResolvedAddress(mUri.GetText()));
+    if (mRefused) {
+        LogRefused(GetId().GetText(), mUri.GetText());
+        return;
+    }
+    CoInitialize(nullptr);
     IWebBrowser2* browser = nullptr;
     const HRESULT created =
         CoCreateInstance(CLSID_InternetExplorer, nullptr, CLSCTX_INPROC_SERVER | CLSCTX_LOCAL_SERVER,
@@ -149,13 +195,11 @@ void BrowserTexture::Configure(boost::shared_ptr<Vl::Core::Data::Chunk>& chunk, 
     }
 }
 
-void BrowserTexture::Navigate(const std::string& address)
+void BrowserTexture::Navigate(const std::string& given)
 {
+    const std::string address = ResolvedAddress(given);
     if (!IsCapturedScheme(address)) {
-        Vl::Core::Debug::LogSend(2, __PRETTY_FUNCTION__, SourceFile, 116,
-                                 "Browser texture '" + GetId().GetText() + "' refuses to open '" +
-                                     address +
-                                     "': only http, https, file and data addresses are captured");
+        LogRefused(GetId().GetText(), given);
         return;
     }
     Vl::Core::Debug::LogSend(1, __PRETTY_FUNCTION__, SourceFile, 116,
@@ -186,6 +230,9 @@ void BrowserTexture::SetVisible(bool visible)
 
 void BrowserTexture::Update(float dt)
 {
+    if (mRefused) {
+        return;
+    }
     mElapsed += dt;
     // The period is 1 / Framerate: a negative rate captures on every update; a rate of zero (an
     // endless period) or not a number never captures, and nothing is divided by zero.

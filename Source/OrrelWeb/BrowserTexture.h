@@ -16,7 +16,8 @@ struct HWND__;
 namespace Vl::OrrelWeb {
 
 // Configuration keys: "Uri" (the page; "Null" opens none; only http, https, file and data
-// addresses are opened), "Framerate" (captures per second, 0.5; zero never captures, a negative
+// addresses are opened; an address without a scheme is a file path, relative to the working
+// folder; any other address starts no browser and is reported once), "Framerate" (captures per second, 0.5; zero never captures, a negative
 // rate captures on every update).
 class VL_ORRELWEB_API BrowserTexture : public Vl::Core::Engine::Actor {
 public:
@@ -38,8 +39,9 @@ public:
     // Counts time and captures once the period 1 / Framerate has passed.
     void Update(float dt) override;
 
-    // Opens the address; one of another scheme than http, https, file or data is refused with
-    // a code 2 report naming this actor.
+    // Opens the address (a path without a scheme as a file address, relative to the working
+    // folder); one of another scheme than http, https, file or data is refused with a code 2
+    // report naming this actor.
     virtual void Navigate(const std::string& address);
     virtual void SetVisible(bool visible);
     // One capture into "ie.tga", replaced whole. Throws when the screen has fewer than 24 bits
@@ -64,6 +66,8 @@ private:
     int mHeight = 0;
     float mFramerate = 0.5f;
     float mElapsed = 0.0f;
+    // The configured address was refused: no browser was started and nothing is captured.
+    bool mRefused = false;
 };
 
 } // namespace Vl::OrrelWeb

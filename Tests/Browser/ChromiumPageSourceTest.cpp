@@ -109,7 +109,8 @@ TEST(ChromiumPageSourceTest, SilentBrowserTimesOutAndIsKilledWithItsArgumentsKep
     std::filesystem::permissions(script, std::filesystem::perms::owner_all);
 
     const std::string address = "file:///x; touch " + base + "/owned";
-    ChromiumPageSource source(script, std::chrono::milliseconds(300));
+    ChromiumPageSource source(script, std::chrono::milliseconds(300),
+                              std::chrono::milliseconds(300), std::chrono::milliseconds(300));
     EXPECT_FALSE(source.Navigate(address));
     EXPECT_EQ(source.GetProcessId(), 0) << "a browser that does not answer is ended";
 
@@ -138,6 +139,37 @@ TEST(ChromiumPageSourceTest, SilentBrowserTimesOutAndIsKilledWithItsArgumentsKep
     const std::string profile = arguments[expected.size()].substr(profileFlag.size());
     EXPECT_FALSE(std::filesystem::exists(profile)) << "the fresh profile is removed afterwards";
     EXPECT_EQ(arguments.back(), "about:blank") << "the address never reaches the command line";
+}
+
+// A browser that starts later than one command may take (it is held until a gate file appears,
+// which happens only after the command timeout has passed) is waited for: the start has a wait
+// of its own.
+TEST(ChromiumPageSourceTest, BrowserSlowerToStartThanTheCommandTimeoutIsWaitedFor)
+{
+    if (!BrowserTest::HaveChromium()) {
+        GTEST_SKIP() << "/usr/bin/chromium is not installed";
+    }
+    PageFile page(30, 20, "rgb(0,0,255)");
+    const std::string base = page.GetUrl().substr(7, page.GetUrl().size() - 7 - 10);
+    const std::string script = base + "/held.sh";
+    {
+        std::ofstream out(script);
+        out << "#!/bin/sh\nwhile [ ! -e " << base << "/gate ]; do sleep 0.05; done\nexec "
+            << ChromiumPageSource::DefaultExecutable << " \"$@\"\n";
+    }
+    std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+
+    const auto timeout = std::chrono::milliseconds(200);
+    std::thread gate([&base, timeout] {
+        std::this_thread::sleep_for(timeout * 5);
+        std::ofstream(base + "/gate") << "open";
+    });
+    ChromiumPageSource source(script, timeout, std::chrono::seconds(60));
+    const bool started = source.Start();
+    gate.join();
+    ASSERT_TRUE(started) << "the start waits longer than one command";
+    EXPECT_NE(source.GetProcessId(), 0);
+    EXPECT_TRUE(source.Navigate(page.GetUrl()));
 }
 
 TEST(ChromiumPageSourceTest, MissingBrowserOrPageFailsQuietly)

@@ -348,7 +348,6 @@ TEST_F(BrowserTextureTest, OnlyWebFileAndDataAddressesAreOpened)
         {"view-source:http://example.test/", false},
         {" http://example.test/", false},
         {"ht\ttp://example.test/", false},
-        {"example.test/page", false},
         {"", false},
     };
     for (const auto& c : cases) {
@@ -367,6 +366,60 @@ TEST_F(BrowserTextureTest, OnlyWebFileAndDataAddressesAreOpened)
         EXPECT_EQ(refused, !c.opened);
         EXPECT_NO_THROW(mTexture->Update(2.0f));
     }
+}
+
+TEST_F(BrowserTextureTest, PathWithoutSchemeOpensAsAFileFromTheWorkingFolder)
+{
+    const std::string here = fs::current_path().string();
+    const struct {
+        const char* path;
+        std::string opened;
+    } cases[] = {
+        {"ok.html", "file://" + here + "/ok.html"},
+        {"pages/../a b#1.html", "file://" + here + "/a%20b%231.html"},
+        {"sub/x:y.html", "file://" + here + "/sub/x%3Ay.html"},
+        {"/srv/page.html", "file:///srv/page.html"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        mState->navigated.clear();
+        mLog.Clear();
+        Make(c.path, 1.0f);
+        ASSERT_EQ(mState->navigated.size(), 1u);
+        EXPECT_EQ(mState->navigated[0], c.opened);
+        for (const auto& entry : mLog.GetEntries()) {
+            EXPECT_NE(entry.code, 2) << entry.message;
+        }
+    }
+}
+
+TEST_F(BrowserTextureTest, RefusedAddressStartsNoBrowserAndIsReportedOnce)
+{
+    int browsers = 0;
+    auto state = mState;
+    Win32::ComRegistry::Register(CLSID_InternetExplorer, [&browsers, state](REFIID iid,
+                                                                            void** object) {
+        ++browsers;
+        // Made with one reference, which the query adds to and the release gives back.
+        auto* browser = new Browser::WebBrowser(std::make_unique<FakePageSource>(state));
+        const HRESULT result = browser->QueryInterface(iid, object);
+        browser->Release();
+        return result;
+    });
+    Make("javascript:alert(1)", 2.0f, "Billboard");
+    for (int i = 0; i < 5; ++i) {
+        mTexture->Update(1.0f);
+    }
+    EXPECT_EQ(browsers, 0);
+    ASSERT_EQ(mLog.GetEntries().size(), 1u) << "one report, no capture tries";
+    EXPECT_EQ(mLog.GetEntries()[0].code, 2);
+    EXPECT_NE(mLog.GetEntries()[0].message.find("'Billboard'"), std::string::npos);
+
+    mLog.Clear();
+    Make("http://example.test/", 2.0f, "Billboard");
+    mTexture->Update(1.0f);
+    EXPECT_EQ(browsers, 1) << "an address that is opened starts the browser again";
+    EXPECT_TRUE(mLog.Contains(1, "Trying to get bitmap from IE"));
 }
 
 TEST_F(BrowserTextureTest, IeTgaIsReplacedWholeNeverRewrittenInPlace)
