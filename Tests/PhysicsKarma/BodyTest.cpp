@@ -107,8 +107,10 @@ TEST_F(BodyTest, ForcesTorquesAndStopCrossIntoTheKit)
     EXPECT_FLOAT_EQ(force[2], -10.0f);
     EXPECT_FLOAT_EQ(torque[0], 1.0f);
     EXPECT_FLOAT_EQ(torque[2], -2.0f);
-    EXPECT_THROW(body->SendMsg(Identifier("Game"), "ApplyForce", boost::any(3.0f)),
-                 boost::bad_any_cast);
+    // A force that is not a vector is refused, and the kit's force stays as it was.
+    EXPECT_NO_THROW(body->SendMsg(Identifier("Game"), "ApplyForce", boost::any(3.0f)));
+    MdtBodyGetForce(kit, force);
+    EXPECT_FLOAT_EQ(force[2], -10.0f);
 
     MdtBodySetLinearVelocity(kit, 3.0f, -4.0f, 5.0f);
     MdtBodySetAngularVelocity(kit, 1.0f, 1.0f, 1.0f);

@@ -6,6 +6,7 @@
 #include "Orrel/Dag/Groups/TransformGroup.h"
 
 #include "Core/Debug/Exception.h"
+#include "Core/Debug/LogCapture.h"
 #include "Core/Math/Vector4.h"
 
 #include <cmath>
@@ -186,8 +187,13 @@ TEST(TransformGroupTest, MessagesMoveAndTurnTheGroup)
     ExpectNear(group.GetScale(), {1, 1, 1});
 
     const Matrix4x4<float> before = group.GetTransform();
-    EXPECT_THROW(group.SendMsg("Tester", "RotateY", boost::any(1.0)), boost::bad_any_cast);
-    EXPECT_THROW(group.SendMsg("Tester", "AddPosition", boost::any(1.0f)), boost::bad_any_cast);
+    // A value of another type is refused and logged; the group keeps its pose.
+    Vl::Core::Debug::LogCapture log;
+    EXPECT_NO_THROW(group.SendMsg("Tester", "RotateY", boost::any(1.0)));
+    EXPECT_NO_THROW(group.SendMsg("Tester", "AddPosition", boost::any(1.0f)));
+    ASSERT_EQ(log.GetEntries().size(), 2u);
+    EXPECT_NE(log.GetEntries()[0].message.find("refused the message 'RotateY'"), std::string::npos);
+    EXPECT_NE(log.GetEntries()[1].message.find("refused the message 'AddPosition'"), std::string::npos);
     EXPECT_EQ(group.GetTransform(), before);
 }
 

@@ -338,7 +338,9 @@ TEST_F(CameraFixture, MessagesChangeTheStoredValuesForTheNextUpdate)
     EXPECT_EQ(camera->GetMode(), Leafs::FollowTargetFixedDirection);
 
     EXPECT_EQ(camera->GetTransform(), Matrix4x4<float>()) << "no handler recomputes";
-    EXPECT_THROW(Send(*camera, "AddDistance", boost::any(2.0)), boost::bad_any_cast);
+    const float distance = camera->GetDistance();
+    EXPECT_NO_THROW(Send(*camera, "AddDistance", boost::any(2.0))) << "a double is refused, not cast";
+    EXPECT_EQ(camera->GetDistance(), distance);
 }
 
 // Mouse look: turning about the world's y axis turns up with the direction, so no sequence of

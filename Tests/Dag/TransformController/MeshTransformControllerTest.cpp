@@ -101,12 +101,11 @@ TEST_F(MeshControllerFixture, PositionMessagesPlaceTheTargetButKeyMovesStartFrom
     EXPECT_TRUE(VectorNear(TranslationOf(mesh->transforms[0]), {2.0f, 2.0f, 3.0f}));
 }
 
-TEST_F(MeshControllerFixture, PositionMessageOfAnotherTypeThrowsAndChangesNothing)
+TEST_F(MeshControllerFixture, PositionMessageOfAnotherTypeIsRefusedAndChangesNothing)
 {
     auto controller = MakeController(1.0f);
-    EXPECT_THROW(Send(*controller, "SetPosition", boost::any(5.0f)), boost::bad_any_cast);
-    EXPECT_THROW(Send(*controller, "AddPosition", boost::any(std::string("1;2;3"))),
-                 boost::bad_any_cast);
+    EXPECT_NO_THROW(Send(*controller, "SetPosition", boost::any(5.0f)));
+    EXPECT_NO_THROW(Send(*controller, "AddPosition", boost::any(std::string("1;2;3"))));
     EXPECT_TRUE(mesh->positions.empty());
     EXPECT_TRUE(VectorNear(controller->GetControllerPosition(), {0.0f, 0.0f, 0.0f}));
 }
