@@ -257,6 +257,15 @@ TEST(AssetIoTest, FailuresInAnAssetFileNameTheFileAndTheLine)
          "Unable to load art asset: variable set 1, variable \"VertexPosition\" element 1 is not "
          "finite.",
          lineAt(element)},
+        // Texts that are not numbers are refused as well, never read as zeros.
+        {element, ">-5;0.25;", ">x;y;",
+         "Unable to load shader variable \"VertexPosition\": element 1 (line " +
+             lineAt(element) + ") \"x;y;",
+         lineAt(saved.rfind("<VariableSet"))},
+        {element, ">-5;0.25;", ">-5;",
+         "Unable to load shader variable \"VertexPosition\": element 1 (line " +
+             lineAt(element) + ") \"-5;",
+         lineAt(saved.rfind("<VariableSet"))},
         {flag, "Dynamic=\"false\"", "Dynamic=\"maybe\"",
          "Unable to load art asset: variable set 1 holds a value that cannot be read",
          lineAt(saved.rfind("<VariableSet"))},

@@ -196,3 +196,48 @@ TEST_F(FileTextureTest, FailuresThrowClearMessages)
     empty->Configure(none, false);
     EXPECT_FALSE(empty->GetTexture());
 }
+
+// A volume texture the device cannot hold is refused naming the texture, the layer and the
+// device's limit, before anything reaches the device (and, for too many layers, before any
+// layer is decoded).
+TEST_F(FileTextureTest, VolumesBeyondTheDeviceAreRefusedNamingTheLayerAndTheLimit)
+{
+    const int extent = device->GetCaps().MaxVolumeExtent;
+    ASSERT_GT(extent, 0);
+    auto wide = Layers(2, extent * 2, 8);
+    auto deep = Chunk::Create("FileTexture");
+    const std::string one = Layers(1, 8, 8)->GetChildren("Layer").front()->GetValue();
+    for (int i = 0; i <= extent; ++i) {
+        deep->Add(Chunk::Create("Layer", one));
+    }
+    struct Case {
+        boost::shared_ptr<Chunk> chunk;
+        std::string file;
+        std::string fault;
+    };
+    const Case cases[] = {
+        {wide, wide->GetChildren("Layer").front()->GetValue(),
+         "volume texture of " + std::to_string(extent * 2) + " x 8"},
+        {deep, one, std::to_string(extent + 1) + " layers"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fault);
+        boost::shared_ptr<Chunk> chunk = c.chunk;
+        device->ClearCalls();
+        boost::intrusive_ptr<FileTexture> texture(new FileTexture());
+        texture->SetId("Fog");
+        try {
+            texture->Configure(chunk, false);
+            ADD_FAILURE() << "no exception";
+        } catch (const Vl::Core::Debug::Exception& e) {
+            const std::string message = e.GetMessage();
+            for (const std::string& part :
+                 {std::string("\"Fog\""), "\"" + c.file + "\"", c.fault,
+                  "largest volume extent, " + std::to_string(extent) + "."}) {
+                EXPECT_NE(message.find(part), std::string::npos) << part << " in " << message;
+            }
+        }
+        EXPECT_FALSE(texture->GetTexture());
+        EXPECT_EQ(device->CountCalls(DeviceMethod::CreateTexture), 0u);
+    }
+}

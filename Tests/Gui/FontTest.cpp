@@ -183,3 +183,19 @@ TEST_F(FontTest, ScalingFitsTheTextToTextWidthEveryFrameOnlyWhilePreserving)
     mDevice2d->Render();
     EXPECT_NEAR(preserved->GetScaleX(), first / 2, 1e-4f);
 }
+
+// A "Height" of 0 or less would render an empty atlas and an invisible text: refused by name.
+TEST_F(FontTest, HeightBelowOnePixelIsRefusedNamingTheItem)
+{
+    for (int height : {0, -5}) {
+        SCOPED_TRACE(height);
+        try {
+            MakeFont({}, height);
+            ADD_FAILURE() << "accepted";
+        } catch (const Vl::Core::Debug::Exception& error) {
+            EXPECT_EQ(error.GetMessage(), "Font \"Font\": its \"Height\" " +
+                                              std::to_string(height) +
+                                              " is not a glyph size; give 1 pixel or more.");
+        }
+    }
+}

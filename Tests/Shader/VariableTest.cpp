@@ -138,12 +138,10 @@ TEST(VariableTest, ScannedElementTextsReadLikeTheirScanFormats)
         Vector3<float> expected;
     };
     const Vector3Case vector3Cases[] = {
-        {"1;2;3", {1, 2, 3}},      {"1;2", {1, 2, 0}},      {" -1.5; 2e1;+3", {-1.5f, 20, 3}},
-        {"1;x;3", {1, 0, 0}},      {"", {0, 0, 0}},         {"4 5 6", {4, 0, 0}},
-        {"1;2;3;4", {1, 2, 3}},
+        {"1;2;3", {1, 2, 3}}, {" -1.5; 2e1;+3 ", {-1.5f, 20, 3}},
         // Out of range reads as 0 or an infinity for that field alone; hex as "%f" reads it.
         {"1e-50;2;3", {0, 2, 3}},  {"1;1e50;3", {1, std::numeric_limits<float>::infinity(), 3}},
-        {"0x10;-0x1p-1;3", {16, -0.5f, 3}}, {"1;+-2;3", {1, 0, 0}},
+        {"0x10;-0x1p-1;3", {16, -0.5f, 3}},
     };
     for (const Vector3Case& c : vector3Cases) {
         ChunkPtr chunk = MakeVariableChunk("V", GetTypeName<Vector3<float>>(), "1", {c.text});
@@ -152,21 +150,66 @@ TEST(VariableTest, ScannedElementTextsReadLikeTheirScanFormats)
         EXPECT_EQ(variable.GetElements()[0], c.expected) << "'" << c.text << "'";
     }
 
-    ChunkPtr v2 = MakeVariableChunk("T", GetTypeName<Vector2<float>>(), "2", {"0.25;0.75", "3"});
+    ChunkPtr v2 = MakeVariableChunk("T", GetTypeName<Vector2<float>>(), "1", {"0.25;0.75"});
     Variable<Vector2<float>> texCoords;
     texCoords.Serialize(v2, false);
     EXPECT_EQ(texCoords.GetElements()[0], Vector2<float>(0.25f, 0.75f));
-    EXPECT_EQ(texCoords.GetElements()[1], Vector2<float>(3, 0));
 
     // "-1" wraps as "%u" reads it, so the index checks refuse it rather than draw vertex 0; a
     // magnitude beyond 32 bits reads as the largest value, never as its low bits.
-    ChunkPtr u = MakeVariableChunk("I", GetTypeName<unsigned int>(), "7",
-                                   {"7", " 4294967295", "x", "-1", "-2", "4294967296", "0x10"});
+    ChunkPtr u = MakeVariableChunk("I", GetTypeName<unsigned int>(), "5",
+                                   {"7", " 4294967295", "-1", "-2", "4294967296"});
     Variable<unsigned int> indices;
     indices.Serialize(u, false);
-    EXPECT_EQ(std::vector<unsigned int>(indices.GetElements(), indices.GetElements() + 7),
-              (std::vector<unsigned int>{7, 4294967295u, 0, 4294967295u, 4294967294u,
-                                         4294967295u, 0}));
+    EXPECT_EQ(std::vector<unsigned int>(indices.GetElements(), indices.GetElements() + 5),
+              (std::vector<unsigned int>{7, 4294967295u, 4294967295u, 4294967294u,
+                                         4294967295u}));
+}
+
+// A text that is not exactly the numbers of its element (one missing, one too many, a word, a
+// trailing word) is refused naming the variable and the element; it never loads as zeros.
+TEST(VariableTest, ElementTextsThatAreNotNumbersAreRefused)
+{
+    struct Case {
+        std::string type;
+        const char* text;
+    };
+    const std::string v3 = GetTypeName<Vector3<float>>();
+    const std::string v2 = GetTypeName<Vector2<float>>();
+    const std::string u = GetTypeName<unsigned int>();
+    const Case cases[] = {
+        {v3, "x;y;z"}, {v3, "1;2"}, {v3, "1;x;3"}, {v3, ""}, {v3, "4 5 6"}, {v3, "1;2;3;4"},
+        {v3, "1;+-2;3"}, {v3, "1;2;3abc"}, {v2, "3"}, {v2, "0;0;0"}, {v2, "a;b"},
+        {u, "abc"}, {u, ""}, {u, "0x10"}, {u, "1.5"}, {u, "12 13"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type + " '" + c.text + "'");
+        ChunkPtr chunk = MakeVariableChunk("Data", c.type, "2", {"1;1;1", c.text});
+        if (c.type == u) {
+            chunk = MakeVariableChunk("Data", c.type, "2", {"1", c.text});
+        } else if (c.type == v2) {
+            chunk = MakeVariableChunk("Data", c.type, "2", {"1;1", c.text});
+        }
+        const auto load = [&]() {
+            if (c.type == v3) {
+                Variable<Vector3<float>>().Serialize(chunk, false);
+            } else if (c.type == v2) {
+                Variable<Vector2<float>>().Serialize(chunk, false);
+            } else {
+                Variable<unsigned int>().Serialize(chunk, false);
+            }
+        };
+        try {
+            load();
+            ADD_FAILURE() << "accepted";
+        } catch (const Vl::Core::Debug::Exception& e) {
+            const std::string message = e.GetMessage();
+            EXPECT_EQ(message.rfind("Unable to load shader variable \"Data\": element 1", 0), 0u)
+                << message;
+            EXPECT_NE(message.find(std::string("\"") + c.text + "\" is not"), std::string::npos)
+                << message;
+        }
+    }
 }
 
 // A variable that already holds data: a failed load must leave it exactly as it was.

@@ -153,6 +153,12 @@ constexpr const char* FontSource = "Orrel\\Gui\\Font";
 
 void Font::Prepare()
 {
+    // A glyph size of 0 or less renders nothing: a mistyped "Height" is refused by name rather
+    // than giving an empty atlas and an invisible text.
+    if (mHeight < 1) {
+        VL_THROW("Font \"" + GetId().GetText() + "\": its \"Height\" " + std::to_string(mHeight) +
+                 " is not a glyph size; give 1 pixel or more.");
+    }
     FreeTypeFace ft;
     if (FT_Init_FreeType(&ft.library) != 0) {
         ft.library = nullptr;

@@ -69,10 +69,8 @@ void FixDimensions(int& width, int& height, boost::intrusive_ptr<IDevice>& devic
     height = FixSide(height, caps.MaxTextureHeight);
 }
 
-void ResizeTexture(Bitmap& bitmap, boost::intrusive_ptr<IDevice>& device)
+void GetTextureSize(int& width, int& height, boost::intrusive_ptr<IDevice>& device)
 {
-    int width = bitmap.GetWidth();
-    int height = bitmap.GetHeight();
     // Both sides reach 0 within 31 halvings; a larger level of detail changes nothing more.
     for (int i = 0; i < sTextureLod && (width > 0 || height > 0); ++i) {
         width /= 2;
@@ -81,6 +79,13 @@ void ResizeTexture(Bitmap& bitmap, boost::intrusive_ptr<IDevice>& device)
     width = width < 2 ? 2 : width;
     height = height < 2 ? 2 : height;
     FixDimensions(width, height, device);
+}
+
+void ResizeTexture(Bitmap& bitmap, boost::intrusive_ptr<IDevice>& device)
+{
+    int width = bitmap.GetWidth();
+    int height = bitmap.GetHeight();
+    GetTextureSize(width, height, device);
     if (width != bitmap.GetWidth() || height != bitmap.GetHeight()) {
         bitmap.ResizeImage(width, height, true);
     }

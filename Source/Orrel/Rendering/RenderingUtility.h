@@ -23,6 +23,10 @@ int GetTextureLod();
 // taken as 1.
 void FixDimensions(int& width, int& height, boost::intrusive_ptr<IDevice>& device);
 
+// The size ResizeTexture gives an image of width x height: halved by the level of detail, each
+// side at least 2, then fixed to the device's sizes.
+void GetTextureSize(int& width, int& height, boost::intrusive_ptr<IDevice>& device);
+
 // Prepares one image in place: halved by the level of detail, each side at least 2, fixed to
 // the device's sizes (resized, filtered, only when that changes the size), and 24-bit RGB
 // converted to 32-bit ARGB. Other formats are kept.

@@ -7,6 +7,7 @@
 #include "Core/Reflection/TypeOf.h"
 
 #include <algorithm>
+#include <cctype>
 
 namespace Vl::Orrel::Shader {
 
@@ -27,27 +28,44 @@ std::string Quoted(const std::string& text)
     return "\"" + text + "\"";
 }
 
-// Reads up to count ";"-separated floats in the manner of the scan format "%f;%f;...":
-// reading stops at the first field that is not a number or not preceded by ";", and the
-// components not read keep their values. A number out of the float range reads as an
-// infinity or 0 for that field alone.
-void ScanFloats(const std::string& text, float* components, int count)
+// True when only white space remains from p on.
+bool OnlySpaceLeft(const char* p, const char* end)
+{
+    while (p != end && std::isspace(static_cast<unsigned char>(*p))) {
+        ++p;
+    }
+    return p == end;
+}
+
+// Reads count ";"-separated floats in the manner of the scan format "%f;%f;...". A number out
+// of the float range reads as an infinity or 0 for that field alone. Answers false when the
+// text is not exactly count numbers (a field that is not a number, one missing, one too many
+// or anything else after the last): a document whose numbers cannot be read is refused rather
+// than loaded as zeros.
+bool ScanFloats(const std::string& text, float* components, int count)
 {
     const char* p = text.data();
     const char* const end = p + text.size();
     for (int i = 0; i < count; ++i) {
         if (i > 0) {
             if (p == end || *p != ';') {
-                return;
+                return false;
             }
             ++p;
         }
         const char* next = Vl::Core::Math::ScanFloat(p, end, components[i]);
         if (next == p) {
-            return;
+            return false;
         }
         p = next;
     }
+    return OnlySpaceLeft(p, end);
+}
+
+// Thrown for an element text that is not what its type reads.
+[[noreturn]] void RefuseElementText(const std::string& text, const char* expected)
+{
+    VL_THROW("\"" + text + "\" is not " + expected);
 }
 
 // The text of one element: the core library's conversion to std::string.
@@ -71,9 +89,11 @@ template <>
 struct ElementReader<Vector3<float>> {
     Vector3<float> operator()(const std::string& text) const
     {
-        Vector3<float> v; // (0, 0, 0): components not read stay 0
+        Vector3<float> v;
         float c[3] = {0.0f, 0.0f, 0.0f};
-        ScanFloats(text, c, 3);
+        if (!ScanFloats(text, c, 3)) {
+            RefuseElementText(text, "three numbers separated by \";\"");
+        }
         v.x = c[0];
         v.y = c[1];
         v.z = c[2];
@@ -86,7 +106,9 @@ struct ElementReader<Vector2<float>> {
     Vector2<float> operator()(const std::string& text) const
     {
         float c[2] = {0.0f, 0.0f};
-        ScanFloats(text, c, 2);
+        if (!ScanFloats(text, c, 2)) {
+            RefuseElementText(text, "two numbers separated by \";\"");
+        }
         return Vector2<float>(c[0], c[1]);
     }
 };
@@ -96,7 +118,11 @@ struct ElementReader<unsigned int> {
     unsigned int operator()(const std::string& text) const
     {
         unsigned int value = 0;
-        Vl::Core::Math::ScanUnsigned(text.data(), text.data() + text.size(), value);
+        const char* const end = text.data() + text.size();
+        const char* next = Vl::Core::Math::ScanUnsigned(text.data(), end, value);
+        if (next == text.data() || !OnlySpaceLeft(next, end)) {
+            RefuseElementText(text, "a whole number");
+        }
         return value;
     }
 };
@@ -192,9 +218,22 @@ void Variable<T>::Serialize(const boost::shared_ptr<Chunk>& chunk, bool save)
     const ElementReader<T> read;
     std::int32_t i = 0;
     for (const auto& child : chunk->GetChildrenList()) {
-        if (child->GetName() == ElementChunkName) {
-            elements[i++] = read(child->GetValue());
+        if (child->GetName() != ElementChunkName) {
+            continue;
         }
+        try {
+            elements[i] = read(child->GetValue());
+        } catch (const Vl::Core::Debug::Exception& e) {
+            // The variable, the element and its line join the reader's text.
+            std::string where = "Unable to load shader variable " + Quoted(desc.Name) +
+                                ": element " + std::to_string(i);
+            if (child->GetLine() > 0) {
+                where += " (line " + std::to_string(child->GetLine()) + ")";
+            }
+            throw Vl::Core::Debug::Exception(where + " " + e.GetMessage() + ".", e.GetFunction(),
+                                             e.GetFile(), e.GetLine());
+        }
+        ++i;
     }
     mElements = elements;
     mDesc = desc;

@@ -75,8 +75,21 @@ void FileTexture::Configure(boost::shared_ptr<Vl::Core::Data::Chunk>& chunk, boo
     boost::intrusive_ptr<Vl::Orrel::Rendering::IDevice> device =
         Vl::Orrel::Dag::GetCurrentDevice();
     const LargestBitmapScope largest(device);
+    const Vl::Core::Data::ChunkList layers = chunk->GetChildren("Layer");
+    // Any count of layers but 1 (a 2D texture) and 6 (a cube map) makes a volume texture: one
+    // deeper or wider than the device's largest volume is refused before, or as soon as, the
+    // first layer that shows it is read, not after every layer has been decoded.
+    const bool volume = device && !layers.empty() && layers.size() != 1 && layers.size() != 6;
+    const int extent = device ? device->GetCaps().MaxVolumeExtent : 0;
+    if (volume && layers.size() > std::size_t(std::max(extent, 0))) {
+        VL_THROW("File texture \"" + GetId().GetText() + "\": its " +
+                 std::to_string(layers.size()) + " layers (the first \"" +
+                 layers.front()->GetValue() +
+                 "\") make a volume texture deeper than the device's largest volume extent, " +
+                 std::to_string(extent) + ".");
+    }
     std::vector<Vl::Core::Drawing::Bitmap> copies;
-    for (const Vl::Core::Data::ChunkPtr& layer : chunk->GetChildren("Layer")) {
+    for (const Vl::Core::Data::ChunkPtr& layer : layers) {
         const int id = Vl::Core::Data::GetResourceManager().GetResourceId(layer->GetValue());
         boost::intrusive_ptr<Vl::Core::Data::Resources::BitmapResource> resource =
             Vl::Core::Data::GetResource<Vl::Core::Data::Resources::BitmapResource>(id);
@@ -88,6 +101,18 @@ void FileTexture::Configure(boost::shared_ptr<Vl::Core::Data::Chunk>& chunk, boo
         if (bitmap == nullptr) {
             VL_THROW("File texture \"" + GetId().GetText() + "\": layer \"" + layer->GetValue() +
                      "\" holds no bitmap.");
+        }
+        if (volume) {
+            int width = bitmap->GetWidth();
+            int height = bitmap->GetHeight();
+            Vl::Orrel::Rendering::GetTextureSize(width, height, device);
+            if (width > extent || height > extent) {
+                VL_THROW("File texture \"" + GetId().GetText() + "\": layer \"" +
+                         layer->GetValue() + "\" makes a volume texture of " +
+                         std::to_string(width) + " x " + std::to_string(height) +
+                         ", beyond the device's largest volume extent, " +
+                         std::to_string(extent) + ".");
+            }
         }
         copies.push_back(*bitmap);
     }
