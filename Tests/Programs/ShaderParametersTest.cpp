@@ -133,6 +133,28 @@ TEST_F(ShaderParametersTest, TextureOfAMissingProviderIsSkippedWithAWarning)
     EXPECT_EQ(Warnings().size(), 2u);
 }
 
+// An unknown or missing type skips the parameter, and says so where it is seen without verbose
+// output: a mistyped "Vector" would otherwise leave the program's value at zero silently.
+TEST_F(ShaderParametersTest, UnknownTypeIsSkippedWithAnError)
+{
+    mChunk->Add(Child("Param", {{"Name", "Tint"}, {"Type", "Vector"}, {"Value", "1;0;0;1"}}));
+    mChunk->Add(Child("Param", {{"Name", "Lower"}, {"Type", "float"}, {"Value", "1"}}));
+    mChunk->Add(Child("Param", {{"Name", "Untyped"}, {"Value", "1"}}));
+    ProgramParams params;
+    ReadShaderParameters(mChunk, params);
+    EXPECT_TRUE(params.Floats.empty());
+    EXPECT_TRUE(params.Vectors.empty());
+    for (const auto& [name, type] : {std::pair<const char*, const char*>{"Tint", "Vector"},
+                                     {"Lower", "float"},
+                                     {"Untyped", ""}}) {
+        EXPECT_TRUE(mLog.Contains(2, std::string("Error: shader parameter \"") + name +
+                                         "\" has the unknown Type \"" + type +
+                                         "\" (known: \"Float\", \"Vector4\", \"Texture\"); "
+                                         "the parameter is skipped."))
+            << name;
+    }
+}
+
 TEST_F(ShaderParametersTest, UnconvertibleFloatTextFailsAsTheConversionFails)
 {
     mChunk->Add(Child("Param", {{"Name", "Shine"}, {"Type", "Float"}, {"Value", "shiny"}}));

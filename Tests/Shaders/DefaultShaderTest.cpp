@@ -85,6 +85,42 @@ TEST_F(DefaultShaderTest, MissingProgramsLeaveTheirSlotsEmpty)
     }
 }
 
+// A given reference that yields no program is reported at configuration, naming the shader,
+// the key and the reference: drawing with the shader would fail later without naming either.
+TEST_F(DefaultShaderTest, BrokenProgramReferencesAreReportedAtConfiguration)
+{
+    auto failed = MakeFileProgram("Idle", "Null", "Null"); // a provider without a program
+    struct Case {
+        const char* fragment;
+        const char* vertex;
+        std::vector<std::string> errors;
+    };
+    const std::vector<Case> cases = {
+        {"FP", "VP", {}},
+        {"Null", "Null", {}},
+        {"FP", "LitVertx",
+         {"Error: shader 'Shader': \"VertexProgram\" 'LitVertx' names no program actor; the "
+          "shader cannot draw."}},
+        {"Universe", "Idle",
+         {"Error: shader 'Shader': \"FragmentProgram\" 'Universe' names no program actor; the "
+          "shader cannot draw.",
+          "Error: shader 'Shader': \"VertexProgram\" 'Idle' has no program (its source is "
+          "missing or does not compile); the shader cannot draw."}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.fragment) + " / " + c.vertex);
+        log.Clear();
+        MakeShader("Shader", c.fragment, c.vertex);
+        std::vector<std::string> errors;
+        for (const auto& entry : log.GetEntries()) {
+            if (entry.code >= 2) {
+                errors.push_back(entry.message);
+            }
+        }
+        EXPECT_EQ(errors, c.errors);
+    }
+}
+
 TEST_F(DefaultShaderTest, EachConfigurationAddsATechniqueAndReloadAddsNothing)
 {
     auto shader = MakeShader("Shader", "FP", "VP");

@@ -126,6 +126,37 @@ TEST_F(FileProgramTest, NothingCompilesLogsTheFailureNamingTheActor)
     EXPECT_EQ(device->CountCalls(DeviceMethod::CompileProgram), 2u);
 }
 
+// Without verbose output only errors show: a program that ends with nothing says so as an
+// error naming the actor, the back end and what became of each file.
+TEST_F(FileProgramTest, NothingCompilesIsAnErrorNamingTheBackendAndFiles)
+{
+    ScriptFailure("broken", "broken(1): syntax error");
+    ScriptFailure("Null", "Null(1): syntax error");
+    const std::string bad = WriteProgramFile("bad.cg", "// broken file");
+    const std::string missing = TempPath("missing.cg");
+    struct Case {
+        std::string backend;
+        std::vector<std::string> uris;
+        std::string files;
+    };
+    const std::vector<Case> cases = {
+        {"CGFRAGMENT", {missing}, " \"" + missing + "\" (not found)"},
+        {"CGVERTEX", {bad, missing},
+         " \"" + bad + "\" (does not compile); \"" + missing + "\" (not found)"},
+        {"CGVERTEX", {}, " none"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.files);
+        log.Clear();
+        auto program = MakeFileProgram("WaterVP", c.backend, "Null", c.uris);
+        EXPECT_FALSE(program->GetProgram());
+        EXPECT_TRUE(log.Contains(2, "Error: file program 'WaterVP' (Backend \"" + c.backend +
+                                        "\"): no program was built from its files:" + c.files +
+                                        "; nor from its Code text."))
+            << ::testing::PrintToString(log.GetMessages());
+    }
+}
+
 TEST_F(FileProgramTest, DefaultCodeIsCompiledAndFailsWhenNoFileCompiles)
 {
     // The default "Code" is the text "Null": it still goes to the compiler, which rejects it.

@@ -20,6 +20,8 @@
 
 #include <boost/make_shared.hpp>
 #include <cstdlib>
+#include <limits>
+#include <tuple>
 
 using namespace ShadersTest;
 using Vl::Orrel::Rendering::IDevice;
@@ -221,6 +223,26 @@ TEST_F(GrassShaderTest, NoBladesBindWithoutBuffers)
         EXPECT_EQ(device->CountCalls(DeviceMethod::Draw), 0u);
         EXPECT_EQ(device->GetStateAs<IDevice::CullMode>(IDevice::State::CullMode),
                   IDevice::CullMode::CounterClockwise);
+    }
+}
+
+// A blade measure that is not a finite number is refused at configuration, naming the shader
+// and the key, rather than growing no grass without a word.
+TEST_F(GrassShaderTest, NonFiniteSizeOrHeightIsRefusedAtConfiguration)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float infinity = std::numeric_limits<float>::infinity();
+    const std::vector<std::tuple<const char*, float, std::string>> cases = {
+        {"Size", nan, "nan"}, {"Size", -infinity, "-inf"}, {"Height", infinity, "inf"}};
+    for (const auto& [key, value, text] : cases) {
+        SCOPED_TRACE(key + (" " + text));
+        try {
+            MakeGrass("FP", "VP", {{key, boost::any(value)}});
+            ADD_FAILURE() << "no exception";
+        } catch (const Vl::Core::Debug::Exception& e) {
+            EXPECT_EQ(std::string(e.what()), "Grass shader 'Grass': \"" + std::string(key) +
+                                                 "\" is " + text + "; it must be a finite number");
+        }
     }
 }
 

@@ -127,6 +127,12 @@ void ReadShaderParameters(boost::shared_ptr<Chunk>& chunk, ProgramParams& params
                 ConvertText<Vl::Core::Math::Vector4<float>>(child->GetAttribute("Value"));
         } else if (type == "Texture") {
             ReadTexture(*child, name, params);
+        } else {
+            // A mistyped type ("Vector", "float") would leave the program's value at zero
+            // without a word: the parameter is still skipped, but as a visible error.
+            VL_LOG(2, "Error: shader parameter \"" + name + "\" has the unknown Type \"" + type +
+                          "\" (known: \"Float\", \"Vector4\", \"Texture\"); the parameter is "
+                          "skipped.");
         }
     }
 }

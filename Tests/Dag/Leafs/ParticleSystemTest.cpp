@@ -61,16 +61,24 @@ TEST_F(MeshScene, ParticleSystemWithoutShaderOrWithNegativeCountThrows)
     }
 }
 
-TEST_F(MeshScene, ParticleSystemIsDrawnWithItsOwnTransformNotItsGroups)
+TEST_F(MeshScene, ParticleSystemIsDrawnWhereItsGroupPlacesIt)
 {
     AddGroup("Emitter", {10.0f, 0.0f, 0.0f});
     auto system = Add<ParticleSystem>({{"Parent", Id("Emitter")}, {"DefaultShader", Id("Default")}});
-    system->SetPosition({1.0f, 2.0f, 3.0f});
 
+    // Under the group alone, at the group's place rather than the world origin.
     Frame();
     std::vector<Event> applies = EventsOf("Apply");
     ASSERT_EQ(applies.size(), 1u);
-    EXPECT_EQ(TranslationOfMatrix(applies[0].world), Vector3<float>(1.0f, 2.0f, 3.0f));
+    EXPECT_EQ(TranslationOfMatrix(applies[0].world), Vector3<float>(10.0f, 0.0f, 0.0f));
+
+    // Its own pose is relative to the group.
+    system->SetPosition({1.0f, 2.0f, 3.0f});
+    Events().clear();
+    Frame();
+    applies = EventsOf("Apply");
+    ASSERT_EQ(applies.size(), 1u);
+    EXPECT_EQ(TranslationOfMatrix(applies[0].world), Vector3<float>(11.0f, 2.0f, 3.0f));
 
     // An inactive system stays out of the sorter and is not drawn.
     system->SetActive(false);

@@ -189,13 +189,16 @@ bool ParticleSystem::IsAuxiliary()
 
 void ParticleSystem::Render(boost::intrusive_ptr<ICamera>& camera,
                             boost::intrusive_ptr<Sorter>& sorter,
-                            boost::intrusive_ptr<Bucket>& bucket, const Matrix&)
+                            boost::intrusive_ptr<Bucket>& bucket, const Matrix& world)
 {
     if (!mCompiled) {
         return;
     }
+    // The system's own pose is placed by the groups above it, like any other leaf: without
+    // `world` a system could only ever be drawn around the world origin.
+    const Matrix placed = mTransform * world;
     boost::intrusive_ptr<IDrawable> self(this);
-    mFrameSet.Fill(mTransform, camera, self);
+    mFrameSet.Fill(placed, camera, self);
     mCompiled->Submit(bucket, self, camera, sorter, mFrameSet.Get());
 }
 

@@ -20,8 +20,8 @@ namespace Vl::Orrel::Dag::Leafs {
 // 100 (elements of the "VertexPosition" array, all zero; 0 or more). Plus the Leaf's "Parent".
 //
 // The system keeps no particle state: how particles look and move is its shader's business. It
-// is drawn with its own transform (identity unless set through the pose operations), whatever
-// group it hangs under. Only an active system enters the sorter.
+// is drawn with its own transform (identity unless set through the pose operations) placed by
+// the groups it hangs under. Only an active system enters the sorter.
 class VL_DAG_API ParticleSystem : public Leaf, public virtual IDrawable {
 public:
     VL_TYPE_DECLARATION(ParticleSystem)
@@ -58,7 +58,7 @@ public:
     const std::vector<Vl::Core::Math::Vector3<float>>& GetTriangleVertices() override;
     const std::vector<Vl::Core::Math::Vector3<float>>& GetVertices() override;
     bool IsAuxiliary() override;
-    // Fills the one frame set with the system's own transform (`world` is not used) and submits
+    // Fills the one frame set with the system's own transform times `world` and submits
     // the compiled object with it; nothing before the system is configured.
     void Render(boost::intrusive_ptr<ICamera>& camera, boost::intrusive_ptr<Sorter>& sorter,
                 boost::intrusive_ptr<Bucket>& bucket,

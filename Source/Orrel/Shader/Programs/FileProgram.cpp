@@ -38,6 +38,8 @@ void FileProgram::Configure(boost::shared_ptr<Vl::Core::Data::Chunk>& chunk, boo
     boost::intrusive_ptr<Vl::Orrel::Rendering::IDevice> device =
         Vl::Orrel::Shader::Shaders::RequireCurrentDevice("File program", GetId());
 
+    // What became of each named file, for the error line when nothing compiles.
+    std::string tried;
     if (chunk) {
         for (const Vl::Core::Data::ChunkPtr& uri : chunk->GetChildren("Uri")) {
             const Vl::Core::Io::Url url(uri->GetValue());
@@ -48,6 +50,7 @@ void FileProgram::Configure(boost::shared_ptr<Vl::Core::Data::Chunk>& chunk, boo
             if (!Vl::Core::Io::FileExists(url.GetText())) {
                 VL_LOG(1, "Warning: file program \"" + GetId().GetText() + "\": program file \"" +
                               url.GetText() + "\" not found; trying the next source.");
+                tried += " \"" + url.GetText() + "\" (not found);";
                 continue;
             }
             mProgram = CompileProgram(Vl::Core::Io::ReadTextFile(url), mBackend, device);
@@ -55,6 +58,7 @@ void FileProgram::Configure(boost::shared_ptr<Vl::Core::Data::Chunk>& chunk, boo
                 break;
             }
             // The compiler's own lines do not say which file they were about.
+            tried += " \"" + url.GetText() + "\" (does not compile);";
             VL_LOG(1, "Warning: file program \"" + GetId().GetText() + "\": program file \"" +
                           url.GetText() + "\" does not compile for \"" + mBackend +
                           "\"; trying the next source.");
@@ -64,6 +68,15 @@ void FileProgram::Configure(boost::shared_ptr<Vl::Core::Data::Chunk>& chunk, boo
         mProgram = CompileProgram(mCode, mBackend, device);
     }
     if (!mProgram) {
+        // The line below shows only in verbose output; a failed program is an error that stops
+        // every shader using it, so say which program, back end and files it was.
+        if (tried.empty()) {
+            tried = " none;";
+        }
+        tried.pop_back();
+        VL_LOG(2, "Error: file program '" + GetId().GetText() + "' (Backend \"" + mBackend +
+                      "\"): no program was built from its files:" + tried +
+                      "; nor from its Code text.");
         Vl::Core::Debug::LogSend(
             1, __PRETTY_FUNCTION__, ReportFile, ReportLine,
             "No compatible shader program found in FileProgram Actor: " + GetId().GetText() +

@@ -8,6 +8,7 @@
 #include "Orrel/Shader/Shaders/ClassUniverse.h"
 #include "Orrel/Shader/StandardNames.h"
 
+#include "Core/Debug/Log.h"
 #include "Core/Reflection/QueryInterfaceOf.h"
 
 #include <utility>
@@ -26,6 +27,8 @@ void ShaderActor::Configure(boost::shared_ptr<Vl::Core::Data::Chunk>& chunk, boo
     }
     mPrograms.fragment = LookUpProgram(mFragmentProgramId);
     mPrograms.vertex = LookUpProgram(mVertexProgramId);
+    ReportMissingProgram("FragmentProgram", mFragmentProgramId, mPrograms.fragment);
+    ReportMissingProgram("VertexProgram", mVertexProgramId, mPrograms.vertex);
     mPrograms.fragmentName = mFragmentProgramId.GetText();
     mPrograms.vertexName = mVertexProgramId.GetText();
     AddRequirements(mRequirements);
@@ -34,6 +37,24 @@ void ShaderActor::Configure(boost::shared_ptr<Vl::Core::Data::Chunk>& chunk, boo
     if (ClassUniverse* universe = GetClassUniverse()) {
         universe->Bind(mUniverseId);
     }
+}
+
+void ShaderActor::ReportMissingProgram(
+    const char* key, const Vl::Core::Engine::Identifier& reference,
+    const boost::intrusive_ptr<Vl::Orrel::Rendering::IProgram>& program) const
+{
+    if (program || reference.IsNull()) {
+        return;
+    }
+    // Drawing with the shader fails later with a message that names neither the shader nor the
+    // program: say which reference is broken now, while the scene is being configured.
+    const std::string head = "Error: shader '" + GetId().GetText() + "': \"" + key + "\" '" +
+                             reference.GetText() + "' ";
+    const bool provides = bool(Vl::Core::Reflection::QueryInterfaceOf<IProgramProvider>(
+        Vl::Core::Engine::FindActor(reference)));
+    VL_LOG(2, head + (provides ? "has no program (its source is missing or does not compile)"
+                               : "names no program actor") +
+                  "; the shader cannot draw.");
 }
 
 const std::string& ShaderActor::GetDescription() const

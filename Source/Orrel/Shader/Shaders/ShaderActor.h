@@ -77,6 +77,11 @@ protected:
     // The class universe that the universe binding writes; null for a class without one.
     virtual ClassUniverse* GetClassUniverse();
 
+    // Logs an error naming the shader, the key and the reference when a given reference
+    // yields no program; nothing for an empty reference or a found program.
+    void ReportMissingProgram(const char* key, const Vl::Core::Engine::Identifier& reference,
+                              const boost::intrusive_ptr<Vl::Orrel::Rendering::IProgram>& program) const;
+
     // The programs with a copy of the parameters, for a technique.
     ProgramSet MakeProgramSet() const;
     // The vertex program's parameter of that name; null without a vertex program or parameter.
