@@ -2,6 +2,7 @@
 
 #include "Compilers/CompileFixture.h"
 #include "Orrel/Shader/Compilers/FaceNormalCompiler.h"
+#include "Orrel/Shader/WeldPositions.h"
 
 #include "Core/Debug/Exception.h"
 #include "Core/Debug/LogCapture.h"
@@ -207,7 +208,14 @@ TEST(EdgeCompilerTest, HashedTableMatchesAPlainScan)
         }
         LogCapture log;
         const Edges hashed = RunEdgeCompiler(mesh);
-        const Edges plain = Reference(mesh);
+        // The compiler welds positions a seam repeats before it pairs edges; the plain scan
+        // pairs the same welded corners.
+        Mesh welded = mesh;
+        const std::vector<unsigned int> weld = Vl::Orrel::Shader::WeldPositions(mesh.positions.data(), mesh.positions.size());
+        for (unsigned int& corner : welded.triangles) {
+            corner = weld[corner];
+        }
+        const Edges plain = Reference(welded);
         EXPECT_EQ(hashed.edges, plain.edges);
         EXPECT_EQ(hashed.triangles, plain.triangles);
         ASSERT_EQ(hashed.normals.size(), plain.normals.size());
@@ -231,7 +239,14 @@ TEST(EdgeCompilerTest, NonFinitePositionsFinishAndMatchLikeAPlainScan)
         mesh.positions[3] = odd;
         LogCapture log;
         const Edges hashed = RunEdgeCompiler(mesh);
-        const Edges plain = Reference(mesh);
+        // The compiler welds positions a seam repeats before it pairs edges; the plain scan
+        // pairs the same welded corners.
+        Mesh welded = mesh;
+        const std::vector<unsigned int> weld = Vl::Orrel::Shader::WeldPositions(mesh.positions.data(), mesh.positions.size());
+        for (unsigned int& corner : welded.triangles) {
+            corner = weld[corner];
+        }
+        const Edges plain = Reference(welded);
         EXPECT_EQ(hashed.edges, plain.edges);
         EXPECT_EQ(hashed.triangles, plain.triangles);
     }

@@ -8,9 +8,10 @@
 
 namespace Vl::Orrel::Shader {
 
-// Relative tolerance of the weld: positions closer than this part of the mesh's largest
-// coordinate are one point. Seams computed with sine and cosine (the end of a ring at 2 pi
-// against its start) differ by a few float roundings, well inside it.
+// Relative tolerance of the weld: two positions closer than this part of the larger magnitude
+// of the two (in every coordinate) are one point. Seams computed with sine and cosine (the end of
+// a ring at 2 pi against its start) differ by a few float roundings, well inside it; a vertex far
+// away does not widen the tolerance near the origin.
 constexpr float WeldTolerance = 1e-6f;
 
 // For each of the count positions, the index of the first position that lies within the weld
