@@ -192,9 +192,9 @@ std::string ReadReducedPng(const std::string& bytes, int shiftX, int shiftY,
         return "out of memory";
     }
     reading.info = png_create_info_struct(reading.png);
-    // Chunk checksums are not checked, as the decoder of images that fit does not check them:
-    // a file reads the same whatever size it is read at.
-    png_set_crc_action(reading.png, PNG_CRC_QUIET_USE, PNG_CRC_QUIET_USE);
+    // The check words of critical chunks were checked with the file's layout; an ancillary chunk
+    // that does not match its own is skipped.
+    png_set_crc_action(reading.png, PNG_CRC_DEFAULT, PNG_CRC_DEFAULT);
     volatile bool read = false;
     if (reading.info != nullptr && setjmp(png_jmpbuf(reading.png)) == 0) {
         png_set_read_fn(reading.png, &source, ReadBytes);
