@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 
 #include <string>
 #include <vector>
@@ -267,13 +268,12 @@ int Channel(int x, int y, int c)
     return (x * 7 + y * 13 + c * 50) % 256;
 }
 
-// A PNG of the colour type and depth written with libpng; 16-bit samples repeat their byte.
-std::string MakePng(int width, int height, int colourType, int depth, bool interlaced)
+// The rows written as a PNG of the colour type and depth with libpng; before is called with the
+// write structures ahead of the writing (to give a palette, or turn checks off).
+std::string WritePng(int width, int height, int colourType, int depth, bool interlaced,
+                     std::vector<std::vector<png_byte>>& rows, int transforms,
+                     const std::function<void(png_structp, png_infop)>& before = {})
 {
-    const int channels = colourType == PNG_COLOR_TYPE_RGBA         ? 4
-                         : colourType == PNG_COLOR_TYPE_RGB        ? 3
-                         : colourType == PNG_COLOR_TYPE_GRAY_ALPHA ? 2
-                                                                   : 1;
     std::string bytes;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
@@ -281,8 +281,27 @@ std::string MakePng(int width, int height, int colourType, int depth, bool inter
     png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), depth, colourType,
                  interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
-    std::vector<std::vector<png_byte>> rows(static_cast<std::size_t>(height));
+    if (before) {
+        before(png, info);
+    }
     std::vector<png_bytep> pointers;
+    for (std::vector<png_byte>& row : rows) {
+        pointers.push_back(row.data());
+    }
+    png_set_rows(png, info, pointers.data());
+    png_write_png(png, info, transforms, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return bytes;
+}
+
+// A PNG of the colour type and depth written with libpng; 16-bit samples repeat their byte.
+std::string MakePng(int width, int height, int colourType, int depth, bool interlaced)
+{
+    const int channels = colourType == PNG_COLOR_TYPE_RGBA         ? 4
+                         : colourType == PNG_COLOR_TYPE_RGB        ? 3
+                         : colourType == PNG_COLOR_TYPE_GRAY_ALPHA ? 2
+                                                                   : 1;
+    std::vector<std::vector<png_byte>> rows(static_cast<std::size_t>(height));
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
             for (int c = 0; c < channels; ++c) {
@@ -291,12 +310,8 @@ std::string MakePng(int width, int height, int colourType, int depth, bool inter
                 }
             }
         }
-        pointers.push_back(rows[std::size_t(y)].data());
     }
-    png_set_rows(png, info, pointers.data());
-    png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return bytes;
+    return WritePng(width, height, colourType, depth, interlaced, rows, PNG_TRANSFORM_IDENTITY);
 }
 
 } // namespace
@@ -731,33 +746,23 @@ namespace {
 std::string MakePalettePng(int width, int height, int depth, int entries, int modulus,
                            bool interlaced)
 {
-    std::string bytes;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    png_set_write_fn(png, &bytes, AppendPngBytes, FlushNothing);
-    png_set_check_for_invalid_index(png, 0);
-    png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), depth, PNG_COLOR_TYPE_PALETTE,
-                 interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
     std::vector<png_color> palette(static_cast<std::size_t>(entries));
     for (int i = 0; i < entries; ++i) {
         const auto grey = png_byte(i * 255 / std::max(entries - 1, 1));
         palette[std::size_t(i)] = {grey, grey, grey};
     }
-    png_set_PLTE(png, info, palette.data(), entries);
     std::vector<std::vector<png_byte>> rows(static_cast<std::size_t>(height),
                                             std::vector<png_byte>(static_cast<std::size_t>(width)));
-    std::vector<png_bytep> pointers;
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
             rows[std::size_t(y)][std::size_t(x)] = png_byte((x + 2 * y) % modulus);
         }
-        pointers.push_back(rows[std::size_t(y)].data());
     }
-    png_set_rows(png, info, pointers.data());
-    png_write_png(png, info, PNG_TRANSFORM_PACKING, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return bytes;
+    return WritePng(width, height, PNG_COLOR_TYPE_PALETTE, depth, interlaced, rows,
+                    PNG_TRANSFORM_PACKING, [&palette, entries](png_structp png, png_infop info) {
+                        png_set_check_for_invalid_index(png, 0);
+                        png_set_PLTE(png, info, palette.data(), entries);
+                    });
 }
 
 } // namespace
