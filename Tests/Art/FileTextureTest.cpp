@@ -241,3 +241,36 @@ TEST_F(FileTextureTest, VolumesBeyondTheDeviceAreRefusedNamingTheLayerAndTheLimi
         EXPECT_EQ(device->CountCalls(DeviceMethod::CreateTexture), 0u);
     }
 }
+
+// A layer list that repeats files (a cube map of one sky picture on several faces, a volume of
+// repeated slices) prepares each distinct file once: every layer naming it is uploaded from the
+// same resized and reformatted copy (once one copy was made and converted per layer: 40 layers of
+// one 4096 x 4096 picture took a minute and gigabytes).
+TEST_F(FileTextureTest, RepeatedLayersArePreparedOnceForEveryFile)
+{
+    // 20 x 20, halved by the level of detail and resized to 16 x 16, once.
+    Vl::Orrel::Rendering::SetTextureLod(1);
+    auto files = Layers(2, 20, 20);
+    const std::string a = files->GetChildren("Layer")[0]->GetValue();
+    const std::string b = files->GetChildren("Layer")[1]->GetValue();
+    auto chunk = Chunk::Create("FileTexture");
+    for (const std::string& name : {a, b, a, a, b, a}) {
+        chunk->Add(Chunk::Create("Layer", name));
+    }
+    boost::intrusive_ptr<FileTexture> texture(new FileTexture());
+    texture->Configure(chunk, false);
+    ASSERT_TRUE(texture->GetTexture());
+    const auto blits = device->GetCalls(DeviceMethod::TextureBlit);
+    ASSERT_EQ(blits.size(), 6u);
+    const auto pixels = [&blits](std::size_t i) { return blits[i].Arg<const void*>(4); };
+    for (std::size_t i = 0; i < 6; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(blits[i].Arg<int>(0), int(i));
+        EXPECT_EQ(blits[i].Arg<int>(1), 16);
+    }
+    EXPECT_EQ(pixels(2), pixels(0));
+    EXPECT_EQ(pixels(3), pixels(0));
+    EXPECT_EQ(pixels(5), pixels(0));
+    EXPECT_EQ(pixels(4), pixels(1));
+    EXPECT_NE(pixels(1), pixels(0));
+}

@@ -26,6 +26,24 @@ protected:
         properties.emplace_back("Height", boost::any(height));
         return Make<Font>("Font", properties);
     }
+
+    // Every glyph lies inside the atlas and no two overlap.
+    static void ExpectGlyphsInsideAndApart(const Font& font)
+    {
+        for (int a = Font::FirstChar; a < Font::FirstChar + Font::CharCount; ++a) {
+            const Font::Glyph& ga = font.GetGlyph(char(a));
+            EXPECT_GE(ga.uvMin.x, 0.0f);
+            EXPECT_GE(ga.uvMin.y, 0.0f);
+            EXPECT_LE(ga.uvMax.x, 1.0f);
+            EXPECT_LE(ga.uvMax.y, 1.0f);
+            for (int b = a + 1; b < Font::FirstChar + Font::CharCount; ++b) {
+                const Font::Glyph& gb = font.GetGlyph(char(b));
+                const bool apart = ga.uvMax.x <= gb.uvMin.x || gb.uvMax.x <= ga.uvMin.x ||
+                                   ga.uvMax.y <= gb.uvMin.y || gb.uvMax.y <= ga.uvMin.y;
+                EXPECT_TRUE(apart) << char(a) << " overlaps " << char(b);
+            }
+        }
+    }
 };
 
 TEST_F(FontTest, AtlasHoldsEveryGlyphAsWhiteCoverageInAlpha)
@@ -41,19 +59,7 @@ TEST_F(FontTest, AtlasHoldsEveryGlyphAsWhiteCoverageInAlpha)
     EXPECT_EQ(space.uvMin, space.uvMax);
     EXPECT_GT(space.advance, 0);
 
-    // Every glyph lies inside the atlas and no two overlap.
-    for (int a = Font::FirstChar; a < Font::FirstChar + Font::CharCount; ++a) {
-        const Font::Glyph& ga = font->GetGlyph(char(a));
-        EXPECT_GE(ga.uvMin.x, 0.0f);
-        EXPECT_LE(ga.uvMax.x, 1.0f);
-        EXPECT_LE(ga.uvMax.y, 1.0f);
-        for (int b = a + 1; b < Font::FirstChar + Font::CharCount; ++b) {
-            const Font::Glyph& gb = font->GetGlyph(char(b));
-            const bool apart = ga.uvMax.x <= gb.uvMin.x || gb.uvMax.x <= ga.uvMin.x ||
-                               ga.uvMax.y <= gb.uvMin.y || gb.uvMax.y <= ga.uvMin.y;
-            EXPECT_TRUE(apart) << char(a) << " overlaps " << char(b);
-        }
-    }
+    ExpectGlyphsInsideAndApart(*font);
 
     // The 'I' glyph: a solid bar, so its middle texel is white and well covered.
     const Font::Glyph& bar = font->GetGlyph('I');
@@ -110,6 +116,34 @@ TEST_F(FontTest, HugeHeightIsRenderedNoTallerThanTheScreen)
         const float texels = (large.uvMax.y - large.uvMin.y) * float(huge->GetAtlasSide());
         EXPECT_LE(texels, 1.1f * 600.0f) << "about an em of the screen's height at most";
         EXPECT_GT(texels, 0.0f);
+    }
+}
+
+// Glyphs of 300 and 500 pixels once made an atlas of 4096 x 4096 (64 MB, and seconds to upload
+// with its mip chain). The atlas stays within 2048 x 2048: the glyphs are packed tallest first
+// and rendered as large as then fits, every one inside and apart, with the layout of "Height".
+TEST_F(FontTest, LargeHeightsKeepTheAtlasWithinItsBudgetAndTheirLayout)
+{
+    auto reference = MakeFont({}, 100);
+    for (const int height : {300, 500}) {
+        SCOPED_TRACE(height);
+        auto large = MakeFont({}, height);
+        EXPECT_LE(large->GetAtlasSide(), 2048);
+        ASSERT_TRUE(large->GetTexture());
+        EXPECT_EQ(large->GetTexture()->GetDesc().width, large->GetAtlasSide());
+        ExpectGlyphsInsideAndApart(*large);
+        const int scale = height / 100;
+        for (char c : {'I', 'W', 'g', '|'}) {
+            SCOPED_TRACE(c);
+            const Font::Glyph& glyph = large->GetGlyph(c);
+            const Font::Glyph& small = reference->GetGlyph(c);
+            EXPECT_NEAR(glyph.advance, scale * small.advance, 2 * scale);
+            EXPECT_NEAR(glyph.rows, scale * small.rows, 2 * scale);
+            // Rendered as large as the budget allows: far more than the 100-pixel glyph's texels.
+            const float texels = (glyph.uvMax.y - glyph.uvMin.y) * float(large->GetAtlasSide());
+            EXPECT_LE(texels, float(glyph.rows));
+            EXPECT_GT(texels, 2.0f * float(small.rows));
+        }
     }
 }
 

@@ -60,7 +60,8 @@ bool RecordingTexture::IsRenderTarget() const
 void RecordingTexture::Blit(Vl::Core::Drawing::Surface& image, int index)
 {
     mContext->Record(DeviceMethod::TextureBlit, this,
-                     {index, image.GetWidth(), image.GetHeight(), image.GetFormat()});
+                     {index, image.GetWidth(), image.GetHeight(), image.GetFormat(),
+                      static_cast<const void*>(image.GetRow(0))});
     if (IsRenderTarget()) {
         VL_LOG(1, "Blitting to render targets not supported.");
         return;

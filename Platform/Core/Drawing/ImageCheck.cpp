@@ -1,5 +1,7 @@
 #include "Core/Drawing/ImageCheck.h"
 
+#include <zlib.h>
+
 #include <cstdint>
 #include <cstdlib>
 
@@ -79,6 +81,16 @@ std::string CheckPng(const std::string& bytes)
         const std::uint64_t next = at + 12 + length;
         if (next > bytes.size()) {
             return Truncated(next, bytes.size());
+        }
+        // A chunk the picture cannot do without (its type begins with a capital) must match its
+        // check word, taken over its type and data; others that do not are skipped by the
+        // decoder, as they only add information.
+        const bool critical = (Byte(bytes, at + 4) & 0x20) == 0;
+        if (critical && Be32(bytes, std::size_t(next) - 4) !=
+                            crc32(0, reinterpret_cast<const Bytef*>(bytes.data() + at + 4),
+                                  uInt(length + 4))) {
+            return "chunk " + bytes.substr(at + 4, 4) + " at byte " + std::to_string(at) +
+                   " is damaged: its check word does not match its contents";
         }
         if (end) {
             return std::string();

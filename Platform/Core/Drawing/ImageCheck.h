@@ -9,7 +9,8 @@ namespace Vl::Core::Drawing {
 
 // Empty when the bytes hold every pixel their header describes; otherwise what is missing.
 // Covers TGA (uncompressed and run-length), uncompressed BMP and PNG (every chunk whole, up to
-// the closing "IEND"); other formats are left to the decoder.
+// the closing "IEND", and every critical chunk matching its check word); other formats are left
+// to the decoder.
 std::string CheckImageData(const std::string& bytes);
 
 // True for the bytes of a BMP file.

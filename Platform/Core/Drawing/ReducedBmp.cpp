@@ -155,6 +155,7 @@ std::string ReadReducedBmp(const std::string& bytes, int shiftX, int shiftY,
     }
     // The palette follows the headers (and the masks that follow a 40-byte one).
     std::vector<std::uint8_t> palette;
+    std::uint32_t colours = 0;
     if (bits <= 8) {
         const std::size_t entryBytes = header.headerSize == 12 ? 3 : 4;
         const std::size_t at = FileHeaderSize + header.headerSize;
@@ -165,6 +166,7 @@ std::string ReadReducedBmp(const std::string& bytes, int shiftX, int shiftY,
                                            ? header.colours
                                            : 1u << bits;
         const std::uint32_t count = std::uint32_t(std::min(declared, room));
+        colours = count;
         if (count == 0) {
             return "a picture of " + std::to_string(bits) + " bits per pixel without a palette";
         }
@@ -202,6 +204,11 @@ std::string ReadReducedBmp(const std::string& bytes, int shiftX, int shiftY,
                 const std::uint64_t bit = std::uint64_t(x) * bits;
                 const std::uint32_t index =
                     (in8[bit / 8] >> (8 - bits - bit % 8)) & ((1u << bits) - 1);
+                // An index past the palette has no colour: refused, not shown as black.
+                if (index >= colours) {
+                    return "colour index " + std::to_string(index) + " outside the palette of " +
+                           std::to_string(colours) + " colours";
+                }
                 std::copy_n(&palette[index * 4], 4, out);
                 continue;
             }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <climits>
 #include <csetjmp>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -48,7 +49,58 @@ struct Reading {
     png_infop info = nullptr;
     std::vector<png_byte> row;
     std::unique_ptr<RowReducer> reducer;
+    // A palette picture is read as indices and coloured here: libpng would show an index past
+    // the palette as some colour without a word.
+    int colours = 0;                // entries of the palette; 0 for other pictures
+    png_byte palette[256 * 4] = {}; // RGBA of each entry
+    std::vector<png_byte> indices;
 };
+
+// Takes the palette and its transparency when the picture has one.
+void TakePalette(Reading& reading)
+{
+    png_colorp entries = nullptr;
+    int count = 0;
+    if (png_get_color_type(reading.png, reading.info) != PNG_COLOR_TYPE_PALETTE ||
+        png_get_PLTE(reading.png, reading.info, &entries, &count) == 0 || count <= 0) {
+        return;
+    }
+    png_bytep alpha = nullptr;
+    int alphas = 0;
+    if (png_get_valid(reading.png, reading.info, PNG_INFO_tRNS) != 0) {
+        png_get_tRNS(reading.png, reading.info, &alpha, &alphas, nullptr);
+    }
+    reading.colours = std::min(count, 256);
+    for (int i = 0; i < reading.colours; ++i) {
+        png_byte* rgba = &reading.palette[i * 4];
+        rgba[0] = entries[i].red;
+        rgba[1] = entries[i].green;
+        rgba[2] = entries[i].blue;
+        rgba[3] = alpha != nullptr && i < alphas ? alpha[i] : 0xFF;
+    }
+}
+
+// The next row (of the picture or of an interlaced pass) of count pixels as RGBA in row.
+void ReadRow(Reading& reading, png_uint_32 count)
+{
+    if (reading.colours == 0) {
+        png_read_row(reading.png, reading.row.data(), nullptr);
+        return;
+    }
+    png_read_row(reading.png, reading.indices.data(), nullptr);
+    for (png_uint_32 x = 0; x < count; ++x) {
+        const int index = reading.indices[x];
+        if (index >= reading.colours) {
+            // Runs between setjmp and the jump of a failure: no object with a destructor.
+            char reason[96];
+            std::snprintf(reason, sizeof reason,
+                          "colour index %d outside the palette of %d colours", index,
+                          reading.colours);
+            png_error(reading.png, reason);
+        }
+        std::memcpy(&reading.row[std::size_t(x) * 4], &reading.palette[index * 4], 4);
+    }
+}
 
 // The rows of one interlaced pass, added pixel by pixel where the pass puts them.
 void ReadPass(Reading& reading, int pass, png_uint_32 width, png_uint_32 height)
@@ -59,7 +111,7 @@ void ReadPass(Reading& reading, int pass, png_uint_32 width, png_uint_32 height)
         return;
     }
     for (png_uint_32 r = 0; r < rows; ++r) {
-        png_read_row(reading.png, reading.row.data(), nullptr);
+        ReadRow(reading, columns);
         reading.reducer->AddPixels(int(PNG_ROW_FROM_PASS_ROW(r, pass)),
                                    int(PNG_PASS_START_COL(pass)),
                                    1 << PNG_PASS_COL_SHIFT(pass), int(columns),
@@ -78,16 +130,22 @@ void ReadRows(Reading& reading, int shiftX, int shiftY, ReducedPicture& picture)
     const int colourType = png_get_color_type(png, info);
     picture.alpha = (colourType & PNG_COLOR_MASK_ALPHA) != 0 ||
                     png_get_valid(png, info, PNG_INFO_tRNS) != 0;
-    png_set_expand(png);
-    png_set_strip_16(png);
-    png_set_gray_to_rgb(png);
-    if (!picture.alpha) {
-        png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
+    TakePalette(reading);
+    if (reading.colours != 0) {
+        png_set_packing(png); // one index a byte
+    } else {
+        png_set_expand(png);
+        png_set_strip_16(png);
+        png_set_gray_to_rgb(png);
+        if (!picture.alpha) {
+            png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
+        }
     }
     png_read_update_info(png, info);
     const png_uint_32 width = png_get_image_width(png, info);
     const png_uint_32 height = png_get_image_height(png, info);
     reading.row.resize(std::size_t(width) * 4);
+    reading.indices.resize(reading.colours != 0 ? std::size_t(width) : 0);
     reading.reducer.reset(new RowReducer(int(width), int(height), shiftX, shiftY, picture));
     if (interlaced) {
         // Passes come one after another, each over the whole picture: their pixels are summed
@@ -99,7 +157,7 @@ void ReadRows(Reading& reading, int shiftX, int shiftY, ReducedPicture& picture)
         return;
     }
     for (png_uint_32 y = 0; y < height; ++y) {
-        png_read_row(png, reading.row.data(), nullptr);
+        ReadRow(reading, width);
         reading.reducer->AddRow(int(y), reading.row.data());
     }
 }
@@ -134,9 +192,9 @@ std::string ReadReducedPng(const std::string& bytes, int shiftX, int shiftY,
         return "out of memory";
     }
     reading.info = png_create_info_struct(reading.png);
-    // Chunk checksums are not checked, as the decoder of images that fit does not check them:
-    // a file reads the same whatever size it is read at.
-    png_set_crc_action(reading.png, PNG_CRC_QUIET_USE, PNG_CRC_QUIET_USE);
+    // The check words of critical chunks were checked with the file's layout; an ancillary chunk
+    // that does not match its own is skipped.
+    png_set_crc_action(reading.png, PNG_CRC_DEFAULT, PNG_CRC_DEFAULT);
     volatile bool read = false;
     if (reading.info != nullptr && setjmp(png_jmpbuf(reading.png)) == 0) {
         png_set_read_fn(reading.png, &source, ReadBytes);

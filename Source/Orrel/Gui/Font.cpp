@@ -28,6 +28,10 @@ namespace {
 constexpr FT_Error UnknownFileFormat = 2;
 // The largest atlas side without a rendering device to ask: the usual largest texture.
 constexpr int FallbackAtlasSide = 4096;
+// The largest atlas side built at all, whatever the device holds: 16 MB of texels. A larger one
+// (glyphs of 250 pixels and more) costs seconds to build and upload with its mip chain for glyphs
+// drawn no larger than the screen; they are rendered smaller to fit this side instead.
+constexpr int AtlasBudgetSide = 2048;
 
 // Library and face released on every way out of Prepare.
 struct FreeTypeFace {
@@ -125,6 +129,39 @@ int AtlasSide(const std::array<Font::Glyph, Font::CharCount>& glyphs, int larges
     return side;
 }
 
+// Rows of glyphs, tallest first, within a width of side: far less room lost than in character
+// order, where a row is as tall as its tallest glyph. Answers the height the rows take, or for a
+// glyph wider than side the height that would need as much shrinking; all fit when it is at most
+// side.
+long long PackTallestFirst(const std::array<Font::Glyph, Font::CharCount>& glyphs, int side,
+                           std::array<Placement, Font::CharCount>& placements)
+{
+    std::array<int, Font::CharCount> order{};
+    for (int i = 0; i < Font::CharCount; ++i) {
+        order[i] = i;
+    }
+    std::stable_sort(order.begin(), order.end(),
+                     [&glyphs](int a, int b) { return glyphs[a].rows > glyphs[b].rows; });
+    int x = 0;
+    int y = 0;
+    int rowBottom = 0;
+    long long needed = 0;
+    for (const int i : order) {
+        const Font::Glyph& glyph = glyphs[i];
+        if (x + glyph.width > side) {
+            x = 0;
+            y = rowBottom;
+        }
+        rowBottom = std::max(rowBottom, y + glyph.rows);
+        placements[i] = Placement{x, y};
+        x += glyph.width;
+        if (glyph.width > side) {
+            needed = std::max(needed, static_cast<long long>(glyph.width) * glyph.width / side + 1);
+        }
+    }
+    return std::max<long long>(needed, rowBottom);
+}
+
 } // namespace
 
 Font::FontType Font::sFontType;
@@ -190,10 +227,11 @@ void Font::Prepare()
     int side = AtlasSide(glyphs, largestWidth, largestRows, placements);
 
     // Glyphs taller than the screen, or whose atlas would pass the largest texture the device
-    // can hold, would show no more detail than the screen or the texture has: they are rendered
-    // smaller instead (at most as tall as the back buffer, and so that their atlas fits) and
-    // keep the layout of "Height" (the texture has less detail, the text the same size). So
-    // the rendering costs no more for a mistyped "Height" of thousands of pixels.
+    // can hold or the atlas budget, would show no more detail than the screen or the texture
+    // has: they are rendered smaller instead (at most as tall as the back buffer, and so that
+    // their atlas fits) and keep the layout of "Height" (the texture has less detail, the text
+    // the same size). So the rendering costs no more for a large or mistyped "Height" than for
+    // an atlas of the budget.
     std::array<Glyph, CharCount> rendered = glyphs;
     const int largestSide = LargestAtlasSide();
     FT_F26Dot6 size = static_cast<FT_F26Dot6>(mHeight) * 64;
@@ -206,14 +244,19 @@ void Font::Prepare()
         }
         side = AtlasSide(rendered, largestWidth, largestRows, placements);
     }
-    while (side > largestSide) {
-        const double shrink = static_cast<double>(largestSide) / side;
-        size = std::min(size - 1, static_cast<FT_F26Dot6>(static_cast<double>(size) * shrink));
-        if (size <= 0 || FT_Set_Char_Size(ft.face, 0, size, 72, 72) != 0 ||
-            !MeasureGlyphs(ft.face, rendered, largestWidth, largestRows)) {
-            VL_THROW_AT(FontSource, 174, "BLAAAR");
+    if (side > largestSide) {
+        // Packed tallest first into the largest side, rendered as large as fits: the glyphs'
+        // size is cut by the square root of the room they lack, a little more each round.
+        side = largestSide;
+        for (long long used = PackTallestFirst(rendered, side, placements); used > side;
+             used = PackTallestFirst(rendered, side, placements)) {
+            const double shrink = std::min(0.98, std::sqrt(static_cast<double>(side) / used));
+            size = std::min(size - 1, static_cast<FT_F26Dot6>(static_cast<double>(size) * shrink));
+            if (size <= 0 || FT_Set_Char_Size(ft.face, 0, size, 72, 72) != 0 ||
+                !MeasureGlyphs(ft.face, rendered, largestWidth, largestRows)) {
+                VL_THROW_AT(FontSource, 174, "BLAAAR");
+            }
         }
-        side = AtlasSide(rendered, largestWidth, largestRows, placements);
     }
 
     const Vl::Core::Drawing::PixelFormat argb(32, 0xff0000, 0xff00, 0xff, 0xff000000,
@@ -268,11 +311,11 @@ int Font::LargestAtlasSide() const
 {
     boost::intrusive_ptr<IDevice> device = GetRenderingDevice();
     if (!device) {
-        return FallbackAtlasSide;
+        return std::min(FallbackAtlasSide, AtlasBudgetSide);
     }
     const Vl::Orrel::Rendering::DeviceCaps& caps = device->GetCaps();
     const int largest = std::min(caps.MaxTextureWidth, caps.MaxTextureHeight);
-    return largest > 0 ? largest : FallbackAtlasSide;
+    return std::min(largest > 0 ? largest : FallbackAtlasSide, AtlasBudgetSide);
 }
 
 void Font::Draw(IDevice2d* /*device*/)

@@ -64,9 +64,9 @@ public:
     // FreeType failure ("It appears that the font format is unsupported. font: '...'" for a file
     // that is no font, "Font '...' could not be opened or read or is simply broken." for others).
     // When the estimated atlas side leaves glyphs outside, the side is doubled until all fit.
-    // An atlas larger than the rendering device's largest texture (4096 without a device) is
-    // not built: the glyphs are rendered smaller until it fits, their layout staying that of
-    // "Height".
+    // An atlas larger than 2048 or than the rendering device's largest texture (4096 without a
+    // device) is not built: the glyphs are packed tallest first into that side and rendered
+    // smaller until they fit, their layout staying that of "Height".
     void Prepare();
 
     const Glyph& GetGlyph(char c) const { return mGlyphs[static_cast<unsigned char>(c) - FirstChar]; }
@@ -78,7 +78,8 @@ public:
     const Vl::Core::Math::Vector2<float>& GetTextPosition() const { return mPosition; }
 
 private:
-    // The largest atlas side worth building: the largest square texture of the rendering device.
+    // The largest atlas side worth building: the largest square texture of the rendering device,
+    // and no more than the atlas budget.
     int LargestAtlasSide() const;
 
     std::string mText = "Tamsel/Brindlock";

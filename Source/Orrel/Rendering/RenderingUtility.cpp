@@ -12,6 +12,8 @@
 #include "Core/Drawing/Bitmap.h"
 #include "Core/Drawing/PixelFormat.h"
 
+#include <algorithm>
+
 namespace Vl::Orrel::Rendering {
 
 using Vl::Core::Drawing::Bitmap;
@@ -100,9 +102,13 @@ boost::intrusive_ptr<ITexture> CreateTexture(const std::vector<Bitmap*>& images,
     if (images.empty()) {
         return nullptr;
     }
-    for (Bitmap* image : images) {
-        VL_ASSERT(image != nullptr);
-        ResizeTexture(*image, device);
+    for (auto image = images.begin(); image != images.end(); ++image) {
+        VL_ASSERT(*image != nullptr);
+        // A bitmap given for several images (a file repeated among the layers) is prepared once:
+        // preparing it again would halve it again by the level of detail.
+        if (std::find(images.begin(), image, *image) == image) {
+            ResizeTexture(**image, device);
+        }
     }
     const Bitmap& first = *images.front();
     if (images.size() == 1) {

@@ -32,8 +32,9 @@ void GetTextureSize(int& width, int& height, boost::intrusive_ptr<IDevice>& devi
 // converted to 32-bit ARGB. Other formats are kept.
 void ResizeTexture(Vl::Core::Drawing::Bitmap& bitmap, boost::intrusive_ptr<IDevice>& device);
 
-// A texture from the images (changed in place by ResizeTexture): 1 image a 2D texture, 6 a cube
-// map (the first image must be square), any other number a volume texture. Null for no images.
+// A texture from the images (changed in place by ResizeTexture, once each even when one bitmap is
+// given for several images): 1 image a 2D texture, 6 a cube map (the first image must be square),
+// any other number a volume texture. Null for no images.
 // Throws "Unable to create cube map from non square texture images." and "Unable to create
 // texture from given bitmap." (the device made none).
 boost::intrusive_ptr<ITexture> CreateTexture(const std::vector<Vl::Core::Drawing::Bitmap*>& images,

@@ -10,8 +10,10 @@
 #include <png.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 
 #include <string>
 #include <vector>
@@ -266,13 +268,12 @@ int Channel(int x, int y, int c)
     return (x * 7 + y * 13 + c * 50) % 256;
 }
 
-// A PNG of the colour type and depth written with libpng; 16-bit samples repeat their byte.
-std::string MakePng(int width, int height, int colourType, int depth, bool interlaced)
+// The rows written as a PNG of the colour type and depth with libpng; before is called with the
+// write structures ahead of the writing (to give a palette, or turn checks off).
+std::string WritePng(int width, int height, int colourType, int depth, bool interlaced,
+                     std::vector<std::vector<png_byte>>& rows, int transforms,
+                     const std::function<void(png_structp, png_infop)>& before = {})
 {
-    const int channels = colourType == PNG_COLOR_TYPE_RGBA         ? 4
-                         : colourType == PNG_COLOR_TYPE_RGB        ? 3
-                         : colourType == PNG_COLOR_TYPE_GRAY_ALPHA ? 2
-                                                                   : 1;
     std::string bytes;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
@@ -280,8 +281,27 @@ std::string MakePng(int width, int height, int colourType, int depth, bool inter
     png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), depth, colourType,
                  interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
-    std::vector<std::vector<png_byte>> rows(static_cast<std::size_t>(height));
+    if (before) {
+        before(png, info);
+    }
     std::vector<png_bytep> pointers;
+    for (std::vector<png_byte>& row : rows) {
+        pointers.push_back(row.data());
+    }
+    png_set_rows(png, info, pointers.data());
+    png_write_png(png, info, transforms, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return bytes;
+}
+
+// A PNG of the colour type and depth written with libpng; 16-bit samples repeat their byte.
+std::string MakePng(int width, int height, int colourType, int depth, bool interlaced)
+{
+    const int channels = colourType == PNG_COLOR_TYPE_RGBA         ? 4
+                         : colourType == PNG_COLOR_TYPE_RGB        ? 3
+                         : colourType == PNG_COLOR_TYPE_GRAY_ALPHA ? 2
+                                                                   : 1;
+    std::vector<std::vector<png_byte>> rows(static_cast<std::size_t>(height));
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
             for (int c = 0; c < channels; ++c) {
@@ -290,12 +310,8 @@ std::string MakePng(int width, int height, int colourType, int depth, bool inter
                 }
             }
         }
-        pointers.push_back(rows[std::size_t(y)].data());
     }
-    png_set_rows(png, info, pointers.data());
-    png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return bytes;
+    return WritePng(width, height, colourType, depth, interlaced, rows, PNG_TRANSFORM_IDENTITY);
 }
 
 } // namespace
@@ -721,4 +737,102 @@ TEST(ImageFileTest, PngWithMoreDataThanItsPictureIsRefused)
     };
     EXPECT_EQ(LoadImageMemory(make(0), "plain.png").GetWidth(), 8);
     ExpectRefused(make(std::size_t(16) << 20), "tail.png", "more than the picture can need");
+}
+
+namespace {
+
+// A PNG of palette indices (x + 2y) % modulus over a palette of greys with the given entries,
+// written with libpng, which is told not to check the indices.
+std::string MakePalettePng(int width, int height, int depth, int entries, int modulus,
+                           bool interlaced)
+{
+    std::vector<png_color> palette(static_cast<std::size_t>(entries));
+    for (int i = 0; i < entries; ++i) {
+        const auto grey = png_byte(i * 255 / std::max(entries - 1, 1));
+        palette[std::size_t(i)] = {grey, grey, grey};
+    }
+    std::vector<std::vector<png_byte>> rows(static_cast<std::size_t>(height),
+                                            std::vector<png_byte>(static_cast<std::size_t>(width)));
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            rows[std::size_t(y)][std::size_t(x)] = png_byte((x + 2 * y) % modulus);
+        }
+    }
+    return WritePng(width, height, PNG_COLOR_TYPE_PALETTE, depth, interlaced, rows,
+                    PNG_TRANSFORM_PACKING, [&palette, entries](png_structp png, png_infop info) {
+                        png_set_check_for_invalid_index(png, 0);
+                        png_set_PLTE(png, info, palette.data(), entries);
+                    });
+}
+
+} // namespace
+
+// A pixel naming a colour past the end of its palette has no colour: the file is refused, naming
+// it, whether it is read whole or shrunk (once such pixels read as black or a made-up colour
+// without a word). The same pictures with every index inside their palettes load.
+TEST(ImageFileTest, PaletteIndicesBeyondThePaletteAreRefused)
+{
+    std::string bmpFewColours = MakePaletteBmp(8, 7, 3); // indices up to 8
+    bmpFewColours[46] = 4;                               // only 4 colours given
+    std::string bmpFourBits = MakePaletteBmp(4, 7, 3);   // 16 colours given, indices up to 8
+    bmpFourBits[46] = 6;
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::string fitting;
+    } cases[] = {
+        {"8-bit.png", MakePalettePng(7, 5, 8, 5, 9, false), MakePalettePng(7, 5, 8, 9, 9, false)},
+        {"4-bit interlaced.png", MakePalettePng(9, 9, 4, 3, 16, true),
+         MakePalettePng(9, 9, 4, 16, 16, true)},
+        {"1-bit.png", MakePalettePng(5, 2, 1, 1, 2, false), MakePalettePng(5, 2, 1, 2, 2, false)},
+        {"8-bit.bmp", bmpFewColours, MakePaletteBmp(8, 7, 3)},
+        {"4-bit.bmp", bmpFourBits, MakePaletteBmp(4, 7, 3)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_NO_THROW(LoadImageMemory(c.fitting, c.name));
+        ExpectRefused(c.bytes, c.name, "outside the palette");
+        try {
+            LoadImageMemory(c.bytes, c.name, 2, 1);
+            ADD_FAILURE() << "shrunk, it loaded";
+        } catch (const Vl::Core::Debug::Exception& e) {
+            EXPECT_NE(std::string(e.what()).find("outside the palette"), std::string::npos)
+                << e.what();
+        }
+    }
+    // Indices inside the palette take its colours: (3 + 2) % 9 is grey 5 of 0..8.
+    Bitmap fitting = LoadImageMemory(MakePalettePng(7, 5, 8, 9, 9, false), "fitting.png");
+    fitting.ReformatImage(Argb32());
+    EXPECT_EQ(GetPixel32(fitting, 3, 1), 0xff000000u | 159u * 0x010101u);
+}
+
+// Every critical chunk carries a check word over its type and data: a PNG whose header, palette,
+// picture data or end chunk does not match its check word is damaged and refused, naming the
+// file and the chunk (once a wrong header check word loaded without a word). A damaged chunk that
+// only adds information (a text) is skipped, as PNG readers do.
+TEST(ImageFileTest, PngWithADamagedChunkIsRefused)
+{
+    const std::string good = MakePalettePng(6, 4, 8, 16, 16, false);
+    EXPECT_NO_THROW(LoadImageMemory(good, "good.png"));
+    // The chunk's check word: the last four bytes of its 12 + length.
+    const auto damaged = [](std::string png, const std::string& type) {
+        const std::size_t at = png.find(type) - 4;
+        const std::size_t length = std::size_t(std::uint8_t(png[at])) << 24 |
+                                   std::size_t(std::uint8_t(png[at + 1])) << 16 |
+                                   std::size_t(std::uint8_t(png[at + 2])) << 8 |
+                                   std::size_t(std::uint8_t(png[at + 3]));
+        png[at + 8 + length + 3] = char(png[at + 8 + length + 3] ^ 0x01);
+        return png;
+    };
+    for (const char* type : {"IHDR", "PLTE", "IDAT", "IEND"}) {
+        SCOPED_TRACE(type);
+        ExpectRefused(damaged(good, type), "damaged.png", std::string("chunk ") + type);
+    }
+    std::string text = good;
+    const std::size_t end = text.find("IEND") - 4;
+    std::string chunk;
+    PutChunk(chunk, "tEXt", std::string("Comment\0hello", 13));
+    text.insert(end, chunk);
+    EXPECT_NO_THROW(LoadImageMemory(text, "text.png"));
+    EXPECT_NO_THROW(LoadImageMemory(damaged(text, "tEXt"), "damaged text.png"));
 }

@@ -11,6 +11,7 @@
 #include "Core/Drawing/ImageFile.h"
 
 #include <algorithm>
+#include <map>
 #include <vector>
 
 namespace Vl::Orrel::Art::Textures {
@@ -88,9 +89,18 @@ void FileTexture::Configure(boost::shared_ptr<Vl::Core::Data::Chunk>& chunk, boo
                  "\") make a volume texture deeper than the device's largest volume extent, " +
                  std::to_string(extent) + ".");
     }
+    // One copy per distinct file: layers that repeat a file (one picture on several faces of a
+    // cube, repeated slices of a volume) share it, so it is resized and reformatted once.
     std::vector<Vl::Core::Drawing::Bitmap> copies;
+    std::vector<std::size_t> copyOfLayer;
+    std::map<int, std::size_t> copyOfResource;
     for (const Vl::Core::Data::ChunkPtr& layer : layers) {
         const int id = Vl::Core::Data::GetResourceManager().GetResourceId(layer->GetValue());
+        const auto known = copyOfResource.find(id);
+        if (known != copyOfResource.end()) {
+            copyOfLayer.push_back(known->second);
+            continue;
+        }
         boost::intrusive_ptr<Vl::Core::Data::Resources::BitmapResource> resource =
             Vl::Core::Data::GetResource<Vl::Core::Data::Resources::BitmapResource>(id);
         if (!resource) {
@@ -114,6 +124,8 @@ void FileTexture::Configure(boost::shared_ptr<Vl::Core::Data::Chunk>& chunk, boo
                          std::to_string(extent) + ".");
             }
         }
+        copyOfResource[id] = copies.size();
+        copyOfLayer.push_back(copies.size());
         copies.push_back(*bitmap);
     }
     if (copies.empty()) {
@@ -127,8 +139,8 @@ void FileTexture::Configure(boost::shared_ptr<Vl::Core::Data::Chunk>& chunk, boo
                  "first.");
     }
     std::vector<Vl::Core::Drawing::Bitmap*> bitmaps;
-    for (Vl::Core::Drawing::Bitmap& copy : copies) {
-        bitmaps.push_back(&copy);
+    for (const std::size_t copy : copyOfLayer) {
+        bitmaps.push_back(&copies[copy]);
     }
     mTexture = Vl::Orrel::Rendering::CreateTexture(bitmaps, device);
 }
