@@ -33,13 +33,21 @@ std::string ProfileOf(pid_t process)
 }
 
 // Measures the page, asking again until the browser has laid it out at the expected height (a
-// page shows before its body is parsed); gives up after 30 s.
-void MeasureOnceLaidOut(ChromiumPageSource& source, int expectedHeight, int& width, int& height)
+// page shows before its body is parsed; given up after 30 s), then draws it: its top-left pixel
+// is of the colour.
+void ExpectShownAs(ChromiumPageSource& source, int expectedHeight, std::uint32_t colour)
 {
+    int width = 0;
+    int height = 0;
     for (int i = 0; i < 3000 && !(source.GetDocumentSize(width, height) && height == expectedHeight);
          ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
+    ASSERT_TRUE(source.IsShown());
+    ASSERT_EQ(height, expectedHeight);
+    std::vector<std::uint32_t> pixels(std::size_t(width) * std::size_t(height));
+    ASSERT_TRUE(source.Render(width, height, pixels.data()));
+    EXPECT_EQ(pixels[0], colour);
 }
 
 TEST(ChromiumPageSourceTest, OpensMeasuresAndDrawsAPageThenEndsTheBrowser)
@@ -91,13 +99,7 @@ TEST(ChromiumPageSourceTest, PageAnsweringLaterThanTheWaitIsTakenOnceItShows)
     EXPECT_FALSE(source.GetDocumentSize(width, height));
 
     server.Release();
-    // Shown once the server has answered, and measured once the browser has laid it out.
-    MeasureOnceLaidOut(source, 40, width, height);
-    ASSERT_TRUE(source.IsShown());
-    EXPECT_EQ(height, 40);
-    std::vector<std::uint32_t> pixels(std::size_t(width) * std::size_t(height));
-    ASSERT_TRUE(source.Render(width, height, pixels.data()));
-    EXPECT_EQ(pixels[0], 0xFF00FF00u);
+    ExpectShownAs(source, 40, 0xFF00FF00u);
 }
 
 // A page that shows at once but never finishes loading (its server holds the end of the body)
@@ -112,14 +114,7 @@ TEST(ChromiumPageSourceTest, PageThatShowsButNeverFinishesLoadingIsDrawnAsItShow
                               std::chrono::milliseconds(300));
     EXPECT_FALSE(source.Navigate(server.GetUrl())) << "the page has not loaded";
     // Shown from the answer on; its body is laid out as the browser parses what has come.
-    int width = 0;
-    int height = 0;
-    MeasureOnceLaidOut(source, 40, width, height);
-    ASSERT_TRUE(source.IsShown());
-    ASSERT_EQ(height, 40);
-    std::vector<std::uint32_t> pixels(std::size_t(width) * std::size_t(height));
-    ASSERT_TRUE(source.Render(width, height, pixels.data()));
-    EXPECT_EQ(pixels[0], 0xFF0000FFu);
+    ExpectShownAs(source, 40, 0xFF0000FFu);
     EXPECT_NE(source.GetProcessId(), 0);
 }
 
