@@ -44,8 +44,9 @@ public:
     const Vl::Core::Reflection::IType& GetType() const override;
 
     // Unless reload is true: creates the browser (replacing one made before), hides its bars and
-    // the window, and opens the page unless the uri is "Null". Throws "Unable to create
-    // Webbrowser object." when the browser cannot be created (its program missing included).
+    // the window, and has the page opened on the browser's thread unless the uri is "Null".
+    // Throws "Unable to create Webbrowser object." when the browser cannot be created (its
+    // program missing included).
     void Configure(boost::shared_ptr<Vl::Core::Data::Chunk>& chunk, bool reload) override;
     // Takes the outcome of a capture that has finished (a failed one throws here), counts time
     // and starts a capture once the period 1 / Framerate has passed. Never waits on the browser.
