@@ -68,14 +68,60 @@ ChromiumPageSource::ChromiumPageSource(std::string executable, std::chrono::mill
       mStartWait(startWait > std::chrono::milliseconds(0) ? startWait
                                                           : std::chrono::milliseconds(DefaultStartWait))
 {
+    if (pipe2(mWake, O_CLOEXEC | O_NONBLOCK) != 0) {
+        mWake[0] = mWake[1] = -1;
+    }
 }
 
-ChromiumPageSource::~ChromiumPageSource() { Stop(true); }
+ChromiumPageSource::~ChromiumPageSource()
+{
+    // Closed gracefully even after a cancellation: the browser then ends its helpers itself
+    // before its profile is removed.
+    Stop(true);
+    for (const int end : mWake) {
+        if (end >= 0) {
+            close(end);
+        }
+    }
+}
+
+void ChromiumPageSource::Cancel()
+{
+    mCancelled = true;
+    if (mWake[1] >= 0) {
+        const char byte = 1;
+        (void)write(mWake[1], &byte, 1);
+    }
+}
+
+int ChromiumPageSource::WaitReady(short events, Clock::time_point deadline)
+{
+    for (;;) {
+        if (mCancelled) {
+            return 0;
+        }
+        const auto left = std::max<long long>(
+            0, std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now())
+                   .count());
+        pollfd entries[2] = {{mSocket, events, 0}, {mWake[0], POLLIN, 0}};
+        const int ready = poll(entries, mWake[0] >= 0 ? 2 : 1, int(left));
+        if (ready < 0 && errno == EINTR) {
+            continue;
+        }
+        if (mCancelled) {
+            return 0;
+        }
+        return ready;
+    }
+}
 
 bool ChromiumPageSource::Start()
 {
     if (mProcess != 0) {
         return true;
+    }
+    if (mCancelled) {
+        return false;
     }
     std::string pattern =
         (std::filesystem::temp_directory_path() / "vl-browser-XXXXXX").string();
@@ -215,8 +261,7 @@ void ChromiumPageSource::Stop(bool graceful)
     mSession.clear();
     mBuffer.clear();
     mEvents.clear();
-    mOpen = false;
-    mLoading = false;
+    mShown = false;
     mNavigation = 0;
 }
 
@@ -232,15 +277,7 @@ bool ChromiumPageSource::ReadMessage(std::string& message, Clock::time_point dea
         if (mSocket < 0 || mBuffer.size() > MaxMessage) {
             return false;
         }
-        const auto left = std::max<long long>(
-            0, std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now())
-                   .count());
-        pollfd entry{mSocket, POLLIN, 0};
-        const int ready = poll(&entry, 1, int(left));
-        if (ready < 0 && errno == EINTR) {
-            continue;
-        }
-        if (ready <= 0) {
+        if (WaitReady(POLLIN, deadline) <= 0) {
             return false;
         }
         char chunk[65536];
@@ -270,15 +307,11 @@ int ChromiumPageSource::Send(const std::string& method, const std::string& param
     text.push_back('\0');
     std::size_t sent = 0;
     while (sent < text.size()) {
-        pollfd entry{mSocket, POLLOUT, 0};
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-        const int ready = left > 0 ? poll(&entry, 1, int(left)) : 0;
-        if (ready < 0 && errno == EINTR) {
-            continue;
-        }
-        if (ready <= 0) {
-            Stop(false);
+        if (deadline <= Clock::now() || WaitReady(POLLOUT, deadline) <= 0) {
+            // A cancelled source keeps its browser for the graceful close at its end.
+            if (!mCancelled) {
+                Stop(false);
+            }
             return 0;
         }
         const ssize_t count = send(mSocket, text.data() + sent, text.size() - sent, MSG_NOSIGNAL);
@@ -346,7 +379,7 @@ bool ChromiumPageSource::Call(const std::string& method, const std::string& para
     if (Await(id, deadline, result, timedOut)) {
         return true;
     }
-    if (timedOut) {
+    if (timedOut && !mCancelled) {
         // No answer in time: the browser is stuck or gone, so it is ended.
         Stop(false);
     }
@@ -377,8 +410,7 @@ bool ChromiumPageSource::Navigate(const std::string& address)
         return false;
     }
     mEvents.clear();
-    mOpen = false;
-    mLoading = false;
+    mShown = false;
     mNavigation = 0;
     // An address that is no text the browser can take (bytes of no UTF-8 character) opens
     // nothing; it is not sent.
@@ -396,54 +428,51 @@ bool ChromiumPageSource::Navigate(const std::string& address)
     std::string result;
     bool timedOut = false;
     if (!Await(id, deadline, result, timedOut)) {
-        // A server slow to answer: the page goes on loading and is looked at again later.
-        mLoading = timedOut;
-        mNavigation = timedOut ? id : 0;
+        // A server slow to answer: the page goes on opening and is looked at again later.
+        mNavigation = timedOut && mSocket >= 0 ? id : 0;
         return false;
     }
-    const json answer = json::parse(result, nullptr, false);
-    if (answer.is_object() && answer.contains("errorText")) {
+    if (!Answered(result)) {
         return false;
     }
-    if (WaitEvent("Page.loadEventFired", deadline)) {
-        mOpen = true;
-        return true;
-    }
-    // A page slow to load (a resource that takes long): it is looked at again later.
-    mLoading = true;
-    return false;
+    // The page shows from its answer on; it has loaded when the load event comes. A page that
+    // never finishes (a streamed body, a slow image) still shows what it has.
+    mShown = true;
+    return WaitEvent("Page.loadEventFired", deadline);
 }
 
-bool ChromiumPageSource::IsLoaded()
+bool ChromiumPageSource::Answered(const std::string& result)
 {
-    if (mOpen || !mLoading || mSocket < 0) {
-        return mOpen;
+    const json answer = json::parse(result, nullptr, false);
+    return answer.is_object() && !answer.contains("errorText");
+}
+
+bool ChromiumPageSource::IsShown()
+{
+    if (mShown || mNavigation == 0 || mSocket < 0) {
+        return mShown;
     }
-    // What the browser said since, without waiting: the answer to the navigation (a failure
-    // ends the loading) and the page's load.
+    // What the browser said since, without waiting: the answer to the navigation.
     std::string message;
-    while (mLoading && ReadMessage(message, Clock::now())) {
-        if (KeepEvent(message) == "Page.loadEventFired") {
-            mOpen = true;
-            mLoading = false;
-            break;
+    while (mNavigation != 0 && ReadMessage(message, Clock::now())) {
+        if (!KeepEvent(message).empty()) {
+            continue;
         }
         const json answer = json::parse(message, nullptr, false);
-        if (mNavigation != 0 && answer.is_object() && answer.contains("id") &&
-            answer["id"].is_number_integer() && answer["id"].get<int>() == mNavigation) {
+        if (answer.is_object() && answer.contains("id") && answer["id"].is_number_integer() &&
+            answer["id"].get<int>() == mNavigation) {
             mNavigation = 0;
-            const json& result = answer.contains("result") ? answer["result"] : json();
-            mLoading = !answer.contains("error") && result.is_object() &&
-                       !result.contains("errorText");
+            mShown = !answer.contains("error") && answer.contains("result") &&
+                     Answered(answer["result"].dump());
         }
     }
     mEvents.clear();
-    return mOpen;
+    return mShown;
 }
 
 bool ChromiumPageSource::GetDocumentSize(int& width, int& height)
 {
-    if (!IsLoaded()) {
+    if (!IsShown()) {
         return false;
     }
     std::string result;
@@ -470,7 +499,7 @@ bool ChromiumPageSource::GetDocumentSize(int& width, int& height)
 
 bool ChromiumPageSource::Render(int width, int height, std::uint32_t* pixels)
 {
-    if (width <= 0 || height <= 0 || pixels == nullptr || !IsLoaded()) {
+    if (width <= 0 || height <= 0 || pixels == nullptr || !IsShown()) {
         return false;
     }
     std::string result;

@@ -6,6 +6,7 @@
 
 #include "Browser/IPageSource.h"
 
+#include <atomic>
 #include <chrono>
 #include <deque>
 #include <string>
@@ -36,12 +37,16 @@ public:
     // Navigate starts it too.
     bool Start();
 
-    // Waits for the page's load at most the timeout; a page that takes longer goes on loading
-    // (the browser is kept), and IsLoaded takes it once it has.
+    // Waits for the page's load at most the load wait; a page that takes longer goes on loading
+    // (the browser is kept). It shows once its address has answered, which IsShown takes, without
+    // waiting, whenever that happens.
     bool Navigate(const std::string& address) override;
-    bool IsLoaded() override;
+    bool IsShown() override;
     bool GetDocumentSize(int& width, int& height) override;
     bool Render(int width, int height, std::uint32_t* pixels) override;
+    // Wakes a wait under way on another thread; every later call fails at once, and the browser
+    // is closed when the source ends.
+    void Cancel() override;
 
     // The browser's process id while it runs, else 0.
     pid_t GetProcessId() const { return mProcess; }
@@ -67,6 +72,11 @@ private:
     std::string KeepEvent(const std::string& message);
     // Waits until the deadline for an event of the page's session; false on timeout.
     bool WaitEvent(const std::string& method, std::chrono::steady_clock::time_point deadline);
+    // Waits until the socket is ready for the events or the deadline passes; 0 on timeout or when
+    // the source is cancelled, else what poll answers.
+    int WaitReady(short events, std::chrono::steady_clock::time_point deadline);
+    // True for the result of a navigation that opened its page (no error text).
+    static bool Answered(const std::string& result);
     // Reads one message with the deadline (a passed deadline still takes what has arrived);
     // false on timeout or a closed pipe.
     bool ReadMessage(std::string& message, std::chrono::steady_clock::time_point deadline);
@@ -82,11 +92,13 @@ private:
     std::string mSession;
     std::string mBuffer;
     std::deque<std::string> mEvents;
-    bool mOpen = false;
-    // A navigation whose page had not loaded when Navigate stopped waiting, and the id of its
-    // command while its answer is still to come (0 once answered).
-    bool mLoading = false;
+    // The page opened last shows (its navigation was answered without an error).
+    bool mShown = false;
+    // The id of a navigation whose answer had not come when Navigate stopped waiting, else 0.
     int mNavigation = 0;
+    // Cancel's wake-up pipe (read end polled with the socket) and its flag.
+    int mWake[2] = {-1, -1};
+    std::atomic<bool> mCancelled{false};
 };
 
 } // namespace Browser

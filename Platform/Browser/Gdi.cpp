@@ -55,10 +55,22 @@ GdiObject* Find(const void* handle)
     return nullptr;
 }
 
+// The screen's depth now; captures on several threads read it while a test may set it.
+int ScreenDepth()
+{
+    std::lock_guard<std::mutex> lock(gGuard);
+    return gScreenDepth;
+}
+
+// The depth of bitmaps compatible with the context.
+int DepthOf(const GdiContext* context)
+{
+    return context == &gScreen ? ScreenDepth() : context->bits;
+}
+
 GdiContext* FindContext(HDC dc)
 {
     if (reinterpret_cast<GdiContext*>(dc) == &gScreen) {
-        gScreen.bits = gScreenDepth;
         return &gScreen;
     }
     GdiObject* object = Find(dc);
@@ -146,7 +158,7 @@ HDC CreateCompatibleDC(HDC dc)
         return nullptr;
     }
     auto* context = new GdiContext();
-    context->bits = model == &gScreen ? gScreenDepth : model->bits;
+    context->bits = DepthOf(model);
     return reinterpret_cast<HDC>(Keep(context));
 }
 
@@ -170,7 +182,7 @@ HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height)
     auto* bitmap = new GdiBitmap();
     bitmap->width = width;
     bitmap->height = height;
-    bitmap->bits = context->bits;
+    bitmap->bits = DepthOf(context);
     bitmap->pixels.assign(std::size_t(width) * std::size_t(height), 0u);
     return reinterpret_cast<HBITMAP>(Keep(bitmap));
 }
@@ -181,6 +193,8 @@ int SaveDC(HDC dc)
     if (context == nullptr) {
         return 0;
     }
+    // Contexts change under the lock: deleting a bitmap on another thread looks at them all.
+    std::lock_guard<std::mutex> lock(gGuard);
     context->saved.push_back(context->selected);
     return int(context->saved.size());
 }
@@ -188,7 +202,11 @@ int SaveDC(HDC dc)
 BOOL RestoreDC(HDC dc, int savedState)
 {
     GdiContext* context = FindContext(dc);
-    if (context == nullptr || context->saved.empty()) {
+    if (context == nullptr) {
+        return FALSE;
+    }
+    std::lock_guard<std::mutex> lock(gGuard);
+    if (context->saved.empty()) {
         return FALSE;
     }
     const int count = int(context->saved.size());
@@ -208,6 +226,7 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ object)
     if (context == nullptr || bitmap == nullptr || context == &gScreen) {
         return nullptr;
     }
+    std::lock_guard<std::mutex> lock(gGuard);
     GdiBitmap* previous = context->selected;
     context->selected = bitmap;
     // A context starts with a 1 x 1 stock bitmap; answering the context itself stands for it.
@@ -299,7 +318,12 @@ HRESULT OleDraw(IUnknown* object, DWORD aspect, HDC dc, LPCRECT bounds)
         return E_INVALIDARG;
     }
     GdiContext* context = FindContext(dc);
-    if (context == nullptr || context->selected == nullptr) {
+    GdiBitmap* target = nullptr;
+    if (context != nullptr) {
+        std::lock_guard<std::mutex> lock(gGuard);
+        target = context->selected;
+    }
+    if (target == nullptr) {
         return E_INVALIDARG;
     }
     Win32::ComPtr<Browser::IPageDraw> draw;
@@ -307,7 +331,6 @@ HRESULT OleDraw(IUnknown* object, DWORD aspect, HDC dc, LPCRECT bounds)
                                       reinterpret_cast<void**>(draw.ReleaseAndGetAddressOf())))) {
         return E_NOINTERFACE;
     }
-    GdiBitmap* target = context->selected;
     const int width = int(bounds->right - bounds->left);
     const int height = int(bounds->bottom - bounds->top);
     if (width <= 0 || height <= 0 || width > MaxBitmapSide || height > MaxBitmapSide) {

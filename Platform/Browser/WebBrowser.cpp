@@ -89,7 +89,13 @@ HRESULT WebBrowser::get_Document(IDispatch** document)
     if (document == nullptr) {
         return E_POINTER;
     }
-    *document = mSource->IsLoaded() ? static_cast<IHTMLDocument2*>(new Document(mSource)) : nullptr;
+    *document = mSource->IsShown() ? static_cast<IHTMLDocument2*>(new Document(mSource)) : nullptr;
+    return S_OK;
+}
+
+HRESULT WebBrowser::Quit()
+{
+    mSource->Cancel();
     return S_OK;
 }
 

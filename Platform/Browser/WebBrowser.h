@@ -29,8 +29,10 @@ public:
     // loads later is the document from then on.
     HRESULT Navigate(BSTR url, VARIANT* flags, VARIANT* targetFrameName, VARIANT* postData,
                      VARIANT* headers) override;
-    // The page opened last once it has loaded, else null.
+    // The page opened last once it shows, loaded or not, else null.
     HRESULT get_Document(IDispatch** document) override;
+    // Cancels the page source: a wait under way on another thread ends.
+    HRESULT Quit() override;
 
     const Window& GetWindow() const { return mWindow; }
     bool HasMenuBar() const { return mMenuBar; }

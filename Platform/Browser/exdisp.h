@@ -31,4 +31,7 @@ struct IWebBrowser2 : IDispatch {
                              VARIANT* postData, VARIANT* headers) = 0;
     // The document of the current page (one reference), null before any page is open.
     virtual HRESULT get_Document(IDispatch** document) = 0;
+    // Closes the browser: a call under way on another thread returns at once and every later
+    // call fails. Safe from any thread.
+    virtual HRESULT Quit() = 0;
 };

@@ -10,6 +10,7 @@
 #include "Core/Reflection/ClassType.h"
 #include "Core/Reflection/QueryInterfaceOf.h"
 #include "Orrel/Rendering/IDevice.h"
+#include "OrrelWeb/CaptureWorker.h"
 #include "Win32/ComPtr.h"
 
 #include <algorithm>
@@ -30,6 +31,8 @@ namespace {
 const char* const SourceFile = "OrrelWeb\\BrowserTexture";
 
 const char* const ImageFile = "ie.tga";
+// A capture's failures are those of the capture the frame asked for.
+const char* const GetBitmapSignature = "virtual void Vl::OrrelWeb::BrowserTexture::GetBitmap()";
 // The largest texture side of Direct3D 9 class hardware: the bound when no device says more.
 constexpr int CommonMaxTextureSide = 4096;
 
@@ -139,12 +142,27 @@ const Vl::Core::Reflection::IType& BrowserTexture::GetType() const
     return IsScripted() ? Vl::Core::Scripting::ScriptWrapper::GetType() : sBrowserTextureType;
 }
 
-BrowserTexture::BrowserTexture() = default;
+BrowserTexture::BrowserTexture() : mMaxWidth(CommonMaxTextureSide), mMaxHeight(CommonMaxTextureSide)
+{
+}
 
 BrowserTexture::~BrowserTexture() { ReleaseBrowser(); }
 
 void BrowserTexture::ReleaseBrowser()
 {
+    // The browser's thread ends first: the browser is told to quit, so a capture under way
+    // returns at once instead of waiting on the page, and what is still queued fails fast.
+    if (mWorker) {
+        if (mBrowser != nullptr) {
+            mBrowser->Quit();
+        }
+        mWorker.reset();
+    }
+    mCapturing = false;
+    {
+        std::lock_guard<std::mutex> lock(mOutcomeGuard);
+        mFailure = nullptr;
+    }
     // The browser is let go first, then its window is minimised (a window that went with the
     // browser is refused by the window call, not touched).
     if (mBrowser != nullptr) {
@@ -189,6 +207,7 @@ void BrowserTexture::Configure(boost::shared_ptr<Vl::Core::Data::Chunk>& chunk, 
     mBrowser->put_StatusBar(VARIANT_FALSE);
     mBrowser->put_ToolBar(VARIANT_FALSE);
     SetWindowPos(mWindow, nullptr, 0, 0, mWidth, mHeight, SWP_NOZORDER | SWP_NOMOVE);
+    mWorker = std::make_unique<CaptureWorker>();
     SetVisible(false);
     if (!mUri.IsNull()) {
         Navigate(mUri.GetText());
@@ -204,21 +223,26 @@ void BrowserTexture::Navigate(const std::string& given)
     }
     Vl::Core::Debug::LogSend(1, __PRETTY_FUNCTION__, SourceFile, 116,
                              "Navigating browser to: " + address);
+    mPage = address;
+    mSkipReported = false;
     const int size =
         MultiByteToWideChar(CP_ACP, MB_PRECOMPOSED, address.c_str(), -1, nullptr, 0);
-    if (size <= 0) {
+    if (size <= 0 || mBrowser == nullptr || !mWorker) {
         return;
     }
     std::vector<WCHAR> wide(std::size_t(size), 0);
     MultiByteToWideChar(CP_ACP, MB_PRECOMPOSED, address.c_str(), -1, wide.data(), size);
-    // The text is freed on every way out, a failing browser's included.
-    const std::unique_ptr<WCHAR, decltype(&SysFreeString)> text(SysAllocString(wide.data()),
-                                                                &SysFreeString);
-    if (mBrowser != nullptr) {
+    // The page is opened on the browser's thread, which may wait for it to load; the failure of
+    // a navigation stays silent.
+    IWebBrowser2* browser = mBrowser;
+    mWorker->Post([browser, wide = std::move(wide)] {
+        // The text is freed on every way out, a failing browser's included.
+        const std::unique_ptr<WCHAR, decltype(&SysFreeString)> text(SysAllocString(wide.data()),
+                                                                    &SysFreeString);
         VARIANT empty;
         VariantInit(&empty);
-        mBrowser->Navigate(text.get(), &empty, &empty, &empty, &empty);
-    }
+        browser->Navigate(text.get(), &empty, &empty, &empty, &empty);
+    });
 }
 
 void BrowserTexture::SetVisible(bool visible)
@@ -233,6 +257,7 @@ void BrowserTexture::Update(float dt)
     if (mRefused) {
         return;
     }
+    TakeOutcome();
     mElapsed += dt;
     // The period is 1 / Framerate: a negative rate captures on every update; a rate of zero (an
     // endless period) or not a number never captures, and nothing is divided by zero.
@@ -269,11 +294,8 @@ void BrowserTexture::ResizeToDocument()
         return;
     }
     // A page larger than a texture can hold is captured from its top left, as large as one.
-    int maxWidth = 0;
-    int maxHeight = 0;
-    MaxTextureSize(maxWidth, maxHeight);
-    width = std::clamp(width, 0L, long(maxWidth));
-    height = std::clamp(height, 0L, long(maxHeight));
+    width = std::clamp(width, 0L, long(mMaxWidth));
+    height = std::clamp(height, 0L, long(mMaxHeight));
     MoveWindow(mWindow, 0, 0, int(width), int(height), TRUE);
     mWidth = int(width);
     mHeight = int(height);
@@ -283,20 +305,79 @@ void BrowserTexture::GetBitmap()
 {
     Vl::Core::Debug::LogSend(1, __PRETTY_FUNCTION__, SourceFile, 214,
                              "Trying to get bitmap from IE");
-    if (mBrowser == nullptr) {
+    if (mBrowser == nullptr || !mWorker) {
         return;
     }
+    if (mCapturing) {
+        // The page has not answered the last capture yet: this try is skipped, not queued, so a
+        // page that never answers costs one capture under way, and the frame goes on.
+        if (!mSkipReported) {
+            mSkipReported = true;
+            Vl::Core::Debug::LogSend(
+                1, __PRETTY_FUNCTION__, SourceFile, 214,
+                "Warning: browser texture '" + GetId().GetText() + "' skips captures of '" +
+                    mPage +
+                    "' while its last capture is under way (the page is busy, still opening or "
+                    "slow to draw)");
+        }
+        return;
+    }
+    // The device is looked up here, on the frame's thread, where the actors live.
+    int maxWidth = 0;
+    int maxHeight = 0;
+    MaxTextureSize(maxWidth, maxHeight);
+    mMaxWidth = maxWidth;
+    mMaxHeight = maxHeight;
+    mCapturing = true;
+    mWorker->Post([this] { Capture(); });
+}
+
+void BrowserTexture::FinishCaptures()
+{
+    if (mWorker) {
+        mWorker->WaitIdle();
+    }
+    TakeOutcome();
+}
+
+void BrowserTexture::TakeOutcome()
+{
+    std::exception_ptr failure;
+    {
+        std::lock_guard<std::mutex> lock(mOutcomeGuard);
+        std::swap(failure, mFailure);
+    }
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
+}
+
+void BrowserTexture::Capture()
+{
+    try {
+        DrawAndSave();
+    } catch (...) {
+        std::lock_guard<std::mutex> lock(mOutcomeGuard);
+        mFailure = std::current_exception();
+    }
+    mCapturing = false;
+}
+
+void BrowserTexture::DrawAndSave()
+{
     ResizeToDocument();
+    const int width = mWidth;
+    const int height = mHeight;
     Win32::ComPtr<IDispatch> document;
     mBrowser->get_Document(document.ReleaseAndGetAddressOf());
 
     RECT rectangle;
-    SetRect(&rectangle, 0, 0, mWidth, mHeight);
+    SetRect(&rectangle, 0, 0, width, height);
     HBITMAP capture = nullptr;
     if (document && !IsRectEmpty(&rectangle)) {
         HDC screen = GetDC(nullptr);
         HDC memory = CreateCompatibleDC(screen);
-        capture = CreateCompatibleBitmap(screen, mWidth, mHeight);
+        capture = CreateCompatibleBitmap(screen, width, height);
         if (memory != nullptr && capture != nullptr) {
             const int state = SaveDC(memory);
             SelectObject(memory, capture);
@@ -325,13 +406,13 @@ void BrowserTexture::GetBitmap()
         DeleteObject(capture);
         throw Vl::Core::Debug::Exception(
             "Please reset desktop bit depth to at least 24 bit: " + std::to_string(info.bmBitsPixel),
-            __PRETTY_FUNCTION__, SourceFile, 277);
+            GetBitmapSignature, SourceFile, 277);
     }
     using Vl::Core::Drawing::PixelFormat;
     Vl::Core::Drawing::Bitmap image(
-        mWidth, mHeight, PixelFormat(32, 0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000, 0x80000000));
+        width, height, PixelFormat(32, 0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000, 0x80000000));
     // Only as many bytes as both the image and the captured bitmap hold are copied.
-    GetBitmapBits(capture, LONG(image.GetPitch()) * LONG(mHeight), image.GetPixels());
+    GetBitmapBits(capture, LONG(image.GetPitch()) * LONG(height), image.GetPixels());
     DeleteObject(capture);
     SaveWhole(image);
 }
@@ -354,7 +435,7 @@ void BrowserTexture::SaveWhole(const Vl::Core::Drawing::Bitmap& image)
     if (descriptor < 0) {
         throw Vl::Core::Debug::Exception(std::string("Unable to write ") + ImageFile +
                                              ": no temporary file in the working directory",
-                                         __PRETTY_FUNCTION__, SourceFile, 288);
+                                         GetBitmapSignature, SourceFile, 288);
     }
     close(descriptor);
     try {
@@ -369,7 +450,7 @@ void BrowserTexture::SaveWhole(const Vl::Core::Drawing::Bitmap& image)
         std::remove(temporary.c_str());
         throw Vl::Core::Debug::Exception(std::string("Unable to write ") + ImageFile + ": " +
                                              error.message(),
-                                         __PRETTY_FUNCTION__, SourceFile, 288);
+                                         GetBitmapSignature, SourceFile, 288);
     }
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <fstream>
 #include <signal.h>
 #include <thread>
@@ -17,6 +18,37 @@ using Browser::ChromiumPageSource;
 using BrowserTest::PageFile;
 
 bool Alive(pid_t process) { return process > 0 && kill(process, 0) == 0; }
+
+// The profile folder given to the browser process, from its command line; "" when unknown.
+std::string ProfileOf(pid_t process)
+{
+    std::ifstream in("/proc/" + std::to_string(process) + "/cmdline");
+    const std::string flag = "--user-data-dir=";
+    for (std::string argument; std::getline(in, argument, '\0');) {
+        if (argument.rfind(flag, 0) == 0) {
+            return argument.substr(flag.size());
+        }
+    }
+    return std::string();
+}
+
+// Measures the page, asking again until the browser has laid it out at the expected height (a
+// page shows before its body is parsed; given up after 30 s), then draws it: its top-left pixel
+// is of the colour.
+void ExpectShownAs(ChromiumPageSource& source, int expectedHeight, std::uint32_t colour)
+{
+    int width = 0;
+    int height = 0;
+    for (int i = 0; i < 3000 && !(source.GetDocumentSize(width, height) && height == expectedHeight);
+         ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_TRUE(source.IsShown());
+    ASSERT_EQ(height, expectedHeight);
+    std::vector<std::uint32_t> pixels(std::size_t(width) * std::size_t(height));
+    ASSERT_TRUE(source.Render(width, height, pixels.data()));
+    EXPECT_EQ(pixels[0], colour);
+}
 
 TEST(ChromiumPageSourceTest, OpensMeasuresAndDrawsAPageThenEndsTheBrowser)
 {
@@ -49,9 +81,9 @@ TEST(ChromiumPageSourceTest, OpensMeasuresAndDrawsAPageThenEndsTheBrowser)
     EXPECT_EQ(kill(-process, 0), -1) << "no helper of its group is left";
 }
 
-// A page that loads after Navigate stopped waiting for it is taken once it has loaded: the
-// browser is kept, and nothing waits for the page meanwhile.
-TEST(ChromiumPageSourceTest, PageLoadingLongerThanTheWaitIsTakenOnceLoaded)
+// A page that answers after Navigate stopped waiting for it is taken once it shows: the browser
+// is kept, and nothing waits for the page meanwhile.
+TEST(ChromiumPageSourceTest, PageAnsweringLaterThanTheWaitIsTakenOnceItShows)
 {
     if (!BrowserTest::HaveChromium()) {
         GTEST_SKIP() << "/usr/bin/chromium is not installed";
@@ -61,25 +93,63 @@ TEST(ChromiumPageSourceTest, PageLoadingLongerThanTheWaitIsTakenOnceLoaded)
                               std::chrono::milliseconds(300));
     EXPECT_FALSE(source.Navigate(server.GetUrl())) << "the server holds the page";
     EXPECT_NE(source.GetProcessId(), 0) << "a slow page does not end the browser";
-    EXPECT_FALSE(source.IsLoaded());
+    EXPECT_FALSE(source.IsShown());
     int width = 0;
     int height = 0;
     EXPECT_FALSE(source.GetDocumentSize(width, height));
 
     server.Release();
-    bool loaded = false;
-    for (int i = 0; i < 3000 && !loaded; ++i) {
-        loaded = source.IsLoaded();
-        if (!loaded) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
+    ExpectShownAs(source, 40, 0xFF00FF00u);
+}
+
+// A page that shows at once but never finishes loading (its server holds the end of the body)
+// is measured and drawn as it shows.
+TEST(ChromiumPageSourceTest, PageThatShowsButNeverFinishesLoadingIsDrawnAsItShows)
+{
+    if (!BrowserTest::HaveChromium()) {
+        GTEST_SKIP() << "/usr/bin/chromium is not installed";
     }
-    ASSERT_TRUE(loaded);
-    ASSERT_TRUE(source.GetDocumentSize(width, height));
-    EXPECT_EQ(height, 40);
-    std::vector<std::uint32_t> pixels(std::size_t(width) * std::size_t(height));
-    ASSERT_TRUE(source.Render(width, height, pixels.data()));
-    EXPECT_EQ(pixels[0], 0xFF00FF00u);
+    BrowserTest::HeldPageServer server(90, 40, "rgb(0,0,255)", true);
+    ChromiumPageSource source(ChromiumPageSource::DefaultExecutable, std::chrono::seconds(60),
+                              std::chrono::milliseconds(300));
+    EXPECT_FALSE(source.Navigate(server.GetUrl())) << "the page has not loaded";
+    // Shown from the answer on; its body is laid out as the browser parses what has come.
+    ExpectShownAs(source, 40, 0xFF0000FFu);
+    EXPECT_NE(source.GetProcessId(), 0);
+}
+
+// Cancel, from another thread, ends a wait under way at once (here a navigation to a page whose
+// server never answers, waited for up to a minute) and every later call fails; the browser
+// still closes with the source, leaving no profile.
+TEST(ChromiumPageSourceTest, CancelEndsAWaitUnderWayOnAnotherThread)
+{
+    if (!BrowserTest::HaveChromium()) {
+        GTEST_SKIP() << "/usr/bin/chromium is not installed";
+    }
+    BrowserTest::HeldPageServer server(10, 10, "white");
+    pid_t process = 0;
+    std::string profile;
+    {
+        ChromiumPageSource source(ChromiumPageSource::DefaultExecutable, std::chrono::seconds(60),
+                                  std::chrono::seconds(60));
+        ASSERT_TRUE(source.Start());
+        process = source.GetProcessId();
+        bool opened = true;
+        std::thread opening([&source, &server, &opened] {
+            opened = source.Navigate(server.GetUrl());
+        });
+        source.Cancel();
+        opening.join();
+        EXPECT_FALSE(opened);
+        int width = 0;
+        int height = 0;
+        EXPECT_FALSE(source.GetDocumentSize(width, height));
+        EXPECT_FALSE(source.Navigate(server.GetUrl()));
+        profile = ProfileOf(process);
+        EXPECT_FALSE(profile.empty());
+    }
+    EXPECT_FALSE(Alive(process)) << "the browser ends with the source";
+    EXPECT_FALSE(std::filesystem::exists(profile)) << "and leaves no profile";
 }
 
 // An address that is no UTF-8 text (a Latin-1 byte) opens nothing and throws nothing.
@@ -92,7 +162,7 @@ TEST(ChromiumPageSourceTest, AddressOfNoUtf8TextFailsQuietly)
     bool opened = true;
     EXPECT_NO_THROW(opened = source.Navigate("file:///tmp/caf\xE9.html"));
     EXPECT_FALSE(opened);
-    EXPECT_FALSE(source.IsLoaded());
+    EXPECT_FALSE(source.IsShown());
 }
 
 // A stand-in browser that records its arguments and process id, then never answers.

@@ -1,6 +1,8 @@
 #pragma once
 // A web server on the loopback address that serves one small page, but holds every answer
-// until the test releases it: a page that takes as long to load as the test wants.
+// until the test releases it: a page that takes as long to load as the test wants. Told to show
+// first, it sends the page's head and body at once and holds only its end: a page that shows
+// but does not finish loading (a streamed body, a long poll).
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -17,7 +19,8 @@ namespace BrowserTest {
 class HeldPageServer {
 public:
     // The page's body is width x height pixels of the colour (CSS text).
-    HeldPageServer(int width, int height, const std::string& colour)
+    HeldPageServer(int width, int height, const std::string& colour, bool showFirst = false)
+        : mShowFirst(showFirst)
     {
         mPage = "<!DOCTYPE html><html><head><style>html,body{margin:0;padding:0;background:" +
                 colour + "}</style></head><body><div style=\"width:" + std::to_string(width) +
@@ -71,18 +74,26 @@ private:
             if (poll(&in, 1, 1000) > 0) {
                 (void)read(connection, request, sizeof request);
             }
+            const std::string head = "HTTP/1.0 200 OK\r\nContent-Type: text/html\r\n"
+                                     "Content-Length: " + std::to_string(mPage.size()) +
+                                     "\r\nConnection: close\r\n\r\n";
+            // The end held back: the closing tags.
+            const std::size_t shown = mShowFirst ? mPage.rfind("</body>") : 0;
+            const std::string first = head + mPage.substr(0, shown);
+            if (mShowFirst) {
+                (void)send(connection, first.data(), first.size(), MSG_NOSIGNAL);
+            }
             while (!mReleased && !mStop) {
                 usleep(10000);
             }
-            const std::string answer = "HTTP/1.0 200 OK\r\nContent-Type: text/html\r\n"
-                                       "Content-Length: " + std::to_string(mPage.size()) +
-                                       "\r\nConnection: close\r\n\r\n" + mPage;
-            (void)send(connection, answer.data(), answer.size(), MSG_NOSIGNAL);
+            const std::string rest = mShowFirst ? mPage.substr(shown) : first + mPage;
+            (void)send(connection, rest.data(), rest.size(), MSG_NOSIGNAL);
             close(connection);
         }
     }
 
     std::string mPage;
+    bool mShowFirst = false;
     int mListen = -1;
     int mPort = 0;
     std::atomic<bool> mReleased{false};

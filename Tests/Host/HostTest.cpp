@@ -306,39 +306,45 @@ TEST(HostStopSignalTest, StoppedOrEndedRunLeavesNoBrowserProfileBehind)
     std::ofstream(folder + "/page.html") << "<html><body style=\"margin:0\">"
                                             "<div style=\"width:40px;height:30px\"></div>"
                                             "</body></html>";
-    std::ofstream(folder + "/scene.xml")
-        << "<Scene><Actor Class=\"Vl::OrrelWeb::BrowserTexture\" Id=\"Page\" Uri=\"file://"
-        << folder << "/page.html\" Framerate=\"5\"/></Scene>";
+    // A page whose script never yields: its captures never finish, so one is under way when the
+    // run ends.
+    std::ofstream(folder + "/busy.html") << "<html><body><p>busy</p>"
+                                            "<script>for (;;) {}</script></body></html>";
 
-    for (const int signal : {0, SIGINT, SIGTERM}) {
-        SCOPED_TRACE(signal);
-        std::vector<std::string> arguments = {"scene.xml", "--dt", "0.1"};
-        if (signal == 0) {
-            arguments.insert(arguments.end(), {"--frames", "5"});
-        }
-        const pid_t host = StartHost(arguments, folder, tmp);
-        ASSERT_GT(host, 0);
-        if (signal != 0) {
-            // Once the browser runs (its profile is there), the signal comes.
-            bool started = false;
-            for (int i = 0; i < 6000 && !started; ++i) {
-                started = HasBrowserProfile(tmp);
-                if (!started) {
-                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-                }
+    for (const char* page : {"page.html", "busy.html"}) {
+        std::ofstream(folder + "/scene.xml")
+            << "<Scene><Actor Class=\"Vl::OrrelWeb::BrowserTexture\" Id=\"Page\" Uri=\"file://"
+            << folder << "/" << page << "\" Framerate=\"5\"/></Scene>";
+        for (const int signal : {0, SIGINT, SIGTERM}) {
+            SCOPED_TRACE(std::string(page) + " " + std::to_string(signal));
+            std::vector<std::string> arguments = {"scene.xml", "--dt", "0.1"};
+            if (signal == 0) {
+                arguments.insert(arguments.end(), {"--frames", "5"});
             }
-            EXPECT_TRUE(started);
-            kill(host, signal);
+            const pid_t host = StartHost(arguments, folder, tmp);
+            ASSERT_GT(host, 0);
+            if (signal != 0) {
+                // Once the browser runs (its profile is there), the signal comes.
+                bool started = false;
+                for (int i = 0; i < 6000 && !started; ++i) {
+                    started = HasBrowserProfile(tmp);
+                    if (!started) {
+                        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                    }
+                }
+                EXPECT_TRUE(started);
+                kill(host, signal);
+            }
+            int status = 0;
+            ASSERT_EQ(waitpid(host, &status, 0), host);
+            if (signal != 0) {
+                EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+            } else {
+                EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+                    << status << "\n" << Vl::Tests::Host::ReadFile(folder + "/host.log");
+            }
+            EXPECT_FALSE(HasBrowserProfile(tmp)) << "the browser's profile folder is removed";
         }
-        int status = 0;
-        ASSERT_EQ(waitpid(host, &status, 0), host);
-        if (signal != 0) {
-            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
-        } else {
-            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
-                << status << "\n" << Vl::Tests::Host::ReadFile(folder + "/host.log");
-        }
-        EXPECT_FALSE(HasBrowserProfile(tmp)) << "the browser's profile folder is removed";
     }
     std::error_code ignored;
     std::filesystem::remove_all(tmp, ignored);

@@ -70,6 +70,28 @@ protected:
         mTexture->GetType().SetProperty(self, "Framerate", boost::any(framerate));
         boost::shared_ptr<Vl::Core::Data::Chunk> chunk;
         mTexture->Configure(chunk, false);
+        mTexture->FinishCaptures();
+    }
+
+    // One frame, then what the browser was asked meanwhile is waited for, so its outcome can be
+    // looked at.
+    void Step(float dt)
+    {
+        mTexture->Update(dt);
+        mTexture->FinishCaptures();
+    }
+
+    // Warnings (code 1, "Warning: ") that name the text.
+    int WarningsNaming(const std::string& text) const
+    {
+        int count = 0;
+        for (const auto& entry : mLog.GetEntries()) {
+            if (entry.code == 1 && entry.message.rfind("Warning: ", 0) == 0 &&
+                entry.message.find(text) != std::string::npos) {
+                ++count;
+            }
+        }
+        return count;
     }
 
     static Vl::Core::Drawing::Bitmap Saved() { return Vl::Core::Drawing::LoadImageFile("ie.tga"); }
@@ -123,7 +145,7 @@ TEST_F(BrowserTextureTest, BrowserIsHiddenWithoutBarsAndItsWindowFollowsThePage)
     EXPECT_FALSE(browser->HasStatusBar());
     EXPECT_FALSE(browser->HasToolBar());
     EXPECT_EQ(browser->GetWindow().width, 0) << "the window starts at the size last read";
-    mTexture->Update(1.5f);
+    Step(1.5f);
     EXPECT_EQ(browser->GetWindow().width, 33);
     EXPECT_EQ(browser->GetWindow().height, 44);
     mTexture.reset();
@@ -135,7 +157,7 @@ TEST_F(BrowserTextureTest, NullUriOpensNothingAndCapturesNothing)
 {
     Make("Null", 10.0f);
     EXPECT_TRUE(mState->navigated.empty());
-    mTexture->Update(1.0f);
+    Step(1.0f);
     EXPECT_TRUE(mLog.Contains(1, "Trying to get bitmap from IE"));
     EXPECT_EQ(mState->renders, 0);
     EXPECT_FALSE(fs::exists("ie.tga"));
@@ -149,9 +171,54 @@ TEST_F(BrowserTextureTest, CapturesAtTheSetRateAndDropsTheRemainder)
         int renders;
     } steps[] = {{0.3f, 0}, {0.3f, 1}, {0.45f, 1}, {0.1f, 2}, {0.5f, 2}, {0.01f, 3}};
     for (const auto& step : steps) {
-        mTexture->Update(step.dt);
+        Step(step.dt);
         EXPECT_EQ(mState->renders, step.renders) << "after a step of " << step.dt;
     }
+}
+
+// A page slow to draw (a huge one) is drawn on the browser's thread: frames go on meanwhile,
+// tries that come due are skipped rather than queued, and the picture is saved once drawn.
+TEST_F(BrowserTextureTest, FramesGoOnWhileACaptureIsHeld)
+{
+    mState->colour = 0xFF204060u;
+    Make("http://example.test/huge", 2.0f);
+    mState->HoldRenders();
+    mTexture->Update(0.6f);
+    ASSERT_TRUE(mState->AwaitHeldRender()) << "the capture was drawn inside the frame";
+    for (int frame = 0; frame < 20; ++frame) {
+        mTexture->Update(0.1f);
+    }
+    EXPECT_FALSE(fs::exists("ie.tga")) << "the held capture has not been saved yet";
+
+    mState->LetRendersGo();
+    mTexture->FinishCaptures();
+    EXPECT_EQ(mState->RendersOnHolderThread(), 0);
+    EXPECT_EQ(mState->renders, 1) << "tries due while the capture was held are skipped";
+    ASSERT_TRUE(fs::exists("ie.tga"));
+    EXPECT_EQ(PixelAt(Saved(), 0, 0), 0xFF204060u);
+    Step(0.6f);
+    EXPECT_EQ(mState->renders, 2) << "the next due try captures again";
+}
+
+// A page that never answers (a script that stays busy) holds one capture: the frame goes on, the
+// skipped tries are said once in a warning naming the actor and the page, and the actor still
+// goes at once, cutting the capture short.
+TEST_F(BrowserTextureTest, PageThatNeverAnswersIsSkippedWithOneWarningAndTheActorStillGoes)
+{
+    Make("http://example.test/busy", 2.0f, "Billboard");
+    mState->HoldRenders();
+    mTexture->Update(0.6f);
+    ASSERT_TRUE(mState->AwaitHeldRender()) << "the capture was drawn inside the frame";
+    for (int frame = 0; frame < 10; ++frame) {
+        mTexture->Update(0.6f);
+    }
+    EXPECT_EQ(WarningsNaming("'Billboard' skips captures of 'http://example.test/busy'"), 1);
+    EXPECT_EQ(WarningsNaming("Billboard"), 1) << "one warning, not one a try";
+
+    mTexture.reset();
+    EXPECT_EQ(mState->renders, 0) << "the held capture was cut short, not drawn";
+    EXPECT_FALSE(fs::exists("ie.tga"));
+    mState->LetRendersGo();
 }
 
 TEST_F(BrowserTextureTest, CaptureSizesToThePageAndSavesIeTga)
@@ -160,7 +227,7 @@ TEST_F(BrowserTextureTest, CaptureSizesToThePageAndSavesIeTga)
     mState->height = 25;
     mState->colour = 0xFF0080FFu;
     Make("http://example.test/", 1.0f);
-    mTexture->Update(1.5f);
+    Step(1.5f);
     EXPECT_EQ(mTexture->GetWidth(), 40);
     EXPECT_EQ(mTexture->GetHeight(), 25);
     Vl::Core::Drawing::Bitmap first = Saved();
@@ -173,7 +240,7 @@ TEST_F(BrowserTextureTest, CaptureSizesToThePageAndSavesIeTga)
     mState->width = 70;
     mState->height = 90;
     mState->colour = 0xFF00FF00u;
-    mTexture->Update(1.5f);
+    Step(1.5f);
     Vl::Core::Drawing::Bitmap second = Saved();
     EXPECT_EQ(second.GetWidth(), 70);
     EXPECT_EQ(second.GetHeight(), 90);
@@ -190,17 +257,17 @@ TEST_F(BrowserTextureTest, PageThatLoadsLateIsCapturedOnceItHasLoaded)
     mState->height = 20;
     Make("http://example.test/slow", 1.0f);
     for (int i = 0; i < 3; ++i) {
-        mTexture->Update(1.5f);
+        Step(1.5f);
     }
     EXPECT_FALSE(fs::exists("ie.tga"));
     EXPECT_EQ(mState->renders, 0);
 
     mState->stillLoading = false;
-    mTexture->Update(1.5f);
+    Step(1.5f);
     ASSERT_TRUE(fs::exists("ie.tga"));
     EXPECT_EQ(Saved().GetWidth(), 30);
     EXPECT_EQ(Saved().GetHeight(), 20);
-    mTexture->Update(1.5f);
+    Step(1.5f);
     EXPECT_EQ(mState->renders, 2);
 }
 
@@ -209,10 +276,10 @@ TEST_F(BrowserTextureTest, UnreadableSizeKeepsTheLastOne)
     mState->width = 12;
     mState->height = 8;
     Make("http://example.test/", 1.0f);
-    mTexture->Update(2.0f);
+    Step(2.0f);
     mState->width = 99;
     mState->failSize = true;
-    mTexture->Update(2.0f);
+    Step(2.0f);
     EXPECT_EQ(mTexture->GetWidth(), 12);
     EXPECT_EQ(Saved().GetWidth(), 12);
     EXPECT_EQ(mState->renders, 2);
@@ -222,7 +289,7 @@ TEST_F(BrowserTextureTest, FailedDrawingLeavesTheFileAlone)
 {
     Make("http://example.test/", 1.0f);
     mState->failRender = true;
-    EXPECT_NO_THROW(mTexture->Update(2.0f));
+    EXPECT_NO_THROW(Step(2.0f));
     EXPECT_FALSE(fs::exists("ie.tga"));
 }
 
@@ -237,7 +304,7 @@ TEST_F(BrowserTextureTest, ZeroRateNeverCapturesAndNegativeRateCapturesEveryUpda
         mState->renders = 0;
         Make("http://example.test/", c.rate);
         for (float dt : {1000.0f, 0.001f, 0.0f}) {
-            mTexture->Update(dt);
+            Step(dt);
         }
         EXPECT_EQ(mState->renders, c.renders);
     }
@@ -248,12 +315,14 @@ TEST_F(BrowserTextureTest, ShallowScreenMakesEachCaptureThrow)
     Make("http://example.test/", 1.0f);
     Browser::SetScreenDepth(16);
     try {
-        mTexture->Update(2.0f);
+        Step(2.0f);
         FAIL() << "a 16-bit screen cannot be captured";
     } catch (const Vl::Core::Debug::Exception& error) {
         EXPECT_STREQ(error.what(), "Please reset desktop bit depth to at least 24 bit: 16");
     }
     EXPECT_FALSE(fs::exists("ie.tga"));
+    EXPECT_NO_THROW(Step(0.0f)) << "a failed capture is thrown once";
+    EXPECT_THROW(Step(2.0f), Vl::Core::Debug::Exception) << "and every capture fails again";
 }
 
 TEST_F(BrowserTextureTest, MissingBrowserClassThrowsAndUpdatesOnlyLog)
@@ -267,7 +336,7 @@ TEST_F(BrowserTextureTest, MissingBrowserClassThrowsAndUpdatesOnlyLog)
         EXPECT_STREQ(error.what(), "Unable to create Webbrowser object.");
     }
     mLog.Clear();
-    EXPECT_NO_THROW(mTexture->Update(2.0f));
+    EXPECT_NO_THROW(Step(2.0f));
     EXPECT_EQ(mLog.GetMessages(), std::vector<std::string>{"Trying to get bitmap from IE"});
 }
 
@@ -279,6 +348,7 @@ TEST_F(BrowserTextureTest, SecondConfigureReplacesTheBrowser)
     EXPECT_EQ(mState.use_count(), none + 1);
     boost::shared_ptr<Vl::Core::Data::Chunk> chunk;
     mTexture->Configure(chunk, false);
+    mTexture->FinishCaptures();
     EXPECT_EQ(mState.use_count(), none + 1) << "the first browser is released, not leaked";
     EXPECT_EQ(mState->navigated.size(), 2u);
     mTexture.reset();
@@ -295,7 +365,7 @@ TEST_F(BrowserTextureTest, CapturesARealPageWithHeadlessChromium)
                                           std::chrono::seconds(60));
     BrowserTest::PageFile page(90, 300, "rgb(0,0,255)");
     Make(page.GetUrl(), 1.0f);
-    mTexture->Update(1.5f);
+    Step(1.5f);
     EXPECT_EQ(mTexture->GetHeight(), 300);
     Vl::Core::Drawing::Bitmap image = Saved();
     ASSERT_EQ(image.GetHeight(), 300);
@@ -310,7 +380,7 @@ TEST_F(BrowserTextureTest, TallPageIsClampedToTheLargestTexture)
     mState->height = 40000;
     Make("http://example.test/", 1.0f);
     // Without a rendering device, the common Direct3D 9 limit holds.
-    mTexture->Update(1.5f);
+    Step(1.5f);
     EXPECT_EQ(mTexture->GetWidth(), 64);
     EXPECT_EQ(mTexture->GetHeight(), 4096);
     Vl::Core::Drawing::Bitmap image = Saved();
@@ -324,7 +394,7 @@ TEST_F(BrowserTextureTest, TallPageIsClampedToTheLargestTexture)
     caps.MaxTextureWidth = 48;
     caps.MaxTextureHeight = 100;
     device->SetCaps(caps);
-    mTexture->Update(1.5f);
+    Step(1.5f);
     EXPECT_EQ(Saved().GetWidth(), 48);
     EXPECT_EQ(Saved().GetHeight(), 100);
     EXPECT_EQ(mState->lastRenderHeight, 100);
@@ -364,7 +434,7 @@ TEST_F(BrowserTextureTest, OnlyWebFileAndDataAddressesAreOpened)
             }
         }
         EXPECT_EQ(refused, !c.opened);
-        EXPECT_NO_THROW(mTexture->Update(2.0f));
+        EXPECT_NO_THROW(Step(2.0f));
     }
 }
 
@@ -408,7 +478,7 @@ TEST_F(BrowserTextureTest, RefusedAddressStartsNoBrowserAndIsReportedOnce)
     });
     Make("javascript:alert(1)", 2.0f, "Billboard");
     for (int i = 0; i < 5; ++i) {
-        mTexture->Update(1.0f);
+        Step(1.0f);
     }
     EXPECT_EQ(browsers, 0);
     ASSERT_EQ(mLog.GetEntries().size(), 1u) << "one report, no capture tries";
@@ -417,7 +487,7 @@ TEST_F(BrowserTextureTest, RefusedAddressStartsNoBrowserAndIsReportedOnce)
 
     mLog.Clear();
     Make("http://example.test/", 2.0f, "Billboard");
-    mTexture->Update(1.0f);
+    Step(1.0f);
     EXPECT_EQ(browsers, 1) << "an address that is opened starts the browser again";
     EXPECT_TRUE(mLog.Contains(1, "Trying to get bitmap from IE"));
 }
@@ -426,12 +496,12 @@ TEST_F(BrowserTextureTest, IeTgaIsReplacedWholeNeverRewrittenInPlace)
 {
     mState->colour = 0xFF112233u;
     Make("http://example.test/", 1.0f);
-    mTexture->Update(1.5f);
+    Step(1.5f);
     // A reader that opened the first picture keeps it whole while the next one is written.
     fs::create_hard_link("ie.tga", "reader.tga");
     mState->colour = 0xFF445566u;
     mState->width = 20;
-    mTexture->Update(1.5f);
+    Step(1.5f);
     const Vl::Core::Drawing::Bitmap kept = Vl::Core::Drawing::LoadImageFile("reader.tga");
     EXPECT_EQ(kept.GetWidth(), 64);
     EXPECT_EQ(PixelAt(kept, 0, 0), 0xFF112233u);
@@ -487,6 +557,7 @@ public:
         return mInner->Navigate(url, flags, frame, post, headers);
     }
     HRESULT get_Document(IDispatch** document) override { return mInner->get_Document(document); }
+    HRESULT Quit() override { return mInner->Quit(); }
 
     static inline bool released = false;
     static inline bool minimisedAtRelease = false;
@@ -530,7 +601,7 @@ TEST_F(BrowserTextureTest, MissingBrowserProgramFailsTheConfiguration)
         EXPECT_EQ(error.GetFile(), "OrrelWeb\\BrowserTexture");
     }
     mLog.Clear();
-    EXPECT_NO_THROW(mTexture->Update(2.0f));
+    EXPECT_NO_THROW(Step(2.0f));
     EXPECT_EQ(mLog.GetMessages(), std::vector<std::string>{"Trying to get bitmap from IE"});
 }
 
