@@ -1028,6 +1028,53 @@ TEST_F(ShaderScenesTest, ShadowMapOfACasterThatLeftTheViewCastsNoMoreShadow)
     }
 }
 
+// A floor whose programs read "ShadowMap" gets this frame's map whether or not anything casts
+// into it: lit as without any map when the shadow-map shader has no mesh, when there is no
+// shadow-map shader at all, or when the only caster is switched off; and darkened under the
+// crate when its programs are other program actors than the caster's.
+TEST_F(ShaderScenesTest, ShadowMapReceiversReadThisFramesMapOrAClearedOne)
+{
+    const Image bare = Render(GroundWith("GroundShader") + Sun + GroundCamera, 2, "receiverBare");
+    // The floor's own programs, which take a black texel of the map for a silhouette.
+    const std::string receiverOnly =
+        FilePrograms("FloorVertex", "ShadowReceiver.vp.cg", "FloorFragment", "ShadowReceiverColour.fp.cg") +
+        DefaultShader("OwnFloor", "FloorVertex", "FloorFragment",
+                      R"(<Param Name="DiffuseMap" Type="Texture" Value="GroundTexture"/>)");
+    const std::string switchedOff = R"(
+  <Actor Class="Vl::Orrel::Dag::Groups::Switch" Id="CrateSwitch" Parent="Universe"/>
+  <Actor Class="Vl::Orrel::Dag::Leafs::Mesh" Id="Crate" Parent="CrateSwitch" Uri="crate.3ds"
+         DefaultShader="Shadows"/>
+)";
+    const std::vector<std::pair<const char*, std::string>> unlit = {
+        {"a shadow-map shader without a mesh", ShadowMapShaders + receiverOnly + GroundWith("OwnFloor") + Sun},
+        {"no shadow-map shader", receiverOnly + GroundWith("OwnFloor") + Sun},
+        {"the only caster switched off",
+         ShadowMapShaders + receiverOnly + GroundWith("OwnFloor") + Sun + switchedOff},
+    };
+    for (const auto& [what, scene] : unlit) {
+        SCOPED_TRACE(what);
+        const std::vector<Image> frames = RenderFrames(scene + GroundCamera, 2, "noMap");
+        ASSERT_EQ(frames.size(), 2u);
+        for (const Image& frame : frames) {
+            EXPECT_EQ(CountOf(Changed(frame, bare)), 0);
+        }
+    }
+
+    const Image plain = Render(GroundWith("GroundShader") + CrateOver("ChecksShader") + GroundCamera, 2,
+                               "receiverPlain");
+    const std::string ownPrograms =
+        FilePrograms("OwnVertex", "ShadowReceiver.vp.cg", "OwnFragment", "ShadowReceiver.fp.cg") +
+        DefaultShader("OwnFloor", "OwnVertex", "OwnFragment",
+                      R"(<Param Name="DiffuseMap" Type="Texture" Value="GroundTexture"/>)");
+    const Image own = Render(ShadowMapShaders + ownPrograms + GroundWith("OwnFloor") + CrateOver("Shadows") +
+                                 GroundCamera, 2, "ownReceiver");
+    const Image shared = Render(ShadowMapShaders + GroundWith("Floor") + CrateOver("Shadows") + GroundCamera, 2,
+                                "sharedReceiver");
+    const Difference darkened = Compare(own, plain, 0, 0, 96, 72, {0.5f});
+    EXPECT_GT(darkened.differing, 150) << "the crate's shadow on the floor";
+    EXPECT_EQ(CountOf(Changed(own, shared)), 0) << "as when the floor shares the caster's programs";
+}
+
 // The shadow of a crate from a low light, seen by a camera looking along the light, with the
 // floor and the crate placed by the ordinary matrix or by the infinite one: the volume is placed
 // as its caster is, so both scenes get the same long shadow, pixel for pixel but for its edge,
