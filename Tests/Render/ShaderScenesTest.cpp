@@ -1218,28 +1218,54 @@ TEST_F(ShaderScenesTest, CasterJustOutOfViewStillCastsItsShadowIntoTheView)
     EXPECT_GE(map.scaled, map.differing * 95 / 100);
 }
 
-// The demo's torus repeats the positions of its seams under other vertex numbers, a few float
-// roundings apart. Its volume must still be closed: the shadow (in pure red) falls below and
-// beside it, and no streak runs from it to the right edge of the picture, in either mode.
+// The demo's torus and sphere repeat the positions of their seams under other vertex numbers, a
+// few float roundings apart, and the sphere's caps meet at its poles. Each volume must still be
+// closed: the shadow (in pure red) falls below and beside the mesh, and no streak runs from it
+// to the right edge of the picture, in either mode.
 TEST_F(ShaderScenesTest, AssetMeshWithSeamsCastsAClosedShadowVolume)
 {
-    const std::string scene = R"(
+    for (const char* asset : {"torus.xvf", "sphere.xvf"}) {
+        const std::string scene = R"(
   <Actor Class="Vl::Orrel::Dag::Leafs::Light" Id="Sun" Parent="Universe" Position="-1000;1000;-300"
          Direction="1;-1;0.3"/>
-  <Actor Class="Vl::Orrel::Dag::Groups::TransformGroup" Id="TorusPlace" Parent="Universe"
+  <Actor Class="Vl::Orrel::Dag::Groups::TransformGroup" Id="MeshPlace" Parent="Universe"
          Position="-3;2;0" Rotation="1;0;0;-60"/>
-  <Actor Class="Vl::Orrel::Dag::Leafs::Mesh" Id="Torus" Parent="TorusPlace" Uri="torus.xvf"
-         DefaultShader="Volumes"/>
+  <Actor Class="Vl::Orrel::Dag::Leafs::Mesh" Id="Caster" Parent="MeshPlace" Uri=")" +
+                                  std::string(asset) + R"(" DefaultShader="Volumes"/>
   <Actor Class="Vl::Orrel::Dag::Leafs::Camera" Id="Camera" Universe="Universe" Position="0;16;-10"
          Direction="0;-1;0.6" NearPlane="0.5" FarPlane="200"/>
 )";
-    const auto red = [](const Rgb& c) { return Near(c, {255, 0, 0}, 30); };
-    for (const char* mode : {"Point", "Directional"}) {
-        SCOPED_TRACE(mode);
-        const Image shot = Render(ShadowVolumes(mode, "LitVertex", "1;0;0;1") + Ground + scene, 2, "torus");
-        EXPECT_GT(shot.Count(0, 0, 72, 72, red), 60) << "the torus casts a real shadow";
-        EXPECT_EQ(shot.Count(72, 0, 96, 72, red), 0) << "streaks to the picture's edge";
+        const auto red = [](const Rgb& c) { return Near(c, {255, 0, 0}, 30); };
+        for (const char* mode : {"Point", "Directional"}) {
+            SCOPED_TRACE(std::string(asset) + " " + mode);
+            const Image shot = Render(ShadowVolumes(mode, "LitVertex", "1;0;0;1") + Ground + scene, 2, "seams");
+            EXPECT_GT(shot.Count(0, 0, 72, 72, red), 60) << "the mesh casts a real shadow";
+            EXPECT_EQ(shot.Count(72, 0, 96, 72, red), 0) << "streaks to the picture's edge";
+            EXPECT_EQ(LastLog().find("run the same way"), std::string::npos) << "windings disagree";
+        }
     }
+}
+
+// The demo's sphere is wound the same way round at its poles as everywhere else: with culling,
+// seen from straight above it covers exactly the disc it covers seen from straight below.
+TEST_F(ShaderScenesTest, DemoSphereHasNoCulledHolesAtItsPoles)
+{
+    const auto from = [](const char* position, const char* direction) {
+        return std::string(R"(
+  <Actor Class="Vl::Orrel::Dag::Leafs::Light" Id="Sun" Parent="Universe" Position="2;5;-3"/>
+  <Actor Class="Vl::Orrel::Dag::Leafs::Mesh" Id="Sphere" Parent="Universe" Uri="sphere.xvf"
+         DefaultShader="ChecksShader"/>
+  <Actor Class="Vl::Orrel::Dag::Leafs::Camera" Id="Camera" Universe="Universe" Position=")") +
+               position + R"(" Direction=")" + direction + R"(" NearPlane="0.5" FarPlane="200"/>
+)";
+    };
+    const auto background = [](const Image& image) {
+        return image.Count(0, 0, 96, 72, [](const Rgb& c) { return Near(c, Clear, 3); });
+    };
+    const Image above = Render(from("0;4;0", "0;-1;0.001"), 1, "sphereAbove");
+    const Image below = Render(from("0;-4;0", "0;1;0.001"), 1, "sphereBelow");
+    EXPECT_LT(background(below), 96 * 72 - 500) << "the sphere fills a real disc";
+    EXPECT_EQ(background(above), background(below));
 }
 
 // A crate stretched into a slab (2 x 0.5 x 1) under a sun: its directional shadow covers the
