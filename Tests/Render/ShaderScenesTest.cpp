@@ -149,10 +149,10 @@ const char* const SceneEnd = "</Scene>\n";
 class ShaderScenesTest : public ::testing::Test {
 protected:
     // Runs the scene (its body between SceneStart and SceneEnd) for `frames` frames of `dt`
-    // seconds at 96 x 72 with the host's further arguments `output`; the run must end well and,
-    // when `clean`, log no failure. Its log is then LastLog.
+    // seconds at 96 x 72 with the host's further arguments `output`; the run must end well
+    // (with `status`) and, when `clean`, log no failure. Its log is then LastLog.
     void Run(const std::string& body, const std::string& name, int frames, const char* dt,
-             std::vector<std::string> output, bool clean = true)
+             std::vector<std::string> output, bool clean = true, int status = 0)
     {
         const std::string scene = Vl::Tests::TempPath(name + ".xml");
         std::ofstream(scene) << SceneStart << WithPrograms(body) << SceneEnd;
@@ -161,7 +161,7 @@ protected:
                                               "--size", "96x72", "--log", mLastLog};
         arguments.insert(arguments.end(), output.begin(), output.end());
         const Vl::Tests::ProgramRun run = Vl::Tests::RunProgram(VL_HOST_PROGRAM, arguments, VL_DEMO_DIR);
-        EXPECT_EQ(run.status, 0) << run.output;
+        EXPECT_EQ(run.status, status) << run.output;
         if (clean) {
             EXPECT_EQ(Vl::Tests::LoggedFailures(mLastLog), "") << "no failure is logged";
         }
@@ -1266,6 +1266,76 @@ TEST_F(ShaderScenesTest, DemoSphereHasNoCulledHolesAtItsPoles)
     const Image below = Render(from("0;-4;0", "0;1;0.001"), 1, "sphereBelow");
     EXPECT_LT(background(below), 96 * 72 - 500) << "the sphere fills a real disc";
     EXPECT_EQ(background(above), background(below));
+}
+
+// Two combiners that list each other draw what a combiner that lists itself draws: the crate
+// once with its shader, as without any combiner. Each cycle is named once in the log.
+TEST_F(ShaderScenesTest, CombinersListingEachOtherDrawLikeOneListingItself)
+{
+    const auto crateWith = [](const char* shader) {
+        return std::string(R"(
+  <Actor Class="Vl::Orrel::Dag::Leafs::Light" Id="Sun" Parent="Universe" Position="-4;9;-3"/>
+  <Actor Class="Vl::Orrel::Dag::Leafs::Mesh" Id="Crate" Parent="Universe" Uri="crate.3ds"
+         DefaultShader=")") + shader + R"("/>
+  <Actor Class="Vl::Orrel::Dag::Leafs::Camera" Id="Camera" Universe="Universe" Position="0;4;-8"
+         Direction="0;-0.4;1" NearPlane="0.5" FarPlane="200"/>
+)";
+    };
+    const char* const combiners = R"(
+  <Actor Class="Vl::Orrel::Shader::Shaders::ShaderCombiner" Id="Self">
+    <Shader>ChecksShader</Shader><Shader>Self</Shader>
+  </Actor>
+  <Actor Class="Vl::Orrel::Shader::Shaders::ShaderCombiner" Id="First">
+    <Shader>ChecksShader</Shader><Shader>Second</Shader>
+  </Actor>
+  <Actor Class="Vl::Orrel::Shader::Shaders::ShaderCombiner" Id="Second"><Shader>First</Shader></Actor>
+)";
+    const Image plain = Render(crateWith("ChecksShader"), 2, "comboPlain");
+    EXPECT_GT(plain.Count(0, 0, 96, 72, [](const Rgb& c) { return !Near(c, Clear, 6); }), 500) << "the crate";
+    for (const char* shader : {"Self", "First", "Second"}) {
+        SCOPED_TRACE(shader);
+        EXPECT_EQ(CountOf(Changed(Render(combiners + crateWith(shader), 2, "combo"), plain)), 0);
+    }
+    const std::string log = LastLog();
+    for (const char* named : {"shader combiner 'Self' lists itself",
+                              "shader combiner 'Second' lists 'First', which combines 'Second' in turn"}) {
+        const std::size_t at = log.find(named);
+        EXPECT_NE(at, std::string::npos) << named;
+        EXPECT_EQ(log.find(named, at + 1), std::string::npos) << named << " once";
+    }
+}
+
+// Shaders configured so that they silently cannot do their part say so while the scene is
+// configured, naming the shader and what is wrong, and the run goes on: a shadow-volume and a
+// shadow-map shader without a universe, and a bone shader whose vertex program declares no
+// "BoneMatrix". A shadow colour that is not finite is refused, naming the shader.
+TEST_F(ShaderScenesTest, ShadowAndBoneShadersThatCannotDoTheirPartAreNamed)
+{
+    const std::string shaders = R"(
+  <Actor Class="Vl::Orrel::Shader::Shaders::ShadowVolumeShader" Id="Unplaced"
+         VertexProgram="LitVertex" FragmentProgram="TexturedFragment"/>
+  <Actor Class="Vl::Orrel::Shader::Shaders::ShadowMapShader" Id="Lit" Universe="Sun"
+         VertexProgram="LitVertex" FragmentProgram="TexturedFragment"/>
+  <Actor Class="Vl::Orrel::Shader::Shaders::BoneShader" Id="Boneless" Universe="Universe"
+         VertexProgram="LitVertex" FragmentProgram="TexturedFragment"/>
+)";
+    const Image image = Render(Sun + shaders + GroundWith("GroundShader") + GroundCamera, 2, "silent");
+    EXPECT_GT(image.Count(0, 0, 96, 72, [](const Rgb& c) { return !Near(c, Clear, 6); }), 1000) << "the ground";
+    const std::string log = LastLog();
+    for (const char* named :
+         {R"(Warning: shader 'Unplaced' names no "Universe"; its meshes are drawn but cast no shadow.)",
+          R"(Warning: shader 'Lit' names "Universe" 'Sun', which is no universe; no shadow map is rendered)",
+          R"(shader 'Boneless': vertex program 'LitVertex' declares no "BoneMatrix" parameter)"}) {
+        const std::size_t at = log.find(named);
+        EXPECT_NE(at, std::string::npos) << named;
+        EXPECT_EQ(log.find(named, at + 1), std::string::npos) << named << " once";
+    }
+
+    Run(ShadowVolumes("Directional", "LitVertex", "nan;0;0;1") + GroundCamera, "nanColour", 1, "0.05", {}, false,
+        1);
+    EXPECT_NE(LastLog().find(R"(Shadow-volume shader 'Volumes': "ShadowColor" is nan;0;0;1; it must be finite)"),
+              std::string::npos)
+        << LastLog();
 }
 
 // A crate stretched into a slab (2 x 0.5 x 1) under a sun: its directional shadow covers the

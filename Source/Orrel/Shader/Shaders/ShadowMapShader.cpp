@@ -127,6 +127,7 @@ void ShadowMapShader::CreateTechniques()
 {
     mUniverse = Vl::Core::Reflection::QueryInterfaceOf<Vl::Orrel::Dag::IUniverse>(
         Vl::Core::Engine::FindActor(mUniverseId));
+    ReportMissingUniverse(mUniverse, "no shadow map is rendered from its meshes' light");
     mTechniques.push_back(new ShadowMapTechnique(mRequirements, MakeProgramSet(), mUniverse));
 }
 
