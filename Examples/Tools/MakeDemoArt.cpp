@@ -197,8 +197,11 @@ std::vector<Triangle> Surface(int columns, int rows, const std::function<Corner(
             float s0 = float(i) / float(columns), s1 = float(i + 1) / float(columns);
             float t0 = float(j) / float(rows), t1 = float(j + 1) / float(rows);
             Corner a = at(s0, t0), b = at(s0, t1), c = at(s1, t1), d = at(s1, t0);
-            // Choose the winding whose geometric normal agrees with the surface normal.
-            Vec3 n = Cross(b.position - a.position, c.position - a.position);
+            // Choose the winding whose geometric normal agrees with the surface normal. The
+            // quad's normal is taken across its diagonals (the sum of its two triangles'
+            // normals): at a pole two corners meet and one triangle has no area, whose own
+            // normal would pick the winding by rounding noise.
+            Vec3 n = Cross(c.position - a.position, d.position - b.position);
             Vec3 m = a.normal + b.normal + c.normal;
             if (Dot(n, m) >= 0) {
                 Quad(out, a, b, c, d);

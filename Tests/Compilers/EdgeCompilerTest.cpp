@@ -138,6 +138,22 @@ TEST(EdgeCompilerTest, SeamVerticesAtEqualPositionsJoinTheirTriangles)
     EXPECT_EQ(log.GetMessages().size(), 4u); // the four border edges
 }
 
+// A closed tetrahedron with one face wound the other way round: each of that face's three
+// edges runs the same way in both its triangles. The edges are listed as before, and one warning
+// counts them; the consistent tetrahedron gives none.
+TEST(EdgeCompilerTest, EdgesRunningTheSameWayInBothTrianglesAreCountedInOneWarning)
+{
+    Mesh flipped = Tetrahedron();
+    std::swap(flipped.triangles[1], flipped.triangles[2]);
+    LogCapture log;
+    const Edges result = RunEdgeCompiler(flipped);
+    EXPECT_EQ(result.normals.size(), 6u);
+    const std::vector<std::string> messages = log.GetMessages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].rfind("Warning: 3 of the mesh's 6 edges run the same way in both their triangles", 0), 0u)
+        << messages[0];
+}
+
 TEST(EdgeCompilerTest, EdgeOfThreeTrianglesListsAllOfThem)
 {
     LogCapture log;

@@ -149,10 +149,10 @@ const char* const SceneEnd = "</Scene>\n";
 class ShaderScenesTest : public ::testing::Test {
 protected:
     // Runs the scene (its body between SceneStart and SceneEnd) for `frames` frames of `dt`
-    // seconds at 96 x 72 with the host's further arguments `output`; the run must end well and,
-    // when `clean`, log no failure. Its log is then LastLog.
+    // seconds at 96 x 72 with the host's further arguments `output`; the run must end well
+    // (with `status`) and, when `clean`, log no failure. Its log is then LastLog.
     void Run(const std::string& body, const std::string& name, int frames, const char* dt,
-             std::vector<std::string> output, bool clean = true)
+             std::vector<std::string> output, bool clean = true, int status = 0)
     {
         const std::string scene = Vl::Tests::TempPath(name + ".xml");
         std::ofstream(scene) << SceneStart << WithPrograms(body) << SceneEnd;
@@ -161,7 +161,7 @@ protected:
                                               "--size", "96x72", "--log", mLastLog};
         arguments.insert(arguments.end(), output.begin(), output.end());
         const Vl::Tests::ProgramRun run = Vl::Tests::RunProgram(VL_HOST_PROGRAM, arguments, VL_DEMO_DIR);
-        EXPECT_EQ(run.status, 0) << run.output;
+        EXPECT_EQ(run.status, status) << run.output;
         if (clean) {
             EXPECT_EQ(Vl::Tests::LoggedFailures(mLastLog), "") << "no failure is logged";
         }
@@ -1028,6 +1028,53 @@ TEST_F(ShaderScenesTest, ShadowMapOfACasterThatLeftTheViewCastsNoMoreShadow)
     }
 }
 
+// A floor whose programs read "ShadowMap" gets this frame's map whether or not anything casts
+// into it: lit as without any map when the shadow-map shader has no mesh, when there is no
+// shadow-map shader at all, or when the only caster is switched off; and darkened under the
+// crate when its programs are other program actors than the caster's.
+TEST_F(ShaderScenesTest, ShadowMapReceiversReadThisFramesMapOrAClearedOne)
+{
+    const Image bare = Render(GroundWith("GroundShader") + Sun + GroundCamera, 2, "receiverBare");
+    // The floor's own programs, which take a black texel of the map for a silhouette.
+    const std::string receiverOnly =
+        FilePrograms("FloorVertex", "ShadowReceiver.vp.cg", "FloorFragment", "ShadowReceiverColour.fp.cg") +
+        DefaultShader("OwnFloor", "FloorVertex", "FloorFragment",
+                      R"(<Param Name="DiffuseMap" Type="Texture" Value="GroundTexture"/>)");
+    const std::string switchedOff = R"(
+  <Actor Class="Vl::Orrel::Dag::Groups::Switch" Id="CrateSwitch" Parent="Universe"/>
+  <Actor Class="Vl::Orrel::Dag::Leafs::Mesh" Id="Crate" Parent="CrateSwitch" Uri="crate.3ds"
+         DefaultShader="Shadows"/>
+)";
+    const std::vector<std::pair<const char*, std::string>> unlit = {
+        {"a shadow-map shader without a mesh", ShadowMapShaders + receiverOnly + GroundWith("OwnFloor") + Sun},
+        {"no shadow-map shader", receiverOnly + GroundWith("OwnFloor") + Sun},
+        {"the only caster switched off",
+         ShadowMapShaders + receiverOnly + GroundWith("OwnFloor") + Sun + switchedOff},
+    };
+    for (const auto& [what, scene] : unlit) {
+        SCOPED_TRACE(what);
+        const std::vector<Image> frames = RenderFrames(scene + GroundCamera, 2, "noMap");
+        ASSERT_EQ(frames.size(), 2u);
+        for (const Image& frame : frames) {
+            EXPECT_EQ(CountOf(Changed(frame, bare)), 0);
+        }
+    }
+
+    const Image plain = Render(GroundWith("GroundShader") + CrateOver("ChecksShader") + GroundCamera, 2,
+                               "receiverPlain");
+    const std::string ownPrograms =
+        FilePrograms("OwnVertex", "ShadowReceiver.vp.cg", "OwnFragment", "ShadowReceiver.fp.cg") +
+        DefaultShader("OwnFloor", "OwnVertex", "OwnFragment",
+                      R"(<Param Name="DiffuseMap" Type="Texture" Value="GroundTexture"/>)");
+    const Image own = Render(ShadowMapShaders + ownPrograms + GroundWith("OwnFloor") + CrateOver("Shadows") +
+                                 GroundCamera, 2, "ownReceiver");
+    const Image shared = Render(ShadowMapShaders + GroundWith("Floor") + CrateOver("Shadows") + GroundCamera, 2,
+                                "sharedReceiver");
+    const Difference darkened = Compare(own, plain, 0, 0, 96, 72, {0.5f});
+    EXPECT_GT(darkened.differing, 150) << "the crate's shadow on the floor";
+    EXPECT_EQ(CountOf(Changed(own, shared)), 0) << "as when the floor shares the caster's programs";
+}
+
 // The shadow of a crate from a low light, seen by a camera looking along the light, with the
 // floor and the crate placed by the ordinary matrix or by the infinite one: the volume is placed
 // as its caster is, so both scenes get the same long shadow, pixel for pixel but for its edge,
@@ -1171,28 +1218,124 @@ TEST_F(ShaderScenesTest, CasterJustOutOfViewStillCastsItsShadowIntoTheView)
     EXPECT_GE(map.scaled, map.differing * 95 / 100);
 }
 
-// The demo's torus repeats the positions of its seams under other vertex numbers, a few float
-// roundings apart. Its volume must still be closed: the shadow (in pure red) falls below and
-// beside it, and no streak runs from it to the right edge of the picture, in either mode.
+// The demo's torus and sphere repeat the positions of their seams under other vertex numbers, a
+// few float roundings apart, and the sphere's caps meet at its poles. Each volume must still be
+// closed: the shadow (in pure red) falls below and beside the mesh, and no streak runs from it
+// to the right edge of the picture, in either mode.
 TEST_F(ShaderScenesTest, AssetMeshWithSeamsCastsAClosedShadowVolume)
 {
-    const std::string scene = R"(
+    for (const char* asset : {"torus.xvf", "sphere.xvf"}) {
+        const std::string scene = R"(
   <Actor Class="Vl::Orrel::Dag::Leafs::Light" Id="Sun" Parent="Universe" Position="-1000;1000;-300"
          Direction="1;-1;0.3"/>
-  <Actor Class="Vl::Orrel::Dag::Groups::TransformGroup" Id="TorusPlace" Parent="Universe"
+  <Actor Class="Vl::Orrel::Dag::Groups::TransformGroup" Id="MeshPlace" Parent="Universe"
          Position="-3;2;0" Rotation="1;0;0;-60"/>
-  <Actor Class="Vl::Orrel::Dag::Leafs::Mesh" Id="Torus" Parent="TorusPlace" Uri="torus.xvf"
-         DefaultShader="Volumes"/>
+  <Actor Class="Vl::Orrel::Dag::Leafs::Mesh" Id="Caster" Parent="MeshPlace" Uri=")" +
+                                  std::string(asset) + R"(" DefaultShader="Volumes"/>
   <Actor Class="Vl::Orrel::Dag::Leafs::Camera" Id="Camera" Universe="Universe" Position="0;16;-10"
          Direction="0;-1;0.6" NearPlane="0.5" FarPlane="200"/>
 )";
-    const auto red = [](const Rgb& c) { return Near(c, {255, 0, 0}, 30); };
-    for (const char* mode : {"Point", "Directional"}) {
-        SCOPED_TRACE(mode);
-        const Image shot = Render(ShadowVolumes(mode, "LitVertex", "1;0;0;1") + Ground + scene, 2, "torus");
-        EXPECT_GT(shot.Count(0, 0, 72, 72, red), 60) << "the torus casts a real shadow";
-        EXPECT_EQ(shot.Count(72, 0, 96, 72, red), 0) << "streaks to the picture's edge";
+        const auto red = [](const Rgb& c) { return Near(c, {255, 0, 0}, 30); };
+        for (const char* mode : {"Point", "Directional"}) {
+            SCOPED_TRACE(std::string(asset) + " " + mode);
+            const Image shot = Render(ShadowVolumes(mode, "LitVertex", "1;0;0;1") + Ground + scene, 2, "seams");
+            EXPECT_GT(shot.Count(0, 0, 72, 72, red), 60) << "the mesh casts a real shadow";
+            EXPECT_EQ(shot.Count(72, 0, 96, 72, red), 0) << "streaks to the picture's edge";
+            EXPECT_EQ(LastLog().find("run the same way"), std::string::npos) << "windings disagree";
+        }
     }
+}
+
+// The demo's sphere is wound the same way round at its poles as everywhere else: with culling,
+// seen from straight above it covers exactly the disc it covers seen from straight below.
+TEST_F(ShaderScenesTest, DemoSphereHasNoCulledHolesAtItsPoles)
+{
+    const auto from = [](const char* position, const char* direction) {
+        return std::string(R"(
+  <Actor Class="Vl::Orrel::Dag::Leafs::Light" Id="Sun" Parent="Universe" Position="2;5;-3"/>
+  <Actor Class="Vl::Orrel::Dag::Leafs::Mesh" Id="Sphere" Parent="Universe" Uri="sphere.xvf"
+         DefaultShader="ChecksShader"/>
+  <Actor Class="Vl::Orrel::Dag::Leafs::Camera" Id="Camera" Universe="Universe" Position=")") +
+               position + R"(" Direction=")" + direction + R"(" NearPlane="0.5" FarPlane="200"/>
+)";
+    };
+    const auto background = [](const Image& image) {
+        return image.Count(0, 0, 96, 72, [](const Rgb& c) { return Near(c, Clear, 3); });
+    };
+    const Image above = Render(from("0;4;0", "0;-1;0.001"), 1, "sphereAbove");
+    const Image below = Render(from("0;-4;0", "0;1;0.001"), 1, "sphereBelow");
+    EXPECT_LT(background(below), 96 * 72 - 500) << "the sphere fills a real disc";
+    EXPECT_EQ(background(above), background(below));
+}
+
+// Two combiners that list each other draw what a combiner that lists itself draws: the crate
+// once with its shader, as without any combiner. Each cycle is named once in the log.
+TEST_F(ShaderScenesTest, CombinersListingEachOtherDrawLikeOneListingItself)
+{
+    const auto crateWith = [](const char* shader) {
+        return std::string(R"(
+  <Actor Class="Vl::Orrel::Dag::Leafs::Light" Id="Sun" Parent="Universe" Position="-4;9;-3"/>
+  <Actor Class="Vl::Orrel::Dag::Leafs::Mesh" Id="Crate" Parent="Universe" Uri="crate.3ds"
+         DefaultShader=")") + shader + R"("/>
+  <Actor Class="Vl::Orrel::Dag::Leafs::Camera" Id="Camera" Universe="Universe" Position="0;4;-8"
+         Direction="0;-0.4;1" NearPlane="0.5" FarPlane="200"/>
+)";
+    };
+    const char* const combiners = R"(
+  <Actor Class="Vl::Orrel::Shader::Shaders::ShaderCombiner" Id="Self">
+    <Shader>ChecksShader</Shader><Shader>Self</Shader>
+  </Actor>
+  <Actor Class="Vl::Orrel::Shader::Shaders::ShaderCombiner" Id="First">
+    <Shader>ChecksShader</Shader><Shader>Second</Shader>
+  </Actor>
+  <Actor Class="Vl::Orrel::Shader::Shaders::ShaderCombiner" Id="Second"><Shader>First</Shader></Actor>
+)";
+    const Image plain = Render(crateWith("ChecksShader"), 2, "comboPlain");
+    EXPECT_GT(plain.Count(0, 0, 96, 72, [](const Rgb& c) { return !Near(c, Clear, 6); }), 500) << "the crate";
+    for (const char* shader : {"Self", "First", "Second"}) {
+        SCOPED_TRACE(shader);
+        EXPECT_EQ(CountOf(Changed(Render(combiners + crateWith(shader), 2, "combo"), plain)), 0);
+    }
+    const std::string log = LastLog();
+    for (const char* named : {"shader combiner 'Self' lists itself",
+                              "shader combiner 'Second' lists 'First', which combines 'Second' in turn"}) {
+        const std::size_t at = log.find(named);
+        EXPECT_NE(at, std::string::npos) << named;
+        EXPECT_EQ(log.find(named, at + 1), std::string::npos) << named << " once";
+    }
+}
+
+// Shaders configured so that they silently cannot do their part say so while the scene is
+// configured, naming the shader and what is wrong, and the run goes on: a shadow-volume and a
+// shadow-map shader without a universe, and a bone shader whose vertex program declares no
+// "BoneMatrix". A shadow colour that is not finite is refused, naming the shader.
+TEST_F(ShaderScenesTest, ShadowAndBoneShadersThatCannotDoTheirPartAreNamed)
+{
+    const std::string shaders = R"(
+  <Actor Class="Vl::Orrel::Shader::Shaders::ShadowVolumeShader" Id="Unplaced"
+         VertexProgram="LitVertex" FragmentProgram="TexturedFragment"/>
+  <Actor Class="Vl::Orrel::Shader::Shaders::ShadowMapShader" Id="Lit" Universe="Sun"
+         VertexProgram="LitVertex" FragmentProgram="TexturedFragment"/>
+  <Actor Class="Vl::Orrel::Shader::Shaders::BoneShader" Id="Boneless" Universe="Universe"
+         VertexProgram="LitVertex" FragmentProgram="TexturedFragment"/>
+)";
+    const Image image = Render(Sun + shaders + GroundWith("GroundShader") + GroundCamera, 2, "silent");
+    EXPECT_GT(image.Count(0, 0, 96, 72, [](const Rgb& c) { return !Near(c, Clear, 6); }), 1000) << "the ground";
+    const std::string log = LastLog();
+    for (const char* named :
+         {R"(Warning: shader 'Unplaced' names no "Universe"; its meshes are drawn but cast no shadow.)",
+          R"(Warning: shader 'Lit' names "Universe" 'Sun', which is no universe; no shadow map is rendered)",
+          R"(shader 'Boneless': vertex program 'LitVertex' declares no "BoneMatrix" parameter)"}) {
+        const std::size_t at = log.find(named);
+        EXPECT_NE(at, std::string::npos) << named;
+        EXPECT_EQ(log.find(named, at + 1), std::string::npos) << named << " once";
+    }
+
+    Run(ShadowVolumes("Directional", "LitVertex", "nan;0;0;1") + GroundCamera, "nanColour", 1, "0.05", {}, false,
+        1);
+    EXPECT_NE(LastLog().find(R"(Shadow-volume shader 'Volumes': "ShadowColor" is nan;0;0;1; it must be finite)"),
+              std::string::npos)
+        << LastLog();
 }
 
 // A crate stretched into a slab (2 x 0.5 x 1) under a sun: its directional shadow covers the

@@ -4,6 +4,7 @@
 #include "Dag/TestCompiled.h"
 
 #include "Core/Debug/Exception.h"
+#include "Core/Debug/LogCapture.h"
 #include "Orrel/Dag/Bucket.h"
 #include "Orrel/Dag/Sorter.h"
 #include "Orrel/Shader/Compile.h"
@@ -180,8 +181,11 @@ TEST_F(ShaderCombinerTest, CompiledObjectPassesCallsOnInOrderAndDrawsNothingItse
     EXPECT_EQ(events[0].set, instance.get());
 }
 
-// A combiner that would end up inside itself is left out at configuration, so no cycle forms.
-TEST_F(ShaderCombinerTest, CombinersListingEachOtherAreRefused)
+// A combiner that would end up inside itself is left out of the cycle, as one that lists
+// itself is: "First" lists "Third", which combines "Second", which combines "First" and "A".
+// "First" takes the cycle's other shader ("A") in place of "Third", then "B", with one warning
+// naming both; no cycle forms, so every combiner binds and is released.
+TEST_F(ShaderCombinerTest, CombinersListingEachOtherDrawWhatASelfListDraws)
 {
     boost::intrusive_ptr<ShaderCombiner> first(new ShaderCombiner());
     first->SetId("First");
@@ -190,10 +194,18 @@ TEST_F(ShaderCombinerTest, CombinersListingEachOtherAreRefused)
     auto chunk = Vl::Core::Data::Chunk::Create("ShaderCombiner");
     chunk->Add(Vl::Core::Data::Chunk::Create("Shader", "Third"));
     chunk->Add(Vl::Core::Data::Chunk::Create("Shader", "B"));
+    Vl::Core::Debug::LogCapture log;
     first->Configure(chunk, false);
 
-    ASSERT_EQ(first->GetShaders().size(), 1u);
-    EXPECT_EQ(first->GetShaders()[0].get(), static_cast<IShader*>(b.get()));
+    ASSERT_EQ(first->GetShaders().size(), 2u);
+    EXPECT_EQ(first->GetShaders()[0].get(), static_cast<IShader*>(a.get()));
+    EXPECT_EQ(first->GetShaders()[1].get(), static_cast<IShader*>(b.get()));
+    EXPECT_EQ(log.GetMessages(),
+              std::vector<std::string>{"Warning: shader combiner 'First' lists 'Third', which combines 'First' in "
+                                       "turn; 'First' is left out of that cycle and the other shaders of 'Third' "
+                                       "are combined in its place."});
+    EXPECT_EQ(dynamic_cast<CombinerCompiled&>(*Bind(first)).GetCompiled().size(), 2u);
+
     EXPECT_TRUE(third->GetTechniques()[0]->IsSupported(deviceRef));
     auto compiled = Bind(third);
     auto& outer = dynamic_cast<CombinerCompiled&>(*compiled);

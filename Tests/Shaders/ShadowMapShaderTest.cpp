@@ -196,8 +196,9 @@ TEST_F(ShadowMapShaderTest, FirstSubmissionRendersTheMapFromTheLight)
     EXPECT_EQ(Count(inMap, "F.Set:ShadowMap"), 0);
     EXPECT_EQ(*(toBack - 1), "ColorWrite");
 
-    // Afterwards: both cubes with the map, the tetrahedron, nothing of the light's view.
-    EXPECT_EQ(Count(after, "F.Set:ShadowMap"), 2);
+    // Afterwards: both cubes with the map, the tetrahedron (its default shader's fragment
+    // program reads the map as well), nothing of the light's view.
+    EXPECT_EQ(Count(after, "F.Set:ShadowMap"), 3);
     EXPECT_EQ(Count(after, "Draw(0,12)"), 2);
     EXPECT_EQ(Count(after, "Draw(0,4)"), 1);
     EXPECT_EQ(Count(after, "OccV.Begin(0)"), 0);
@@ -340,6 +341,39 @@ TEST_F(ShadowMapShaderTest, UpdateClearsTheMapThatAnEarlierFrameDrew)
         EXPECT_EQ(Targets(), held ? cleared : std::vector<std::string>());
         EXPECT_EQ(device->CountCalls(DeviceMethod::Clear), held ? 1u : 0u);
     }
+}
+
+// A program of another shader that reads "ShadowMap" gets the map in a frame without any
+// shadow-map object: cleared once, while the frame is drawn, when it was never cleared or holds
+// an earlier frame's silhouettes, and made on the current device when no shadow-map shader made
+// it; a map that already holds nothing is handed out as it is.
+TEST_F(ShadowMapShaderTest, ReceiversOfOtherShadersGetAClearedMapWhenNothingCasts)
+{
+    AddDrawable({Tetrahedron()});
+    const std::vector<std::string> cleared = {"map", "back"};
+    auto trace = Frame();
+    EXPECT_EQ(Targets(), cleared) << "the new map is cleared before it is read";
+    EXPECT_EQ(Count(trace, "F.Set:ShadowMap"), 1);
+    trace = Frame();
+    EXPECT_TRUE(Targets().empty());
+    EXPECT_EQ(Count(trace, "F.Set:ShadowMap"), 1);
+
+    // Silhouettes of an earlier frame, then a frame in which only the receiver submits.
+    auto* caster = AddDrawable({Cube()});
+    Frame();
+    caster->compiledObjects.clear();
+    shader->Update(0.02f);
+    Frame();
+    EXPECT_TRUE(Targets().empty()) << "the update cleared it already";
+    EXPECT_FALSE(ShadowMapShader::GetSharedState().holdsPicture);
+
+    ShadowMapShader::ResetSharedState();
+    device->ClearCalls();
+    trace = Frame();
+    EXPECT_EQ(device->CountCalls(DeviceMethod::CreateTexture), 1u);
+    EXPECT_EQ(Targets(), cleared);
+    EXPECT_EQ(Recording(fragment->GetProgram())->GetValue("ShadowMap")->texture,
+              ShadowMapShader::GetSharedState().shadowMap);
 }
 
 // Without a light the map is only cleared; without a map (none could be made) nothing is aimed

@@ -13,9 +13,15 @@
 #include "Orrel/Shader/Shaders/ShadowVolumeCompiled.h"
 #include "Orrel/Shader/Shaders/ShadowVolumeShader.h"
 
+#include "Core/Debug/Exception.h"
+
 #include <boost/make_shared.hpp>
 
 #include <algorithm>
+#include <limits>
+#include <string>
+#include <utility>
+#include <vector>
 
 using namespace ShadersTest;
 using Vl::Orrel::Rendering::IDevice;
@@ -175,6 +181,30 @@ TEST_F(ShadowVolumeShaderTest, ShaderConfiguredLastDecidesColourAndMode)
                  boost::bad_any_cast);
     EXPECT_EQ(boost::any_cast<std::string>(shader->GetType().GetProperty(self, "ShadowMode")),
               "Directional");
+}
+
+// A shadow colour with a component that is not a number, or infinite, would blend every
+// shadow black: the shader is refused at configuration, naming it and the value, and the
+// process-wide colour stays as it was.
+TEST_F(ShadowVolumeShaderTest, NonFiniteShadowColorIsRefusedAtConfiguration)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float infinity = std::numeric_limits<float>::infinity();
+    const std::vector<std::pair<Vec4, std::string>> cases = {
+        {Vec4(nan, 0.0f, 0.0f, 1.0f), "nan;0;0;1"},
+        {Vec4(0.0f, 0.5f, 0.0f, infinity), "0;0.5;0;inf"},
+        {Vec4(0.0f, -infinity, 0.0f, 0.3f), "0;-inf;0;0.3"}};
+    for (const auto& [colour, text] : cases) {
+        SCOPED_TRACE(text);
+        try {
+            MakeVolumeShader("Tinted", {{"ShadowColor", boost::any(colour)}});
+            ADD_FAILURE() << "no exception";
+        } catch (const Vl::Core::Debug::Exception& e) {
+            EXPECT_EQ(std::string(e.what()),
+                      "Shadow-volume shader 'Tinted': \"ShadowColor\" is " + text + "; it must be finite numbers");
+        }
+        EXPECT_EQ(ShadowVolumeShader::GetSharedState().color, Vec4(0.0f, 0.0f, 0.0f, 0.3f));
+    }
 }
 
 // One caster: pass 0 draws the mesh and asks for pass 1, which admits only shadow-volume

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <string>
 #include <unordered_map>
 
 using Vl::Core::Math::Vector3;
@@ -239,6 +240,9 @@ boost::shared_ptr<VariableSet> EdgeCompiler::Process(boost::shared_ptr<VariableS
     const std::vector<unsigned int> weld =
         S::WeldPositions(p, std::size_t(std::max(mesh.positions->GetSize(), 0)));
     EdgeTable table;
+    // Edges whose second triangle runs along them the same way as the first: the two windings
+    // disagree, so one face's normal points into the mesh and its shadow volume is not closed.
+    std::size_t sameWay = 0;
     for (unsigned int k = 0; k < triangleCount; ++k) {
         const unsigned int i[3] = {weld[index[3 * k]], weld[index[3 * k + 1]],
                                    weld[index[3 * k + 2]]};
@@ -252,12 +256,24 @@ boost::shared_ptr<VariableSet> EdgeCompiler::Process(boost::shared_ptr<VariableS
             const long found = table.Find(p[from], p[to]);
             if (found >= 0) {
                 EdgeRecord& record = table.Records()[std::size_t(found)];
+                if (record.triangles.size() == 1 && SamePosition(record.a, p[from]) &&
+                    SamePosition(record.b, p[to])) {
+                    ++sameWay;
+                }
                 record.normalSum += normal;
                 record.triangles.push_back(k);
             } else {
                 table.Append(EdgeRecord{p[from], p[to], from, to, normal, {k}});
             }
         }
+    }
+
+    if (sameWay > 0) {
+        VL_LOG(1, "Warning: " + std::to_string(sameWay) + " of the mesh's " +
+                      std::to_string(table.Records().size()) +
+                      " edges run the same way in both their triangles: their windings disagree, "
+                      "so a shadow volume of the mesh is not closed; wind every triangle the same "
+                      "way round seen from outside.");
     }
 
     std::vector<unsigned int> edgeList;

@@ -33,9 +33,10 @@ public:
     const std::vector<Vl::Orrel::Shader::VariableDesc>& GetOutputs() const override;
     // Adds the three lists to the set itself and returns it; a set without either input is
     // returned unchanged. An edge with one triangle, or more than two, is logged at code 1
-    // (the mesh is not closed) and listed all the same. Throws Vl::Core::Debug::Exception for
-    // a triangle list that is not whole triangles or names a vertex the positions do not have,
-    // or inputs of another element type.
+    // (the mesh is not closed) and listed all the same; edges whose two triangles run along
+    // them the same way (their windings disagree) are counted in one warning per mesh. Throws
+    // Vl::Core::Debug::Exception for a triangle list that is not whole triangles or names a
+    // vertex the positions do not have, or inputs of another element type.
     boost::shared_ptr<Vl::Orrel::Shader::VariableSet>
     Process(boost::shared_ptr<Vl::Orrel::Shader::VariableSet>& set,
             const std::vector<Vl::Orrel::Shader::VariableDesc>& missing) override;

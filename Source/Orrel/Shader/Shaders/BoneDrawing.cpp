@@ -19,6 +19,7 @@ void ApplyBonePrograms(ProgramSet& programs, boost::shared_ptr<VariableSet>& per
     }
     SetProgramParameters(perInstance, programs.vertex);
     programs.Seed();
+    programs.BindShadowMap();
 }
 
 void DrawBonePrograms(ProgramSet& programs, BufferPair& buffers,

@@ -25,7 +25,7 @@ struct ProgramSet;
 // The Apply sequence with the per-instance set handed to the fragment program only when it is
 // present: the vertex program always takes it (a missing one throws "Unable to set parameters
 // for a non existant shader program."), and both programs are seeded again with the shader's
-// parameters (ProgramSet::Seed).
+// parameters (ProgramSet::Seed) and given this frame's shadow map (ProgramSet::BindShadowMap).
 void ApplyBonePrograms(ProgramSet& programs, boost::shared_ptr<VariableSet>& perInstance);
 
 // Without both programs nothing. Otherwise activates the buffers, hands the palette to the

@@ -55,7 +55,7 @@ void BoneShader::ReadParameters(boost::shared_ptr<Vl::Core::Data::Chunk>& chunk)
 
 void BoneShader::CreateTechniques()
 {
-    const Vl::Orrel::Rendering::ParameterDesc* boneMatrix = FindVertexParameter("BoneMatrix");
+    const Vl::Orrel::Rendering::ParameterDesc* boneMatrix = FindRequiredVertexParameter("BoneMatrix");
     if (!boneMatrix) {
         return;
     }

@@ -5,11 +5,6 @@
 #include "Orrel/Shader/Shaders/GrassTechnique.h"
 #include "Orrel/Shader/StandardNames.h"
 
-#include "Core/Debug/Exception.h"
-
-#include <cmath>
-#include <string>
-
 namespace Vl::Orrel::Shader::Shaders {
 
 GrassShader::GrassShaderType GrassShader::sGrassShaderType;
@@ -39,25 +34,11 @@ void GrassShader::AddRequirements(std::vector<VariableDesc>& requirements)
     requirements.push_back(VertexPositionDesc());
 }
 
-namespace {
-
-// Refuses a blade measure that is not a number or infinite: the blades would silently vanish.
-void RequireFinite(const std::string& shader, const char* key, float value)
-{
-    if (std::isfinite(value)) {
-        return;
-    }
-    const std::string text = std::isnan(value) ? "nan" : (value > 0.0f ? "inf" : "-inf");
-    VL_THROW("Grass shader '" + shader + "': \"" + key + "\" is " + text +
-             "; it must be a finite number");
-}
-
-} // namespace
-
 void GrassShader::CreateTechniques()
 {
-    RequireFinite(GetId().GetText(), "Size", mSettings.size);
-    RequireFinite(GetId().GetText(), "Height", mSettings.height);
+    // A blade measure that is not finite would make the blades silently vanish.
+    RequireFinite("Grass shader", "Size", {mSettings.size});
+    RequireFinite("Grass shader", "Height", {mSettings.height});
     mTechniques.push_back(new GrassTechnique(mRequirements, MakeProgramSet(), mSettings));
 }
 

@@ -48,7 +48,7 @@ void ParticleBoneShader::ReadParameters(boost::shared_ptr<Vl::Core::Data::Chunk>
 
 void ParticleBoneShader::CreateTechniques()
 {
-    const Vl::Orrel::Rendering::ParameterDesc* boneMatrix = FindVertexParameter("BoneMatrix");
+    const Vl::Orrel::Rendering::ParameterDesc* boneMatrix = FindRequiredVertexParameter("BoneMatrix");
     if (!boneMatrix) {
         return;
     }

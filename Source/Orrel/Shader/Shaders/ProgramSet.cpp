@@ -2,11 +2,19 @@
 
 #include "Orrel/Rendering/IDevice.h"
 #include "Orrel/Rendering/IProgram.h"
+#include "Orrel/Rendering/ITexture.h"
 #include "Orrel/Shader/ProgramUtility.h"
+#include "Orrel/Shader/Shaders/ShadowMapShader.h"
 
 #include "Core/Debug/Exception.h"
 
 namespace Vl::Orrel::Shader::Shaders {
+
+namespace {
+
+const std::string ShadowMapName = "ShadowMap";
+
+} // namespace
 
 void ProgramSet::Seed()
 {
@@ -25,6 +33,22 @@ void ProgramSet::Apply(boost::shared_ptr<VariableSet>& perInstance)
     // Shaders share program objects, and a program keeps the values it was last given: each
     // object seeds both programs with its own shader's parameters again before it draws.
     Seed();
+    BindShadowMap();
+}
+
+void ProgramSet::BindShadowMap()
+{
+    for (auto* program : {&fragment, &vertex}) {
+        // The map is made only for a program that reads it.
+        if (!*program || (*program)->GetParameters().count(ShadowMapName) == 0) {
+            continue;
+        }
+        const std::string& owner = program == &fragment ? fragmentName : vertexName;
+        if (SetEngineValue(**program, owner, ShadowMapName, ShadowMapShader::GetFrameMap(), 1)) {
+            (*program)->SetTextureFilter(ShadowMapName, Vl::Orrel::Rendering::IProgram::Filter::Bilinear,
+                                         false);
+        }
+    }
 }
 
 void ProgramSet::DrawPasses(Vl::Orrel::Rendering::IDevice& device, int primitiveCount)

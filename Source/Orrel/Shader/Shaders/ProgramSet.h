@@ -38,9 +38,14 @@ struct ProgramSet {
 
     // Apply sequence: the per-instance set to the fragment program, then to the vertex program,
     // then Seed again (another shader's object may have given the same program objects its own
-    // values since). Throws "Unable to set parameters for a non existant shader program." when
-    // either program is missing.
+    // values since), then BindShadowMap. Throws "Unable to set parameters for a non existant
+    // shader program." when either program is missing.
     void Apply(boost::shared_ptr<VariableSet>& perInstance);
+
+    // Hands this frame's shadow map (ShadowMapShader::GetFrameMap), filtered bilinearly, to each
+    // present program that declares "ShadowMap", whatever shader draws with it: a receiver
+    // reads this frame's casters or a cleared map, never a texture left bound by another draw.
+    void BindShadowMap();
 
     // Two-program pass loop: for each vertex pass, for each fragment pass, Begin both, draw
     // primitives 0 .. primitiveCount - 1, End the fragment pass; End the vertex pass after its

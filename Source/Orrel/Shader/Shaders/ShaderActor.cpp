@@ -1,5 +1,6 @@
 #include "Orrel/Shader/Shaders/ShaderActor.h"
 
+#include "Orrel/Dag/IUniverse.h"
 #include "Orrel/Rendering/IProgram.h"
 #include "Orrel/Shader/ITechnique.h"
 #include "Orrel/Shader/ProgramUtility.h"
@@ -8,9 +9,13 @@
 #include "Orrel/Shader/Shaders/ClassUniverse.h"
 #include "Orrel/Shader/StandardNames.h"
 
+#include "Core/Debug/Exception.h"
 #include "Core/Debug/Log.h"
 #include "Core/Reflection/QueryInterfaceOf.h"
 
+#include <algorithm>
+#include <cmath>
+#include <sstream>
 #include <utility>
 
 namespace Vl::Orrel::Shader::Shaders {
@@ -55,6 +60,31 @@ void ShaderActor::ReportMissingProgram(
     VL_LOG(2, head + (provides ? "has no program (its source is missing or does not compile)"
                                : "names no program actor") +
                   "; the shader cannot draw.");
+}
+
+void ShaderActor::RequireFinite(const std::string& kind, const char* key,
+                                std::initializer_list<float> values) const
+{
+    if (std::all_of(values.begin(), values.end(), [](float value) { return std::isfinite(value); })) {
+        return;
+    }
+    std::string text;
+    for (const float value : values) {
+        if (!text.empty()) {
+            text += ';';
+        }
+        if (std::isnan(value)) {
+            text += "nan";
+        } else if (std::isinf(value)) {
+            text += value > 0.0f ? "inf" : "-inf";
+        } else {
+            std::ostringstream number;
+            number << value;
+            text += number.str();
+        }
+    }
+    VL_THROW(kind + " '" + GetId().GetText() + "': \"" + key + "\" is " + text + "; it must be " +
+             (values.size() == 1 ? "a finite number" : "finite numbers"));
 }
 
 const std::string& ShaderActor::GetDescription() const
@@ -135,6 +165,32 @@ ShaderActor::FindVertexParameter(const std::string& name) const
     const auto& parameters = mPrograms.vertex->GetParameters();
     const auto found = parameters.find(name);
     return found == parameters.end() ? nullptr : &found->second;
+}
+
+const Vl::Orrel::Rendering::ParameterDesc*
+ShaderActor::FindRequiredVertexParameter(const std::string& name) const
+{
+    const Vl::Orrel::Rendering::ParameterDesc* found = FindVertexParameter(name);
+    if (!found && mPrograms.vertex) {
+        VL_LOG(1, "Warning: shader '" + GetId().GetText() + "': vertex program '" + mPrograms.vertexName +
+                      "' declares no \"" + name +
+                      "\" parameter, so the shader has no technique; a mesh drawn with it fails with "
+                      "\"Unable to find a valid shader technique for the given hardware.\"");
+    }
+    return found;
+}
+
+void ShaderActor::ReportMissingUniverse(const boost::intrusive_ptr<Vl::Orrel::Dag::IUniverse>& universe,
+                                        const char* consequence) const
+{
+    if (universe) {
+        return;
+    }
+    const std::string head = "Warning: shader '" + GetId().GetText() + "' ";
+    VL_LOG(1, head + (mUniverseId.IsNull() ? std::string("names no \"Universe\"")
+                                           : "names \"Universe\" '" + mUniverseId.GetText() +
+                                                 "', which is no universe") +
+                  "; " + consequence + ".");
 }
 
 } // namespace Vl::Orrel::Shader::Shaders

@@ -15,8 +15,13 @@
 #include "Core/Engine/Identifier.h"
 
 #include <boost/intrusive_ptr.hpp>
+#include <initializer_list>
 #include <string>
 #include <vector>
+
+namespace Vl::Orrel::Dag {
+class IUniverse;
+}
 
 namespace Vl::Orrel::Rendering {
 struct ParameterDesc;
@@ -81,6 +86,23 @@ protected:
     // yields no program; nothing for an empty reference or a found program.
     void ReportMissingProgram(const char* key, const Vl::Core::Engine::Identifier& reference,
                               const boost::intrusive_ptr<Vl::Orrel::Rendering::IProgram>& program) const;
+
+    // Refuses a configured value that is not finite (a NaN or an infinite component), which
+    // would make the effect vanish or go black without a word: throws
+    // Vl::Core::Debug::Exception "<kind> '<id>': "<key>" is <value>; it must be <what>", the
+    // value's components separated by ';' ("nan", "inf" and "-inf" for the others).
+    void RequireFinite(const std::string& kind, const char* key, std::initializer_list<float> values) const;
+
+    // Logs a warning naming the shader and its "Universe" reference when no universe was
+    // found for it (`consequence` says what the shader then leaves undone).
+    void ReportMissingUniverse(const boost::intrusive_ptr<Vl::Orrel::Dag::IUniverse>& universe,
+                               const char* consequence) const;
+
+    // The vertex program's parameter of that name, which the shader needs for its technique.
+    // When the vertex program is there but does not declare it, logs a warning naming the
+    // shader, the program and the parameter (a mesh drawn with the shader then fails to find a
+    // technique, a message that would otherwise blame the hardware) and answers null.
+    const Vl::Orrel::Rendering::ParameterDesc* FindRequiredVertexParameter(const std::string& name) const;
 
     // The programs with a copy of the parameters, for a technique.
     ProgramSet MakeProgramSet() const;

@@ -4,6 +4,7 @@
 #include "Orrel/Shader/Shaders/CombinerTechnique.h"
 
 #include "Core/Data/Chunk.h"
+#include "Core/Debug/Log.h"
 #include "Core/Engine/Identifier.h"
 #include "Core/Reflection/QueryInterfaceOf.h"
 
@@ -56,17 +57,54 @@ void ShaderCombiner::Configure(boost::shared_ptr<Vl::Core::Data::Chunk>& chunk, 
             const Vl::Core::Engine::Identifier id(child->GetValue());
             boost::intrusive_ptr<IShader> shader =
                 Vl::Core::Reflection::QueryInterfaceOf<IShader>(Vl::Core::Engine::FindActor(id));
-            // A combiner within itself would bind without end (and never be released).
-            if (!shader || Reaches(*shader, *this)) {
-                continue;
+            if (shader) {
+                Combine(shader, child->GetValue());
             }
-            mShaders.push_back(shader);
-            const std::vector<VariableDesc>& requirements = shader->GetRequirements();
-            mRequirements.insert(mRequirements.begin(), requirements.begin(), requirements.end());
-            mDescription += "\n " + shader->GetDescription();
         }
     }
     mTechniques.push_back(new CombinerTechnique(mShaders, mRequirements));
+}
+
+void ShaderCombiner::Combine(const boost::intrusive_ptr<IShader>& shader, const std::string& entry)
+{
+    if (!Reaches(*shader, *this)) {
+        Append(shader);
+        return;
+    }
+    // Holding the shader would also keep both combiners alive for ever.
+    const std::string self = GetId().GetText();
+    if (shader.get() == static_cast<IShader*>(this)) {
+        VL_LOG(1, "Warning: shader combiner '" + self + "' lists itself; the entry is left out.");
+        return;
+    }
+    VL_LOG(1, "Warning: shader combiner '" + self + "' lists '" + entry + "', which combines '" + self +
+                  "' in turn; '" + self + "' is left out of that cycle and the other shaders of '" +
+                  entry + "' are combined in its place.");
+    ExpandInto(*shader);
+}
+
+void ShaderCombiner::ExpandInto(const IShader& cycle)
+{
+    // Only a combiner reaches this one; its own list holds no cycle, so the walk ends.
+    const auto& nested = dynamic_cast<const ShaderCombiner&>(cycle);
+    for (const auto& inner : nested.GetShaders()) {
+        if (inner.get() == static_cast<IShader*>(this)) {
+            continue;
+        }
+        if (Reaches(*inner, *this)) {
+            ExpandInto(*inner);
+            continue;
+        }
+        Append(inner);
+    }
+}
+
+void ShaderCombiner::Append(const boost::intrusive_ptr<IShader>& shader)
+{
+    mShaders.push_back(shader);
+    const std::vector<VariableDesc>& requirements = shader->GetRequirements();
+    mRequirements.insert(mRequirements.begin(), requirements.begin(), requirements.end());
+    mDescription += "\n " + shader->GetDescription();
 }
 
 const std::string& ShaderCombiner::GetDescription() const

@@ -30,11 +30,9 @@ public:
     const Vl::Core::Reflection::IType& GetType() const override;
 
     // Unless reload is true: for each "Shader" child in order, the live actor of that
-    // identifier, when it offers IShader, joins the combined list; its requirements go in front
-    // of those already listed and "\n " plus its description is appended to the description.
-    // Children naming no actor, an actor that is no shader, this combiner itself or a
-    // combiner that already combines this one (directly or further down) are skipped. Then one CombinerTechnique over the list is appended. The actor's own Configure
-    // is not run: the combiner keeps no document.
+    // identifier, when it offers IShader, joins the combined list (Combine). Children naming no
+    // actor or an actor that is no shader are skipped. Then one CombinerTechnique over the
+    // list is appended. The actor's own Configure is not run: the combiner keeps no document.
     void Configure(boost::shared_ptr<Vl::Core::Data::Chunk>& chunk, bool reload) override;
 
     // --- IShader
@@ -45,6 +43,19 @@ public:
     const std::vector<boost::intrusive_ptr<IShader>>& GetShaders() const { return mShaders; }
 
 private:
+    // Appends the shader. A shader that combines this combiner (it is this one, or a combiner
+    // that has it in its list, directly or further down) would make a cycle that binds without
+    // end: this combiner is left out of it, as when it lists itself, and the cycle's other
+    // shaders are combined in its place (ExpandInto), with one warning naming both. `entry` is
+    // the identifier the "Shader" child gave.
+    void Combine(const boost::intrusive_ptr<IShader>& shader, const std::string& entry);
+    // Appends the shaders of the combiner `cycle`, which reaches this one, except this one;
+    // those that reach this one in turn are expanded likewise.
+    void ExpandInto(const IShader& cycle);
+    // Puts the shader at the end of the list, its requirements in front of those already
+    // listed, and "\n " plus its description at the end of the description.
+    void Append(const boost::intrusive_ptr<IShader>& shader);
+
     std::vector<boost::intrusive_ptr<IShader>> mShaders;
     std::string mDescription;
     std::vector<VariableDesc> mRequirements;

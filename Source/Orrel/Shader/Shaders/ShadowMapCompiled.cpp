@@ -218,6 +218,8 @@ void ShadowMapCompiled::RenderShadowMap(boost::intrusive_ptr<Vl::Orrel::Dag::Buc
     SetRenderTarget(*current, shared.shadowMap);
     BackToBackBuffer restore(*mDevice);
     mDevice->Clear(true, true, true);
+    shared.cleared = true;
+    shared.holdsPicture = false;
     if (!lights.empty()) {
         shared.holdsPicture = true;
         RenderFromLight(lights.front(), bucket, sorter, perInstance);
@@ -261,21 +263,4 @@ void ShadowMapCompiled::DrawSilhouette(boost::shared_ptr<Vl::Orrel::Shader::Vari
         }
         mOccluder.vertex->End();
     }
-}
-
-void ShadowMapCompiled::Draw(boost::intrusive_ptr<Device>& device)
-{
-    if (!mPrograms.HasAny()) {
-        return;
-    }
-    mBuffers.Activate();
-    if (!mPrograms.HasBoth()) {
-        return;
-    }
-    if (Vl::Orrel::Shader::SetEngineValue(*mPrograms.fragment, mPrograms.fragmentName, "ShadowMap",
-                                          ShadowMapShader::GetSharedState().shadowMap, 1)) {
-        mPrograms.fragment->SetTextureFilter("ShadowMap", Vl::Orrel::Rendering::IProgram::Filter::Bilinear,
-                                             false);
-    }
-    mPrograms.DrawPasses(*device, mBuffers.GetPrimitiveCount());
 }

@@ -3,7 +3,7 @@
 // from its nearest light into the process-wide shadow map, during which every shadow-map object
 // draws itself at once as a black silhouette and nothing else is drawn: the map holds what
 // casts. Afterwards each is drawn with its own programs, which receive the shadow map as the
-// texture "ShadowMap".
+// texture "ShadowMap" (as every program that declares it does, whatever its shader).
 
 #include "Orrel/Shader/Shaders/ProgramCompiled.h"
 
@@ -38,8 +38,6 @@ public:
                 boost::intrusive_ptr<Vl::Orrel::Dag::ICamera>& camera,
                 boost::intrusive_ptr<Vl::Orrel::Dag::Sorter>& sorter,
                 boost::shared_ptr<Vl::Orrel::Shader::VariableSet>& perInstance) override;
-    // As the default object's, with the shadow map handed to the fragment program first.
-    void Draw(boost::intrusive_ptr<Vl::Orrel::Rendering::IDevice>& device) override;
 
     // The camera placed at the light for the shadow map (null without user programs).
     const boost::intrusive_ptr<Vl::Orrel::Dag::ICamera>& GetLightCamera() const { return mLightCamera; }

@@ -15,6 +15,42 @@ namespace Vl::Orrel::Shader::Shaders {
 
 ShadowMapShader::ShadowMapShaderType ShadowMapShader::sShadowMapShaderType;
 
+namespace {
+
+using Vl::Orrel::Rendering::IDevice;
+using TexturePtr = boost::intrusive_ptr<Vl::Orrel::Rendering::ITexture>;
+
+// The shadow map: a 32-bit ARGB render target with a 24-bit depth, 8-bit stencil surface.
+TexturePtr CreateShadowMap(IDevice& device)
+{
+    Vl::Orrel::Rendering::SurfaceDesc desc;
+    desc.type = Vl::Orrel::Rendering::SurfaceType::RenderTargetWithDepth;
+    desc.format = Vl::Core::Drawing::PixelFormat(32, 0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000,
+                                                 0x80000000);
+    desc.width = ShadowMapShader::kShadowMapSize;
+    desc.height = ShadowMapShader::kShadowMapSize;
+    desc.depthBits = 24;
+    desc.stencilBits = 8;
+    desc.multiSample = 0;
+    return device.CreateTexture(desc, 1, false);
+}
+
+// Clears the shared map with the device's clear values and aims drawing at the back buffer
+// again: the map then holds nothing cast.
+void ClearShadowMap(IDevice& device)
+{
+    ShadowMapShader::SharedState& shared = ShadowMapShader::GetSharedState();
+    boost::any target(shared.shadowMap);
+    device.SetState(IDevice::State::RenderTarget, target);
+    device.Clear(true, true, true);
+    boost::any backBuffer(TexturePtr{});
+    device.SetState(IDevice::State::RenderTarget, backBuffer);
+    shared.holdsPicture = false;
+    shared.cleared = true;
+}
+
+} // namespace
+
 ShadowMapShader::ShadowMapShader() : ShaderActor("Implements full scene shadowing based on shadow maps.") {}
 
 ShadowMapShader::~ShadowMapShader() = default;
@@ -36,6 +72,25 @@ void ShadowMapShader::ResetSharedState()
     shared.shadowMap = nullptr;
     shared.frameState = NotRendered;
     shared.holdsPicture = false;
+    shared.cleared = false;
+}
+
+boost::intrusive_ptr<Vl::Orrel::Rendering::ITexture> ShadowMapShader::GetFrameMap()
+{
+    SharedState& shared = GetSharedState();
+    boost::intrusive_ptr<IDevice> device = Vl::Orrel::Dag::GetCurrentDevice();
+    if (!shared.shadowMap && device) {
+        shared.shadowMap = CreateShadowMap(*device);
+        shared.holdsPicture = false;
+        shared.cleared = false;
+    }
+    // Cleared here, while the universe draws, so with the clear values of this frame; a map
+    // being rendered or rendered this frame is handed out as it stands.
+    if (shared.shadowMap && device && shared.frameState == NotRendered &&
+        (shared.holdsPicture || !shared.cleared)) {
+        ClearShadowMap(*device);
+    }
+    return shared.shadowMap;
 }
 
 void ShadowMapShader::Configure(boost::shared_ptr<Vl::Core::Data::Chunk>& chunk, bool reload)
@@ -52,39 +107,27 @@ void ShadowMapShader::Configure(boost::shared_ptr<Vl::Core::Data::Chunk>& chunk,
     if (!mDevice) {
         return;
     }
-    Vl::Orrel::Rendering::SurfaceDesc desc;
-    desc.type = Vl::Orrel::Rendering::SurfaceType::RenderTargetWithDepth;
-    desc.format = Vl::Core::Drawing::PixelFormat(32, 0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000,
-                                                 0x80000000);
-    desc.width = kShadowMapSize;
-    desc.height = kShadowMapSize;
-    desc.depthBits = 24;
-    desc.stencilBits = 8;
-    desc.multiSample = 0;
-    shared.shadowMap = mDevice->CreateTexture(desc, 1, false);
+    shared.shadowMap = CreateShadowMap(*mDevice);
+    shared.holdsPicture = false;
+    shared.cleared = false;
 }
 
 void ShadowMapShader::Update(float /*seconds*/)
 {
     SharedState& shared = GetSharedState();
     shared.frameState = NotRendered;
-    boost::intrusive_ptr<Vl::Orrel::Rendering::IDevice> device = Vl::Orrel::Dag::GetCurrentDevice();
+    boost::intrusive_ptr<IDevice> device = Vl::Orrel::Dag::GetCurrentDevice();
     if (!shared.holdsPicture || !shared.shadowMap || !device) {
         return;
     }
-    using State = Vl::Orrel::Rendering::IDevice::State;
-    boost::any target(shared.shadowMap);
-    device->SetState(State::RenderTarget, target);
-    device->Clear(true, true, true);
-    boost::any backBuffer(boost::intrusive_ptr<Vl::Orrel::Rendering::ITexture>{});
-    device->SetState(State::RenderTarget, backBuffer);
-    shared.holdsPicture = false;
+    ClearShadowMap(*device);
 }
 
 void ShadowMapShader::CreateTechniques()
 {
     mUniverse = Vl::Core::Reflection::QueryInterfaceOf<Vl::Orrel::Dag::IUniverse>(
         Vl::Core::Engine::FindActor(mUniverseId));
+    ReportMissingUniverse(mUniverse, "no shadow map is rendered from its meshes' light");
     mTechniques.push_back(new ShadowMapTechnique(mRequirements, MakeProgramSet(), mUniverse));
 }
 

@@ -32,6 +32,8 @@ public:
         int frameState = NotRendered;
         // The map holds a picture rendered from a light since it was last cleared.
         bool holdsPicture = false;
+        // The map was cleared at least once since it was made (a new target holds anything).
+        bool cleared = false;
     };
 
     // The shadow map's size in pixels, whatever the back buffer's.
@@ -57,6 +59,12 @@ public:
     const boost::intrusive_ptr<Vl::Orrel::Dag::IUniverse>& GetUniverse() const { return mUniverse; }
 
     static SharedState& GetSharedState();
+    // The map that programs declaring "ShadowMap" read in this frame: the one that this
+    // frame's casters were rendered into, or, when none was rendered yet, the map cleared with
+    // the device's clear values (nothing casts), never an earlier frame's picture nor a target
+    // that was never cleared. Makes the map on the current device when no shadow-map shader
+    // did. Null without a current device or when the device makes no target.
+    static boost::intrusive_ptr<Vl::Orrel::Rendering::ITexture> GetFrameMap();
     // Drops the shadow map and restarts the frame state (for a host that shuts its device down
     // before the process ends).
     static void ResetSharedState();

@@ -56,8 +56,13 @@ void ShadowVolumeShader::AddRequirements(std::vector<VariableDesc>& requirements
 
 void ShadowVolumeShader::CreateTechniques()
 {
+    // Refused before the technique and the process-wide colour are set: a NaN component
+    // would blend every shadow black.
+    RequireFinite("Shadow-volume shader", "ShadowColor",
+                  {mShadowColor.x, mShadowColor.y, mShadowColor.z, mShadowColor.w});
     mUniverse = Vl::Core::Reflection::QueryInterfaceOf<Vl::Orrel::Dag::IUniverse>(
         Vl::Core::Engine::FindActor(mUniverseId));
+    ReportMissingUniverse(mUniverse, "its meshes are drawn but cast no shadow");
     mTechniques.push_back(new ShadowVolumeTechnique(mRequirements, MakeProgramSet(), mUniverse));
 }
 
