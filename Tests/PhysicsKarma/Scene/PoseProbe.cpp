@@ -1,8 +1,8 @@
 // A plug-in for the physics scene tests: the actor PhysicsTest::PoseProbe logs every frame where
 // its target drawable is ("Pose <target> frame <n> at <x> <y> <z> scale <s> up <x> <y> <z>": the
 // translation of a group's transform, the length of its first row and its second row made unit
-// length; the position of anything else, with scale 1 and up (0, 1, 0)) and, when told to, turns a camera by sending it
-// "RotateY" from a given frame on.
+// length; the position of anything else, with scale 1 and up (0, 1, 0)) and, when told to, turns
+// a camera by sending it "RotateY" from a given frame on.
 
 #include "Orrel/Dag/IDrawable.h"
 #include "Orrel/Dag/IGroup.h"
