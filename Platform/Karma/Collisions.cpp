@@ -133,6 +133,34 @@ int Collide(const _McdModelPair& pair, dContactGeom* found)
     return count;
 }
 
+// How far the push of a resting round body's contact lies ahead of its lowest point, as a share
+// of its radius: the rolling resistance of a ball or a cylinder on its round. Without it a ball
+// set rolling on level ground rolls for ever; with it a ball still rolls down any slope steeper
+// than about 1.7 degrees (tan = 0.03).
+constexpr dReal RollingShare = 0.03;
+
+// The radius of a sphere or a cylinder's round, else 0.
+dReal RoundRadius(const _McdModel& model)
+{
+    const McdGeometryType t = model.geometry->type;
+    return t == McdTypeSphere ? model.geometry->dimensions[0] : 0.0;
+}
+
+// A contact with friction touching a round body resists its rolling and spinning by the normal
+// force times the rolling share of the smaller radius.
+void ResistRolling(const _McdModelPair& pair, dSurfaceParameters& surface)
+{
+    const dReal r1 = RoundRadius(*pair.model1);
+    const dReal r2 = RoundRadius(*pair.model2);
+    const dReal radius = r1 > 0.0 && r2 > 0.0 ? std::min(r1, r2) : std::max(r1, r2);
+    if (!(radius > 0.0) || !(surface.mu > 0.0 || ((surface.mode & dContactMu2) != 0 &&
+                                                   surface.mu2 > 0.0))) {
+        return;
+    }
+    surface.mode |= dContactRolling | dContactApprox1_N;
+    surface.rho = surface.rho2 = surface.rhoN = RollingShare * radius;
+}
+
 // The ODE body that contacts move: none for a fixed model or a body its owner disabled.
 dBodyID Moving(MdtBodyID body)
 {
@@ -264,9 +292,13 @@ void MstHandleCollisions(McdModelPairContainer* pairs, McdSpaceID space, MdtWorl
             continue;
         }
         StiffFor(heaviest, surface);
+        dSurfaceParameters rolling = surface;
+        ResistRolling(*pair, rolling);
+        bool firstContact = true;
         for (const dContactGeom& geom : group->contacts) {
             dContact contact{};
-            contact.surface = surface;
+            contact.surface = firstContact ? rolling : surface;
+            firstContact = false;
             contact.geom = geom;
             dJointID joint = dJointCreateContact(world->id, world->contacts, &contact);
             dJointAttach(joint, first, second);
