@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,11 @@ struct ScaledFloorCase {
     float inside;  // x of a crate over the drawn floor
     float outside; // x of a crate beyond the drawn floor's edge (inside the unscaled one)
 };
+
+void PrintTo(const ScaledFloorCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class ScaledFloorTest : public ::testing::TestWithParam<ScaledFloorCase> {};
 
