@@ -6,6 +6,8 @@
 namespace {
 
 constexpr int MaxContactsPerPair = 8;
+// How many contacts ODE is asked for between a box and a mesh before they are thinned.
+constexpr int MeshContactsAsked = 64;
 
 // The ODE surface of a contact from the kit parameters of its material pair.
 dSurfaceParameters SurfaceOf(const MdtContactParams& p)
@@ -107,6 +109,16 @@ int Collide(const _McdModelPair& pair, dContactGeom* found)
     if (t1 == McdTypeConvexMesh && t2 == McdTypeTriangleList) {
         // A triangle list is always the second model of its pair.
         return KarmaKit::HullMeshContacts(*pair.model1, *pair.model2, found, MaxContactsPerPair);
+    }
+    if (t1 == McdTypeBox && t2 == McdTypeTriangleList) {
+        // ODE answers a box on a mesh with a few points of each triangle under it, the first it
+        // meets up to the count asked for: which ones changes from step to step, and a resting
+        // box trembles. All of them, thinned to the deepest and those spread farthest, hold it.
+        dContactGeom all[MeshContactsAsked];
+        const int many = dCollide(pair.model1->geom, pair.model2->geom, MeshContactsAsked, all,
+                                  sizeof(dContactGeom));
+        return KarmaKit::ChooseContacts(std::vector<dContactGeom>(all, all + many), found,
+                                        MaxContactsPerPair);
     }
     const int count = dCollide(pair.model1->geom, pair.model2->geom, MaxContactsPerPair, found,
                                sizeof(dContactGeom));

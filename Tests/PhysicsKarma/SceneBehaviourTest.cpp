@@ -527,3 +527,57 @@ TEST_F(RollingTest, BallRollsDownAGentleSlope)
 
 } // namespace
 } // namespace PhysicsTest
+
+namespace PhysicsTest {
+namespace {
+
+// A 2 m box set down on a floor mesh of 2 m cells, turned 20 degrees about y (the example
+// pile's floor), comes to rest and stays so: in no frame of two seconds does it move at 2 cm/s,
+// trembling or walking.
+TEST_F(SceneBehaviourTest, BoxRestsStillOnAFloorMeshOfLargeCells)
+{
+    auto floor = Drawable("Floor", Box<float>(-12.0f, 0.0f, -12.0f, 12.0f, 0.0f, 12.0f), 3.0f,
+                          0.0f, -2.0f);
+    const float angle = 20.0f * 3.14159265f / 180.0f;
+    float* m = floor->transform.Data();
+    m[0] = std::cos(angle), m[2] = -std::sin(angle);
+    m[8] = std::sin(angle), m[10] = std::cos(angle);
+    floor->triangles.clear();
+    for (int i = 0; i < 12; ++i) {
+        for (int k = 0; k < 12; ++k) {
+            const Vector3<float> a(-12.0f + 2.0f * i, 0.0f, -12.0f + 2.0f * k);
+            const Vector3<float> b(a.x + 2.0f, 0.0f, a.z);
+            const Vector3<float> c(a.x, 0.0f, a.z + 2.0f);
+            const Vector3<float> d(a.x + 2.0f, 0.0f, a.z + 2.0f);
+            for (const Vector3<float>& p : {a, c, b, b, c, d}) {
+                floor->triangles.push_back(p);
+            }
+        }
+    }
+    MakeBody("FloorBody", "Floor", {{"Static", true}});
+    for (const float density : {1.0f, 7800.0f}) {
+        SCOPED_TRACE(density);
+        const std::string id = density > 1.0f ? "Steel" : "Light";
+        auto box = Drawable(id.c_str(), Crate, density > 1.0f ? 2.0f : -2.0f, 1.2f, -7.0f);
+        MakeBody((id + "Body").c_str(), id.c_str(),
+                 {{"GeometryType", std::string("Box")}, {"Density", density}});
+    }
+    Run(240, Step);
+    for (std::size_t i = 1; i < drawables.size(); ++i) {
+        const ShapeDrawable& box = *drawables[i];
+        float fastest = 0.0f;
+        for (int frame = 0; frame < 60; ++frame) {
+            const Matrix4x4<float> before = box.transform;
+            Run(1, Step);
+            const float moved = std::hypot(box.transform(3, 0) - before(3, 0),
+                                           box.transform(3, 1) - before(3, 1),
+                                           box.transform(3, 2) - before(3, 2));
+            fastest = std::max(fastest, moved / Step);
+        }
+        EXPECT_LT(fastest, 0.02f) << "box " << i;
+        EXPECT_NEAR(Height(box), 1.0f, 0.01f) << "box " << i;
+    }
+}
+
+} // namespace
+} // namespace PhysicsTest
