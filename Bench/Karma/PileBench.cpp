@@ -1,8 +1,9 @@
 // A pile of sixty mixed bodies (boxes, balls, cylinders and convex crates; light and heavy)
 // dropped onto a floor mesh, stepped through the plug-in and by ODE directly. A universe holds
-// at most 50 bodies, so the pile is two universes of thirty on both sides. ODE directly has
-// ODE's own shapes (a convex crate as a box) and the kit's solver settings. Reports the
-// milliseconds of each and their ratio (the goal: the plug-in within 10 % of raw ODE).
+// at most 50 bodies, so the pile is two universes of thirty on both sides. ODE directly has the
+// same shapes in ODE's own geoms (a convex crate as an ODE convex hull of the crate's eight
+// corners) and the kit's solver settings. Reports the milliseconds of each and their ratio (the
+// goal: the plug-in within 10 % of raw ODE).
 
 #include "Karma/BenchActors.h"
 
@@ -62,6 +63,15 @@ std::vector<Vector3<float>> CubeCorners()
     }
     return corners;
 }
+
+// The crate's hull as ODE takes it: face planes (a, b, c, d), corners and faces (a count and
+// the corners of each, counter-clockwise seen from outside).
+dReal CubePlanes[] = {1, 0, 0, 0.5, -1, 0, 0, 0.5, 0, 1, 0, 0.5,
+                      0, -1, 0, 0.5, 0, 0, 1, 0.5, 0, 0, -1, 0.5};
+dReal CubePoints[] = {-0.5, -0.5, -0.5, 0.5, -0.5, -0.5, -0.5, 0.5, -0.5, 0.5, 0.5, -0.5,
+                      -0.5, -0.5, 0.5,  0.5, -0.5, 0.5,  -0.5, 0.5, 0.5,  0.5, 0.5, 0.5};
+unsigned int CubeFaces[] = {4, 1, 3, 7, 5, 4, 0, 4, 6, 2, 4, 2, 6, 7, 3,
+                            4, 0, 1, 5, 4, 4, 4, 5, 7, 6, 4, 0, 2, 3, 1};
 
 struct PluginPile {
     PluginPile()
@@ -135,6 +145,8 @@ struct OdePile {
             dGeomTriMeshDataBuildDouble(data, vertices.data(), 3 * sizeof(dReal),
                                         int(vertices.size() / 3), indices.data(),
                                         int(indices.size()), 3 * sizeof(dTriIndex));
+            // ODE's hulls meet a mesh only through the angles between its faces.
+            dGeomTriMeshDataPreprocess2(data, 1U << dTRIDATAPREPROCESS_BUILD_FACE_ANGLES, nullptr);
             meshes.push_back(data);
             dCreateTriMesh(ode->space, data, nullptr, nullptr, nullptr);
             for (int i = 0; i < PerPile; ++i) {
@@ -158,6 +170,11 @@ struct OdePile {
                     dGeomSetOffsetRotation(geom, r);
                     break;
                 }
+                case 3:
+                    // The convex crate: ODE's hull of the cube, whose mass is the cube's.
+                    dMassSetBox(&mass, density, 1, 1, 1);
+                    geom = dCreateConvex(ode->space, CubePlanes, 6, CubePoints, 8, CubeFaces);
+                    break;
                 default:
                     dMassSetBox(&mass, density, 1, 1, 1);
                     geom = dCreateBox(ode->space, 1, 1, 1);

@@ -6,6 +6,8 @@
 namespace {
 
 constexpr int MaxContactsPerPair = 8;
+// How many contacts ODE is asked for between a box and a mesh before they are thinned.
+constexpr int MeshContactsAsked = 64;
 
 // The ODE surface of a contact from the kit parameters of its material pair.
 dSurfaceParameters SurfaceOf(const MdtContactParams& p)
@@ -108,6 +110,16 @@ int Collide(const _McdModelPair& pair, dContactGeom* found)
         // A triangle list is always the second model of its pair.
         return KarmaKit::HullMeshContacts(*pair.model1, *pair.model2, found, MaxContactsPerPair);
     }
+    if (t1 == McdTypeBox && t2 == McdTypeTriangleList) {
+        // ODE answers a box on a mesh with a few points of each triangle under it, the first it
+        // meets up to the count asked for: which ones changes from step to step, and a resting
+        // box trembles. All of them, thinned to the deepest and those spread farthest, hold it.
+        dContactGeom all[MeshContactsAsked];
+        const int many = dCollide(pair.model1->geom, pair.model2->geom, MeshContactsAsked, all,
+                                  sizeof(dContactGeom));
+        return KarmaKit::ChooseContacts(std::vector<dContactGeom>(all, all + many), found,
+                                        MaxContactsPerPair);
+    }
     const int count = dCollide(pair.model1->geom, pair.model2->geom, MaxContactsPerPair, found,
                                sizeof(dContactGeom));
     if (count > 0 && t1 == McdTypeCylinder && t2 == McdTypeTriangleList &&
@@ -131,6 +143,34 @@ int Collide(const _McdModelPair& pair, dContactGeom* found)
         return hulls > 0 && found[0].depth >= thinnest / 4 ? hulls : 0;
     }
     return count;
+}
+
+// How far the push of a resting round body's contact lies ahead of its lowest point, as a share
+// of its radius: the rolling resistance of a ball or a cylinder on its round. Without it a ball
+// set rolling on level ground rolls for ever; with it a ball still rolls down any slope steeper
+// than about 1.7 degrees (tan = 0.03).
+constexpr dReal RollingShare = 0.03;
+
+// The radius of a sphere or a cylinder's round, else 0.
+dReal RoundRadius(const _McdModel& model)
+{
+    const McdGeometryType t = model.geometry->type;
+    return t == McdTypeSphere ? model.geometry->dimensions[0] : 0.0;
+}
+
+// A contact with friction touching a round body resists its rolling and spinning by the normal
+// force times the rolling share of the smaller radius.
+void ResistRolling(const _McdModelPair& pair, dSurfaceParameters& surface)
+{
+    const dReal r1 = RoundRadius(*pair.model1);
+    const dReal r2 = RoundRadius(*pair.model2);
+    const dReal radius = r1 > 0.0 && r2 > 0.0 ? std::min(r1, r2) : std::max(r1, r2);
+    if (!(radius > 0.0) || !(surface.mu > 0.0 || ((surface.mode & dContactMu2) != 0 &&
+                                                   surface.mu2 > 0.0))) {
+        return;
+    }
+    surface.mode |= dContactRolling | dContactApprox1_N;
+    surface.rho = surface.rho2 = surface.rhoN = RollingShare * radius;
 }
 
 // The ODE body that contacts move: none for a fixed model or a body its owner disabled.
@@ -264,9 +304,13 @@ void MstHandleCollisions(McdModelPairContainer* pairs, McdSpaceID space, MdtWorl
             continue;
         }
         StiffFor(heaviest, surface);
+        dSurfaceParameters rolling = surface;
+        ResistRolling(*pair, rolling);
+        bool firstContact = true;
         for (const dContactGeom& geom : group->contacts) {
             dContact contact{};
-            contact.surface = surface;
+            contact.surface = firstContact ? rolling : surface;
+            firstContact = false;
             contact.geom = geom;
             dJointID joint = dJointCreateContact(world->id, world->contacts, &contact);
             dJointAttach(joint, first, second);

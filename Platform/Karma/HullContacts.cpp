@@ -287,9 +287,13 @@ bool Over(const WorldTriangle& t, const Point& p)
     return true;
 }
 
+} // namespace
+
+namespace KarmaKit {
+
 // At most `most` of the contacts into `found`: the deepest first, then each time the one
 // farthest from those chosen, so that a face resting on many corners keeps its whole outline.
-int Chosen(std::vector<dContactGeom> contacts, dContactGeom* found, int most)
+int ChooseContacts(std::vector<dContactGeom> contacts, dContactGeom* found, int most)
 {
     if (contacts.empty() || most <= 0) {
         return 0;
@@ -323,10 +327,6 @@ int Chosen(std::vector<dContactGeom> contacts, dContactGeom* found, int most)
     }
     return most;
 }
-
-} // namespace
-
-namespace KarmaKit {
 
 int HullMeshContacts(const _McdModel& hull, const _McdModel& mesh, dContactGeom* found, int most)
 {
@@ -395,7 +395,7 @@ int HullMeshContacts(const _McdModel& hull, const _McdModel& mesh, dContactGeom*
             }
         }
     }
-    return Chosen(contacts, found, most);
+    return ChooseContacts(contacts, found, most);
 }
 
 } // namespace KarmaKit

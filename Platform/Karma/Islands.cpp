@@ -5,6 +5,7 @@
 #include "Karma/KitState.h"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <vector>
 
@@ -128,11 +129,9 @@ void StepIslandsApart(MdtWorld& world, const std::vector<MeReal>& times,
     }
 }
 
-} // namespace
-
-namespace KarmaKit {
-
-void StepIslands(MdtWorld& world, MeReal step)
+// The step of the world as its bodies are now: one solver step, or one per distinct time when
+// islands are held back.
+void StepAsTheyAre(MdtWorld& world, MeReal step)
 {
     const bool held = std::any_of(world.bodies.begin(), world.bodies.end(),
                                   [step](const auto& body) { return body->safeTime < step; });
@@ -150,6 +149,75 @@ void StepIslands(MdtWorld& world, MeReal step)
         SolveStep(world, distinct.empty() ? step : distinct.front());
     } else {
         StepIslandsApart(world, times, distinct);
+    }
+}
+
+// The most a body in contact with a heavier one is solved as lighter than it. The iterative
+// solver passes a heavy body's weight through a far lighter one too slowly: a light crate under
+// a steel one is pressed through the floor. A body lighter than that share of the heaviest body
+// it touches is solved for the step as if that share heavy; its forces grow with it, so that
+// gravity and applied forces move it as before, and only what heavy bodies do to it is muted
+// (a steel crate hitting a crate ten thousand times lighter sends it off as one five times
+// lighter would, a little slower).
+constexpr dReal LargestMassRatio = 5.0;
+
+struct Scaled {
+    dBodyID id;
+    dMass mass;
+};
+
+// Makes each awake body that touches a body far heavier than itself heavier for the step, its
+// accumulated force and torque in proportion; answers the bodies changed with their own masses.
+std::vector<Scaled> LiftLightBodies(MdtWorld& world)
+{
+    std::vector<Scaled> scaled;
+    const dReal ratio = LargestMassRatio;
+    for (const auto& body : world.bodies) {
+        const dBodyID id = body->id;
+        if (!dBodyIsEnabled(id)) {
+            continue;
+        }
+        dMass own;
+        dBodyGetMass(id, &own);
+        dReal heaviest = 0.0;
+        for (int j = 0; j < dBodyGetNumJoints(id); ++j) {
+            const dJointID joint = dBodyGetJoint(id, j);
+            for (int k = 0; k < 2; ++k) {
+                const dBodyID other = dJointGetBody(joint, k);
+                if (other != nullptr && other != id) {
+                    dMass m;
+                    dBodyGetMass(other, &m);
+                    heaviest = std::max(heaviest, m.mass);
+                }
+            }
+        }
+        if (!(own.mass > 0.0) || !(heaviest > ratio * own.mass) || !std::isfinite(heaviest)) {
+            continue;
+        }
+        const dReal factor = heaviest / (ratio * own.mass);
+        scaled.push_back({id, own});
+        dMass lifted = own;
+        dMassAdjust(&lifted, own.mass * factor);
+        dBodySetMass(id, &lifted);
+        const dReal* f = dBodyGetForce(id);
+        dBodySetForce(id, f[0] * factor, f[1] * factor, f[2] * factor);
+        const dReal* t = dBodyGetTorque(id);
+        dBodySetTorque(id, t[0] * factor, t[1] * factor, t[2] * factor);
+    }
+    return scaled;
+}
+
+} // namespace
+
+namespace KarmaKit {
+
+void StepIslands(MdtWorld& world, MeReal step)
+{
+    const std::vector<Scaled> scaled = LiftLightBodies(world);
+    StepAsTheyAre(world, step);
+    // Each lifted body gets its own mass back; its velocity is what the step gave it.
+    for (const Scaled& s : scaled) {
+        dBodySetMass(s.id, &s.mass);
     }
 }
 

@@ -189,6 +189,9 @@ int HullContacts(const _McdModel& first, const _McdModel& second, dContactGeom* 
 // triangles they stand over, and the triangles' corners inside it; at most `most`, deepest first.
 int HullMeshContacts(const _McdModel& hull, const _McdModel& mesh, dContactGeom* found,
                      int most);
+// At most `most` of the contacts into `found`: the deepest first, then each time the one
+// farthest from those chosen, so that a face resting on many points keeps its whole outline.
+int ChooseContacts(std::vector<dContactGeom> contacts, dContactGeom* found, int most);
 // The contacts of a pair for this step: those found now, completed by the ones it kept from the
 // steps before while they still touch, so that a collider answering one point a step still
 // gives a resting body a surface to stand on.

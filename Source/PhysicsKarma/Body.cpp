@@ -5,6 +5,8 @@
 #include "PhysicsKarma/Numbers.h"
 
 #include "Orrel/Dag/BoundsType.h"
+#include "Orrel/Dag/IGroup.h"
+#include "Orrel/Dag/INode.h"
 
 #include "Core/Debug/Exception.h"
 #include "Core/Debug/Log.h"
@@ -12,8 +14,11 @@
 #include "Core/Math/Quaternion.h"
 #include "Core/Reflection/QueryInterfaceOf.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
+#include <unordered_set>
 
 namespace Vl::PhysicsKarma {
 
@@ -67,6 +72,12 @@ Matrix Orthonormalised(const Matrix& pose)
     m[4] = b.x, m[5] = b.y, m[6] = b.z;
     m[8] = c.x, m[9] = c.y, m[10] = c.z;
     return k;
+}
+
+bool IsIdentity(const Matrix& m)
+{
+    const Matrix identity;
+    return std::equal(m.Data(), m.Data() + 16, identity.Data());
 }
 
 } // namespace
@@ -203,6 +214,7 @@ void Body::ConvertGeometry()
         return;
     }
     mUniverse = universe;
+    TakeScale();
     mGeometry = CreateGeometry(model, universe);
     if (mStatic) {
         SetUpStatic(*universe);
@@ -219,7 +231,7 @@ void Body::ConvertGeometry()
 void Body::SetUpStatic(IUniverse& universe)
 {
     mFixedMatrix = static_cast<float*>(MeMemoryCreateAligned(16 * sizeof(float), 16));
-    Matrix pose = mTarget ? mTarget->GetTransform() : Matrix();
+    Matrix pose = TargetWorld();
     if (!Numbers::IsSanePose(pose)) {
         ThrowBadPose(pose);
     }
@@ -277,7 +289,7 @@ bool Body::SetUpDynamic(IUniverse& universe)
     MdtBodySetCenterOfMassRelativePosition(mBody, offset);
     mBodyTransform = MdtBodyGetTransformPtr(mBody);
     if (mTarget) {
-        const Matrix& pose = mTarget->GetTransform();
+        const Matrix pose = TargetWorld();
         if (!Numbers::IsSanePose(pose)) {
             ThrowBadPose(pose);
         }
@@ -325,7 +337,84 @@ void Body::Update(float)
         // The simulation goes on from the constrained pose (already in the kit frame).
         SetKitPose(k);
     }
-    mTarget->SetTransform(Mirrored(k));
+    // The world pose with the drawn scale, then in the parent's frame.
+    Matrix world = Mirrored(k);
+    float* w = world.Data();
+    const float scale[3] = {mScale.x, mScale.y, mScale.z};
+    for (int row = 0; row < 3; ++row) {
+        for (int column = 0; column < 3; ++column) {
+            w[4 * row + column] *= scale[row];
+        }
+    }
+    Matrix parent = ParentWorld();
+    if (!IsIdentity(parent)) {
+        parent.Inverse(true);
+        world = world * parent;
+    }
+    mTarget->SetTransform(world);
+}
+
+Matrix Body::ParentWorld() const
+{
+    using Vl::Orrel::Dag::IDrawable;
+    using Vl::Orrel::Dag::IGroup;
+    using Vl::Orrel::Dag::INode;
+    Matrix world;
+    auto* node = dynamic_cast<INode*>(mTarget.get());
+    if (node == nullptr) {
+        return world;
+    }
+    // Each transform group above the target (a group that is also a drawable), innermost
+    // first; a loop of parents is walked once.
+    std::unordered_set<IGroup*> seen;
+    for (IGroup* group = node->GetParent().get(); group != nullptr && seen.insert(group).second;
+         group = group->GetParent().get()) {
+        if (auto* place = dynamic_cast<IDrawable*>(group)) {
+            world = world * place->GetTransform();
+        }
+    }
+    return world;
+}
+
+Matrix Body::TargetWorld() const
+{
+    if (!mTarget) {
+        return Matrix();
+    }
+    const Matrix parent = ParentWorld();
+    return IsIdentity(parent) ? mTarget->GetTransform() : mTarget->GetTransform() * parent;
+}
+
+void Body::TakeScale()
+{
+    mScale = Vector3(1.0f, 1.0f, 1.0f);
+    if (!mTarget) {
+        return;
+    }
+    const Vector3 scale = TargetWorld().GetScale();
+    if (!Numbers::IsSane(scale, Numbers::LargestLength)) {
+        return; // the pose itself is refused at set-up
+    }
+    // A turned target's rows are of unit length only to within rounding: such a factor is 1.
+    const auto unit = [](float factor) {
+        return std::fabs(factor - 1.0f) < 1e-5f ? 1.0f : factor;
+    };
+    mScale = Vector3(unit(scale.x), unit(scale.y), unit(scale.z));
+    const auto differ = [](float a, float b) {
+        return std::fabs(a - b) > 1e-4f * std::max(std::fabs(a), std::fabs(b));
+    };
+    const bool sphere = mGeometryType == "Sphere" &&
+                        (differ(mScale.x, mScale.y) || differ(mScale.y, mScale.z));
+    const bool cylinder = mGeometryType == "Cylinder" && differ(mScale.x, mScale.z);
+    if (sphere || cylinder) {
+        char factors[96];
+        std::snprintf(factors, sizeof factors, "%g;%g;%g", double(mScale.x), double(mScale.y),
+                      double(mScale.z));
+        Vl::Core::Debug::LogSend(2, __PRETTY_FUNCTION__, ReportFile, __LINE__,
+                                 "Warning: physics body '" + GetId().GetText() + "': its " +
+                                     mGeometryType + " cannot follow the scale " + factors +
+                                     " of its target; it collides at the larger factor");
+    }
 }
 
 void Body::SetTarget(boost::intrusive_ptr<Vl::Orrel::Dag::IDrawable>& target)
@@ -407,7 +496,7 @@ void Body::SyncFromTarget()
     }
     // The pose floats are the kit's own; setting the pose below rewrites them from the kit's
     // orientation and position.
-    const Matrix& pose = mTarget->GetTransform();
+    const Matrix pose = TargetWorld();
     const float* m = pose.Data();
     if (!Numbers::IsSanePose(pose)) {
         LogRefused("target pose at", Vector3(m[12], m[13], m[14]), __PRETTY_FUNCTION__, __LINE__);

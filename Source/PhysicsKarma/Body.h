@@ -34,6 +34,13 @@ namespace Vl::PhysicsKarma {
 // seen at once; the corners themselves are compared a slice of 4096 a frame, in turn, so that a
 // large unchanged mesh costs next to nothing per frame.
 //
+// The target's world pose counts: the transform groups above it place the body (a floor inside
+// a moved group collides where it is drawn), and a dynamic body's pose is written back in its
+// parent's frame. The shape follows the scale the target is drawn with (its own and its
+// parents'): a box, a convex hull and a triangle list by each axis; a sphere and a cylinder's
+// round by the larger factor, with a code-2 warning naming the body when the scale is not
+// uniform there. The drawn scale stays on the target as the body moves.
+//
 // The kit works in the engine's axes with z negated: positions, forces and points cross by
 // negating z, and poses by M x pose x M with M = diag(1, 1, -1, 1), so a pose written into the
 // kit reads back unchanged. Numbers that are not finite or far too large are refused: at set-up
@@ -120,6 +127,14 @@ private:
                 const char* function, int line) const;
     void SetUpStatic(IUniverse& universe);
     bool SetUpDynamic(IUniverse& universe);
+    // The product of the transform groups above the target (identity without any): the frame
+    // the target's own transform is given in.
+    Vl::Core::Math::Matrix4x4<float> ParentWorld() const;
+    // The target's pose in the world: its own transform in its parents' frame.
+    Vl::Core::Math::Matrix4x4<float> TargetWorld() const;
+    // Reads the scale the target is drawn with, and warns when a sphere or a cylinder cannot
+    // follow it.
+    void TakeScale();
 
     Vl::Core::Engine::Identifier mUniverseId;
     Vl::Core::Engine::Identifier mMaterialId;
@@ -131,6 +146,9 @@ private:
     Vl::Core::Math::Vector3<float> mMassCenter;
     std::string mGeometryType = "Null";
     Vl::Core::Math::Box<float> mBounds;
+    // The scale the target is drawn with (its world transform's row lengths, taken at set-up):
+    // the shape is made at that size, and the pose written back carries it.
+    Vl::Core::Math::Vector3<float> mScale{1.0f, 1.0f, 1.0f};
 
     // Kept so that the kit objects below outlive nothing they live in.
     boost::intrusive_ptr<IUniverse> mUniverse;

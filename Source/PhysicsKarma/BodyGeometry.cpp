@@ -61,8 +61,9 @@ _McdGeometry* Body::CreateGeometry(boost::intrusive_ptr<Vl::Orrel::Dag::IDrawabl
                                    boost::intrusive_ptr<IUniverse>& universe)
 {
     mBounds = model->GetBounds(Vl::Orrel::Dag::Local, Vl::Core::Math::Matrix4x4<float>());
-    const Vector3& m = mBounds.min;
-    const Vector3& M = mBounds.max;
+    // The shape at the size the target is drawn with.
+    const Vector3 m(mBounds.min.x * mScale.x, mBounds.min.y * mScale.y, mBounds.min.z * mScale.z);
+    const Vector3 M(mBounds.max.x * mScale.x, mBounds.max.y * mScale.y, mBounds.max.z * mScale.z);
     float lowest[3] = {m.x, m.y, -m.z};
     float highest[3] = {M.x, M.y, -M.z};
     for (int a = 0; a < 3; ++a) {
@@ -131,7 +132,8 @@ void Body::ConvertTriangles(const std::vector<Vector3>& corners)
     mWorkingNormals.clear();
     for (std::size_t i = 0; i + 2 < mWorkingPoints.size(); i += 3) {
         for (std::size_t k = i; k < i + 3; ++k) {
-            mWorkingPoints[k].z = -mWorkingPoints[k].z;
+            Vector3& p = mWorkingPoints[k];
+            p = Vector3(p.x * mScale.x, p.y * mScale.y, -p.z * mScale.z);
         }
         std::swap(mWorkingPoints[i + 1], mWorkingPoints[i + 2]);
         const Vector3& a = mWorkingPoints[i];
@@ -203,7 +205,7 @@ _McdGeometry* Body::CreateConvexMesh(Vl::Orrel::Dag::IDrawable& model, McdFramew
 {
     mWorkingPoints = model.GetVertices();
     for (Vector3& p : mWorkingPoints) {
-        p.z = -p.z;
+        p = Vector3(p.x * mScale.x, p.y * mScale.y, -p.z * mScale.z);
     }
     mConvexPoints = ArrayOf(mWorkingPoints);
     mConvexPointCount = static_cast<int>(mWorkingPoints.size());

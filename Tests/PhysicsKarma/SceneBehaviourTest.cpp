@@ -424,3 +424,160 @@ INSTANTIATE_TEST_SUITE_P(Shapes, RampTest,
 
 } // namespace
 } // namespace PhysicsTest
+
+namespace PhysicsTest {
+namespace {
+
+struct UnderCase {
+    const char* shape;
+    const char* floor;
+};
+
+void PrintTo(const UnderCase& c, std::ostream* os)
+{
+    *os << c.shape << "On" << c.floor;
+}
+
+class HeavyOnLightTest : public SceneBehaviourTest,
+                         public ::testing::WithParamInterface<UnderCase> {};
+
+// A light 2 m body (density 0.5) carries a 2 m steel crate (density 7800, 15,600 times heavier)
+// set on it: it is not pressed into the floor, and the crate stays on it.
+TEST_P(HeavyOnLightTest, LightBodyCarriesASteelCrate)
+{
+    Floor(GetParam().floor);
+    auto light = Drawable("Light", Crate, 0.0f, 1.0f, 0.0f);
+    MakeBody("LightBody", "Light",
+             {{"GeometryType", std::string(GetParam().shape)}, {"Density", 0.5f}});
+    auto steel = Drawable("Steel", Crate, 0.0f, 3.0f, 0.0f);
+    MakeBody("SteelBody", "Steel", {{"GeometryType", std::string("Box")}, {"Density", 7800.0f}});
+    Run(150, Step);
+    EXPECT_NEAR(Height(*light), 1.0f, 0.05f);
+    EXPECT_NEAR(Height(*steel), 3.0f, 0.1f);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, HeavyOnLightTest,
+    ::testing::Values(UnderCase{"Box", "Box"}, UnderCase{"Box", "TriangleList"},
+                      UnderCase{"Sphere", "Box"}, UnderCase{"Sphere", "TriangleList"},
+                      UnderCase{"Cylinder", "Box"}, UnderCase{"Cylinder", "TriangleList"},
+                      UnderCase{"ConvexMesh", "Box"}, UnderCase{"ConvexMesh", "TriangleList"}),
+    [](const auto& info) {
+        return std::string(info.param.shape) + "On" + info.param.floor;
+    });
+
+class RollingTest : public SceneBehaviourTest {
+protected:
+    // Friction between the stone bodies, as scenes set it.
+    void Rough()
+    {
+        MakeActor<Vl::PhysicsKarma::Contact>("StoneOnStone",
+                                             {{"Material1", Id("Stone")},
+                                              {"Material2", Id("Stone")},
+                                              {"Type", std::string("Friction2d")},
+                                              {"FrictionModel", std::string("NormalForce")},
+                                              {"FrictionCoeffecient", 0.6f}});
+    }
+};
+
+class RollingOnFloorTest : public RollingTest, public ::testing::WithParamInterface<const char*> {};
+
+// A 2 m ball set rolling at about 2 m/s on level ground slows down and comes to rest within ten
+// seconds, on a box floor and on a floor mesh.
+TEST_P(RollingOnFloorTest, BallSetRollingOnLevelGroundComesToRest)
+{
+    Rough();
+    Floor(GetParam());
+    auto ball = Dynamic("Ball", Crate, "Sphere", 0.0f, 1.0f, 0.0f);
+    Run(5, Step);
+    // 2 m/s from one frame's push: the ball's mass (4.19 kg) x 2 m/s x 30 frames a second.
+    bodies.back()->ApplyForce(Vector3<float>(4.18879f * 2.0f * 30.0f, 0.0f, 0.0f));
+    Run(30, Step);
+    EXPECT_GT(ball->transform(3, 0), 0.5f) << "the push set it rolling";
+    Run(270, Step);
+    const float x = ball->transform(3, 0);
+    Run(3, Step);
+    EXPECT_LT(std::fabs(ball->transform(3, 0) - x) / (3 * Step), 0.02f) << "still rolling";
+    EXPECT_NEAR(Height(*ball), 1.0f, 0.02f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Floors, RollingOnFloorTest, ::testing::Values("Box", "TriangleList"),
+                         [](const auto& info) { return std::string(info.param); });
+
+// Rolling resistance does not hold a ball on a slope: on a 5 degree ramp a 2 m ball set down at
+// rest rolls down it.
+TEST_F(RollingTest, BallRollsDownAGentleSlope)
+{
+    Rough();
+    const float angle = 5.0f * 3.14159265f / 180.0f;
+    Matrix4x4<float> tilt;
+    float* m = tilt.Data();
+    m[0] = std::cos(angle), m[1] = std::sin(angle);
+    m[4] = -std::sin(angle), m[5] = std::cos(angle);
+    auto ramp = Drawable("Ramp", Slab, 0.0f, 0.0f, 0.0f);
+    ramp->transform = tilt;
+    MakeBody("RampBody", "Ramp", {{"Static", true}, {"GeometryType", std::string("Box")}});
+    // Resting on the ramp's top face (through the origin): 1 m out along its normal.
+    auto ball = Dynamic("Ball", Crate, "Sphere", -std::sin(angle), std::cos(angle), 0.0f);
+    Run(90, Step);
+    // Down the slope is -x: three seconds at (5/7) g sin 5 degrees would cover 2.7 m, and the
+    // resistance takes about a third of it.
+    EXPECT_LT(ball->transform(3, 0), -1.0f);
+}
+
+} // namespace
+} // namespace PhysicsTest
+
+namespace PhysicsTest {
+namespace {
+
+// A 2 m box set down on a floor mesh of 2 m cells, turned 20 degrees about y (the example
+// pile's floor), comes to rest and stays so: in no frame of two seconds does it move at 2 cm/s,
+// trembling or walking.
+TEST_F(SceneBehaviourTest, BoxRestsStillOnAFloorMeshOfLargeCells)
+{
+    auto floor = Drawable("Floor", Box<float>(-12.0f, 0.0f, -12.0f, 12.0f, 0.0f, 12.0f), 3.0f,
+                          0.0f, -2.0f);
+    const float angle = 20.0f * 3.14159265f / 180.0f;
+    float* m = floor->transform.Data();
+    m[0] = std::cos(angle), m[2] = -std::sin(angle);
+    m[8] = std::sin(angle), m[10] = std::cos(angle);
+    floor->triangles.clear();
+    for (int i = 0; i < 12; ++i) {
+        for (int k = 0; k < 12; ++k) {
+            const Vector3<float> a(-12.0f + 2.0f * i, 0.0f, -12.0f + 2.0f * k);
+            const Vector3<float> b(a.x + 2.0f, 0.0f, a.z);
+            const Vector3<float> c(a.x, 0.0f, a.z + 2.0f);
+            const Vector3<float> d(a.x + 2.0f, 0.0f, a.z + 2.0f);
+            for (const Vector3<float>& p : {a, c, b, b, c, d}) {
+                floor->triangles.push_back(p);
+            }
+        }
+    }
+    MakeBody("FloorBody", "Floor", {{"Static", true}});
+    for (const float density : {1.0f, 7800.0f}) {
+        SCOPED_TRACE(density);
+        const std::string id = density > 1.0f ? "Steel" : "Light";
+        auto box = Drawable(id.c_str(), Crate, density > 1.0f ? 2.0f : -2.0f, 1.2f, -7.0f);
+        MakeBody((id + "Body").c_str(), id.c_str(),
+                 {{"GeometryType", std::string("Box")}, {"Density", density}});
+    }
+    Run(240, Step);
+    for (std::size_t i = 1; i < drawables.size(); ++i) {
+        const ShapeDrawable& box = *drawables[i];
+        float fastest = 0.0f;
+        for (int frame = 0; frame < 60; ++frame) {
+            const Matrix4x4<float> before = box.transform;
+            Run(1, Step);
+            const float moved = std::hypot(box.transform(3, 0) - before(3, 0),
+                                           box.transform(3, 1) - before(3, 1),
+                                           box.transform(3, 2) - before(3, 2));
+            fastest = std::max(fastest, moved / Step);
+        }
+        EXPECT_LT(fastest, 0.02f) << "box " << i;
+        EXPECT_NEAR(Height(box), 1.0f, 0.01f) << "box " << i;
+    }
+}
+
+} // namespace
+} // namespace PhysicsTest

@@ -1,7 +1,8 @@
 // A plug-in for the physics scene tests: the actor PhysicsTest::PoseProbe logs every frame where
-// its target drawable is ("Pose <target> frame <n> at <x> <y> <z>": the translation of a group's
-// transform, the position of anything else) and, when told to, turns a camera by sending it
-// "RotateY" from a given frame on.
+// its target drawable is ("Pose <target> frame <n> at <x> <y> <z> scale <s> up <x> <y> <z>": the
+// translation of a group's transform, the length of its first row and its second row made unit
+// length; the position of anything else, with scale 1 and up (0, 1, 0)) and, when told to, turns
+// a camera by sending it "RotateY" from a given frame on.
 
 #include "Orrel/Dag/IDrawable.h"
 #include "Orrel/Dag/IGroup.h"
@@ -13,6 +14,7 @@
 
 #include <boost/intrusive_ptr.hpp>
 
+#include <cmath>
 #include <cstdio>
 
 namespace PhysicsTest {
@@ -33,16 +35,25 @@ public:
             float x = 0.0f;
             float y = 0.0f;
             float z = 0.0f;
+            float scale = 1.0f;
+            float up[3] = {0.0f, 1.0f, 0.0f};
             if (Vl::Core::Reflection::QueryInterfaceOf<Vl::Orrel::Dag::IGroup>(actor)) {
                 const float* m = drawable->GetTransform().Data();
                 x = m[12], y = m[13], z = m[14];
+                scale = std::sqrt(m[0] * m[0] + m[1] * m[1] + m[2] * m[2]);
+                const float length = std::sqrt(m[4] * m[4] + m[5] * m[5] + m[6] * m[6]);
+                if (length > 0.0f) {
+                    up[0] = m[4] / length, up[1] = m[5] / length, up[2] = m[6] / length;
+                }
             } else {
                 const auto& p = drawable->GetPosition();
                 x = p.x, y = p.y, z = p.z;
             }
-            char line[160];
-            std::snprintf(line, sizeof line, "Pose %s frame %d at %.4f %.4f %.4f",
-                          mTarget.GetText().c_str(), mFrame, double(x), double(y), double(z));
+            char line[256];
+            std::snprintf(line, sizeof line,
+                          "Pose %s frame %d at %.4f %.4f %.4f scale %.4f up %.4f %.4f %.4f",
+                          mTarget.GetText().c_str(), mFrame, double(x), double(y), double(z),
+                          double(scale), double(up[0]), double(up[1]), double(up[2]));
             VL_LOG(1, line);
         }
         if (actor && mTurn != 0.0f && mFrame >= mTurnFrom) {

@@ -13,11 +13,17 @@ namespace PhysicsScene {
 SceneRun RunScene(const std::string& file, const std::vector<std::string>& targets,
                   const std::string& extraProbes, int frames, bool saveFrames)
 {
-    SceneRun r;
     std::ifstream example(std::string(VL_PHYSICS_DIR) + "/" + file);
     std::stringstream text;
     text << example.rdbuf();
-    std::string scene = text.str();
+    return RunSceneText(file, text.str(), targets, extraProbes, frames, saveFrames);
+}
+
+SceneRun RunSceneText(const std::string& file, std::string scene,
+                      const std::vector<std::string>& targets, const std::string& extraProbes,
+                      int frames, bool saveFrames)
+{
+    SceneRun r;
     std::string probes;
     for (const std::string& target : targets) {
         probes += "  <Actor Class=\"PhysicsTest::PoseProbe\" Id=\"Probe" + target +
@@ -50,8 +56,9 @@ SceneRun RunScene(const std::string& file, const std::vector<std::string>& targe
         Point p;
         const std::size_t at = line.find("Pose ");
         if (at != std::string::npos &&
-            std::sscanf(line.c_str() + at, "Pose %63s frame %d at %f %f %f", name, &frame, &p.x,
-                        &p.y, &p.z) == 5) {
+            std::sscanf(line.c_str() + at, "Pose %63s frame %d at %f %f %f scale %f up %f %f %f",
+                        name, &frame, &p.x, &p.y, &p.z, &p.scaleX, &p.upX, &p.upY,
+                        &p.upZ) >= 5) {
             r.poses[name].push_back(p);
         }
     }

@@ -13,6 +13,13 @@ struct Point {
     float x = 0.0f;
     float y = 0.0f;
     float z = 0.0f;
+    // A group's drawn scale along its own x (the length of its transform's first row), and where
+    // its own y axis points (its transform's second row, unit length); 1 and (0, 1, 0) for
+    // anything else.
+    float scaleX = 1.0f;
+    float upX = 0.0f;
+    float upY = 1.0f;
+    float upZ = 0.0f;
 };
 
 struct SceneRun {
@@ -28,5 +35,9 @@ struct SceneRun {
 // rendered frames go to a temporary folder.
 SceneRun RunScene(const std::string& file, const std::vector<std::string>& targets,
                   const std::string& extraProbes, int frames, bool saveFrames);
+// The same for a scene given as text (its art named from Examples/physics), saved as `name`.
+SceneRun RunSceneText(const std::string& name, std::string scene,
+                      const std::vector<std::string>& targets, const std::string& extraProbes,
+                      int frames, bool saveFrames);
 
 } // namespace PhysicsScene
