@@ -179,18 +179,7 @@ std::vector<Scaled> LiftLightBodies(MdtWorld& world)
         }
         dMass own;
         dBodyGetMass(id, &own);
-        dReal heaviest = 0.0;
-        for (int j = 0; j < dBodyGetNumJoints(id); ++j) {
-            const dJointID joint = dBodyGetJoint(id, j);
-            for (int k = 0; k < 2; ++k) {
-                const dBodyID other = dJointGetBody(joint, k);
-                if (other != nullptr && other != id) {
-                    dMass m;
-                    dBodyGetMass(other, &m);
-                    heaviest = std::max(heaviest, m.mass);
-                }
-            }
-        }
+        const dReal heaviest = body->carries;
         if (!(own.mass > 0.0) || !(heaviest > ratio * own.mass) || !std::isfinite(heaviest)) {
             continue;
         }
@@ -218,6 +207,9 @@ void StepIslands(MdtWorld& world, MeReal step)
     // Each lifted body gets its own mass back; its velocity is what the step gave it.
     for (const Scaled& s : scaled) {
         dBodySetMass(s.id, &s.mass);
+    }
+    for (const auto& body : world.bodies) {
+        body->carries = 0.0;
     }
 }
 

@@ -24,6 +24,9 @@ struct MdtBody {
     bool disabledByOwner = false;
     // Destroyed during a step: its ODE body is gone, the record stays until the step ends.
     bool retired = false;
+    // The mass of the heaviest body this one holds up in the step (a contact pushing that body
+    // upwards): what the step solves it at a share of (Islands.cpp). 0 when it holds up none.
+    dReal carries = 0.0;
     // Where the centre of mass lies in the body's own frame; ODE's body sits there.
     // Copies the ODE pose into the 16 pose floats (the body's frame, not its centre of mass).
     void RefreshPose();
