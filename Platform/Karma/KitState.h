@@ -95,6 +95,10 @@ struct _McdModel {
     // Destroyed: out of the space, its ODE geom gone, its record kept while the step's pairs may
     // still point at it.
     bool retired = false;
+    // Triangle list: its corners in the world (nine numbers a triangle) for the geom's pose
+    // kept beside them, so that the hulls meeting a still floor in a step turn it only once.
+    mutable std::vector<dReal> worldCorners;
+    mutable dReal worldPose[15] = {};
 };
 
 // A contact kept from an earlier step: where it touched on each model (in that model's own
