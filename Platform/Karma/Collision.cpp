@@ -69,6 +69,7 @@ std::vector<dReal> GeneratedCorners(_McdModel& model)
 void BuildTriangleMesh(_McdModel& model, std::vector<dReal> corners)
 {
     model.meshVertices = std::move(corners);
+    model.worldCorners.clear();
     model.meshIndices.clear();
     for (std::size_t i = 0; i < model.meshVertices.size() / 3; ++i) {
         model.meshIndices.push_back(static_cast<dTriIndex>(i));
@@ -625,9 +626,32 @@ void CollectSweptPairs(McdSpace& space, MeReal step)
     }
 }
 
-// Whether the two models touch with their bodies moved along their paths by the time t.
-bool TouchAt(McdModelPairID pair, const dReal gravity[3], dReal t)
+// Whether the boxes of the two models (as they are now) overlap with their bodies moved along
+// their paths by the time t: two models whose boxes part there cannot touch there.
+bool BoxesMeetAt(McdModelPairID pair, const dReal gravity[3], dReal t, const dReal box1[6],
+                 const dReal box2[6])
 {
+    constexpr dReal Margin = 1e-4;
+    dReal first[3];
+    dReal second[3];
+    PathOffset(pair->model1, gravity, t, first);
+    PathOffset(pair->model2, gravity, t, second);
+    for (int a = 0; a < 3; ++a) {
+        if (box1[2 * a] + first[a] > box2[2 * a + 1] + second[a] + Margin ||
+            box2[2 * a] + second[a] > box1[2 * a + 1] + first[a] + Margin) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Whether the two models touch with their bodies moved along their paths by the time t.
+bool TouchAt(McdModelPairID pair, const dReal gravity[3], dReal t, const dReal box1[6],
+             const dReal box2[6])
+{
+    if (!BoxesMeetAt(pair, gravity, t, box1, box2)) {
+        return false;
+    }
     McdModelID models[2] = {pair->model1, pair->model2};
     dVector3 start[2];
     for (int k = 0; k < 2; ++k) {
@@ -747,14 +771,14 @@ MeReal McdPairSafeTime(McdModelPairID pair, MeReal step)
     dReal free = 0.0;
     for (int i = 1; i <= samples; ++i) {
         const dReal t = step * static_cast<dReal>(i) / samples;
-        if (!TouchAt(pair, gravity, t)) {
+        if (!TouchAt(pair, gravity, t, box1, box2)) {
             free = t;
             continue;
         }
         dReal touch = t;
         for (int k = 0; k < 12; ++k) {
             const dReal middle = (free + touch) / 2;
-            (TouchAt(pair, gravity, middle) ? touch : free) = middle;
+            (TouchAt(pair, gravity, middle, box1, box2) ? touch : free) = middle;
         }
         return static_cast<MeReal>(touch);
     }

@@ -244,12 +244,52 @@ int Sound(const _McdModelPair& pair, dContactGeom* found, int count)
     return kept;
 }
 
+// The direction against gravity, unit length; none (0, 0, 0) without gravity.
+void Upwards(const MdtWorld& world, dVector3 up)
+{
+    dWorldGetGravity(world.id, up);
+    const dReal length = std::sqrt(up[0] * up[0] + up[1] * up[1] + up[2] * up[2]);
+    for (int a = 0; a < 3; ++a) {
+        up[a] = length > 0.0 && std::isfinite(length) ? -up[a] / length : 0.0;
+    }
+}
+
+// A contact whose push is this close to upright (within about 60 degrees) holds a body up.
+constexpr dReal HoldingUp = 0.5;
+
+// Notes on each of two moving bodies the mass of the other when its contacts hold the other up:
+// a body under a heavy one carries its weight (Islands.cpp solves it heavier for the step). A
+// body leaning on or lying on a heavy one carries nothing.
+void NoteWhoHoldsWhom(MdtBodyID b1, MdtBodyID b2, dBodyID first, dBodyID second,
+                      const std::vector<dContactGeom>& contacts, const dVector3 up)
+{
+    if (first == nullptr || second == nullptr) {
+        return;
+    }
+    const auto massOf = [](dBodyID id) {
+        dMass m;
+        dBodyGetMass(id, &m);
+        return m.mass;
+    };
+    for (const dContactGeom& c : contacts) {
+        // The normal pushes the first body along it and the second against it.
+        const dReal rise = c.normal[0] * up[0] + c.normal[1] * up[1] + c.normal[2] * up[2];
+        if (rise > HoldingUp) {
+            b2->carries = std::max(b2->carries, massOf(first));
+        } else if (rise < -HoldingUp) {
+            b1->carries = std::max(b1->carries, massOf(second));
+        }
+    }
+}
+
 } // namespace
 
 void MstHandleCollisions(McdModelPairContainer* pairs, McdSpaceID space, MdtWorldID world,
                          MstBridgeID bridge)
 {
     const dReal heaviest = HeaviestMass(*world);
+    dVector3 up;
+    Upwards(*world, up);
     for (int i = 0; i < pairs->count; ++i) {
         McdModelPairID pair = pairs->pairs[i];
         pair->responseData = nullptr;
@@ -303,6 +343,7 @@ void MstHandleCollisions(McdModelPairContainer* pairs, McdSpaceID space, MdtWorl
         if (first == nullptr && second == nullptr) {
             continue;
         }
+        NoteWhoHoldsWhom(b1, b2, first, second, group->contacts, up);
         StiffFor(heaviest, surface);
         dSurfaceParameters rolling = surface;
         ResistRolling(*pair, rolling);

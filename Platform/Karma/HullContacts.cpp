@@ -234,20 +234,41 @@ struct WorldTriangle {
 
 // The mesh's triangles in the world whose box meets the box given (lowest, highest), turned
 // and moved with the mesh's geom.
-std::vector<WorldTriangle> TrianglesNear(const _McdModel& mesh, const Point& lowest,
-                                         const Point& highest)
+// The mesh's corners in the world, turned and moved with its geom; kept on the model until its
+// pose or its triangles change.
+const std::vector<dReal>& CornersInWorld(const _McdModel& mesh)
 {
     const dReal* c = dGeomGetPosition(mesh.geom);
     const dReal* r = dGeomGetRotation(mesh.geom);
-    std::vector<WorldTriangle> near;
     const std::vector<dReal>& v = mesh.meshVertices;
-    for (std::size_t i = 0; i + 8 < v.size(); i += 9) {
+    dReal pose[15];
+    std::copy(c, c + 3, pose);
+    std::copy(r, r + 12, pose + 3);
+    if (mesh.worldCorners.size() == v.size() && std::equal(pose, pose + 15, mesh.worldPose)) {
+        return mesh.worldCorners;
+    }
+    std::copy(pose, pose + 15, mesh.worldPose);
+    mesh.worldCorners.resize(v.size());
+    for (std::size_t i = 0; i + 2 < v.size(); i += 3) {
+        const dReal* p = &v[i];
+        for (int a = 0; a < 3; ++a) {
+            mesh.worldCorners[i + static_cast<std::size_t>(a)] =
+                c[a] + r[4 * a] * p[0] + r[4 * a + 1] * p[1] + r[4 * a + 2] * p[2];
+        }
+    }
+    return mesh.worldCorners;
+}
+
+std::vector<WorldTriangle> TrianglesNear(const _McdModel& mesh, const Point& lowest,
+                                         const Point& highest)
+{
+    std::vector<WorldTriangle> near;
+    const std::vector<dReal>& w = CornersInWorld(mesh);
+    for (std::size_t i = 0; i + 8 < w.size(); i += 9) {
         WorldTriangle t;
         for (int k = 0; k < 3; ++k) {
-            const dReal* p = &v[i + 3 * static_cast<std::size_t>(k)];
-            for (int a = 0; a < 3; ++a) {
-                t.corners[k][a] = c[a] + r[4 * a] * p[0] + r[4 * a + 1] * p[1] + r[4 * a + 2] * p[2];
-            }
+            const dReal* p = &w[i + 3 * static_cast<std::size_t>(k)];
+            std::copy(p, p + 3, t.corners[k].begin());
         }
         bool apart = false;
         for (int a = 0; a < 3 && !apart; ++a) {

@@ -152,13 +152,13 @@ void StepAsTheyAre(MdtWorld& world, MeReal step)
     }
 }
 
-// The most a body in contact with a heavier one is solved as lighter than it. The iterative
-// solver passes a heavy body's weight through a far lighter one too slowly: a light crate under
-// a steel one is pressed through the floor. A body lighter than that share of the heaviest body
-// it touches is solved for the step as if that share heavy; its forces grow with it, so that
-// gravity and applied forces move it as before, and only what heavy bodies do to it is muted
-// (a steel crate hitting a crate ten thousand times lighter sends it off as one five times
-// lighter would, a little slower).
+// The most a body holding up a heavier one is solved as lighter than it. The iterative solver
+// passes a heavy body's weight through a far lighter one too slowly: a light crate under a steel
+// one is pressed through the floor. A body lighter than that share of the heaviest body it holds
+// up (Collisions.cpp notes which) is solved for the step as if that share heavy; its forces grow
+// with it, so that gravity and applied forces move it as before. Only a body underneath is made
+// heavier: one leaning on or lying on a heavy body would push it with its grown weight, and a
+// light crate leaning on a row of heavy ones would shove them along the floor.
 constexpr dReal LargestMassRatio = 5.0;
 
 struct Scaled {
@@ -166,7 +166,7 @@ struct Scaled {
     dMass mass;
 };
 
-// Makes each awake body that touches a body far heavier than itself heavier for the step, its
+// Makes each awake body that holds up a body far heavier than itself heavier for the step, its
 // accumulated force and torque in proportion; answers the bodies changed with their own masses.
 std::vector<Scaled> LiftLightBodies(MdtWorld& world)
 {
@@ -179,18 +179,7 @@ std::vector<Scaled> LiftLightBodies(MdtWorld& world)
         }
         dMass own;
         dBodyGetMass(id, &own);
-        dReal heaviest = 0.0;
-        for (int j = 0; j < dBodyGetNumJoints(id); ++j) {
-            const dJointID joint = dBodyGetJoint(id, j);
-            for (int k = 0; k < 2; ++k) {
-                const dBodyID other = dJointGetBody(joint, k);
-                if (other != nullptr && other != id) {
-                    dMass m;
-                    dBodyGetMass(other, &m);
-                    heaviest = std::max(heaviest, m.mass);
-                }
-            }
-        }
+        const dReal heaviest = body->carries;
         if (!(own.mass > 0.0) || !(heaviest > ratio * own.mass) || !std::isfinite(heaviest)) {
             continue;
         }
@@ -215,9 +204,13 @@ void StepIslands(MdtWorld& world, MeReal step)
 {
     const std::vector<Scaled> scaled = LiftLightBodies(world);
     StepAsTheyAre(world, step);
-    // Each lifted body gets its own mass back; its velocity is what the step gave it.
+    // Each lifted body gets its own mass back; its velocity is what the step gave it. What each
+    // body held up is noted afresh by the next step's contacts.
     for (const Scaled& s : scaled) {
         dBodySetMass(s.id, &s.mass);
+    }
+    for (const auto& body : world.bodies) {
+        body->carries = 0.0;
     }
 }
 

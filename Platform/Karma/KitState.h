@@ -24,6 +24,9 @@ struct MdtBody {
     bool disabledByOwner = false;
     // Destroyed during a step: its ODE body is gone, the record stays until the step ends.
     bool retired = false;
+    // The mass of the heaviest body this one holds up in the step (a contact pushing that body
+    // upwards): what the step solves it at a share of (Islands.cpp). 0 when it holds up none.
+    dReal carries = 0.0;
     // Where the centre of mass lies in the body's own frame; ODE's body sits there.
     // Copies the ODE pose into the 16 pose floats (the body's frame, not its centre of mass).
     void RefreshPose();
@@ -92,6 +95,10 @@ struct _McdModel {
     // Destroyed: out of the space, its ODE geom gone, its record kept while the step's pairs may
     // still point at it.
     bool retired = false;
+    // Triangle list: its corners in the world (nine numbers a triangle) for the geom's pose
+    // kept beside them, so that the hulls meeting a still floor in a step turn it only once.
+    mutable std::vector<dReal> worldCorners;
+    mutable dReal worldPose[15] = {};
 };
 
 // A contact kept from an earlier step: where it touched on each model (in that model's own

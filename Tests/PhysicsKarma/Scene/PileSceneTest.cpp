@@ -1,18 +1,21 @@
 // The pile example end to end: sixty mixed bodies, light and heavy, dropped onto the floor mesh
-// through the real vlhost. None is lost, and none is pressed into the floor.
+// through the real vlhost. None is lost, none is pressed into the floor, and all come to rest.
 
 #include "PhysicsKarma/Scene/SceneRun.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 namespace {
 
-constexpr int Frames = 300;
+// 90 s of the scene at the host's fixed 1/30 s.
+constexpr int Frames = 2700;
+constexpr int PerSecond = 30;
 
 // The pile's convex crates: their place is the crate's base, not its centre.
 bool PlacedByItsBase(const std::string& name)
@@ -68,6 +71,36 @@ TEST(PileSceneTest, NoBodyIsLost)
             ASSERT_GT(at.y, -0.5f) << name << " through the floor at frame " << frame;
             ASSERT_TRUE(at.x > -6.0f && at.x < 12.0f && at.z > -11.0f && at.z < 7.0f)
                 << name << " out of the pen at frame " << frame;
+        }
+    }
+}
+
+float Distance(float ax, float ay, float az, float bx, float by, float bz)
+{
+    return std::sqrt((ax - bx) * (ax - bx) + (ay - by) * (ay - by) + (az - bz) * (az - bz));
+}
+
+// The pile comes to rest and stays so: over each second of the last ten, no body moves more
+// than 2 cm from where that second ends, nor turns its up axis by more than 0.02 (about one
+// degree). A body rocking on an edge or pushed by one that still slides fails it.
+TEST(PileSceneTest, EveryBodyComesToRest)
+{
+    ASSERT_EQ(Scene().status, 0) << Scene().output;
+    for (const std::string& name : Bodies()) {
+        const auto found = Scene().poses.find(name);
+        ASSERT_NE(found, Scene().poses.end()) << name;
+        const std::vector<PhysicsScene::Point>& p = found->second;
+        ASSERT_EQ(p.size(), std::size_t(Frames)) << name;
+        for (std::size_t end = Frames - 1; end >= std::size_t(Frames - 10 * PerSecond);
+             end -= PerSecond) {
+            const PhysicsScene::Point& b = p[end];
+            for (std::size_t k = end - PerSecond; k < end; ++k) {
+                const PhysicsScene::Point& a = p[k];
+                ASSERT_LT(Distance(a.x, a.y, a.z, b.x, b.y, b.z), 0.02f)
+                    << name << " still moves in the second up to frame " << end;
+                ASSERT_LT(Distance(a.upX, a.upY, a.upZ, b.upX, b.upY, b.upZ), 0.02f)
+                    << name << " still turns in the second up to frame " << end;
+            }
         }
     }
 }
