@@ -149,8 +149,9 @@ TEST_F(ShadowVolumeShaderTest, ConfigurationAsksForTheShadowGeometryInputs)
     EXPECT_EQ(volume->GetShadowBuffers().GetPrimitiveCount(), 48);
 }
 
-// The colour and mode are process-wide and follow the shader configured last; a mode text
-// that is neither "Point" nor "Directional" leaves the mode as it was.
+// The colour and mode are process-wide and follow the shader configured last; the mode's name
+// is read in any case, and a text that is neither "Point" nor "Directional" leaves the mode as
+// it was.
 TEST_F(ShadowVolumeShaderTest, ShaderConfiguredLastDecidesColourAndMode)
 {
     const ShadowVolumeShader::SharedState& shared = ShadowVolumeShader::GetSharedState();
@@ -163,7 +164,8 @@ TEST_F(ShadowVolumeShaderTest, ShaderConfiguredLastDecidesColourAndMode)
     } cases[] = {{"Point", ShadowVolumeShader::PointMode},
                  {"Unknown", ShadowVolumeShader::PointMode},
                  {"Directional", ShadowVolumeShader::DirectionalMode},
-                 {"point", ShadowVolumeShader::DirectionalMode}};
+                 {"point", ShadowVolumeShader::PointMode},
+                 {"DIRECTIONAL", ShadowVolumeShader::DirectionalMode}};
     for (const auto& c : cases) {
         MakeVolumeShader("Other", {{"ShadowMode", boost::any(std::string(c.mode))},
                                    {"ShadowColor", boost::any(Vec4(1.0f, 0.0f, 0.0f, 0.5f))}});
