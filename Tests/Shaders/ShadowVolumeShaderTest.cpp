@@ -373,3 +373,17 @@ TEST_F(ShadowVolumeShaderTest, ObjectWithoutProgramsBuildsNoGeometry)
     EXPECT_FALSE(static_cast<ShadowVolumeCompiled&>(*compiled).GetShadowBuffers().primitives);
     EXPECT_FALSE(static_cast<ShadowVolumeCompiled&>(*compiled).GetBuffers().primitives);
 }
+
+// Bound to a set that lacks the edge lists (prepared for another shader's requirements), the
+// technique's failure names the shader; the mesh that compiles it adds its own name.
+TEST_F(ShadowVolumeShaderTest, BindOnASetWithoutEdgeListsNamesTheShader)
+{
+    auto set = CompileTesting::MeshSet(CompileTesting::Cube());
+    try {
+        shader->GetTechniques().at(0)->Bind(set, deviceRef);
+        ADD_FAILURE() << "a set without edge lists is bound";
+    } catch (const Vl::Core::Debug::Exception& failure) {
+        EXPECT_EQ(failure.GetMessage(),
+                  "Shadow-volume shader 'Shadows': Unable to create shadow volume geometry, requirements not met");
+    }
+}
