@@ -1,6 +1,7 @@
 #include "Orrel/Shader/Compilers/EdgeCompiler.h"
 
 #include "Compilers/CompileFixture.h"
+#include "Orrel/Shader/CompileSubject.h"
 #include "Orrel/Shader/Compilers/FaceNormalCompiler.h"
 #include "Orrel/Shader/WeldPositions.h"
 
@@ -152,6 +153,18 @@ TEST(EdgeCompilerTest, EdgesRunningTheSameWayInBothTrianglesAreCountedInOneWarni
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].rfind("Warning: 3 of the mesh's 6 edges run the same way in both their triangles", 0), 0u)
         << messages[0];
+
+    // Compiled for a named drawn object, the warning names it; the name ends with its scope.
+    {
+        const Vl::Orrel::Shader::CompileSubject subject("mesh 'Ball' ('sphere_old.xvf')");
+        LogCapture named;
+        RunEdgeCompiler(flipped);
+        ASSERT_EQ(named.GetMessages().size(), 1u);
+        EXPECT_EQ(named.GetMessages()[0].rfind("Warning: mesh 'Ball' ('sphere_old.xvf'): 3 of the mesh's 6 edges", 0),
+                  0u)
+            << named.GetMessages()[0];
+    }
+    EXPECT_EQ(Vl::Orrel::Shader::CompileSubject::Current(), "");
 }
 
 TEST(EdgeCompilerTest, EdgeOfThreeTrianglesListsAllOfThem)

@@ -17,7 +17,8 @@ TEST_F(UniverseFixture, OneCameraOnePassFrameTrace)
     auto universe = Make();
     auto camera = AddCamera(*universe);
     auto* compiled = new TestCompiled(5, 0, &events);
-    // A device call made while submitting comes before the clear.
+    // A device call made while submitting comes before the clear, and the frame's clear colour
+    // is set again just before it (a submission may have cleared a target of its own).
     compiled->onSubmit = [this] { device->SetViewport(0.0f, 0.0f, 1.0f, 1.0f); };
     AddDrawable(*universe, {compiled});
     device->ClearCalls();
@@ -30,6 +31,7 @@ TEST_F(UniverseFixture, OneCameraOnePassFrameTrace)
                             "SetState(ClearDepth,1.000000)",
                             "SetState(ClearStencil,0)",
                             "SetViewport",
+                            "SetState(ClearColor,1.000000,1.000000)",
                             "Clear(111)",
                             "Draw(5)",
                             "End",
@@ -37,7 +39,7 @@ TEST_F(UniverseFixture, OneCameraOnePassFrameTrace)
     EXPECT_EQ(DeviceTrace(), expected);
     // The overlay draws after the bucket and before End.
     ASSERT_EQ(overlay->renders.size(), 1u);
-    EXPECT_EQ(overlay->renders[0], 8u);
+    EXPECT_EQ(overlay->renders[0], 9u);
     EXPECT_EQ(camera->viewports, (std::vector<std::pair<int, int>>{{640, 480}}));
     EXPECT_EQ(universe->GetPassCount(), 1);
     EXPECT_EQ(universe->GetCurrentPass(), 1);
@@ -82,8 +84,10 @@ TEST_F(UniverseFixture, RaisedPassCountRunsFilteredPassForEveryCameraWithoutClea
     // over its own camera's picture.
     EXPECT_EQ(DeviceTrace(), (Trace{"GetCaps", "Begin", "SetState(ClearColor,1.000000,1.000000)",
                               "SetState(ClearDepth,1.000000)", "SetState(ClearStencil,0)",
-                              "Clear(111)", "Draw(2)", "Draw(1)", "Draw(2)",
-                              "Clear(111)", "Draw(2)", "Draw(1)", "Draw(2)",
+                              "SetState(ClearColor,1.000000,1.000000)", "Clear(111)",
+                              "Draw(2)", "Draw(1)", "Draw(2)",
+                              "SetState(ClearColor,1.000000,1.000000)", "Clear(111)",
+                              "Draw(2)", "Draw(1)", "Draw(2)",
                               "End", "Flip(false)"}));
     EXPECT_EQ(first->viewports.size(), 2u);
     EXPECT_EQ(second->viewports.size(), 2u);

@@ -155,7 +155,10 @@ protected:
              std::vector<std::string> output, bool clean = true, int status = 0)
     {
         const std::string scene = Vl::Tests::TempPath(name + ".xml");
-        std::ofstream(scene) << SceneStart << WithPrograms(body) << SceneEnd;
+        std::string start = SceneStart;
+        const std::string usual = "ClearColor=\"0.42;0.62;0.86;1\"";
+        start.replace(start.find(usual), usual.size(), "ClearColor=\"" + mClearColor + "\"");
+        std::ofstream(scene) << start << WithPrograms(body) << SceneEnd;
         mLastLog = Vl::Tests::TempPath(name + ".log");
         std::vector<std::string> arguments = {scene, "--frames", std::to_string(frames), "--dt", dt,
                                               "--size", "96x72", "--log", mLastLog};
@@ -200,6 +203,9 @@ protected:
         std::ifstream in(mLastLog);
         return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
+
+    // The universe's clear colour in the scenes run next.
+    std::string mClearColor = "0.42;0.62;0.86;1";
 
 private:
     std::string mLastLog;
@@ -1075,6 +1081,99 @@ TEST_F(ShaderScenesTest, ShadowMapReceiversReadThisFramesMapOrAClearedOne)
     EXPECT_EQ(CountOf(Changed(own, shared)), 0) << "as when the floor shares the caster's programs";
 }
 
+namespace {
+
+// The floor and the crate painting the shadow-map shadow pure red, placed by "ShadowMapMatrix".
+const std::string RedShadowShaders =
+    FilePrograms("RedVertex", "ShadowReceiver.vp.cg", "RedFragment", "ShadowRed.fp.cg") + R"(
+  <Actor Class="Vl::Orrel::Shader::Shaders::ShadowMapShader" Id="RedCaster" Universe="Universe"
+         VertexProgram="RedVertex" FragmentProgram="RedFragment">
+    <Param Name="DiffuseMap" Type="Texture" Value="ChecksTexture"/>
+  </Actor>
+  <Actor Class="Vl::Orrel::Shader::Shaders::DefaultShader" Id="RedFloor" Universe="Universe"
+         VertexProgram="RedVertex" FragmentProgram="RedFragment">
+    <Param Name="DiffuseMap" Type="Texture" Value="GroundTexture"/>
+  </Actor>
+)";
+
+bool IsRed(const Rgb& c)
+{
+    return Near(c, {255, 0, 0}, 0);
+}
+
+std::vector<bool> RedMask(const Image& image)
+{
+    std::vector<bool> mask;
+    for (int y = 0; y < 72; ++y) {
+        for (int x = 0; x < 96; ++x) {
+            mask.push_back(IsRed(image.At(x, y)));
+        }
+    }
+    return mask;
+}
+
+} // namespace
+
+// The map is rendered from the light nearest the crate (the Sun). A second light nearer the
+// floor than the Sun, but farther from the crate, becomes the floor's light 0; the floor still
+// looks the map up with the matrix of the Sun, so the red shadow is the same, pixel for pixel,
+// as with the Sun alone.
+TEST_F(ShaderScenesTest, ShadowMapShadowStaysPutWhenAnotherLightIsNearerTheReceiver)
+{
+    const std::string scene = RedShadowShaders + GroundWith("RedFloor") + CrateOver("RedCaster") + GroundCamera;
+    const std::vector<bool> alone = RedMask(Render(scene, 2, "sunAlone"));
+    EXPECT_GT(CountOf(alone), 150) << "the crate's shadow covers a real area";
+    const std::vector<std::pair<const char*, const char*>> seconds = {
+        {"a light under the floor", R"(
+  <Actor Class="Vl::Orrel::Dag::Leafs::Light" Id="Below" Parent="Universe" Position="0;-11;0"
+         Direction="0;1;0"/>
+)"},
+        {"a light far away", R"(
+  <Actor Class="Vl::Orrel::Dag::Leafs::Light" Id="Far" Parent="Universe" Position="60;20;60"
+         Direction="-1;-0.3;-1"/>
+)"},
+    };
+    for (const auto& [what, light] : seconds) {
+        SCOPED_TRACE(what);
+        const std::vector<bool> two = RedMask(Render(scene + light, 2, "secondLight"));
+        EXPECT_EQ(CountOf(two), CountOf(alone));
+        EXPECT_EQ(Both(two, alone), CountOf(alone));
+    }
+}
+
+// The shadow map's background is its own, not the scene's clear colour: with a black or a
+// transparent black clear colour, a receiver that tests the map's alpha and one that tests its
+// colour both find the crate's shadow exactly where they find it under the usual blue clear
+// colour, and nowhere else.
+TEST_F(ShaderScenesTest, ShadowMapShadowIsTheSameWhateverTheClearColour)
+{
+    const std::string colourTest =
+        FileProgram("RedColourFragment", "CGFRAGMENT", "ShadowRedColour.fp.cg") + R"(
+  <Actor Class="Vl::Orrel::Shader::Shaders::DefaultShader" Id="RedColourFloor" Universe="Universe"
+         VertexProgram="RedVertex" FragmentProgram="RedColourFragment">
+    <Param Name="DiffuseMap" Type="Texture" Value="GroundTexture"/>
+  </Actor>
+)";
+    const std::string caster = RedShadowShaders + colourTest + CrateOver("RedCaster") + GroundCamera;
+    // The crate finds its own silhouette with the alpha test whatever the floor does.
+    const std::vector<bool> crateOnly = RedMask(Render(RedShadowShaders + CrateOver("RedCaster") + GroundCamera +
+                                                       GroundWith("GroundShader"), 2, "crateOnly"));
+    for (const char* floor : {"RedFloor", "RedColourFloor"}) {
+        mClearColor = "0.42;0.62;0.86;1";
+        const std::vector<bool> usual =
+            Except(RedMask(Render(caster + GroundWith(floor), 2, "usualClear")), crateOnly);
+        EXPECT_GT(CountOf(usual), 100) << "the crate's shadow on the floor";
+        for (const char* clear : {"0;0;0;1", "0;0;0;0", "1;1;1;1"}) {
+            SCOPED_TRACE(std::string(clear) + " " + floor);
+            mClearColor = clear;
+            const std::vector<bool> shadow =
+                Except(RedMask(Render(caster + GroundWith(floor), 2, "otherClear")), crateOnly);
+            EXPECT_EQ(CountOf(shadow), CountOf(usual));
+            EXPECT_EQ(Both(shadow, usual), CountOf(usual));
+        }
+    }
+}
+
 // The shadow of a crate from a low light, seen by a camera looking along the light, with the
 // floor and the crate placed by the ordinary matrix or by the infinite one: the volume is placed
 // as its caster is, so both scenes get the same long shadow, pixel for pixel but for its edge,
@@ -1302,6 +1401,67 @@ TEST_F(ShaderScenesTest, CombinersListingEachOtherDrawLikeOneListingItself)
         const std::size_t at = log.find(named);
         EXPECT_NE(at, std::string::npos) << named;
         EXPECT_EQ(log.find(named, at + 1), std::string::npos) << named << " once";
+    }
+}
+
+// A combiner that lists one written after it, or one of a cycle, holding a shadow-volume shader:
+// whichever combiner the crate is drawn with, and whichever was configured first, the crate's
+// mesh gets the edge lists its volume needs and casts the same shadow as with the shadow-volume
+// shader alone, and nothing fails.
+TEST_F(ShaderScenesTest, CombinersHoldingAShadowVolumeShaderCastWhicheverIsConfiguredFirst)
+{
+    const std::string volumes = ShadowVolumes("Point", "LitVertex", "0;0;1;1");
+    const std::string alone = volumes + GroundWith("GroundShader") + CrateOver("Volumes") + GroundCamera;
+    const Image reference = Render(alone, 2, "volumesAlone");
+    EXPECT_GT(reference.Count(0, 0, 96, 72, [](const Rgb& c) { return Near(c, {0, 0, 255}, 0); }), 150)
+        << "the blue shadow";
+    const std::vector<std::pair<const char*, const char*>> combiners = {
+        {"written later", R"(
+  <Actor Class="Vl::Orrel::Shader::Shaders::ShaderCombiner" Id="Front"><Shader>Back</Shader></Actor>
+  <Actor Class="Vl::Orrel::Shader::Shaders::ShaderCombiner" Id="Back"><Shader>Volumes</Shader></Actor>
+)"},
+        {"a cycle", R"(
+  <Actor Class="Vl::Orrel::Shader::Shaders::ShaderCombiner" Id="Front"><Shader>Back</Shader></Actor>
+  <Actor Class="Vl::Orrel::Shader::Shaders::ShaderCombiner" Id="Back">
+    <Shader>Front</Shader><Shader>Volumes</Shader>
+  </Actor>
+)"},
+    };
+    for (const auto& [what, listed] : combiners) {
+        for (const char* drawnWith : {"Front", "Back"}) {
+            SCOPED_TRACE(std::string(what) + ", drawn with " + drawnWith);
+            const Image image = Render(volumes + listed + GroundWith("GroundShader") + CrateOver(drawnWith) +
+                                           GroundCamera, 2, "combinedVolumes");
+            EXPECT_EQ(CountOf(Changed(image, reference)), 0);
+        }
+    }
+}
+
+// The shadow mode is named in any case: "point" and "POINT" cast the shadow that "Point" casts.
+// A name that is no mode casts nothing (the mode stays as it was: none), and the log says so
+// once, naming the shader and the text.
+TEST_F(ShaderScenesTest, ShadowModeIsReadInAnyCaseAndAnUnknownOneIsNamed)
+{
+    const auto scene = [](const char* mode) {
+        return ShadowVolumes(mode, "LitVertex", "0;0;1;1") + GroundWith("GroundShader") + CrateOver("Volumes") +
+               GroundCamera;
+    };
+    const auto blue = [](const Rgb& c) { return Near(c, {0, 0, 255}, 0); };
+    const Image point = Render(scene("Point"), 2, "modePoint");
+    EXPECT_GT(point.Count(0, 0, 96, 72, blue), 150) << "the blue shadow";
+    for (const char* spelling : {"point", "POINT"}) {
+        SCOPED_TRACE(spelling);
+        EXPECT_EQ(CountOf(Changed(Render(scene(spelling), 2, "modeSpelling"), point)), 0);
+    }
+    for (const char* unknown : {"Null", "Spot"}) {
+        SCOPED_TRACE(unknown);
+        EXPECT_EQ(Render(scene(unknown), 2, "modeUnknown").Count(0, 0, 96, 72, blue), 0);
+        const std::string named = std::string("shadow-volume shader 'Volumes' has \"ShadowMode\" '") + unknown +
+                                  "', which is neither \"Point\" nor \"Directional\"";
+        const std::string log = LastLog();
+        const std::size_t at = log.find(named);
+        EXPECT_NE(at, std::string::npos) << log;
+        EXPECT_EQ(log.find(named, at + 1), std::string::npos) << "once";
     }
 }
 

@@ -213,3 +213,30 @@ TEST_F(ShaderCombinerTest, CombinersListingEachOtherDrawWhatASelfListDraws)
     auto& inner = dynamic_cast<CombinerCompiled&>(*outer.GetCompiled()[0]);
     ASSERT_EQ(inner.GetCompiled().size(), 2u); // First (over B) and A
 }
+
+// A combiner configured before the combiner it lists (written later, or in a cycle) answers the
+// full requirements and description of that one once it is configured: its technique too.
+TEST_F(ShaderCombinerTest, ACombinerListedBeforeItIsConfiguredCountsInFull)
+{
+    boost::intrusive_ptr<ShaderCombiner> later(new ShaderCombiner());
+    later->SetId("Later");
+    auto front = MakeCombiner("Front", {"Later"});
+    EXPECT_TRUE(front->GetRequirements().empty());
+    auto chunk = Vl::Core::Data::Chunk::Create("ShaderCombiner");
+    chunk->Add(Vl::Core::Data::Chunk::Create("Shader", "B"));
+    later->Configure(chunk, false);
+
+    const std::vector<Vl::Orrel::Shader::VariableDesc>& expected = b->GetRequirements();
+    ASSERT_FALSE(expected.empty());
+    for (const auto& requirements :
+         {front->GetRequirements(), front->GetTechniques().at(0)->GetRequirements()}) {
+        ASSERT_EQ(requirements.size(), expected.size());
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            EXPECT_EQ(requirements[i].Name, expected[i].Name);
+        }
+    }
+    EXPECT_EQ(front->GetDescription(),
+              "Combines the effects of several shaders in the frame buffer using alpha blending: "
+              "\n Combines the effects of several shaders in the frame buffer using alpha blending: "
+              "\n Default shader, based on vertex/fragment programs.");
+}

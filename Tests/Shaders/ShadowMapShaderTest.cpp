@@ -184,10 +184,12 @@ TEST_F(ShadowMapShaderTest, FirstSubmissionRendersTheMapFromTheLight)
     const std::vector<std::string> inMap(toMap, toBack);
     const std::vector<std::string> after(toBack, trace.end());
 
-    // In the map: the clear, two silhouettes, not the tetrahedron; colour writes are back on
-    // before the target changes. The map is cleared once, before anything is drawn into it:
-    // the render from the light does not clear again after the silhouettes.
-    EXPECT_EQ(inMap[1], "Clear");
+    // In the map: the clear to the map's own background, two silhouettes, not the
+    // tetrahedron; colour writes are back on before the target changes. The map is cleared
+    // once, before anything is drawn into it: the render from the light does not clear again
+    // after the silhouettes.
+    EXPECT_EQ(std::vector<std::string>(inMap.begin() + 1, inMap.begin() + 5),
+              (std::vector<std::string>{"ClearColor", "ClearDepth", "ClearStencil", "Clear"}));
     EXPECT_EQ(Count(inMap, "Clear"), 1);
     EXPECT_EQ(Count(inMap, "OccV.Begin(0)"), 2);
     EXPECT_EQ(Count(inMap, "OccF.Begin(0)"), 2);

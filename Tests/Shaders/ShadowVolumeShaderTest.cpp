@@ -149,8 +149,9 @@ TEST_F(ShadowVolumeShaderTest, ConfigurationAsksForTheShadowGeometryInputs)
     EXPECT_EQ(volume->GetShadowBuffers().GetPrimitiveCount(), 48);
 }
 
-// The colour and mode are process-wide and follow the shader configured last; a mode text
-// that is neither "Point" nor "Directional" leaves the mode as it was.
+// The colour and mode are process-wide and follow the shader configured last; the mode's name
+// is read in any case, and a text that is neither "Point" nor "Directional" leaves the mode as
+// it was.
 TEST_F(ShadowVolumeShaderTest, ShaderConfiguredLastDecidesColourAndMode)
 {
     const ShadowVolumeShader::SharedState& shared = ShadowVolumeShader::GetSharedState();
@@ -163,7 +164,8 @@ TEST_F(ShadowVolumeShaderTest, ShaderConfiguredLastDecidesColourAndMode)
     } cases[] = {{"Point", ShadowVolumeShader::PointMode},
                  {"Unknown", ShadowVolumeShader::PointMode},
                  {"Directional", ShadowVolumeShader::DirectionalMode},
-                 {"point", ShadowVolumeShader::DirectionalMode}};
+                 {"point", ShadowVolumeShader::PointMode},
+                 {"DIRECTIONAL", ShadowVolumeShader::DirectionalMode}};
     for (const auto& c : cases) {
         MakeVolumeShader("Other", {{"ShadowMode", boost::any(std::string(c.mode))},
                                    {"ShadowColor", boost::any(Vec4(1.0f, 0.0f, 0.0f, 0.5f))}});
@@ -370,4 +372,18 @@ TEST_F(ShadowVolumeShaderTest, ObjectWithoutProgramsBuildsNoGeometry)
     auto compiled = bare->GetTechniques().back()->Bind(set, deviceRef);
     EXPECT_FALSE(static_cast<ShadowVolumeCompiled&>(*compiled).GetShadowBuffers().primitives);
     EXPECT_FALSE(static_cast<ShadowVolumeCompiled&>(*compiled).GetBuffers().primitives);
+}
+
+// Bound to a set that lacks the edge lists (prepared for another shader's requirements), the
+// technique's failure names the shader; the mesh that compiles it adds its own name.
+TEST_F(ShadowVolumeShaderTest, BindOnASetWithoutEdgeListsNamesTheShader)
+{
+    auto set = CompileTesting::MeshSet(CompileTesting::Cube());
+    try {
+        shader->GetTechniques().at(0)->Bind(set, deviceRef);
+        ADD_FAILURE() << "a set without edge lists is bound";
+    } catch (const Vl::Core::Debug::Exception& failure) {
+        EXPECT_EQ(failure.GetMessage(),
+                  "Shadow-volume shader 'Shadows': Unable to create shadow volume geometry, requirements not met");
+    }
 }

@@ -61,8 +61,10 @@ Vector3 ObjectSpaceDirection(const Vector3& v, const Matrix& w)
             v.x * inverse(0, 2) + v.y * inverse(1, 2) + v.z * inverse(2, 2)};
 }
 
-// Element 0 of the set's first "WorldMatrix"; the identity when the set has none (callers run
-// GenerateMatrices first, so this only guards against misuse).
+} // namespace
+
+// The identity for a set without a world matrix: callers run GenerateMatrices first, so this
+// only guards against misuse.
 Matrix WorldMatrixOf(VariableSet& set)
 {
     static const std::string name = WorldMatrixDesc().Name;
@@ -78,6 +80,8 @@ Matrix WorldMatrixOf(VariableSet& set)
     }
     return Matrix();
 }
+
+namespace {
 
 // The descriptions of one indexed light name, made once per index so that refilling a set
 // allocates nothing.
@@ -193,14 +197,18 @@ void GenerateCamera(const boost::intrusive_ptr<Vl::Orrel::Dag::ICamera>& camera,
     SetVariableValue(directionIObjD, Point(ObjectSpaceDirection(-d, w)), set);
 }
 
+Matrix LightViewToTexture(Vl::Orrel::Dag::IDrawable& light)
+{
+    static const Matrix projection = LightProjection();
+    static const Matrix bias = LightBias();
+    return InverseAffine(light.GetTransform()) * projection * bias;
+}
+
 void GenerateLights(const std::vector<boost::intrusive_ptr<Vl::Orrel::Dag::IDrawable>>& lights,
                     const boost::intrusive_ptr<Vl::Orrel::Dag::IDrawable>& drawable,
                     const boost::intrusive_ptr<Vl::Orrel::Dag::ICamera>& /*camera*/,
                     boost::shared_ptr<VariableSet>& set)
 {
-    static const Matrix projection = LightProjection();
-    static const Matrix bias = LightBias();
-
     for (std::size_t i = 0; i < lights.size(); ++i) {
         Vl::Orrel::Dag::IDrawable* light = lights[i].get();
         if (light == nullptr) {
@@ -222,8 +230,7 @@ void GenerateLights(const std::vector<boost::intrusive_ptr<Vl::Orrel::Dag::IDraw
         // Object space -> world (the drawable's own transform) -> light view -> light clip space
         // -> texture range.
         const Matrix objectToWorld = drawable ? drawable->GetTransform() : Matrix();
-        const Matrix lightMatrix =
-            objectToWorld * InverseAffine(light->GetTransform()) * projection * bias;
+        const Matrix lightMatrix = objectToWorld * LightViewToTexture(*light);
         SetVariableValue(descs.matrix, lightMatrix, set);
 
         if (auto* leaf = dynamic_cast<Vl::Orrel::Dag::Leafs::Light*>(light)) {

@@ -48,6 +48,14 @@ void GenerateCamera(const boost::intrusive_ptr<Vl::Orrel::Dag::ICamera>& camera,
 // object-space forms, "LightMatrix<i>" (drawable's transform x light view x 90-degree square
 // projection x half scale) and, for a light leaf only, "LightColor<i>". An empty list sets
 // nothing. The camera is not read; null entries are skipped.
+// World space -> the light's view -> light clip space -> texture range: the part of
+// "LightMatrix<i>" that follows the drawable's own transform. The shadow map is looked up with
+// this matrix of the light it was rendered from.
+Vl::Core::Math::Matrix4x4<float> LightViewToTexture(Vl::Orrel::Dag::IDrawable& light);
+
+// Element 0 of the set's first "WorldMatrix", or the identity when it has none.
+Vl::Core::Math::Matrix4x4<float> WorldMatrixOf(VariableSet& set);
+
 void GenerateLights(const std::vector<boost::intrusive_ptr<Vl::Orrel::Dag::IDrawable>>& lights,
                     const boost::intrusive_ptr<Vl::Orrel::Dag::IDrawable>& drawable,
                     const boost::intrusive_ptr<Vl::Orrel::Dag::ICamera>& camera,

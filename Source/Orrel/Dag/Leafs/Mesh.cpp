@@ -7,6 +7,7 @@
 #include "Orrel/Dag/Sorter.h"
 #include "Orrel/Dag/Universes/PassBoxes.h"
 #include "Orrel/Shader/Compile.h"
+#include "Orrel/Shader/CompileSubject.h"
 #include "Orrel/Shader/GeometryUtility.h"
 #include "Orrel/Shader/ICompiled.h"
 #include "Orrel/Shader/IShader.h"
@@ -174,6 +175,7 @@ void Mesh::Load(const boost::shared_ptr<Vl::Core::Data::Chunk>& chunk)
             VL_THROW("Mesh '" + GetId().GetText() + "' ('" + uri +
                      "'): no rendering device is current; configure the universe first");
         }
+        const Vl::Orrel::Shader::CompileSubject subject("mesh '" + GetId().GetText() + "' ('" + uri + "')");
         boost::intrusive_ptr<ICompiled> object =
             Vl::Orrel::Shader::Compile(shader, set, device, 0, true);
         if (object) {

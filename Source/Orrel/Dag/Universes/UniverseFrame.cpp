@@ -134,6 +134,10 @@ void Universe::RenderPass(boost::intrusive_ptr<ICamera>& camera, int pass)
     Visit(mRenderVisitor);
     mCuller->CullToBucket(camera, mSorter, mBucket, pass == 0);
     if (pass == 0 && !nested) {
+        // A submission that drew into a target of its own (the shadow map) may have cleared
+        // it with other values: the frame's clear colour is set again for the back buffer.
+        boost::any clearColor(mClearColor);
+        mDevice->SetState(Vl::Orrel::Rendering::IDevice::State::ClearColor, clearColor);
         mDevice->Clear(true, true, true);
     }
     mBucket->Draw();

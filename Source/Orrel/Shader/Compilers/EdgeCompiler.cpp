@@ -1,5 +1,6 @@
 #include "Orrel/Shader/Compilers/EdgeCompiler.h"
 
+#include "Orrel/Shader/CompileSubject.h"
 #include "Orrel/Shader/Compilers/FaceNormalCompiler.h"
 #include "Orrel/Shader/StandardNames.h"
 #include "Orrel/Shader/TriangleMesh.h"
@@ -269,7 +270,10 @@ boost::shared_ptr<VariableSet> EdgeCompiler::Process(boost::shared_ptr<VariableS
     }
 
     if (sameWay > 0) {
-        VL_LOG(1, "Warning: " + std::to_string(sameWay) + " of the mesh's " +
+        // The pipeline sees only the set: the drawn object that compiles it names itself.
+        const std::string& subject = Vl::Orrel::Shader::CompileSubject::Current();
+        VL_LOG(1, "Warning: " + (subject.empty() ? std::string() : subject + ": ") +
+                      std::to_string(sameWay) + " of the mesh's " +
                       std::to_string(table.Records().size()) +
                       " edges run the same way in both their triangles: their windings disagree, "
                       "so a shadow volume of the mesh is not closed; wind every triangle the same "

@@ -19,7 +19,7 @@ void ApplyBonePrograms(ProgramSet& programs, boost::shared_ptr<VariableSet>& per
     }
     SetProgramParameters(perInstance, programs.vertex);
     programs.Seed();
-    programs.BindShadowMap();
+    programs.BindShadowMap(*perInstance);
 }
 
 void DrawBonePrograms(ProgramSet& programs, BufferPair& buffers,

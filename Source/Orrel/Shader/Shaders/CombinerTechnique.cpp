@@ -27,14 +27,25 @@ private:
 
 } // namespace
 
-CombinerTechnique::CombinerTechnique(const std::vector<boost::intrusive_ptr<IShader>>& shaders,
-                                     const std::vector<Vl::Orrel::Shader::VariableDesc>& requirements)
-    : mShaders(shaders), mRequirements(requirements)
+std::vector<Vl::Orrel::Shader::VariableDesc>
+CombinedRequirements(const std::vector<boost::intrusive_ptr<IShader>>& shaders)
+{
+    std::vector<Vl::Orrel::Shader::VariableDesc> combined;
+    for (const auto& shader : shaders) {
+        const std::vector<Vl::Orrel::Shader::VariableDesc>& requirements = shader->GetRequirements();
+        combined.insert(combined.begin(), requirements.begin(), requirements.end());
+    }
+    return combined;
+}
+
+CombinerTechnique::CombinerTechnique(const std::vector<boost::intrusive_ptr<IShader>>& shaders)
+    : mShaders(shaders)
 {
 }
 
 const std::vector<Vl::Orrel::Shader::VariableDesc>& CombinerTechnique::GetRequirements() const
 {
+    mRequirements = CombinedRequirements(mShaders);
     return mRequirements;
 }
 

@@ -7,11 +7,17 @@
 
 #include <vector>
 
+// The concatenation of the shaders' requirement lists, each shader's list in front of those of
+// the shaders before it (the last shader's requirements come first); duplicates stay.
+std::vector<Vl::Orrel::Shader::VariableDesc>
+CombinedRequirements(const std::vector<boost::intrusive_ptr<Vl::Orrel::Shader::IShader>>& shaders);
+
 class CombinerTechnique : public Vl::Orrel::Shader::ITechnique {
 public:
-    CombinerTechnique(const std::vector<boost::intrusive_ptr<Vl::Orrel::Shader::IShader>>& shaders,
-                      const std::vector<Vl::Orrel::Shader::VariableDesc>& requirements);
+    explicit CombinerTechnique(const std::vector<boost::intrusive_ptr<Vl::Orrel::Shader::IShader>>& shaders);
 
+    // The combined shaders' requirements as they stand now (CombinedRequirements): a combiner
+    // listed here may have been configured after this technique was made.
     const std::vector<Vl::Orrel::Shader::VariableDesc>& GetRequirements() const override;
     // True when every combined shader has a technique the device supports (true for none).
     bool IsSupported(boost::intrusive_ptr<Vl::Orrel::Rendering::IDevice>& device) override;
@@ -30,6 +36,6 @@ private:
                   boost::intrusive_ptr<Vl::Orrel::Rendering::IDevice>& device);
 
     std::vector<boost::intrusive_ptr<Vl::Orrel::Shader::IShader>> mShaders;
-    std::vector<Vl::Orrel::Shader::VariableDesc> mRequirements;
+    mutable std::vector<Vl::Orrel::Shader::VariableDesc> mRequirements;
     bool mBusy = false; // inside IsSupported or Bind: a nested call means a combiner cycle
 };

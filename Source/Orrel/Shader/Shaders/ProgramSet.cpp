@@ -4,6 +4,7 @@
 #include "Orrel/Rendering/IProgram.h"
 #include "Orrel/Rendering/ITexture.h"
 #include "Orrel/Shader/ProgramUtility.h"
+#include "Orrel/Shader/ShaderUtility.h"
 #include "Orrel/Shader/Shaders/ShadowMapShader.h"
 
 #include "Core/Debug/Exception.h"
@@ -13,6 +14,7 @@ namespace Vl::Orrel::Shader::Shaders {
 namespace {
 
 const std::string ShadowMapName = "ShadowMap";
+const std::string ShadowMapMatrixName = "ShadowMapMatrix";
 
 } // namespace
 
@@ -33,12 +35,18 @@ void ProgramSet::Apply(boost::shared_ptr<VariableSet>& perInstance)
     // Shaders share program objects, and a program keeps the values it was last given: each
     // object seeds both programs with its own shader's parameters again before it draws.
     Seed();
-    BindShadowMap();
+    BindShadowMap(*perInstance);
 }
 
-void ProgramSet::BindShadowMap()
+void ProgramSet::BindShadowMap(VariableSet& perInstance)
 {
     for (auto* program : {&fragment, &vertex}) {
+        if (*program && (*program)->GetParameters().count(ShadowMapMatrixName) != 0) {
+            const std::string& owner = program == &fragment ? fragmentName : vertexName;
+            Vl::Core::Math::Matrix4x4<float> toMap =
+                WorldMatrixOf(perInstance) * ShadowMapShader::GetSharedState().lightToTexture;
+            SetEngineValue(**program, owner, ShadowMapMatrixName, &toMap, 1);
+        }
         // The map is made only for a program that reads it.
         if (!*program || (*program)->GetParameters().count(ShadowMapName) == 0) {
             continue;

@@ -45,7 +45,10 @@ struct ProgramSet {
     // Hands this frame's shadow map (ShadowMapShader::GetFrameMap), filtered bilinearly, to each
     // present program that declares "ShadowMap", whatever shader draws with it: a receiver
     // reads this frame's casters or a cleared map, never a texture left bound by another draw.
-    void BindShadowMap();
+    // A program that declares "ShadowMapMatrix" gets the object's world matrix (from the set)
+    // times the matrix of the light the map was rendered from: object space to the map's
+    // texture range, which "LightMatrix0" is only when the object's nearest light is that light.
+    void BindShadowMap(VariableSet& perInstance);
 
     // Two-program pass loop: for each vertex pass, for each fragment pass, Begin both, draw
     // primitives 0 .. primitiveCount - 1, End the fragment pass; End the vertex pass after its

@@ -35,10 +35,7 @@ bool Reaches(const IShader& shader, const ShaderCombiner& combiner)
 
 ShaderCombiner::ShaderCombinerType ShaderCombiner::sShaderCombinerType;
 
-ShaderCombiner::ShaderCombiner()
-    : mDescription("Combines the effects of several shaders in the frame buffer using alpha blending: ")
-{
-}
+ShaderCombiner::ShaderCombiner() = default;
 
 ShaderCombiner::~ShaderCombiner() = default;
 
@@ -62,7 +59,7 @@ void ShaderCombiner::Configure(boost::shared_ptr<Vl::Core::Data::Chunk>& chunk, 
             }
         }
     }
-    mTechniques.push_back(new CombinerTechnique(mShaders, mRequirements));
+    mTechniques.push_back(new CombinerTechnique(mShaders));
 }
 
 void ShaderCombiner::Combine(const boost::intrusive_ptr<IShader>& shader, const std::string& entry)
@@ -102,18 +99,23 @@ void ShaderCombiner::ExpandInto(const IShader& cycle)
 void ShaderCombiner::Append(const boost::intrusive_ptr<IShader>& shader)
 {
     mShaders.push_back(shader);
-    const std::vector<VariableDesc>& requirements = shader->GetRequirements();
-    mRequirements.insert(mRequirements.begin(), requirements.begin(), requirements.end());
-    mDescription += "\n " + shader->GetDescription();
 }
 
+// Made from the combined shaders when asked, not when each was appended: a combiner in the list
+// may be configured after this one (it is written later, or it lists this one in turn), and
+// its own list is complete only then.
 const std::string& ShaderCombiner::GetDescription() const
 {
+    mDescription = "Combines the effects of several shaders in the frame buffer using alpha blending: ";
+    for (const auto& shader : mShaders) {
+        mDescription += "\n " + shader->GetDescription();
+    }
     return mDescription;
 }
 
 const std::vector<VariableDesc>& ShaderCombiner::GetRequirements() const
 {
+    mRequirements = CombinedRequirements(mShaders);
     return mRequirements;
 }
 

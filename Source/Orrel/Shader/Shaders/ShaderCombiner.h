@@ -52,13 +52,14 @@ private:
     // Appends the shaders of the combiner `cycle`, which reaches this one, except this one;
     // those that reach this one in turn are expanded likewise.
     void ExpandInto(const IShader& cycle);
-    // Puts the shader at the end of the list, its requirements in front of those already
-    // listed, and "\n " plus its description at the end of the description.
+    // Puts the shader at the end of the list. Its requirements (in front of those of the
+    // shaders before it) and its description are read from it whenever the combiner's are
+    // asked for, so a combiner listed before it was configured counts in full.
     void Append(const boost::intrusive_ptr<IShader>& shader);
 
     std::vector<boost::intrusive_ptr<IShader>> mShaders;
-    std::string mDescription;
-    std::vector<VariableDesc> mRequirements;
+    mutable std::string mDescription;
+    mutable std::vector<VariableDesc> mRequirements;
     std::vector<boost::intrusive_ptr<ITechnique>> mTechniques;
 };
 

@@ -217,11 +217,12 @@ void ShadowMapCompiled::RenderShadowMap(boost::intrusive_ptr<Vl::Orrel::Dag::Buc
         sorter->GetNearestLights(drawable, 1);
     SetRenderTarget(*current, shared.shadowMap);
     BackToBackBuffer restore(*mDevice);
-    mDevice->Clear(true, true, true);
+    ShadowMapShader::ClearTarget(*mDevice);
     shared.cleared = true;
     shared.holdsPicture = false;
     if (!lights.empty()) {
         shared.holdsPicture = true;
+        shared.lightToTexture = Vl::Orrel::Shader::LightViewToTexture(*lights.front());
         RenderFromLight(lights.front(), bucket, sorter, perInstance);
     }
 }

@@ -35,14 +35,14 @@ TexturePtr CreateShadowMap(IDevice& device)
     return device.CreateTexture(desc, 1, false);
 }
 
-// Clears the shared map with the device's clear values and aims drawing at the back buffer
-// again: the map then holds nothing cast.
+// Clears the shared map to its background and aims drawing at the back buffer again: the map
+// then holds nothing cast.
 void ClearShadowMap(IDevice& device)
 {
     ShadowMapShader::SharedState& shared = ShadowMapShader::GetSharedState();
     boost::any target(shared.shadowMap);
     device.SetState(IDevice::State::RenderTarget, target);
-    device.Clear(true, true, true);
+    ShadowMapShader::ClearTarget(device);
     boost::any backBuffer(TexturePtr{});
     device.SetState(IDevice::State::RenderTarget, backBuffer);
     shared.holdsPicture = false;
@@ -60,6 +60,17 @@ const Vl::Core::Reflection::IType& ShadowMapShader::GetType() const
     return IsScripted() ? ScriptWrapper::GetType() : sShadowMapShaderType;
 }
 
+void ShadowMapShader::ClearTarget(IDevice& device)
+{
+    boost::any colour(kBackground);
+    device.SetState(IDevice::State::ClearColor, colour);
+    boost::any depth(1.0f);
+    device.SetState(IDevice::State::ClearDepth, depth);
+    boost::any stencil(0);
+    device.SetState(IDevice::State::ClearStencil, stencil);
+    device.Clear(true, true, true);
+}
+
 ShadowMapShader::SharedState& ShadowMapShader::GetSharedState()
 {
     static SharedState state;
@@ -73,6 +84,7 @@ void ShadowMapShader::ResetSharedState()
     shared.frameState = NotRendered;
     shared.holdsPicture = false;
     shared.cleared = false;
+    shared.lightToTexture = Vl::Core::Math::Matrix4x4<float>();
 }
 
 boost::intrusive_ptr<Vl::Orrel::Rendering::ITexture> ShadowMapShader::GetFrameMap()
@@ -84,7 +96,7 @@ boost::intrusive_ptr<Vl::Orrel::Rendering::ITexture> ShadowMapShader::GetFrameMa
         shared.holdsPicture = false;
         shared.cleared = false;
     }
-    // Cleared here, while the universe draws, so with the clear values of this frame; a map
+    // Cleared here, while the universe draws, to the map's own background; a map
     // being rendered or rendered this frame is handed out as it stands.
     if (shared.shadowMap && device && shared.frameState == NotRendered &&
         (shared.holdsPicture || !shared.cleared)) {

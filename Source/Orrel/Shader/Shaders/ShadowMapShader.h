@@ -7,6 +7,8 @@
 #include "Orrel/Shader/Shaders/ShaderActor.h"
 #include "Orrel/Shader/Shaders/ShaderType.h"
 
+#include "Core/Math/Matrix4x4.h"
+#include "Core/Math/Vector4.h"
 #include "Core/Reflection/ClassType.h"
 
 namespace Vl::Orrel::Dag {
@@ -34,10 +36,22 @@ public:
         bool holdsPicture = false;
         // The map was cleared at least once since it was made (a new target holds anything).
         bool cleared = false;
+        // World space to the map's texture range for the light the map was last rendered from
+        // (LightViewToTexture of that light): "ShadowMapMatrix" is an object's world matrix
+        // times this, whichever light is nearest to the object.
+        Vl::Core::Math::Matrix4x4<float> lightToTexture;
     };
 
     // The shadow map's size in pixels, whatever the back buffer's.
     static constexpr int kShadowMapSize = 512;
+    // What the map holds where nothing casts: opaque white, whatever the scene's clear colour,
+    // so that a silhouette (0, 0, 0, 0) differs from it in every channel and a receiver may
+    // test the colour or the alpha.
+    static inline const Vl::Core::Math::Vector4<float> kBackground{1.0f, 1.0f, 1.0f, 1.0f};
+
+    // Clears the device's current render target to kBackground, depth 1 and stencil 0. The
+    // device keeps these clear values: the universe sets its own again before it clears.
+    static void ClearTarget(Vl::Orrel::Rendering::IDevice& device);
 
     // Description "Implements full scene shadowing based on shadow maps.".
     ShadowMapShader();
@@ -60,8 +74,8 @@ public:
 
     static SharedState& GetSharedState();
     // The map that programs declaring "ShadowMap" read in this frame: the one that this
-    // frame's casters were rendered into, or, when none was rendered yet, the map cleared with
-    // the device's clear values (nothing casts), never an earlier frame's picture nor a target
+    // frame's casters were rendered into, or, when none was rendered yet, the map cleared to
+    // kBackground (nothing casts), never an earlier frame's picture nor a target
     // that was never cleared. Makes the map on the current device when no shadow-map shader
     // did. Null without a current device or when the device makes no target.
     static boost::intrusive_ptr<Vl::Orrel::Rendering::ITexture> GetFrameMap();

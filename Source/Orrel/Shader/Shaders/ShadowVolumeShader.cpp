@@ -4,7 +4,10 @@
 #include "Orrel/Shader/Shaders/ShadowVolumeTechnique.h"
 #include "Orrel/Shader/StandardNames.h"
 
+#include "Core/Debug/Log.h"
 #include "Core/Reflection/QueryInterfaceOf.h"
+
+#include <boost/algorithm/string/predicate.hpp>
 
 namespace Vl::Orrel::Shader::Shaders {
 
@@ -36,10 +39,15 @@ void ShadowVolumeShader::Configure(boost::shared_ptr<Vl::Core::Data::Chunk>& chu
     }
     SharedState& shared = GetSharedState();
     shared.color = mShadowColor;
-    if (mShadowMode == "Point") {
+    // The mode's name in any case; an unknown one leaves the mode as it was, and says so: the
+    // volumes of a scene that never names a mode are not drawn at all.
+    if (boost::algorithm::iequals(mShadowMode, "Point")) {
         shared.mode = PointMode;
-    } else if (mShadowMode == "Directional") {
+    } else if (boost::algorithm::iequals(mShadowMode, "Directional")) {
         shared.mode = DirectionalMode;
+    } else {
+        VL_LOG(1, "Warning: shadow-volume shader '" + GetId().GetText() + "' has \"ShadowMode\" '" +
+                      mShadowMode + "', which is neither \"Point\" nor \"Directional\"; the mode is left as it was.");
     }
 }
 
@@ -63,7 +71,8 @@ void ShadowVolumeShader::CreateTechniques()
     mUniverse = Vl::Core::Reflection::QueryInterfaceOf<Vl::Orrel::Dag::IUniverse>(
         Vl::Core::Engine::FindActor(mUniverseId));
     ReportMissingUniverse(mUniverse, "its meshes are drawn but cast no shadow");
-    mTechniques.push_back(new ShadowVolumeTechnique(mRequirements, MakeProgramSet(), mUniverse));
+    mTechniques.push_back(new ShadowVolumeTechnique(mRequirements, MakeProgramSet(), mUniverse,
+                                                    GetId().GetText()));
 }
 
 } // namespace Vl::Orrel::Shader::Shaders

@@ -6,12 +6,14 @@
 #include "Orrel/Shader/Shaders/ShadowPrograms.h"
 #include "Orrel/Shader/Shaders/ShadowVolumeCompiled.h"
 
+#include "Core/Debug/Exception.h"
+
 using namespace Vl::Orrel::Shader::Shaders;
 
 ShadowVolumeTechnique::ShadowVolumeTechnique(
     const std::vector<Vl::Orrel::Shader::VariableDesc>& requirements, const ProgramSet& programs,
-    const boost::intrusive_ptr<Vl::Orrel::Dag::IUniverse>& universe)
-    : ProgramTechnique(requirements, programs), mUniverse(universe)
+    const boost::intrusive_ptr<Vl::Orrel::Dag::IUniverse>& universe, const std::string& shaderName)
+    : ProgramTechnique(requirements, programs), mUniverse(universe), mShaderName(shaderName)
 {
 }
 
@@ -33,5 +35,10 @@ ShadowVolumeTechnique::Bind(boost::shared_ptr<Vl::Orrel::Shader::VariableSet>& s
     builtIns.point = CompileProgram(infinite ? kPointExtrusionProgram : kPointFiniteExtrusionProgram,
                                     "CGVERTEX", device);
     builtIns.volume = CompileProgram(kVolumeFragmentProgram, "CGFRAGMENT", device);
-    return new ShadowVolumeCompiled(device, set, mPrograms, builtIns, mUniverse);
+    try {
+        return new ShadowVolumeCompiled(device, set, mPrograms, builtIns, mUniverse);
+    } catch (const Vl::Core::Debug::Exception& failure) {
+        throw Vl::Core::Debug::Exception("Shadow-volume shader '" + mShaderName + "': " + failure.GetMessage(),
+                                         failure.GetFunction(), failure.GetFile(), failure.GetLine());
+    }
 }
