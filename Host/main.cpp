@@ -174,7 +174,7 @@ int Run(const Vl::Host::HostOptions& options, const std::string& folder, Vl::Hos
         Win32::WindowRegistry::Register(MainWindowHandle(), options.width, options.height);
         Vl::Core::Gui::ResetApplicationStop();
         Vl::Host::FrameCapture capture(options.framesFolder);
-        scene.Load(options.scene);
+        scene.Load(options.scene, [] { return gStopSignal != 0; });
         VL_LOG(1, "Host: " + std::to_string(scene.GetActorCount()) + " actors configured from "
                       + options.scene);
 

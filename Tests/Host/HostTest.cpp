@@ -390,6 +390,45 @@ TEST(HostStopSignalTest, StoppedOrEndedRunLeavesNoBrowserProfileBehind)
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
         EXPECT_FALSE(HasBrowserProfile(tmp)) << "the browser's profile folder is removed";
     }
+
+    // Ctrl-C while the scene starts (the first of three capture actors starting its browser)
+    // stops the start at the next actor: no other browser is started.
+    {
+        SCOPED_TRACE("starting");
+        std::ofstream scene(folder + "/scene.xml");
+        for (const char* id : {"<Scene>", "One", "Two", "Three"}) {
+            if (id[0] == '<') {
+                scene << id;
+                continue;
+            }
+            scene << "<Actor Class=\"Vl::OrrelWeb::BrowserTexture\" Id=\"" << id
+                  << "\" Uri=\"file://" << folder << "/page.html\"/>";
+        }
+        scene << "</Scene>";
+        scene.close();
+        const pid_t host = StartHost({"scene.xml", "--verbose"}, folder, tmp);
+        ASSERT_GT(host, 0);
+        bool started = false;
+        for (int i = 0; i < 6000 && !started; ++i) {
+            started = HasBrowserProfile(tmp);
+            if (!started) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+        }
+        EXPECT_TRUE(started);
+        kill(host, SIGINT);
+        int status = 0;
+        ASSERT_EQ(waitpid(host, &status, 0), host);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
+        const std::string log = Vl::Tests::Host::ReadFile(folder + "/host.log");
+        std::size_t opened = 0;
+        for (std::size_t at = log.find("Navigating browser to"); at != std::string::npos;
+             at = log.find("Navigating browser to", at + 1)) {
+            ++opened;
+        }
+        EXPECT_EQ(opened, 1u) << log;
+        EXPECT_FALSE(HasBrowserProfile(tmp)) << "the browser's profile folder is removed";
+    }
     std::error_code ignored;
     std::filesystem::remove_all(tmp, ignored);
 }
