@@ -41,18 +41,18 @@ std::string Scene::Where(const Core::Data::Chunk& chunk) const
     return where;
 }
 
-void Scene::Load(const std::string& fileName)
+void Scene::Load(const std::string& fileName, const std::function<bool()>& stopAsked)
 {
     // A scene loads whole or not at all: the actors made before a failure are released.
     try {
-        LoadActors(fileName);
+        LoadActors(fileName, stopAsked);
     } catch (...) {
         Release();
         throw;
     }
 }
 
-void Scene::LoadActors(const std::string& fileName)
+void Scene::LoadActors(const std::string& fileName, const std::function<bool()>& stopAsked)
 {
     mFileName = fileName;
     Core::Data::Document document;
@@ -77,6 +77,9 @@ void Scene::LoadActors(const std::string& fileName)
         Create(chunk);
     }
     for (Entry& entry : mActors) {
+        if (stopAsked && stopAsked()) {
+            return;
+        }
         SetProperties(entry);
         try {
             entry.actor->Configure(entry.chunk, false);

@@ -12,6 +12,7 @@
 
 #include <boost/intrusive_ptr.hpp>
 #include <string>
+#include <functional>
 #include <vector>
 
 namespace Vl::Host {
@@ -26,7 +27,10 @@ public:
     // Loads the document and creates every actor, then sets the properties of each and configures
     // it, in document order. Every failure throws Vl::Core::Debug::Exception with a message that
     // names the document, the line and the actor; the actors made so far are then released.
-    void Load(const std::string& fileName);
+    // When stopAsked answers true before an actor is configured (the run is being stopped), the
+    // actors left are not configured: a start that takes long (a browser per page capture) ends
+    // at the next actor.
+    void Load(const std::string& fileName, const std::function<bool()>& stopAsked = {});
     // One frame: every actor's Update(seconds) in document order. An exception of an actor is
     // thrown again naming the actor.
     void Update(float seconds, int frame);
@@ -43,7 +47,7 @@ private:
         std::string className;
     };
 
-    void LoadActors(const std::string& fileName);
+    void LoadActors(const std::string& fileName, const std::function<bool()>& stopAsked);
     void Create(const Core::Data::ChunkPtr& chunk);
     void SetProperties(Entry& entry);
     std::string Where(const Core::Data::Chunk& chunk) const;

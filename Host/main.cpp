@@ -41,16 +41,25 @@ volatile std::sig_atomic_t gStopSignal = 0;
 
 extern "C" void OnStopSignal(int signal)
 {
-    gStopSignal = signal;
+    if (gStopSignal == 0) {
+        gStopSignal = signal;
+        return;
+    }
+    // A second one while the run ends is noted and the end goes on: it takes a moment and
+    // removes what the run made (a browser's profile folder). A third ends the program at once.
+    struct sigaction fallback {};
+    fallback.sa_handler = SIG_DFL;
+    sigemptyset(&fallback.sa_mask);
+    sigaction(SIGINT, &fallback, nullptr);
+    sigaction(SIGTERM, &fallback, nullptr);
 }
 
-// Ctrl-C and a polite kill stop the run; a second one ends the program at once.
+// Ctrl-C and a polite kill stop the run; a second one is noted, a third ends it at once.
 void CatchStopSignals()
 {
     struct sigaction action {};
     action.sa_handler = OnStopSignal;
     sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESETHAND;
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
 }
@@ -165,7 +174,7 @@ int Run(const Vl::Host::HostOptions& options, const std::string& folder, Vl::Hos
         Win32::WindowRegistry::Register(MainWindowHandle(), options.width, options.height);
         Vl::Core::Gui::ResetApplicationStop();
         Vl::Host::FrameCapture capture(options.framesFolder);
-        scene.Load(options.scene);
+        scene.Load(options.scene, [] { return gStopSignal != 0; });
         VL_LOG(1, "Host: " + std::to_string(scene.GetActorCount()) + " actors configured from "
                       + options.scene);
 

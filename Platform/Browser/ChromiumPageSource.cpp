@@ -2,6 +2,7 @@
 
 #include "Core/Drawing/Bitmap.h"
 #include "Core/Drawing/ImageFile.h"
+#include "Core/Debug/Log.h"
 
 #include <nlohmann/json.hpp>
 
@@ -177,9 +178,23 @@ bool ChromiumPageSource::Start()
     sigemptyset(&none);
     posix_spawnattr_setsigmask(&attributes, &none);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK);
+    // The browser's temporary folders go inside its profile, so they are removed with it however
+    // the browser ends (a killed browser cannot remove its own).
+    std::vector<std::string> variables;
+    for (char** variable = environ; variable != nullptr && *variable != nullptr; ++variable) {
+        if (std::strncmp(*variable, "TMPDIR=", 7) != 0) {
+            variables.emplace_back(*variable);
+        }
+    }
+    variables.push_back("TMPDIR=" + mProfile);
+    std::vector<char*> envp;
+    for (std::string& variable : variables) {
+        envp.push_back(variable.data());
+    }
+    envp.push_back(nullptr);
     pid_t process = 0;
     const int spawned =
-        posix_spawn(&process, mExecutable.c_str(), &actions, &attributes, argv.data(), environ);
+        posix_spawn(&process, mExecutable.c_str(), &actions, &attributes, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     close(child);
@@ -263,6 +278,7 @@ void ChromiumPageSource::Stop(bool graceful)
     mEvents.clear();
     mShown = false;
     mNavigation = 0;
+    mClosed = false;
 }
 
 bool ChromiumPageSource::ReadMessage(std::string& message, Clock::time_point deadline)
@@ -286,6 +302,8 @@ bool ChromiumPageSource::ReadMessage(std::string& message, Clock::time_point dea
             continue;
         }
         if (count <= 0) {
+            // The browser closed its end: it has gone.
+            mClosed = true;
             return false;
         }
         mBuffer.append(chunk, std::size_t(count));
@@ -320,6 +338,7 @@ int ChromiumPageSource::Send(const std::string& method, const std::string& param
         }
         if (count <= 0) {
             Stop(false);
+            mLost = !mCancelled;
             return 0;
         }
         sent += std::size_t(count);
@@ -335,6 +354,16 @@ std::string ChromiumPageSource::KeepEvent(const std::string& message)
         return std::string();
     }
     mEvents.push_back(answer["method"].get<std::string>());
+    if (mEvents.back() == "Page.javascriptDialogOpening" && mSocket >= 0) {
+        // A dialog (alert, confirm, prompt) holds the page until it is answered: it is accepted
+        // at once, as a visitor would, so the page goes on. The answer to this is not awaited.
+        const json accept = {{"id", mNextId++},
+                             {"method", "Page.handleJavaScriptDialog"},
+                             {"params", {{"accept", true}}},
+                             {"sessionId", mSession}};
+        const std::string text = accept.dump() + '\0';
+        send(mSocket, text.data(), text.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    }
     if (mEvents.size() > 1000) {
         mEvents.pop_front();
     }
@@ -379,10 +408,14 @@ bool ChromiumPageSource::Call(const std::string& method, const std::string& para
     if (Await(id, deadline, result, timedOut)) {
         return true;
     }
-    if (timedOut && !mCancelled) {
-        // No answer in time: the browser is stuck or gone, so it is ended.
+    if (timedOut && !mCancelled && (mClosed || mSocket < 0)) {
+        // The browser has gone: what is left of it is ended, and the page is opened again in a
+        // new one when next looked at.
         Stop(false);
+        mLost = true;
     }
+    // A browser that only answers late (a page busy in a script, slow to draw) is kept: the late
+    // answer is passed over when it comes, and the next call is answered once the page is free.
     return false;
 }
 
@@ -406,7 +439,11 @@ bool ChromiumPageSource::WaitEvent(const std::string& method, Clock::time_point 
 
 bool ChromiumPageSource::Navigate(const std::string& address)
 {
+    mAddress = address;
+    mLost = false;
     if (!Start()) {
+        // A browser that cannot start is not tried again at every look.
+        mLost = false;
         return false;
     }
     mEvents.clear();
@@ -449,6 +486,13 @@ bool ChromiumPageSource::Answered(const std::string& result)
 
 bool ChromiumPageSource::IsShown()
 {
+    if (mLost && mProcess == 0 && !mCancelled) {
+        Vl::Core::Debug::LogSend(2, __PRETTY_FUNCTION__, "Browser\\ChromiumPageSource", __LINE__,
+                                 "Warning: the browser showing '" + mAddress +
+                                     "' has ended unexpectedly; it is started again and the "
+                                     "page opened anew");
+        Navigate(mAddress);
+    }
     if (mShown || mNavigation == 0 || mSocket < 0) {
         return mShown;
     }

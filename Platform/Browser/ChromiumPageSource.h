@@ -1,8 +1,10 @@
 #pragma once
 // Pages rendered by headless Chromium, driven through its DevTools pipe. The browser starts on
 // the first navigation as a child process (never through a shell) in its own process group with
-// a fresh, empty profile folder; every read has a deadline, and the whole group is killed and
-// reaped and the profile removed when the source ends or the browser stops answering.
+// a fresh, empty profile folder that also holds its temporary files; every read has a deadline.
+// A browser that answers late (a page busy in a script) is kept and asked again later; one that
+// has gone is started again with its page. The whole group is killed and reaped and the profile
+// removed when the source ends.
 
 #include "Browser/IPageSource.h"
 
@@ -94,6 +96,12 @@ private:
     std::deque<std::string> mEvents;
     // The page opened last shows (its navigation was answered without an error).
     bool mShown = false;
+    // The address opened last, and whether its browser has gone since (it crashed or closed its
+    // pipe): the next look at the page starts a new browser and opens the address again.
+    std::string mAddress;
+    bool mLost = false;
+    // The browser closed its end of the pipe.
+    bool mClosed = false;
     // The id of a navigation whose answer had not come when Navigate stopped waiting, else 0.
     int mNavigation = 0;
     // Cancel's wake-up pipe (read end polled with the socket) and its flag.

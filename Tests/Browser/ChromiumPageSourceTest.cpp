@@ -32,6 +32,39 @@ std::string ProfileOf(pid_t process)
     return std::string();
 }
 
+// The TMPDIR the browser process was given; "" when none.
+std::string TemporaryFolderOf(pid_t process)
+{
+    std::ifstream in("/proc/" + std::to_string(process) + "/environ");
+    const std::string name = "TMPDIR=";
+    for (std::string variable; std::getline(in, variable, '\0');) {
+        if (variable.rfind(name, 0) == 0) {
+            return variable.substr(name.size());
+        }
+    }
+    return std::string();
+}
+
+// Writes a page of the body's HTML, on magenta, into the folder of a page file; its address.
+std::string WritePage(const PageFile& folder, const std::string& name, const std::string& body)
+{
+    const std::string base = folder.GetUrl().substr(7, folder.GetUrl().size() - 7 - 10);
+    std::ofstream(base + "/" + name)
+        << "<!DOCTYPE html><html><head><style>html,body{margin:0;padding:0;background:"
+           "rgb(255,0,255)}</style></head><body>"
+        << body << "</body></html>";
+    return "file://" + base + "/" + name;
+}
+
+// Waits until the navigation has been answered (given up after a minute).
+bool AwaitShown(ChromiumPageSource& source)
+{
+    for (int i = 0; i < 6000 && !source.IsShown(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return source.IsShown();
+}
+
 // Measures the page, asking again until the browser has laid it out at the expected height (a
 // page shows before its body is parsed; given up after 30 s), then draws it: its top-left pixel
 // is of the colour.
@@ -240,6 +273,81 @@ TEST(ChromiumPageSourceTest, BrowserSlowerToStartThanTheCommandTimeoutIsWaitedFo
     ASSERT_TRUE(started) << "the start waits longer than one command";
     EXPECT_NE(source.GetProcessId(), 0);
     EXPECT_TRUE(source.Navigate(page.GetUrl()));
+}
+
+// A page whose script keeps the browser from answering for longer than a command may wait (a
+// synchronous request to a server that holds its answer until the test lets it go) keeps its
+// browser: once the script is done, the page is measured and drawn.
+TEST(ChromiumPageSourceTest, PageBusyLongerThanTheTimeoutKeepsItsBrowserAndIsDrawnOnceFree)
+{
+    if (!BrowserTest::HaveChromium()) {
+        GTEST_SKIP() << "/usr/bin/chromium is not installed";
+    }
+    BrowserTest::HeldPageServer server(1, 1, "white");
+    PageFile folder(1, 1, "white");
+    const std::string address = WritePage(
+        folder, "busy.html",
+        "<div style=\"width:70px;height:30px\"></div><script>var r = new XMLHttpRequest();"
+        "r.open('GET', '" + server.GetUrl() + "', false); try { r.send(); } catch (e) {}</script>");
+    ChromiumPageSource source(ChromiumPageSource::DefaultExecutable, std::chrono::milliseconds(500),
+                              std::chrono::milliseconds(500), std::chrono::seconds(60));
+    source.Navigate(address);
+    ASSERT_TRUE(AwaitShown(source));
+    ASSERT_TRUE(server.AwaitRequest()) << "the page's script waits on the server";
+    const pid_t process = source.GetProcessId();
+    ASSERT_NE(process, 0);
+    int width = 0;
+    int height = 0;
+    EXPECT_FALSE(source.GetDocumentSize(width, height)) << "the script holds the page";
+    EXPECT_EQ(source.GetProcessId(), process) << "a busy page does not end its browser";
+
+    server.Release();
+    ExpectShownAs(source, 30, 0xFFFF00FFu);
+    EXPECT_EQ(source.GetProcessId(), process);
+}
+
+// A page that opens a dialog is not held by it: the dialog is accepted and the page drawn.
+TEST(ChromiumPageSourceTest, PageOpeningADialogIsDrawn)
+{
+    if (!BrowserTest::HaveChromium()) {
+        GTEST_SKIP() << "/usr/bin/chromium is not installed";
+    }
+    PageFile folder(1, 1, "white");
+    const std::string address =
+        WritePage(folder, "alert.html",
+                  "<script>alert('Welcome!');</script><div style=\"width:50px;height:20px\"></div>");
+    ChromiumPageSource source(ChromiumPageSource::DefaultExecutable, std::chrono::milliseconds(500),
+                              std::chrono::milliseconds(500), std::chrono::seconds(60));
+    source.Navigate(address);
+    ASSERT_TRUE(AwaitShown(source));
+    ExpectShownAs(source, 20, 0xFFFF00FFu);
+}
+
+// A browser that goes (here killed from outside) is started again with its page at the next
+// look; its temporary files are kept inside its profile, so they go with it.
+TEST(ChromiumPageSourceTest, BrowserThatGoesIsStartedAgainWithItsPage)
+{
+    if (!BrowserTest::HaveChromium()) {
+        GTEST_SKIP() << "/usr/bin/chromium is not installed";
+    }
+    PageFile page(40, 25, "rgb(0,0,255)");
+    ChromiumPageSource source(ChromiumPageSource::DefaultExecutable, std::chrono::seconds(60));
+    source.Navigate(page.GetUrl());
+    ExpectShownAs(source, 25, 0xFF0000FFu);
+    const pid_t first = source.GetProcessId();
+    ASSERT_NE(first, 0);
+    const std::string profile = ProfileOf(first);
+    ASSERT_FALSE(profile.empty());
+    EXPECT_EQ(TemporaryFolderOf(first), profile);
+
+    kill(-first, SIGKILL);
+    int width = 0;
+    int height = 0;
+    EXPECT_FALSE(source.GetDocumentSize(width, height)) << "the browser has gone";
+    ExpectShownAs(source, 25, 0xFF0000FFu);
+    EXPECT_NE(source.GetProcessId(), 0);
+    EXPECT_NE(source.GetProcessId(), first);
+    EXPECT_FALSE(std::filesystem::exists(profile)) << "the gone browser's profile is removed";
 }
 
 TEST(ChromiumPageSourceTest, MissingBrowserOrPageFailsQuietly)

@@ -56,6 +56,14 @@ public:
     std::string GetUrl() const { return "http://127.0.0.1:" + std::to_string(mPort) + "/page"; }
     // From now on every request held or still to come is answered.
     void Release() { mReleased = true; }
+    // Waits until a request has come and is held (given up after a minute).
+    bool AwaitRequest() const
+    {
+        for (int i = 0; i < 6000 && mRequests == 0; ++i) {
+            usleep(10000);
+        }
+        return mRequests > 0;
+    }
 
 private:
     void Serve()
@@ -74,6 +82,7 @@ private:
             if (poll(&in, 1, 1000) > 0) {
                 (void)read(connection, request, sizeof request);
             }
+            ++mRequests;
             const std::string head = "HTTP/1.0 200 OK\r\nContent-Type: text/html\r\n"
                                      "Content-Length: " + std::to_string(mPage.size()) +
                                      "\r\nConnection: close\r\n\r\n";
@@ -97,6 +106,7 @@ private:
     int mListen = -1;
     int mPort = 0;
     std::atomic<bool> mReleased{false};
+    std::atomic<int> mRequests{0};
     std::atomic<bool> mStop{false};
     std::thread mThread;
 };

@@ -287,6 +287,27 @@ bool HasBrowserProfile(const std::string& tmp)
     return false;
 }
 
+// Waits until the signal sent to the process has been delivered to it (no longer pending);
+// false after a minute.
+bool AwaitDelivered(pid_t process, int signal)
+{
+    for (int i = 0; i < 6000; ++i) {
+        std::ifstream in("/proc/" + std::to_string(process) + "/status");
+        bool pending = false;
+        for (std::string line; std::getline(in, line);) {
+            if (line.rfind("SigPnd:", 0) == 0 || line.rfind("ShdPnd:", 0) == 0) {
+                const unsigned long long mask = std::stoull(line.substr(7), nullptr, 16);
+                pending = pending || (mask & (1ull << (signal - 1))) != 0;
+            }
+        }
+        if (!pending) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
 } // namespace
 
 // Ctrl-C or a polite kill while a page capture runs ends the run as its normal end does: every
@@ -345,6 +366,68 @@ TEST(HostStopSignalTest, StoppedOrEndedRunLeavesNoBrowserProfileBehind)
             }
             EXPECT_FALSE(HasBrowserProfile(tmp)) << "the browser's profile folder is removed";
         }
+    }
+
+    // A second Ctrl-C, once the first has been taken, is noted while the run ends: the end still
+    // removes the profile.
+    {
+        SCOPED_TRACE("twice");
+        const pid_t host = StartHost({"scene.xml", "--dt", "0.1"}, folder, tmp);
+        ASSERT_GT(host, 0);
+        bool started = false;
+        for (int i = 0; i < 6000 && !started; ++i) {
+            started = HasBrowserProfile(tmp);
+            if (!started) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+        }
+        EXPECT_TRUE(started);
+        kill(host, SIGINT);
+        EXPECT_TRUE(AwaitDelivered(host, SIGINT));
+        kill(host, SIGINT);
+        int status = 0;
+        ASSERT_EQ(waitpid(host, &status, 0), host);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
+        EXPECT_FALSE(HasBrowserProfile(tmp)) << "the browser's profile folder is removed";
+    }
+
+    // Ctrl-C while the scene starts (the first of three capture actors starting its browser)
+    // stops the start at the next actor: no other browser is started.
+    {
+        SCOPED_TRACE("starting");
+        std::ofstream scene(folder + "/scene.xml");
+        for (const char* id : {"<Scene>", "One", "Two", "Three"}) {
+            if (id[0] == '<') {
+                scene << id;
+                continue;
+            }
+            scene << "<Actor Class=\"Vl::OrrelWeb::BrowserTexture\" Id=\"" << id
+                  << "\" Uri=\"file://" << folder << "/page.html\"/>";
+        }
+        scene << "</Scene>";
+        scene.close();
+        const pid_t host = StartHost({"scene.xml", "--verbose"}, folder, tmp);
+        ASSERT_GT(host, 0);
+        bool started = false;
+        for (int i = 0; i < 6000 && !started; ++i) {
+            started = HasBrowserProfile(tmp);
+            if (!started) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+        }
+        EXPECT_TRUE(started);
+        kill(host, SIGINT);
+        int status = 0;
+        ASSERT_EQ(waitpid(host, &status, 0), host);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
+        const std::string log = Vl::Tests::Host::ReadFile(folder + "/host.log");
+        std::size_t opened = 0;
+        for (std::size_t at = log.find("Navigating browser to"); at != std::string::npos;
+             at = log.find("Navigating browser to", at + 1)) {
+            ++opened;
+        }
+        EXPECT_EQ(opened, 1u) << log;
+        EXPECT_FALSE(HasBrowserProfile(tmp)) << "the browser's profile folder is removed";
     }
     std::error_code ignored;
     std::filesystem::remove_all(tmp, ignored);
