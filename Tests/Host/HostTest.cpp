@@ -287,6 +287,18 @@ bool HasBrowserProfile(const std::string& tmp)
     return false;
 }
 
+// Waits until a browser has started (its profile folder is there); false after a minute.
+bool AwaitBrowserProfile(const std::string& tmp)
+{
+    for (int i = 0; i < 6000; ++i) {
+        if (HasBrowserProfile(tmp)) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
 // Waits until the signal sent to the process has been delivered to it (no longer pending);
 // false after a minute.
 bool AwaitDelivered(pid_t process, int signal)
@@ -346,14 +358,7 @@ TEST(HostStopSignalTest, StoppedOrEndedRunLeavesNoBrowserProfileBehind)
             ASSERT_GT(host, 0);
             if (signal != 0) {
                 // Once the browser runs (its profile is there), the signal comes.
-                bool started = false;
-                for (int i = 0; i < 6000 && !started; ++i) {
-                    started = HasBrowserProfile(tmp);
-                    if (!started) {
-                        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-                    }
-                }
-                EXPECT_TRUE(started);
+                EXPECT_TRUE(AwaitBrowserProfile(tmp));
                 kill(host, signal);
             }
             int status = 0;
@@ -374,14 +379,7 @@ TEST(HostStopSignalTest, StoppedOrEndedRunLeavesNoBrowserProfileBehind)
         SCOPED_TRACE("twice");
         const pid_t host = StartHost({"scene.xml", "--dt", "0.1"}, folder, tmp);
         ASSERT_GT(host, 0);
-        bool started = false;
-        for (int i = 0; i < 6000 && !started; ++i) {
-            started = HasBrowserProfile(tmp);
-            if (!started) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            }
-        }
-        EXPECT_TRUE(started);
+        EXPECT_TRUE(AwaitBrowserProfile(tmp));
         kill(host, SIGINT);
         EXPECT_TRUE(AwaitDelivered(host, SIGINT));
         kill(host, SIGINT);
@@ -408,14 +406,7 @@ TEST(HostStopSignalTest, StoppedOrEndedRunLeavesNoBrowserProfileBehind)
         scene.close();
         const pid_t host = StartHost({"scene.xml", "--verbose"}, folder, tmp);
         ASSERT_GT(host, 0);
-        bool started = false;
-        for (int i = 0; i < 6000 && !started; ++i) {
-            started = HasBrowserProfile(tmp);
-            if (!started) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            }
-        }
-        EXPECT_TRUE(started);
+        EXPECT_TRUE(AwaitBrowserProfile(tmp));
         kill(host, SIGINT);
         int status = 0;
         ASSERT_EQ(waitpid(host, &status, 0), host);
