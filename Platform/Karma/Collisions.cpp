@@ -145,21 +145,22 @@ int Collide(const _McdModelPair& pair, dContactGeom* found)
     return count;
 }
 
-// How far the push of a resting round body's contact lies ahead of its lowest point, as a share
-// of its radius: the rolling resistance of a ball or a cylinder on its round. Without it a ball
+// How far the push of a resting ball's contact lies ahead of its lowest point, as a share of its
+// radius: its rolling resistance. Without it a ball
 // set rolling on level ground rolls for ever; with it a ball still rolls down any slope steeper
 // than about 1.7 degrees (tan = 0.03).
 constexpr dReal RollingShare = 0.03;
 
-// The radius of a sphere or a cylinder's round, else 0.
+// The radius of a sphere, else 0. Cylinders get no rolling resistance: with it, a light
+// cylinder squeezed among heavy bodies slipped through a floor mesh.
 dReal RoundRadius(const _McdModel& model)
 {
     const McdGeometryType t = model.geometry->type;
     return t == McdTypeSphere ? model.geometry->dimensions[0] : 0.0;
 }
 
-// A contact with friction touching a round body resists its rolling and spinning by the normal
-// force times the rolling share of the smaller radius.
+// A contact with friction touching a ball resists its rolling and spinning by the normal force
+// times the rolling share of the smaller radius.
 void ResistRolling(const _McdModelPair& pair, dSurfaceParameters& surface)
 {
     const dReal r1 = RoundRadius(*pair.model1);

@@ -5,6 +5,7 @@
 #include "PhysicsKarma/Numbers.h"
 
 #include "Orrel/Dag/BoundsType.h"
+#include "Orrel/Dag/Groups/Group.h"
 #include "Orrel/Dag/IGroup.h"
 #include "Orrel/Dag/INode.h"
 
@@ -18,7 +19,6 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
-#include <unordered_set>
 
 namespace Vl::PhysicsKarma {
 
@@ -365,9 +365,11 @@ Matrix Body::ParentWorld() const
         return world;
     }
     // Each transform group above the target (a group that is also a drawable), innermost
-    // first; a loop of parents is walked once.
-    std::unordered_set<IGroup*> seen;
-    for (IGroup* group = node->GetParent().get(); group != nullptr && seen.insert(group).second;
+    // first. Groups refuse a parent that would loop or nest deeper than their limit; the walk
+    // stops there too.
+    std::size_t depth = 0;
+    for (IGroup* group = node->GetParent().get();
+         group != nullptr && depth++ < Vl::Orrel::Dag::Groups::Group::MaximumDepth;
          group = group->GetParent().get()) {
         if (auto* place = dynamic_cast<IDrawable*>(group)) {
             world = world * place->GetTransform();

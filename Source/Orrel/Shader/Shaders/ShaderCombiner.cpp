@@ -65,7 +65,7 @@ void ShaderCombiner::Configure(boost::shared_ptr<Vl::Core::Data::Chunk>& chunk, 
 void ShaderCombiner::Combine(const boost::intrusive_ptr<IShader>& shader, const std::string& entry)
 {
     if (!Reaches(*shader, *this)) {
-        Append(shader);
+        mShaders.push_back(shader);
         return;
     }
     // Holding the shader would also keep both combiners alive for ever.
@@ -92,13 +92,8 @@ void ShaderCombiner::ExpandInto(const IShader& cycle)
             ExpandInto(*inner);
             continue;
         }
-        Append(inner);
+        mShaders.push_back(inner);
     }
-}
-
-void ShaderCombiner::Append(const boost::intrusive_ptr<IShader>& shader)
-{
-    mShaders.push_back(shader);
 }
 
 // Made from the combined shaders when asked, not when each was appended: a combiner in the list

@@ -52,11 +52,9 @@ private:
     // Appends the shaders of the combiner `cycle`, which reaches this one, except this one;
     // those that reach this one in turn are expanded likewise.
     void ExpandInto(const IShader& cycle);
-    // Puts the shader at the end of the list. Its requirements (in front of those of the
-    // shaders before it) and its description are read from it whenever the combiner's are
-    // asked for, so a combiner listed before it was configured counts in full.
-    void Append(const boost::intrusive_ptr<IShader>& shader);
-
+    // The combined shaders. Their requirements (each in front of those of the shaders before
+    // it) and descriptions are read from them whenever the combiner's are asked for, so a
+    // combiner listed before it was configured counts in full.
     std::vector<boost::intrusive_ptr<IShader>> mShaders;
     mutable std::string mDescription;
     mutable std::vector<VariableDesc> mRequirements;
