@@ -24,8 +24,9 @@ TEST(InstructionPathTest, NamesInAnyLetterCaseAndNothingElse)
     for (const Case& c : cases) {
         Path path = Path::Portable;
         EXPECT_EQ(c.known, InstructionPath::Parse(c.name, path)) << "'" << c.name << "'";
-        if (c.known)
+        if (c.known) {
             EXPECT_EQ(c.path, path) << c.name;
+        }
     }
     for (Path path : {Path::Portable, Path::Avx2, Path::Avx512}) {
         Path back = Path::Portable;
