@@ -1,0 +1,310 @@
+// The space's pairs for a step: those whose boxes overlap, those a fast body's path leads into,
+// and the time each pair may move before it touches.
+
+#include "Karma/KitState.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Every pair is kept, so that no body falls through what holds it in a crowded pile; those
+// beyond the limit are marked and counted.
+void AddPair(McdSpace& space, _McdModelPair pair)
+{
+    if (static_cast<int>(space.pairs.size()) >= space.maxPairs) {
+        pair.beyondLimit = true;
+        ++space.pairsBeyondLimit;
+    }
+    space.pairs.push_back(pair);
+}
+
+void CollectPair(void* data, dGeomID a, dGeomID b)
+{
+    auto* space = static_cast<McdSpace*>(data);
+    _McdModelPair pair;
+    pair.model1 = static_cast<McdModelID>(dGeomGetData(a));
+    pair.model2 = static_cast<McdModelID>(dGeomGetData(b));
+    // A triangle list is always the second model of its pair.
+    if (pair.model1->geometry->type == McdTypeTriangleList) {
+        std::swap(pair.model1, pair.model2);
+    }
+    AddPair(*space, pair);
+}
+
+// Where a model's body goes over a time t of the coming step: its velocity and gravity taken as
+// they are now, integrated as the world step does (velocity first, then position).
+void PathOffset(const McdModelID m, const dReal gravity[3], dReal t, dReal offset[3])
+{
+    const MdtBodyID body = m->body;
+    if (body == nullptr || !dBodyIsEnabled(body->id)) {
+        offset[0] = offset[1] = offset[2] = 0.0;
+        return;
+    }
+    const dReal* v = dBodyGetLinearVel(body->id);
+    const bool gravityOn = dBodyGetGravityMode(body->id) != 0;
+    for (int a = 0; a < 3; ++a) {
+        offset[a] = v[a] * t + (gravityOn ? gravity[a] * t * t : 0.0);
+    }
+}
+
+// The shortest side of a model's box, at least 2 cm: how far it can move per sample without
+// passing through a thin model unseen.
+dReal Thickness(const dReal box[6])
+{
+    const dReal shortest = std::min({box[1] - box[0], box[3] - box[2], box[5] - box[4]});
+    return std::isfinite(shortest) ? std::max(shortest, dReal(0.02)) : dReal(0.02);
+}
+
+bool BoxesOverlap(const dReal a[6], const dReal b[6])
+{
+    return a[0] <= b[1] && b[0] <= a[1] && a[2] <= b[3] && b[2] <= a[3] && a[4] <= b[5] &&
+           b[4] <= a[5];
+}
+
+// Bodies moving less than this per step are not followed along their path.
+constexpr dReal SlowMotion = 0.01;
+
+// Adds the pairs that a fast body's path over the step leads into and whose boxes do not
+// overlap now (the space found those already).
+void CollectSweptPairs(McdSpace& space, MeReal step)
+{
+    const std::size_t n = space.models.size();
+    if (!(step > 0.0f) || n < 2) {
+        return;
+    }
+    dVector3 gravity;
+    dWorldGetGravity(space.universe->world.id, gravity);
+    struct Reach {
+        dReal box[6];
+        dReal swept[6];
+        bool fast;
+    };
+    std::vector<Reach> reach(n);
+    bool anyFast = false;
+    for (std::size_t i = 0; i < n; ++i) {
+        Reach& r = reach[i];
+        dGeomGetAABB(space.models[i]->geom, r.box);
+        dReal offset[3];
+        PathOffset(space.models[i], gravity, step, offset);
+        r.fast = std::sqrt(offset[0] * offset[0] + offset[1] * offset[1] +
+                           offset[2] * offset[2]) > SlowMotion;
+        for (int a = 0; a < 3; ++a) {
+            r.swept[2 * a] = std::min(r.box[2 * a], r.box[2 * a] + offset[a]);
+            r.swept[2 * a + 1] = std::max(r.box[2 * a + 1], r.box[2 * a + 1] + offset[a]);
+        }
+        anyFast = anyFast || r.fast;
+    }
+    if (!anyFast) {
+        return;
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        if (!reach[i].fast) {
+            continue;
+        }
+        for (std::size_t j = 0; j < n; ++j) {
+            if (j == i || (reach[j].fast && j < i) ||
+                BoxesOverlap(reach[i].box, reach[j].box) ||
+                !BoxesOverlap(reach[i].swept, reach[j].swept)) {
+                continue;
+            }
+            _McdModelPair pair;
+            pair.model1 = space.models[i];
+            pair.model2 = space.models[j];
+            if (pair.model1->geometry->type == McdTypeTriangleList) {
+                std::swap(pair.model1, pair.model2);
+            }
+            pair.swept = true;
+            AddPair(space, pair);
+        }
+    }
+}
+
+// Whether the boxes of the two models (as they are now) overlap with their bodies moved along
+// their paths by the time t: two models whose boxes part there cannot touch there.
+bool BoxesMeetAt(McdModelPairID pair, const dReal gravity[3], dReal t, const dReal box1[6],
+                 const dReal box2[6])
+{
+    constexpr dReal Margin = 1e-4;
+    dReal first[3];
+    dReal second[3];
+    PathOffset(pair->model1, gravity, t, first);
+    PathOffset(pair->model2, gravity, t, second);
+    for (int a = 0; a < 3; ++a) {
+        if (box1[2 * a] + first[a] > box2[2 * a + 1] + second[a] + Margin ||
+            box2[2 * a] + second[a] > box1[2 * a + 1] + first[a] + Margin) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Whether the two models touch with their bodies moved along their paths by the time t.
+bool TouchAt(McdModelPairID pair, const dReal gravity[3], dReal t, const dReal box1[6],
+             const dReal box2[6])
+{
+    if (!BoxesMeetAt(pair, gravity, t, box1, box2)) {
+        return false;
+    }
+    McdModelID models[2] = {pair->model1, pair->model2};
+    dVector3 start[2];
+    for (int k = 0; k < 2; ++k) {
+        if (models[k]->body == nullptr) {
+            continue;
+        }
+        const dReal* p = dBodyGetPosition(models[k]->body->id);
+        dReal offset[3];
+        PathOffset(models[k], gravity, t, offset);
+        start[k][0] = p[0];
+        start[k][1] = p[1];
+        start[k][2] = p[2];
+        dBodySetPosition(models[k]->body->id, p[0] + offset[0], p[1] + offset[1],
+                         p[2] + offset[2]);
+    }
+    dContactGeom contact;
+    bool touch = dCollide(pair->model1->geom, pair->model2->geom, 1, &contact,
+                          sizeof(dContactGeom)) > 0;
+    if (!touch && KarmaKit::CylinderAndBox(*pair)) {
+        dContactGeom found[8];
+        bool apart = false;
+        touch = KarmaKit::HullContacts(*pair->model1, *pair->model2, found, 8, apart) > 0 ||
+                !apart;
+    }
+    for (int k = 0; k < 2; ++k) {
+        if (models[k]->body != nullptr) {
+            dBodySetPosition(models[k]->body->id, start[k][0], start[k][1], start[k][2]);
+        }
+    }
+    return touch;
+}
+
+} // namespace
+
+void McdSpacePathUpdate(McdSpaceID space, MeReal step)
+{
+    // The pairs of the last step go: nothing points at the models destroyed since any more.
+    space->universe->retiredModels.clear();
+    McdSpaceUpdateAll(space);
+    ++space->step;
+    KarmaKit::ForgetStaleContacts(*space);
+    space->pairs.clear();
+    space->groups.clear();
+    space->pairsBeyondLimit = 0;
+    dSpaceCollide(space->id, space, &CollectPair);
+    CollectSweptPairs(*space, step);
+}
+
+int McdSpaceGetPairsBeyondLimit(McdSpaceID space)
+{
+    return space->pairsBeyondLimit;
+}
+
+int McdSpaceGetPairLimit(McdSpaceID space)
+{
+    return space->maxPairs;
+}
+
+void McdSpacePairIteratorBegin(McdSpaceID, McdSpacePairIterator* iterator)
+{
+    iterator->next = 0;
+}
+
+void McdModelPairContainerReset(McdModelPairContainer* container)
+{
+    container->count = 0;
+}
+
+MeBool McdSpaceGetPairs(McdSpaceID space, McdSpacePairIterator* iterator,
+                        McdModelPairContainer* container)
+{
+    const int total = static_cast<int>(space->pairs.size());
+    while (iterator->next < total && container->count < McdModelPairContainer::BatchSize) {
+        container->pairs[container->count++] =
+            &space->pairs[static_cast<std::size_t>(iterator->next++)];
+    }
+    return iterator->next < total ? 1 : 0;
+}
+
+MeReal McdPairSafeTime(McdModelPairID pair, MeReal step)
+{
+    if (pair == nullptr || pair->model1 == nullptr || pair->model2 == nullptr ||
+        !KarmaKit::PairAlive(*pair) || !(step > 0.0f) || !std::isfinite(step)) {
+        return step;
+    }
+    dVector3 gravity = {0, 0, 0, 0};
+    const McdSpace* space = pair->model1->space != nullptr ? pair->model1->space
+                                                           : pair->model2->space;
+    if (space != nullptr) {
+        dWorldGetGravity(space->universe->world.id, gravity);
+    }
+    // How far the two move against each other over the step, and how thin the thinner is.
+    dReal first[3];
+    dReal second[3];
+    PathOffset(pair->model1, gravity, step, first);
+    PathOffset(pair->model2, gravity, step, second);
+    const dReal dx = first[0] - second[0];
+    const dReal dy = first[1] - second[1];
+    const dReal dz = first[2] - second[2];
+    const dReal travel = std::sqrt(dx * dx + dy * dy + dz * dz);
+    dReal box1[6];
+    dReal box2[6];
+    dGeomGetAABB(pair->model1->geom, box1);
+    dGeomGetAABB(pair->model2->geom, box2);
+    const dReal thin = std::min(Thickness(box1), Thickness(box2));
+    // Moving less than half the thinner model per step, the two cannot pass through each other:
+    // the contacts of the next step catch them.
+    if (!std::isfinite(travel) || travel <= thin / 2) {
+        return step;
+    }
+    // Samples half the thinner model apart along the path, then bisection between the last
+    // free sample and the first touching one; the touching end is answered, so the next step
+    // starts in contact.
+    constexpr int MostSamples = 256;
+    const int samples = static_cast<int>(std::min<dReal>(std::ceil(travel / (thin / 2)),
+                                                         MostSamples));
+    dReal free = 0.0;
+    for (int i = 1; i <= samples; ++i) {
+        const dReal t = step * static_cast<dReal>(i) / samples;
+        if (!TouchAt(pair, gravity, t, box1, box2)) {
+            free = t;
+            continue;
+        }
+        dReal touch = t;
+        for (int k = 0; k < 12; ++k) {
+            const dReal middle = (free + touch) / 2;
+            (TouchAt(pair, gravity, middle, box1, box2) ? touch : free) = middle;
+        }
+        return static_cast<MeReal>(touch);
+    }
+    return step;
+}
+
+MeBool McdSpaceGetLineSegIntersection(McdSpaceID space, const MeVector3 start,
+                                      const MeVector3 end, McdLineSegIntersectResult* result)
+{
+    result->model = nullptr;
+    result->distance = 1e25f;
+    const dReal dx = end[0] - start[0];
+    const dReal dy = end[1] - start[1];
+    const dReal dz = end[2] - start[2];
+    const dReal length = dSqrt(dx * dx + dy * dy + dz * dz);
+    if (!(length > 0.0) || !std::isfinite(length)) {
+        return 0;
+    }
+    dGeomID ray = dCreateRay(nullptr, length);
+    dGeomRaySet(ray, start[0], start[1], start[2], dx / length, dy / length, dz / length);
+    for (McdModelID m : space->models) {
+        dContactGeom contact;
+        if (dCollide(ray, m->geom, 1, &contact, sizeof(dContactGeom)) > 0 &&
+            contact.depth < result->distance) {
+            result->model = m;
+            result->distance = static_cast<MeReal>(contact.depth);
+            for (int a = 0; a < 3; ++a) {
+                result->position[a] = static_cast<MeReal>(contact.pos[a]);
+                result->normal[a] = static_cast<MeReal>(contact.normal[a]);
+            }
+        }
+    }
+    dGeomDestroy(ray);
+    return result->model != nullptr ? 1 : 0;
+}
