@@ -202,9 +202,11 @@ TEST_F(FontTest, ScalingFitsTheTextToTextWidthEveryFrameOnlyWhilePreserving)
     const float first = preserved->GetScaleX();
     ASSERT_GT(first, 0.0f);
     EXPECT_FLOAT_EQ(fixed->GetScaleX(), first);
+    // The drawn width: from the ink of 'a' to the ink of 'b' placed by the advance of 'a'.
     const Font::Glyph& a = preserved->GetGlyph('a');
     const Font::Glyph& b = preserved->GetGlyph('b');
-    EXPECT_FLOAT_EQ(first, 800.0f / float(a.width + a.bearingX + b.width + b.bearingX));
+    const int inkWidth = a.advance + b.bearingX + b.width - a.bearingX;
+    EXPECT_FLOAT_EQ(first, 800.0f / float(inkWidth));
 
     preserved->SetText("abab");
     fixed->SetText("abab");

@@ -328,32 +328,18 @@ void Font::Draw(IDevice2d* /*device*/)
     const float W = static_cast<float>(caps.Width);
     const float H = static_cast<float>(caps.Height);
 
-    // Measure.
-    int totalWidth = 0;
-    int tallestHeight = 0;
-    const Glyph* tallest = &mGlyphs[0];
-    int top = 0;
-    for (char c : mText) {
-        const int code = static_cast<unsigned char>(c);
-        if (code < FirstChar || code >= FirstChar + CharCount) {
-            continue;
-        }
-        const Glyph& glyph = mGlyphs[code - FirstChar];
-        totalWidth += glyph.width + glyph.bearingX;
-        if (glyph.rows > tallestHeight) {
-            tallestHeight = glyph.rows;
-            tallest = &glyph;
-        }
-        top = std::min(top, glyph.bearingY);
-    }
+    // Measure what is drawn, in glyph pixels from the pen's start on the baseline: the ink of
+    // every glyph where the pen's advances place it, and a blank as wide as its advance (blanks at
+    // either end belong to the text). The stretched text then fills "TextWidth" x "TextHeight"
+    // from "Position", however far the advances, bearings, ascenders and descenders reach.
+    const TextExtent extent = MeasureText();
 
     if (mScaleX == 0.0f || mPreserveDimension) {
         if (mScaling) {
             // A text without extent (empty, blanks only) keeps the factors it had.
-            const int textHeight = tallest->bearingY + tallestHeight - top;
-            if (totalWidth > 0 && textHeight > 0) {
-                mScaleX = W * mTextWidth / static_cast<float>(totalWidth);
-                mScaleY = H * mTextHeight / static_cast<float>(textHeight);
+            if (extent.right > extent.left && extent.bottom > extent.top) {
+                mScaleX = W * mTextWidth / static_cast<float>(extent.right - extent.left);
+                mScaleY = H * mTextHeight / static_cast<float>(extent.bottom - extent.top);
             }
         } else {
             mScaleX = 1.0f;
@@ -362,8 +348,9 @@ void Font::Draw(IDevice2d* /*device*/)
         }
     }
 
-    const float baseline = mPosition.y + static_cast<float>(-top) / H * mScaleY;
-    float pen = mPosition.x;
+    // The extent's left and top edges land on "Position".
+    const float baseline = mPosition.y - static_cast<float>(extent.top) / H * mScaleY;
+    float pen = mPosition.x - static_cast<float>(extent.left) / W * mScaleX;
     AlphaBlend(IDevice::BlendMode::SrcAlpha, IDevice::BlendMode::InvSrcAlpha, IDevice::BlendOp::Add,
                true, device);
     for (char c : mText) {
@@ -380,6 +367,35 @@ void Font::Draw(IDevice2d* /*device*/)
                  true);
         pen += static_cast<float>(glyph.advance) / W * mScaleX;
     }
+}
+
+Font::TextExtent Font::MeasureText() const
+{
+    TextExtent extent;
+    bool horizontal = false;
+    bool vertical = false;
+    int pen = 0;
+    for (char c : mText) {
+        const int code = static_cast<unsigned char>(c);
+        if (code < FirstChar || code >= FirstChar + CharCount) {
+            continue;
+        }
+        const Glyph& glyph = mGlyphs[code - FirstChar];
+        const bool inked = glyph.width > 0 && glyph.rows > 0;
+        const int left = inked ? pen + glyph.bearingX : pen;
+        const int right = inked ? left + glyph.width : pen + glyph.advance;
+        extent.left = horizontal ? std::min(extent.left, left) : left;
+        extent.right = horizontal ? std::max(extent.right, right) : right;
+        horizontal = true;
+        if (inked) {
+            const int bottom = glyph.bearingY + glyph.rows;
+            extent.top = vertical ? std::min(extent.top, glyph.bearingY) : glyph.bearingY;
+            extent.bottom = vertical ? std::max(extent.bottom, bottom) : bottom;
+            vertical = true;
+        }
+        pen += glyph.advance;
+    }
+    return extent;
 }
 
 void Font::SetText(const std::string& text)

@@ -69,6 +69,17 @@ public:
     // smaller until they fit, their layout staying that of "Height".
     void Prepare();
 
+    // The text's drawn extent in glyph pixels, x from the pen's start, y down from the baseline:
+    // the ink of every glyph placed by the advances before it, a blank counting as its advance
+    // wide and not at all in height. All 0 for a text without glyphs.
+    struct TextExtent {
+        int left = 0;
+        int right = 0;
+        int top = 0;
+        int bottom = 0;
+    };
+    TextExtent MeasureText() const;
+
     const Glyph& GetGlyph(char c) const { return mGlyphs[static_cast<unsigned char>(c) - FirstChar]; }
     int GetAtlasSide() const { return mSide; }
     const boost::shared_ptr<Vl::Core::Drawing::Bitmap>& GetAtlas() const { return mAtlas; }
