@@ -8,6 +8,7 @@
 #include "Core/Debug/LogCapture.h"
 
 #include <gtest/gtest.h>
+#include <cmath>
 #include <limits>
 
 using namespace Vl::Orrel::Art;
@@ -70,45 +71,88 @@ struct PolygonCase {
     const char* name;
     std::vector<Vector3<float>> points;
     size_t triangles;
+    float area;
 };
+
+// A circle of the given radius around the origin, counter-clockwise.
+std::vector<Vector3<float>> Circle(int corners, double radius)
+{
+    std::vector<Vector3<float>> points;
+    for (int i = 0; i < corners; ++i) {
+        const double angle = 2 * 3.14159265358979 * i / corners;
+        points.push_back({float(radius * std::cos(angle)), float(radius * std::sin(angle)), 0});
+    }
+    return points;
+}
+
+std::vector<Vector3<float>> Reversed(std::vector<Vector3<float>> points)
+{
+    return {points.rbegin(), points.rend()};
+}
+
+// A 4 x 4 square with a 2 x 2 hole, joined by a bridge from (0, 0) to (1, 1): the form in which
+// exporters hand over a face with a hole, its two bridge ends given twice.
+const std::vector<Vector3<float>> Keyhole = {{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0}, {0, 0, 0},
+                                             {1, 1, 0}, {1, 3, 0}, {3, 3, 0}, {3, 1, 0}, {1, 1, 0}};
 
 } // namespace
 
 TEST(BuilderTest, PolygonsAreCutIntoCounterClockwiseTriangles)
 {
+    const double pi = 3.14159265358979;
     const PolygonCase cases[] = {
-        {"clockwise square in x-y", {{0, 0, 0}, {0, 1, 0}, {1, 1, 0}, {1, 0, 0}}, 2},
-        {"counter-clockwise square", {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, 2},
+        {"clockwise square in x-y", {{0, 0, 0}, {0, 1, 0}, {1, 1, 0}, {1, 0, 0}}, 2, 1},
+        {"counter-clockwise square", {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, 2, 1},
         {"concave L-shape",
          {{0, 0, 0}, {2, 0, 0}, {2, 1, 0}, {1, 1, 0}, {1, 2, 0}, {0, 2, 0}},
-         4},
-        {"square in x-z", {{0, 0, 0}, {0, 0, 1}, {1, 0, 1}, {1, 0, 0}}, 0},
+         4, 3},
+        {"square in x-z", {{0, 0, 0}, {0, 0, 1}, {1, 0, 1}, {1, 0, 0}}, 0, 0},
         // A repeated corner once lost half the face.
         {"square with a corner repeated", {{0, 0, 0}, {1, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}},
-         2},
+         2, 1},
         {"square closed on its first corner",
          {{0, 0, 0}, {0, 1, 0}, {1, 1, 0}, {1, 0, 0}, {0, 0, 0}},
-         2},
+         2, 1},
+        // Holes joined by a bridge, and fine round outlines of any size, were dropped whole.
+        {"square with a hole joined by a bridge", Keyhole, 8, 12},
+        {"the same, clockwise", Reversed(Keyhole), 8, 12},
+        {"disc of 5 cm in 2000 corners", Circle(2000, 0.05), 1998, float(pi * 0.05 * 0.05)},
+        {"disc of 1 mm in 500 corners", Circle(500, 0.001), 498, float(pi * 0.001 * 0.001)},
+        {"disc of 10 m in 2000 corners", Circle(2000, 10), 1998, float(pi * 100)},
     };
     for (const PolygonCase& c : cases) {
         SCOPED_TRACE(c.name);
+        Vl::Core::Debug::LogCapture log;
         BeginMesh("m", Matrix4x4<float>(), 0);
         Polygon(c.points);
         VariableSetList sets = End();
         if (c.triangles == 0) {
             EXPECT_TRUE(sets.empty());
+            // A polygon lost from the mesh is said, with its material, as a failure the host shows.
+            EXPECT_EQ(log.GetMessages(),
+                      std::vector<std::string>{
+                          "Warning: material \"OrrelPrepareDummyMaterial\": a polygon of 4 "
+                          "corners could not be cut into triangles (it crosses itself, or has no "
+                          "area seen along z); what was left of it is dropped."});
+            for (const auto& entry : log.GetEntries()) {
+                EXPECT_EQ(entry.code, 2);
+            }
             continue;
         }
-        ASSERT_EQ(sets.size(), 1u);
+        EXPECT_TRUE(log.GetEntries().empty());
+        if (sets.size() != 1u) {
+            ADD_FAILURE() << sets.size() << " sets, not 1";
+            continue;
+        }
         std::vector<float> turns = TriangleTurns(*sets[0]);
         EXPECT_EQ(turns.size(), c.triangles);
-        float area = 0;
+        double area = 0;
         for (float turn : turns) {
             EXPECT_GT(turn, 0.0f);
             area += turn / 2;
         }
         // The triangles cover the polygon exactly once.
-        EXPECT_FLOAT_EQ(area, c.triangles == 4 ? 3.0f : 1.0f);
+        EXPECT_NEAR(area, c.area, 1e-4 * c.area);
     }
 }
 

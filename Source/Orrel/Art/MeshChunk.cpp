@@ -93,7 +93,14 @@ void MeshChunk::Triangulate()
             triangles.push_back({polygon[0], polygon[1], polygon[2]});
             continue;
         }
-        TriangulatePolygon(polygon, triangles);
+        if (!TriangulatePolygon(polygon, triangles)) {
+            // The polygon, or what was left of it, is missing from the mesh: said, with the
+            // material, so that the author can find it.
+            VL_LOG(2, "Warning: material \"" + name + "\": a polygon of " +
+                          std::to_string(polygon.size()) +
+                          " corners could not be cut into triangles (it crosses itself, or has no "
+                          "area seen along z); what was left of it is dropped.");
+        }
     }
 }
 

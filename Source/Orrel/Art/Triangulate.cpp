@@ -1,10 +1,14 @@
 #include "Orrel/Art/Triangulate.h"
 
+#include <cmath>
+
 namespace Vl::Orrel::Art {
 
 namespace {
-// A corner must turn by at least this much (twice its area) to be cut.
-constexpr float MinimumEarArea = 1e-10f;
+// A corner must turn counter-clockwise by at least this much, as the sine of the angle between
+// its two sides, to be cut: collinear corners are left for later, and the test is the same for a
+// polygon of any size or fineness (a 5 cm disc of thousands of points as for a large one).
+constexpr double MinimumEarTurn = 1e-9;
 
 bool SamePosition(const MeshPolygon& polygon, int a, int b)
 {
@@ -29,10 +33,12 @@ float PolygonArea(const MeshPolygon& polygon)
 bool InsideTriangle(float ax, float ay, float bx, float by, float cx, float cy, float px,
                     float py)
 {
-    const float a = (cx - bx) * (py - by) - (cy - by) * (px - bx);
-    const float b = (ax - cx) * (py - cy) - (ay - cy) * (px - cx);
-    const float c = (bx - ax) * (py - ay) - (by - ay) * (px - ax);
-    return a >= 0.0f && b >= 0.0f && c >= 0.0f;
+    // In double: the products of float differences are then exact enough that a point just
+    // outside a fine sliver is not taken as inside it.
+    const double a = (double(cx) - bx) * (double(py) - by) - (double(cy) - by) * (double(px) - bx);
+    const double b = (double(ax) - cx) * (double(py) - cy) - (double(ay) - cy) * (double(px) - cx);
+    const double c = (double(bx) - ax) * (double(py) - ay) - (double(by) - ay) * (double(px) - ax);
+    return a >= 0.0 && b >= 0.0 && c >= 0.0;
 }
 
 bool IsEar(const MeshPolygon& polygon, int u, int v, int w, int count,
@@ -41,7 +47,12 @@ bool IsEar(const MeshPolygon& polygon, int u, int v, int w, int count,
     const auto& a = polygon[size_t(order[size_t(u)])].position;
     const auto& b = polygon[size_t(order[size_t(v)])].position;
     const auto& c = polygon[size_t(order[size_t(w)])].position;
-    if ((b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x) < MinimumEarArea) {
+    const double abx = double(b.x) - a.x;
+    const double aby = double(b.y) - a.y;
+    const double acx = double(c.x) - a.x;
+    const double acy = double(c.y) - a.y;
+    const double turn = abx * acy - aby * acx;
+    if (!(turn > MinimumEarTurn * std::hypot(abx, aby) * std::hypot(acx, acy))) {
         return false;
     }
     for (int p = 0; p < count; ++p) {
@@ -49,7 +60,14 @@ bool IsEar(const MeshPolygon& polygon, int u, int v, int w, int count,
             continue;
         }
         const auto& point = polygon[size_t(order[size_t(p)])].position;
-        if (InsideTriangle(a.x, a.y, b.x, b.y, c.x, c.y, point.x, point.y)) {
+        if (!InsideTriangle(a.x, a.y, b.x, b.y, c.x, c.y, point.x, point.y)) {
+            continue;
+        }
+        // A corner at the same place as one of the ear's (the two ends of the bridge by which a
+        // hole joins its outline) touches the ear without lying in it.
+        const bool corner = (point.x == a.x && point.y == a.y) ||
+                            (point.x == b.x && point.y == b.y) || (point.x == c.x && point.y == c.y);
+        if (!corner) {
             return false;
         }
     }

@@ -16,8 +16,10 @@ float PolygonArea(const MeshPolygon& polygon);
 // True when P lies inside or on an edge of the triangle ABC (counter-clockwise).
 bool InsideTriangle(float ax, float ay, float bx, float by, float cx, float cy, float px,
                     float py);
-// True when the corner (order[u], order[v], order[w]) turns counter-clockwise by at least 1e-10
-// and no other of the first count entries of order lies inside it.
+// True when the corner (order[u], order[v], order[w]) turns counter-clockwise (the sine of its
+// angle at least 1e-9, whatever the polygon's size) and no other of the first count entries of
+// order lies inside it; an entry at the same x and y as one of the three corners does not count,
+// so that a hole joined to its outline by a bridge (a corner given twice) is cut.
 bool IsEar(const MeshPolygon& polygon, int u, int v, int w, int count,
            const std::vector<int>& order);
 // Appends the triangles of the polygon to out, counter-clockwise in the x-y plane whatever the
