@@ -26,6 +26,22 @@ struct TgaHeader {
     std::uint32_t descriptor;
 
     Kind GetKind() const { return (type & 7) == 1 ? Mapped : (type & 7) == 2 ? TrueColour : Grey; }
+    // The alpha bits of each pixel as the descriptor declares them: a 32-bit picture that
+    // declares none carries padding, not alpha, in its fourth byte (as capture tools write), and
+    // a 16-bit one that declares one keeps it in the top bit.
+    std::uint32_t AlphaBits() const { return descriptor & 0x0F; }
+    bool HasAlpha() const
+    {
+        switch (GetKind()) {
+        case Mapped:
+            return mapBits == 32;
+        case Grey:
+            return bits == 16;
+        case TrueColour:
+            return (bits == 32 || bits == 16) && AlphaBits() > 0;
+        }
+        return false;
+    }
     bool IsRunLength() const { return type >= 9; }
 };
 
@@ -58,8 +74,9 @@ bool ReadHeader(const ByteReader& in, TgaHeader& header)
     return false;
 }
 
-// One colour of bits bits (stored blue first) as R, G, B, A.
-void ReadColour(const std::uint8_t* in, std::uint32_t bits, std::uint8_t* out)
+// One colour of bits bits (stored blue first) as R, G, B, A; opaque unless withAlpha, when a
+// 16-bit colour's top bit or a 32-bit colour's fourth byte is its alpha.
+void ReadColour(const std::uint8_t* in, std::uint32_t bits, bool withAlpha, std::uint8_t* out)
 {
     if (bits == 15 || bits == 16) {
         const std::uint32_t value = in[0] | (std::uint32_t(in[1]) << 8);
@@ -67,13 +84,13 @@ void ReadColour(const std::uint8_t* in, std::uint32_t bits, std::uint8_t* out)
         out[0] = expand((value >> 10) & 31);
         out[1] = expand((value >> 5) & 31);
         out[2] = expand(value & 31);
-        out[3] = 0xff;
+        out[3] = bits == 16 && withAlpha && (value & 0x8000) == 0 ? 0 : 0xff;
         return;
     }
     out[0] = in[2];
     out[1] = in[1];
     out[2] = in[0];
-    out[3] = bits == 32 ? in[3] : 0xff;
+    out[3] = bits == 32 && withAlpha ? in[3] : 0xff;
 }
 
 class TgaDecoder {
@@ -93,7 +110,8 @@ public:
         if (mHeader.GetKind() == Mapped) {
             mMap.resize(std::size_t(mHeader.mapLength) * 4);
             for (std::size_t i = 0; i < mHeader.mapLength; ++i) {
-                ReadColour(mIn.At(at + i * entryBytes), mHeader.mapBits, &mMap[i * 4]);
+                ReadColour(mIn.At(at + i * entryBytes), mHeader.mapBits, mHeader.mapBits == 32,
+                           &mMap[i * 4]);
             }
         }
         if (mHeader.mapType == 1) {
@@ -147,7 +165,7 @@ private:
             return std::string();
         }
         case TrueColour:
-            ReadColour(in, mHeader.bits, out);
+            ReadColour(in, mHeader.bits, mHeader.HasAlpha(), out);
             return std::string();
         case Grey:
             out[0] = out[1] = out[2] = in[0];
@@ -188,9 +206,7 @@ std::string ReadReducedTga(const std::string& bytes, int shiftX, int shiftY,
     if (!ReadHeader(in, header)) {
         return "not a TGA header";
     }
-    picture.alpha = header.GetKind() == Mapped   ? header.mapBits == 32
-                    : header.GetKind() == Grey ? header.bits == 16
-                                               : header.bits == 32;
+    picture.alpha = header.HasAlpha();
     TgaDecoder decoder(in, header);
     std::size_t at = HeaderSize + header.idLength;
     std::string failure = decoder.ReadMap(at);

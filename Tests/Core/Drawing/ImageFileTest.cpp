@@ -117,6 +117,48 @@ TEST(ImageFileTest, HandWrittenBmpAndTgaLoadTopRowFirst)
     }
 }
 
+// A TGA's alpha is what its descriptor declares: a 32-bit picture declaring no alpha bits has
+// padding in its fourth byte (often 0, which once made every pixel transparent), and a 16-bit
+// picture declaring one alpha bit keeps it in the top bit (once read as opaque).
+TEST(ImageFileTest, TgaAlphaFollowsTheAlphaBitsItsHeaderDeclares)
+{
+    const struct {
+        const char* name;
+        int bits;
+        int alphaBits;
+        std::uint32_t stored;   // the pixel as written: 32 bits ARGB, or 16 bits ARRRRRGGGGGBBBBB
+        std::uint32_t expected; // read back as ARGB
+        bool alpha;             // the picture has an alpha channel
+    } cases[] = {
+        {"32 bits, 8 alpha bits", 32, 8, 0x40102030u, 0x40102030u, true},
+        {"32 bits, no alpha bits, fourth byte 0", 32, 0, 0x00102030u, 0xff102030u, false},
+        {"32 bits, no alpha bits, fourth byte 0x40", 32, 0, 0x40102030u, 0xff102030u, false},
+        {"16 bits, 1 alpha bit, clear", 16, 1, 0x001fu, 0x000000ffu, true},
+        {"16 bits, 1 alpha bit, set", 16, 1, 0x801fu, 0xff0000ffu, true},
+        {"16 bits, no alpha bits, top bit clear", 16, 0, 0x001fu, 0xff0000ffu, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string bytes(18, '\0');
+        bytes[2] = 2;
+        bytes[12] = 2;
+        bytes[14] = 1;
+        bytes[16] = char(c.bits);
+        bytes[17] = char(c.alphaBits);
+        for (int x = 0; x < 2; ++x) {
+            if (c.bits == 32) {
+                Put32(bytes, c.stored);
+            } else {
+                Put16(bytes, int(c.stored));
+            }
+        }
+        Bitmap image = LoadImageMemory(bytes, "alpha.tga");
+        EXPECT_EQ(image.GetFormat() == Argb32(), c.alpha);
+        image.ReformatImage(Argb32());
+        EXPECT_EQ(GetPixel32(image, 1, 0), c.expected);
+    }
+}
+
 TEST(ImageFileTest, SavedTgaAndPngReadBackWithAlpha)
 {
     Bitmap image(5, 4, Argb32());
