@@ -84,6 +84,12 @@ TEST_F(FileTextureTest, LayerCountChoosesTheKindOfTexture)
             } catch (const Vl::Core::Debug::Exception& e) {
                 EXPECT_STREQ(e.what(), "Unable to create texture from given bitmap.");
             }
+            // The refusal names no file: a line before it names the texture, the layers and
+            // what they asked for.
+            EXPECT_TRUE(log.Contains(2, "Error: file texture \"\": its 2 layers (the first "
+                                        "\"layer0_16x16.png\", 16 x 16) make a volume texture, "
+                                        "which this device could not make."))
+                << ::testing::PrintToString(log.GetMessages());
         }
         auto calls = device->GetCalls(DeviceMethod::CreateTexture);
         ASSERT_EQ(calls.size(), 1u);

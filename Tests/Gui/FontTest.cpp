@@ -220,18 +220,30 @@ TEST_F(FontTest, ScalingFitsTheTextToTextWidthEveryFrameOnlyWhilePreserving)
     EXPECT_NEAR(preserved->GetScaleX(), first / 2, 1e-4f);
 }
 
-// A "Height" of 0 or less would render an empty atlas and an invisible text: refused by name.
-TEST_F(FontTest, HeightBelowOnePixelIsRefusedNamingTheItem)
+// A "Height" of 0 or less would render an empty atlas and an invisible text, and one past 65535
+// is refused by FreeType as if the file were broken: both refused by name, with the value.
+TEST_F(FontTest, HeightOutsideTheGlyphSizesIsRefusedNamingTheItem)
 {
-    for (int height : {0, -5}) {
-        SCOPED_TRACE(height);
+    const auto tooLarge = [](int height) {
+        return "Font \"Font\" ('" + std::string(TestFont) + "'): its \"Height\" " +
+               std::to_string(height) + " is beyond the largest glyph size, 65535 pixels.";
+    };
+    const struct {
+        int height;
+        std::string message;
+    } cases[] = {
+        {0, "Font \"Font\": its \"Height\" 0 is not a glyph size; give 1 pixel or more."},
+        {-5, "Font \"Font\": its \"Height\" -5 is not a glyph size; give 1 pixel or more."},
+        {65536, tooLarge(65536)},
+        {70000, tooLarge(70000)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.height);
         try {
-            MakeFont({}, height);
+            MakeFont({}, c.height);
             ADD_FAILURE() << "accepted";
         } catch (const Vl::Core::Debug::Exception& error) {
-            EXPECT_EQ(error.GetMessage(), "Font \"Font\": its \"Height\" " +
-                                              std::to_string(height) +
-                                              " is not a glyph size; give 1 pixel or more.");
+            EXPECT_EQ(error.GetMessage(), c.message);
         }
     }
 }

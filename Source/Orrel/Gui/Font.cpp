@@ -32,6 +32,8 @@ constexpr int FallbackAtlasSide = 4096;
 // (glyphs of 250 pixels and more) costs seconds to build and upload with its mip chain for glyphs
 // drawn no larger than the screen; they are rendered smaller to fit this side instead.
 constexpr int AtlasBudgetSide = 2048;
+// The largest character size FreeType sets, in pixels.
+constexpr int LargestHeight = 65535;
 
 // Library and face released on every way out of Prepare.
 struct FreeTypeFace {
@@ -195,6 +197,13 @@ void Font::Prepare()
     if (mHeight < 1) {
         VL_THROW("Font \"" + GetId().GetText() + "\": its \"Height\" " + std::to_string(mHeight) +
                  " is not a glyph size; give 1 pixel or more.");
+    }
+    // FreeType renders glyphs of at most 65535 pixels and refuses a larger size as it would a
+    // broken file: said here, with the value and the limit.
+    if (mHeight > LargestHeight) {
+        VL_THROW("Font \"" + GetId().GetText() + "\" ('" + mFontFile + "'): its \"Height\" " +
+                 std::to_string(mHeight) + " is beyond the largest glyph size, " +
+                 std::to_string(LargestHeight) + " pixels.");
     }
     FreeTypeFace ft;
     if (FT_Init_FreeType(&ft.library) != 0) {

@@ -7,6 +7,7 @@
 #include "Core/Data/ResourceManager.h"
 #include "Core/Data/Resources/BitmapResource.h"
 #include "Core/Debug/Exception.h"
+#include "Core/Debug/Log.h"
 #include "Core/Drawing/Bitmap.h"
 #include "Core/Drawing/ImageFile.h"
 
@@ -142,7 +143,20 @@ void FileTexture::Configure(boost::shared_ptr<Vl::Core::Data::Chunk>& chunk, boo
     for (const std::size_t copy : copyOfLayer) {
         bitmaps.push_back(&copies[copy]);
     }
-    mTexture = Vl::Orrel::Rendering::CreateTexture(bitmaps, device);
+    try {
+        mTexture = Vl::Orrel::Rendering::CreateTexture(bitmaps, device);
+    } catch (const Vl::Core::Debug::Exception&) {
+        // The device's refusal names no file: said first, with the texture, its first layer and
+        // what was asked for.
+        const std::string asked = volume ? " make a volume texture, which this device could not make"
+                                         : " could not be made into a texture on this device";
+        VL_LOG(2, "Error: file texture \"" + GetId().GetText() + "\": its " +
+                      std::to_string(layers.size()) + " layer" + (layers.size() == 1 ? "" : "s") +
+                      " (the first \"" + layers.front()->GetValue() + "\", " +
+                      std::to_string(copies.front().GetWidth()) + " x " +
+                      std::to_string(copies.front().GetHeight()) + ")" + asked + ".");
+        throw;
+    }
 }
 
 boost::intrusive_ptr<Vl::Orrel::Rendering::ITexture> FileTexture::GetTexture()
