@@ -304,6 +304,13 @@ TEST(AssetIoTest, RefusedExportKeepsTheOldFileAndFoldersAreRefused)
     VariableSetList refused = {MakeSet(std::string("Re\0d", 4), 2)};
     EXPECT_NE(Error([&] { ExportAsset(refused, file); }), "no exception");
     EXPECT_EQ(Vl::Core::Io::ReadTextFile(file), before);
+    // A position the reader would refuse is not written (once saved, then unloadable).
+    VariableSetList far = {MakeSet("Red", 1), MakeSet("Far", 2e9f)};
+    EXPECT_EQ(Error([&] { ExportAsset(far, file); }),
+              "Unable to export art asset to '" + file +
+                  "': variable set 1, variable \"VertexPosition\" element 0 is beyond +-1e9 "
+                  "(2e+09).");
+    EXPECT_EQ(Vl::Core::Io::ReadTextFile(file), before);
 
     const std::string folder = Vl::Tests::TempPath("folder.xvf");
     std::filesystem::create_directories(folder);

@@ -1,5 +1,7 @@
 #include "Orrel/Art/AssetIo.h"
 
+#include "Orrel/Art/MeshRecords.h"
+#include "Orrel/Shader/Variable.h"
 #include "Orrel/Shader/VariableSet.h"
 
 #include "Core/Debug/Report.h"
@@ -100,6 +102,19 @@ VariableSetList ImportAsset(Vl::Core::Io::Stream& stream, const std::string& ext
 
 void ExportAsset(VariableSetList& sets, const std::string& fileName)
 {
+    // What the asset reader refuses is not written: a saved asset must load again.
+    for (std::size_t s = 0; s < sets.size(); ++s) {
+        auto* positions = dynamic_cast<Vl::Orrel::Shader::Variable<Vl::Core::Math::Vector3<float>>*>(
+            sets[s]->GetVariable("VertexPosition").get());
+        for (int i = 0; positions != nullptr && i < positions->GetSize(); ++i) {
+            const std::string fault = CheckPosition(positions->GetElements()[i]);
+            if (!fault.empty()) {
+                VL_THROW("Unable to export art asset to '" + fileName + "': variable set " +
+                         std::to_string(s) + ", variable \"VertexPosition\" element " +
+                         std::to_string(i) + " " + fault + ".");
+            }
+        }
+    }
     Vl::Core::Data::ChunkPtr root = Vl::Core::Data::Chunk::Create();
     root->SetName("Asset");
     for (const boost::shared_ptr<Vl::Orrel::Shader::VariableSet>& set : sets) {
