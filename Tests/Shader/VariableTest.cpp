@@ -139,6 +139,8 @@ TEST(VariableTest, ScannedElementTextsReadLikeTheirScanFormats)
     };
     const Vector3Case vector3Cases[] = {
         {"1;2;3", {1, 2, 3}}, {" -1.5; 2e1;+3 ", {-1.5f, 20, 3}},
+        // White space before a ";" too, as a document writer pads or indents (once refused).
+        {"  1.65 ; 0 ; 0 ", {1.65f, 0, 0}}, {"\n    1\t;\n2 ;3\n  ", {1, 2, 3}},
         // Out of range reads as 0 or an infinity for that field alone; hex as "%f" reads it.
         {"1e-50;2;3", {0, 2, 3}},  {"1;1e50;3", {1, std::numeric_limits<float>::infinity(), 3}},
         {"0x10;-0x1p-1;3", {16, -0.5f, 3}},

@@ -37,7 +37,8 @@ bool OnlySpaceLeft(const char* p, const char* end)
     return p == end;
 }
 
-// Reads count ";"-separated floats in the manner of the scan format "%f;%f;...". A number out
+// Reads count ";"-separated floats in the manner of the scan format "%f;%f;...", white space
+// allowed around every number (as a document writer may indent or pad them). A number out
 // of the float range reads as an infinity or 0 for that field alone. Answers false when the
 // text is not exactly count numbers (a field that is not a number, one missing, one too many
 // or anything else after the last): a document whose numbers cannot be read is refused rather
@@ -48,6 +49,9 @@ bool ScanFloats(const std::string& text, float* components, int count)
     const char* const end = p + text.size();
     for (int i = 0; i < count; ++i) {
         if (i > 0) {
+            while (p != end && std::isspace(static_cast<unsigned char>(*p))) {
+                ++p;
+            }
             if (p == end || *p != ';') {
                 return false;
             }
