@@ -5,8 +5,6 @@
 
 #include "PhysicsKarma/PhysicsFixture.h"
 
-#include "PhysicsKarma/Contact.h"
-
 #include <cmath>
 #include <ostream>
 #include <string>
@@ -29,33 +27,9 @@ protected:
         } else {
             auto floor = Drawable("Floor", Box<float>(-20.0f, 0.0f, -20.0f, 20.0f, 0.0f, 20.0f),
                                   0.0f, 0.0f, 0.0f);
-            constexpr int Cells = 8;
-            constexpr float Cell = 40.0f / Cells;
-            floor->triangles.clear();
-            for (int i = 0; i < Cells; ++i) {
-                for (int k = 0; k < Cells; ++k) {
-                    const Vector3<float> a(-20.0f + Cell * i, 0.0f, -20.0f + Cell * k);
-                    const Vector3<float> b(a.x + Cell, 0.0f, a.z);
-                    const Vector3<float> c(a.x, 0.0f, a.z + Cell);
-                    const Vector3<float> d(a.x + Cell, 0.0f, a.z + Cell);
-                    // Clockwise seen from above, as the engine's meshes face.
-                    for (const Vector3<float>& p : {a, c, b, b, c, d}) {
-                        floor->triangles.push_back(p);
-                    }
-                }
-            }
+            floor->SetGrid(-20.0f, 20.0f, 8);
         }
         MakeBody("FloorBody", "Floor", {{"Static", true}, {"GeometryType", type}});
-    }
-    // Friction between the stone bodies, as scenes set it.
-    void Rough()
-    {
-        MakeActor<Vl::PhysicsKarma::Contact>("StoneOnStone",
-                                             {{"Material1", Id("Stone")},
-                                              {"Material2", Id("Stone")},
-                                              {"Type", std::string("Friction2d")},
-                                              {"FrictionModel", std::string("NormalForce")},
-                                              {"FrictionCoeffecient", 0.6f}});
     }
 };
 
