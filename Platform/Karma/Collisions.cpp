@@ -88,6 +88,39 @@ bool OnACap(const _McdModel& cylinder, const dContactGeom* contacts, int count)
     return true;
 }
 
+// Keeps one contact of those that touch at the same point pushing the same way, the deepest.
+// ODE answers a ball on a mesh with one contact for each triangle it touches: on an edge or a
+// corner of the mesh several at the one point. The solver can then lay the ball's whole weight
+// on any one of them, and the rolling resistance, which rides on the first, loses its hold: a
+// ball rolling along a row of cells rolled for ever.
+int OnePerPoint(dContactGeom* found, int count)
+{
+    constexpr dReal SamePoint = 1e-3;
+    constexpr dReal SameNormal = 0.9998; // about one degree
+    int kept = 0;
+    for (int i = 0; i < count; ++i) {
+        const dContactGeom& c = found[i];
+        bool merged = false;
+        for (int k = 0; k < kept && !merged; ++k) {
+            dContactGeom& other = found[k];
+            const dReal apart = std::hypot(c.pos[0] - other.pos[0], c.pos[1] - other.pos[1],
+                                           c.pos[2] - other.pos[2]);
+            const dReal along = c.normal[0] * other.normal[0] + c.normal[1] * other.normal[1] +
+                                c.normal[2] * other.normal[2];
+            if (apart < SamePoint && along > SameNormal) {
+                merged = true;
+                if (c.depth > other.depth) {
+                    other = c;
+                }
+            }
+        }
+        if (!merged) {
+            found[kept++] = c;
+        }
+    }
+    return kept;
+}
+
 // The contacts of a pair's models now: a hull and a hull or a box by their corners (ODE's mesh
 // test as the fallback when no corner is inside, edge across edge), a hull and a triangle list
 // by their corners, anything else by ODE (a cylinder and a box as hulls where ODE finds none).
@@ -122,6 +155,9 @@ int Collide(const _McdModelPair& pair, dContactGeom* found)
     }
     const int count = dCollide(pair.model1->geom, pair.model2->geom, MaxContactsPerPair, found,
                                sizeof(dContactGeom));
+    if (count > 1 && t1 == McdTypeSphere && t2 == McdTypeTriangleList) {
+        return OnePerPoint(found, count);
+    }
     if (count > 0 && t1 == McdTypeCylinder && t2 == McdTypeTriangleList &&
         OnACap(*pair.model1, found, count)) {
         dContactGeom outline[MaxContactsPerPair];
@@ -151,20 +187,42 @@ int Collide(const _McdModelPair& pair, dContactGeom* found)
 // than about 1.7 degrees (tan = 0.03).
 constexpr dReal RollingShare = 0.03;
 
-// The radius of a sphere, else 0. Cylinders get no rolling resistance: with it, a light
-// cylinder squeezed among heavy bodies slipped through a floor mesh.
-dReal RoundRadius(const _McdModel& model)
+// Whether a cylinder lies on its round: every contact pushes across its axis (within about 3
+// degrees).
+bool OnItsRound(const _McdModel& cylinder, const std::vector<dContactGeom>& contacts)
 {
-    const McdGeometryType t = model.geometry->type;
-    return t == McdTypeSphere ? model.geometry->dimensions[0] : 0.0;
+    const dReal* r = dGeomGetRotation(cylinder.geom);
+    // ODE's cylinder axis is the geom's z: the third column of its rotation.
+    const dReal axis[3] = {r[2], r[6], r[10]};
+    for (const dContactGeom& c : contacts) {
+        const dReal* n = c.normal;
+        if (std::fabs(axis[0] * n[0] + axis[1] * n[1] + axis[2] * n[2]) > 0.05) {
+            return false;
+        }
+    }
+    return true;
 }
 
-// A contact with friction touching a ball resists its rolling and spinning by the normal force
-// times the rolling share of the smaller radius.
-void ResistRolling(const _McdModelPair& pair, dSurfaceParameters& surface)
+// The radius of a ball, or of a cylinder lying on its round, else 0. A cylinder landing on the
+// rim of a cap gets none: resisting its turn there let a light cylinder slip through a fine
+// floor mesh.
+dReal RoundRadius(const _McdModel& model, const std::vector<dContactGeom>& contacts)
 {
-    const dReal r1 = RoundRadius(*pair.model1);
-    const dReal r2 = RoundRadius(*pair.model2);
+    const McdGeometryType t = model.geometry->type;
+    if (t == McdTypeSphere || (t == McdTypeCylinder && OnItsRound(model, contacts))) {
+        return model.geometry->dimensions[0];
+    }
+    return 0.0;
+}
+
+// A contact with friction touching a ball or a lying cylinder resists its rolling and spinning
+// by the normal force times the rolling share of the smaller radius. Without it a barrel lying
+// in a pile rolls on for ever at a few millimetres a second.
+void ResistRolling(const _McdModelPair& pair, const std::vector<dContactGeom>& contacts,
+                   dSurfaceParameters& surface)
+{
+    const dReal r1 = RoundRadius(*pair.model1, contacts);
+    const dReal r2 = RoundRadius(*pair.model2, contacts);
     const dReal radius = r1 > 0.0 && r2 > 0.0 ? std::min(r1, r2) : std::max(r1, r2);
     if (!(radius > 0.0) || !(surface.mu > 0.0 || ((surface.mode & dContactMu2) != 0 &&
                                                    surface.mu2 > 0.0))) {
@@ -346,13 +404,12 @@ void MstHandleCollisions(McdModelPairContainer* pairs, McdSpaceID space, MdtWorl
         }
         NoteWhoHoldsWhom(b1, b2, first, second, group->contacts, up);
         StiffFor(heaviest, surface);
-        dSurfaceParameters rolling = surface;
-        ResistRolling(*pair, rolling);
-        bool firstContact = true;
+        // Each contact resists rolling by its own push, so that the whole weight does however
+        // the solver shares it among them.
+        ResistRolling(*pair, group->contacts, surface);
         for (const dContactGeom& geom : group->contacts) {
             dContact contact{};
-            contact.surface = firstContact ? rolling : surface;
-            firstContact = false;
+            contact.surface = surface;
             contact.geom = geom;
             dJointID joint = dJointCreateContact(world->id, world->contacts, &contact);
             dJointAttach(joint, first, second);

@@ -74,6 +74,8 @@ struct _McdGeometry {
     std::vector<dReal> points;
     std::vector<unsigned int> polygons;
     MeReal fatness = 0.0f;
+    // The hull's narrowest width, measured when first asked.
+    mutable dReal width = 0.0;
     // Where the hull's middle lies from the model's origin (the points are kept about it).
     dReal centre[3] = {0, 0, 0};
     // Models using the geometry, and whether its owner destroyed it already.

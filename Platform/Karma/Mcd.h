@@ -132,7 +132,9 @@ KARMA_API MeBool McdSpaceGetPairs(McdSpaceID space, McdSpacePairIterator* iterat
                                   McdModelPairContainer* container);
 // The time into the step at which the pair's models first touch when their bodies go on at
 // their present velocities (and gravity), found by sampling the path and bisecting; the whole
-// step when they do not touch within it or move too little to pass through each other.
+// step when they do not touch within it or move too little to pass through each other. A pair
+// already touching (contacts found this step) is advanced no farther than half the thinner
+// model when its surfaces come together fast.
 KARMA_API MeReal McdPairSafeTime(McdModelPairID pair, MeReal step);
 KARMA_API MeBool McdSpaceGetLineSegIntersection(McdSpaceID space, const MeVector3 start,
                                                 const MeVector3 end,

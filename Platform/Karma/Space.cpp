@@ -48,11 +48,53 @@ void PathOffset(const McdModelID m, const dReal gravity[3], dReal t, dReal offse
     }
 }
 
-// The shortest side of a model's box, at least 2 cm: how far it can move per sample without
-// passing through a thin model unseen.
-dReal Thickness(const dReal box[6])
+// The narrowest width of a hull: across it along each face's normal.
+dReal HullWidth(const _McdGeometry& hull)
 {
-    const dReal shortest = std::min({box[1] - box[0], box[3] - box[2], box[5] - box[4]});
+    dReal narrowest = INFINITY;
+    const std::vector<dReal>& planes = hull.planes;
+    const std::vector<dReal>& points = hull.points;
+    for (std::size_t p = 0; p + 3 < planes.size(); p += 4) {
+        dReal low = INFINITY;
+        dReal high = -INFINITY;
+        for (std::size_t i = 0; i + 2 < points.size(); i += 3) {
+            const dReal along = planes[p] * points[i] + planes[p + 1] * points[i + 1] +
+                                planes[p + 2] * points[i + 2];
+            low = std::min(low, along);
+            high = std::max(high, along);
+        }
+        narrowest = std::min(narrowest, high - low);
+    }
+    return narrowest;
+}
+
+// How thin a model is, at least 2 cm: how far it can move per sample without passing through a
+// thin model unseen. A box, a ball, a cylinder and a hull by their own shape, however they are
+// turned (a turned plank's box in the world is far thicker than the plank); a triangle list by
+// the shortest side of its box (box: the model's box in the world).
+dReal Thickness(const _McdModel& model, const dReal box[6])
+{
+    const _McdGeometry& g = *model.geometry;
+    dReal shortest = std::min({box[1] - box[0], box[3] - box[2], box[5] - box[4]});
+    switch (g.type) {
+    case McdTypeBox:
+        shortest = std::min({g.dimensions[0], g.dimensions[1], g.dimensions[2]});
+        break;
+    case McdTypeSphere:
+        shortest = 2 * g.dimensions[0];
+        break;
+    case McdTypeCylinder:
+        shortest = std::min(2 * g.dimensions[0], g.dimensions[1]);
+        break;
+    case McdTypeConvexMesh:
+        if (!(g.width > 0.0)) {
+            g.width = HullWidth(g);
+        }
+        shortest = std::min(shortest, g.width);
+        break;
+    case McdTypeTriangleList:
+        break;
+    }
     return std::isfinite(shortest) ? std::max(shortest, dReal(0.02)) : dReal(0.02);
 }
 
@@ -178,6 +220,88 @@ bool TouchAt(McdModelPairID pair, const dReal gravity[3], dReal t, const dReal b
     return touch;
 }
 
+// How far a model's surface may lie from its body's centre: the reach of a turn.
+dReal Reach(const _McdModel& model, const dReal* centre)
+{
+    dReal box[6];
+    dGeomGetAABB(model.geom, box);
+    dReal middle = 0.0;
+    dReal half = 0.0;
+    for (int a = 0; a < 3; ++a) {
+        const dReal m = (box[2 * a] + box[2 * a + 1]) / 2 - centre[a];
+        const dReal h = (box[2 * a + 1] - box[2 * a]) / 2;
+        middle += m * m;
+        half += h * h;
+    }
+    return std::sqrt(middle) + std::sqrt(half);
+}
+
+// How fast a moving model's surface may come towards a contact's plane (n: the direction the
+// contact pushes it in): its own velocity against n, and its turn about any axis across n
+// times its reach. A ball's turn brings no point of it nearer; a cylinder's spin about its own
+// axis neither.
+dReal Approach(const _McdModel& model, const dReal n[3])
+{
+    const MdtBodyID body = model.body;
+    if (body == nullptr || !dBodyIsEnabled(body->id)) {
+        return 0.0;
+    }
+    const dReal* v = dBodyGetLinearVel(body->id);
+    dReal speed = -(v[0] * n[0] + v[1] * n[1] + v[2] * n[2]);
+    if (model.geometry->type == McdTypeSphere) {
+        return speed;
+    }
+    dReal w[3] = {0, 0, 0};
+    const dReal* turn = dBodyGetAngularVel(body->id);
+    std::copy(turn, turn + 3, w);
+    if (model.geometry->type == McdTypeCylinder) {
+        // ODE's cylinder axis is the geom's z: the third column of its rotation.
+        const dReal* r = dGeomGetRotation(model.geom);
+        const dReal axis[3] = {r[2], r[6], r[10]};
+        const dReal spin = w[0] * axis[0] + w[1] * axis[1] + w[2] * axis[2];
+        for (int a = 0; a < 3; ++a) {
+            w[a] -= spin * axis[a];
+        }
+    }
+    const dReal across[3] = {w[1] * n[2] - w[2] * n[1], w[2] * n[0] - w[0] * n[2],
+                             w[0] * n[1] - w[1] * n[0]};
+    speed += std::sqrt(across[0] * across[0] + across[1] * across[1] + across[2] * across[2]) *
+             Reach(model, dBodyGetPosition(body->id));
+    return speed;
+}
+
+// The safe time of a pair already touching. Its contacts hold only the points that touch now: a
+// small box landing fast on a corner turns about it and its far side falls on, through a floor
+// mesh or deep into a slab within the step. A pair whose surfaces come together faster than
+// half the thinner model per step is advanced only that far; the contacts of the next step then
+// hold the points that arrive. A ball rolling, a crate sliding or spinning on the floor, and
+// anything resting, are not held.
+MeReal TouchingSafeTime(McdModelPairID pair, MeReal step)
+{
+    dReal fastest = 0.0;
+    for (const dContactGeom& c : pair->responseData->contacts) {
+        // The contact pushes the first model along its normal and the second against it.
+        const dReal against[3] = {-c.normal[0], -c.normal[1], -c.normal[2]};
+        fastest = std::max(fastest, Approach(*pair->model1, c.normal) +
+                                        Approach(*pair->model2, against));
+    }
+    const dReal travel = fastest * step;
+    // A fixed model is as thick as what meets it: a body sunk into a floor mesh or a wall by
+    // less than half its own thickness is pushed back out the way it came, however thin they.
+    dReal thin = INFINITY;
+    for (const McdModelID m : {pair->model1, pair->model2}) {
+        if (m->body != nullptr) {
+            dReal box[6];
+            dGeomGetAABB(m->geom, box);
+            thin = std::min(thin, Thickness(*m, box));
+        }
+    }
+    if (!std::isfinite(travel) || !std::isfinite(thin) || travel <= thin / 2) {
+        return step;
+    }
+    return static_cast<MeReal>(step * (thin / 2) / travel);
+}
+
 } // namespace
 
 void McdSpacePathUpdate(McdSpaceID space, MeReal step)
@@ -231,6 +355,9 @@ MeReal McdPairSafeTime(McdModelPairID pair, MeReal step)
         !KarmaKit::PairAlive(*pair) || !(step > 0.0f) || !std::isfinite(step)) {
         return step;
     }
+    if (pair->responseData != nullptr && !pair->responseData->contacts.empty()) {
+        return TouchingSafeTime(pair, step);
+    }
     dVector3 gravity = {0, 0, 0, 0};
     const McdSpace* space = pair->model1->space != nullptr ? pair->model1->space
                                                            : pair->model2->space;
@@ -250,7 +377,7 @@ MeReal McdPairSafeTime(McdModelPairID pair, MeReal step)
     dReal box2[6];
     dGeomGetAABB(pair->model1->geom, box1);
     dGeomGetAABB(pair->model2->geom, box2);
-    const dReal thin = std::min(Thickness(box1), Thickness(box2));
+    const dReal thin = std::min(Thickness(*pair->model1, box1), Thickness(*pair->model2, box2));
     // Moving less than half the thinner model per step, the two cannot pass through each other:
     // the contacts of the next step catch them.
     if (!std::isfinite(travel) || travel <= thin / 2) {

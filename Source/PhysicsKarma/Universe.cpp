@@ -127,7 +127,7 @@ void Universe::Update(float dt)
         MstHandleCollisions(&pairs, mSpace, mWorld, mBridge);
         for (int i = 0; i < pairs.count; ++i) {
             _McdModelPair* pair = pairs.pairs[i];
-            if (pair->responseData == nullptr || MdtContactGroupGetCount(pair->responseData) != 0) {
+            if (pair->responseData == nullptr) {
                 continue;
             }
             const MeReal safe = McdPairSafeTime(pair, step);

@@ -1,5 +1,7 @@
 #include "PhysicsKarma/PhysicsFixture.h"
 
+#include "PhysicsKarma/Contact.h"
+
 namespace PhysicsTest {
 
 class ShapeDrawable::ShapeDrawableType
@@ -35,6 +37,24 @@ void ShapeDrawable::SetBox(const Box<float>& b)
     }
 }
 
+void ShapeDrawable::SetGrid(float low, float high, int cells)
+{
+    const float cell = (high - low) / float(cells);
+    triangles.clear();
+    for (int i = 0; i < cells; ++i) {
+        for (int k = 0; k < cells; ++k) {
+            const Vector3<float> a(low + cell * float(i), 0.0f, low + cell * float(k));
+            const Vector3<float> b(a.x + cell, 0.0f, a.z);
+            const Vector3<float> c(a.x, 0.0f, a.z + cell);
+            const Vector3<float> d(a.x + cell, 0.0f, a.z + cell);
+            // Clockwise seen from above.
+            for (const Vector3<float>& p : {a, c, b, b, c, d}) {
+                triangles.push_back(p);
+            }
+        }
+    }
+}
+
 void ShapeDrawable::PlaceAt(float x, float y, float z)
 {
     transform = Matrix4x4<float>();
@@ -64,6 +84,16 @@ boost::intrusive_ptr<ShapeDrawable> PhysicsFixture::Drawable(const char* id, con
     drawable->PlaceAt(x, y, z);
     drawables.push_back(drawable);
     return drawable;
+}
+
+void PhysicsFixture::Rough(float coefficient)
+{
+    MakeActor<Vl::PhysicsKarma::Contact>("StoneOnStone",
+                                         {{"Material1", Id("Stone")},
+                                          {"Material2", Id("Stone")},
+                                          {"Type", std::string("Friction2d")},
+                                          {"FrictionModel", std::string("NormalForce")},
+                                          {"FrictionCoeffecient", coefficient}});
 }
 
 boost::intrusive_ptr<RecordingBody> PhysicsFixture::MakeBody(const char* id, const char* drawable,

@@ -68,6 +68,9 @@ public:
     // Box of the shape with the twelve triangles of its faces as corners (clockwise seen from
     // outside, the engine's front) and its eight corners as vertices.
     void SetBox(const Box<float>& b);
+    // Replaces the triangles with a flat square grid in y = 0 from low to high along x and z,
+    // of cells x cells squares, two triangles each, facing up as the engine's meshes face.
+    void SetGrid(float low, float high, int cells);
     // Places the drawable at a translation without rotation.
     void PlaceAt(float x, float y, float z);
 
@@ -112,6 +115,8 @@ protected:
     // A body on a drawable used as both model and target, with extra properties.
     boost::intrusive_ptr<RecordingBody> MakeBody(const char* id, const char* drawable,
                                                  Properties extra = {});
+    // Friction between the stone bodies by the normal force, as scenes set it.
+    void Rough(float coefficient = 0.6f);
     // Runs frames of the universe and the bodies.
     void Run(int frames, float dt = 0.02f);
 

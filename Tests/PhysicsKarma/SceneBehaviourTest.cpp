@@ -4,8 +4,6 @@
 
 #include "PhysicsKarma/PhysicsFixture.h"
 
-#include "PhysicsKarma/Contact.h"
-
 #include <algorithm>
 #include <cmath>
 #include <ostream>
@@ -229,21 +227,7 @@ TEST_P(FineMeshFloorTest, HoldsWhatLandsOnIt)
 {
     auto floor = Drawable("Floor", Box<float>(-6.5f, 0.0f, -6.5f, 6.5f, 0.0f, 6.5f), 0.0f, 0.0f,
                           0.0f);
-    constexpr int Cells = 100;
-    constexpr float Cell = 13.0f / Cells;
-    floor->triangles.clear();
-    for (int i = 0; i < Cells; ++i) {
-        for (int k = 0; k < Cells; ++k) {
-            const Vector3<float> a(-6.5f + Cell * i, 0.0f, -6.5f + Cell * k);
-            const Vector3<float> b(a.x + Cell, 0.0f, a.z);
-            const Vector3<float> c(a.x, 0.0f, a.z + Cell);
-            const Vector3<float> d(a.x + Cell, 0.0f, a.z + Cell);
-            // Clockwise seen from above, as the engine's meshes face.
-            for (const Vector3<float>& p : {a, c, b, b, c, d}) {
-                floor->triangles.push_back(p);
-            }
-        }
-    }
+    floor->SetGrid(-6.5f, 6.5f, 100);
     MakeBody("FloorBody", "Floor", {{"Static", true}});
     const Box<float> unit(-0.5f, -0.5f, -0.5f, 0.5f, 0.5f, 0.5f);
     std::vector<boost::intrusive_ptr<ShapeDrawable>> dropped;
@@ -388,12 +372,7 @@ class RampTest : public SceneBehaviourTest, public ::testing::WithParamInterface
 // (tan 20 degrees is 0.36), holds there for twenty seconds: it neither creeps nor slides.
 TEST_P(RampTest, HoldsOnA20DegreeRamp)
 {
-    MakeActor<Vl::PhysicsKarma::Contact>("StoneOnStone",
-                                         {{"Material1", Id("Stone")},
-                                          {"Material2", Id("Stone")},
-                                          {"Type", std::string("Friction2d")},
-                                          {"FrictionModel", std::string("NormalForce")},
-                                          {"FrictionCoeffecient", 0.7f}});
+    Rough(0.7f);
     const float angle = 20.0f * 3.14159265f / 180.0f;
     Matrix4x4<float> tilt;
     float* m = tilt.Data();
@@ -466,19 +445,7 @@ INSTANTIATE_TEST_SUITE_P(
         return std::string(info.param.shape) + "On" + info.param.floor;
     });
 
-class RollingTest : public SceneBehaviourTest {
-protected:
-    // Friction between the stone bodies, as scenes set it.
-    void Rough()
-    {
-        MakeActor<Vl::PhysicsKarma::Contact>("StoneOnStone",
-                                             {{"Material1", Id("Stone")},
-                                              {"Material2", Id("Stone")},
-                                              {"Type", std::string("Friction2d")},
-                                              {"FrictionModel", std::string("NormalForce")},
-                                              {"FrictionCoeffecient", 0.6f}});
-    }
-};
+using RollingTest = SceneBehaviourTest;
 
 class RollingOnFloorTest : public RollingTest, public ::testing::WithParamInterface<const char*> {};
 
@@ -542,18 +509,7 @@ TEST_F(SceneBehaviourTest, BoxRestsStillOnAFloorMeshOfLargeCells)
     float* m = floor->transform.Data();
     m[0] = std::cos(angle), m[2] = -std::sin(angle);
     m[8] = std::sin(angle), m[10] = std::cos(angle);
-    floor->triangles.clear();
-    for (int i = 0; i < 12; ++i) {
-        for (int k = 0; k < 12; ++k) {
-            const Vector3<float> a(-12.0f + 2.0f * i, 0.0f, -12.0f + 2.0f * k);
-            const Vector3<float> b(a.x + 2.0f, 0.0f, a.z);
-            const Vector3<float> c(a.x, 0.0f, a.z + 2.0f);
-            const Vector3<float> d(a.x + 2.0f, 0.0f, a.z + 2.0f);
-            for (const Vector3<float>& p : {a, c, b, b, c, d}) {
-                floor->triangles.push_back(p);
-            }
-        }
-    }
+    floor->SetGrid(-12.0f, 12.0f, 12);
     MakeBody("FloorBody", "Floor", {{"Static", true}});
     for (const float density : {1.0f, 7800.0f}) {
         SCOPED_TRACE(density);
