@@ -3,6 +3,9 @@
 #include "Dag/TestCompiled.h"
 
 #include "Core/Reflection/TypeOf.h"
+#include "Core/Math/Matrix4x4.h"
+#include "Orrel/Shader/SetVariableValue.h"
+#include "Orrel/Shader/StandardNames.h"
 #include "Orrel/Shader/VariableSet.h"
 #include "Support/RecordingDevice.h"
 
@@ -11,6 +14,9 @@
 
 #include <algorithm>
 #include <map>
+#include <stdexcept>
+#include <string>
+#include <vector>
 
 using namespace DagTest;
 using Vl::Orrel::Dag::Bucket;
@@ -164,4 +170,81 @@ TEST_F(BucketFixture, DrawOrderFollowsKeysWhateverOrderTheyCameIn)
         std::reverse(ordered.begin(), ordered.end());
         EXPECT_EQ(ordered, expected) << testing::PrintToString(keys);
     }
+}
+
+// An object placed by a mirroring world matrix (an odd number of negative scale factors) has its
+// faces' winding turned on screen: it is drawn with the opposite cull mode, and the usual one is
+// set again right after it, also when its draw throws. Other objects are drawn as they are.
+TEST_F(BucketFixture, MirroredObjectIsDrawnWithTheOppositeCullModeAndTheUsualOneIsSetAfter)
+{
+    using Vl::Orrel::Rendering::IDevice;
+    Vl::Orrel::Rendering::SurfaceDesc backBuffer;
+    backBuffer.width = backBuffer.height = 8;
+    recording->Initialize(backBuffer, 60, nullptr, true);
+
+    const auto scaled = [](float x, float y, float z) {
+        Vl::Core::Math::Matrix4x4<float> m;
+        m.SetTranslation(3.0f, 0.0f, 0.0f);
+        m(0, 0) = x;
+        m(1, 1) = y;
+        m(2, 2) = z;
+        return m;
+    };
+    struct Case {
+        const char* name;
+        bool hasWorld;
+        Vl::Core::Math::Matrix4x4<float> world;
+        bool mirrored;
+    };
+    Vl::Core::Math::Matrix4x4<float> turned;
+    turned.FromAxisAngle(2.0f, Vl::Core::Math::Vector3<float>(0.0f, 1.0f, 0.0f));
+    const Case cases[] = {
+        {"plain", true, scaled(1, 1, 1), false},
+        {"no world matrix", false, {}, false},
+        {"mirrored in x", true, scaled(-1, 1, 1), true},
+        {"mirrored in all three", true, scaled(-2, -0.5f, -1), true},
+        {"turned half round by two mirrors", true, scaled(-1, -1, 1), false},
+        {"turned and mirrored", true, turned * scaled(1, 1, -3), true},
+        {"flattened", true, scaled(1, 0, 1), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto set = boost::make_shared<VariableSet>();
+        if (c.hasWorld) {
+            Vl::Orrel::Shader::SetVariableValue(Vl::Orrel::Shader::WorldMatrixDesc(), c.world, set);
+        }
+        bucket->Clear();
+        recording->ClearCalls();
+        Add(new TestCompiled(1, 0), set);
+        bucket->Draw();
+        std::vector<std::string> calls;
+        for (const auto& call : recording->GetCalls()) {
+            if (call.method == DeviceMethod::Draw) {
+                calls.push_back("Draw");
+            } else if (call.method == DeviceMethod::SetState &&
+                       call.Arg<IDevice::State>(0) == IDevice::State::CullMode) {
+                const auto mode = call.Arg<IDevice::CullMode>(1);
+                calls.push_back(mode == IDevice::CullMode::Clockwise ? "Clockwise" : "CounterClockwise");
+            }
+        }
+        const std::vector<std::string> expected =
+            c.mirrored ? std::vector<std::string>{"Clockwise", "Draw", "CounterClockwise"}
+                       : std::vector<std::string>{"Draw"};
+        EXPECT_EQ(calls, expected);
+        EXPECT_EQ(recording->GetStateAs<IDevice::CullMode>(IDevice::State::CullMode),
+                  IDevice::CullMode::CounterClockwise);
+    }
+
+    // A mirrored draw that throws still leaves the usual cull mode.
+    struct Throwing : TestCompiled {
+        using TestCompiled::TestCompiled;
+        void Draw(boost::intrusive_ptr<IDevice>&) override { throw std::runtime_error("draw"); }
+    };
+    auto set = boost::make_shared<VariableSet>();
+    Vl::Orrel::Shader::SetVariableValue(Vl::Orrel::Shader::WorldMatrixDesc(), scaled(-1, 1, 1), set);
+    bucket->Clear();
+    Add(new Throwing(2, 0), set);
+    EXPECT_THROW(bucket->Draw(), std::runtime_error);
+    EXPECT_EQ(recording->GetStateAs<IDevice::CullMode>(IDevice::State::CullMode),
+              IDevice::CullMode::CounterClockwise);
 }

@@ -7,6 +7,9 @@
 #include "Orrel/Dag/CurrentDevice.h"
 #include "Orrel/Dag/IChainLink.h"
 
+#include <string>
+#include <vector>
+
 using namespace DagTest;
 using Vl::TestSupport::DeviceMethod;
 
@@ -165,6 +168,50 @@ TEST_F(UniverseFixture, FailedTwoDimensionalLookupIsNotRepeated)
     later->Update(0.016f);
     EXPECT_FALSE(later->GetDevice2d());
     EXPECT_TRUE(overlay->renders.empty());
+}
+
+// A universe whose lookup finds no 2D device draws no overlay: when its "Device2d" names an actor
+// that is none (misspelt, or another kind), or names none while the scene holds a 2D device,
+// one warning shown without --verbose names the universe, the identifier and the 2D devices left
+// undrawn. A universe without "Device2d" in a scene without 2D devices says nothing.
+TEST_F(UniverseFixture, TwoDimensionalDeviceLookupThatFindsNoneIsNamed)
+{
+    struct Case {
+        const char* device2d;
+        const char* warning; // none: nothing is logged
+    };
+    const Case cases[] = {
+        {"Overlai", "Warning: Universe 'World': \"Device2d\" 'Overlai' names no 2D device, so the "
+                    "overlay of 'Overlay' is not drawn"},
+        {"Device", "Warning: Universe 'World': \"Device2d\" 'Device' names no 2D device, so the "
+                   "overlay of 'Overlay' is not drawn"},
+        {"Null", "Warning: Universe 'World' names no \"Device2d\", so the overlay of 'Overlay' is "
+                 "not drawn; name it in \"Device2d\""},
+        {"Overlay", nullptr},
+    };
+    // The failures and warnings logged by the first update of a universe with that "Device2d".
+    const auto warningsOf = [this](const char* device2d) {
+        Vl::Core::Debug::LogCapture log;
+        Universe::ForgetDevice2dLookup();
+        auto universe = Make(device2d);
+        universe->SetId("World");
+        AddCamera(*universe);
+        universe->Update(0.016f);
+        std::vector<std::string> warnings;
+        for (const auto& entry : log.GetEntries()) {
+            if (entry.code >= 2 || entry.message.find("Warning") != std::string::npos) {
+                warnings.push_back(entry.message);
+            }
+        }
+        return warnings;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.device2d);
+        EXPECT_EQ(warningsOf(c.device2d),
+                  c.warning ? std::vector<std::string>{c.warning} : std::vector<std::string>{});
+    }
+    overlay = nullptr; // no 2D device left in the scene
+    EXPECT_TRUE(warningsOf("Null").empty());
 }
 
 TEST_F(UniverseFixture, UniverseWithoutDeviceIsInertAndSilent)

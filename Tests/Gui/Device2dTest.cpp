@@ -272,3 +272,46 @@ TEST_F(Device2dTest, FailedScreenProgramsDrawNothingButRestoreTheStates)
     EXPECT_EQ(device->CountCalls(DeviceMethod::ProgramBegin), 0u);
     EXPECT_TRUE(device->GetStateAs<bool>(IDevice::State::DepthWrite));
 }
+
+// A 2D device whose "Device" names no rendering device, or an item whose "Device2d" names no 2D
+// device, loses its overlay or item: one warning, shown without --verbose, names the actor and
+// the identifier. "Null" asks for nothing and says nothing, as does a right binding.
+TEST_F(Device2dTest, BindingsThatNameNothingAreNamedWhereTheOverlayIsLost)
+{
+    struct Case {
+        const char* what;
+        bool item; // an overlay item, else a 2D device
+        const char* binding;
+        const char* warning; // none: nothing is logged
+    };
+    const Case cases[] = {
+        {"2D device, misspelt Device", false, "Devcie",
+         "Warning: 2D device 'Bound': \"Device\" 'Devcie' names no rendering device, so the "
+         "overlay is not drawn"},
+        {"2D device, a 2D device as Device", false, "Device2d",
+         "Warning: 2D device 'Bound': \"Device\" 'Device2d' names no rendering device, so the "
+         "overlay is not drawn"},
+        {"2D device, no Device", false, "Null", nullptr},
+        {"2D device, right", false, "Device", nullptr},
+        {"item, misspelt Device2d", true, "Device2D",
+         "Warning: overlay item 'Bound': \"Device2d\" 'Device2D' names no 2D device, so the item "
+         "is not drawn"},
+        {"item, no Device2d", true, "Null", nullptr},
+        {"item, right", true, "Device2d", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Vl::Core::Debug::LogCapture log;
+        if (c.item) {
+            Make<Vl::Orrel::Gui::OverlayItem>("Bound", {{"Device2d", Id(c.binding)}});
+        } else {
+            Make<Device2d>("Bound", {{"Device", Id(c.binding)}});
+        }
+        if (c.warning == nullptr) {
+            EXPECT_TRUE(log.GetEntries().empty());
+            continue;
+        }
+        ASSERT_EQ(log.GetEntries().size(), 1u);
+        EXPECT_TRUE(log.Contains(2, c.warning)) << log.GetEntries()[0].message;
+    }
+}

@@ -6,6 +6,7 @@
 #include "Core/Debug/Exception.h"
 #include "Core/Drawing/Bitmap.h"
 
+#include <cmath>
 #include <cstdint>
 #include <fstream>
 
@@ -242,6 +243,28 @@ TEST_F(FontTest, HeightOutsideTheGlyphSizesIsRefusedNamingTheItem)
         try {
             MakeFont({}, c.height);
             ADD_FAILURE() << "accepted";
+        } catch (const Vl::Core::Debug::Exception& error) {
+            EXPECT_EQ(error.GetMessage(), c.message);
+        }
+    }
+}
+
+// A text placed at a NaN or infinite position would vanish: it is refused, as a camera is.
+TEST_F(FontTest, NonFinitePositionIsRefusedNamingTheItem)
+{
+    const float nan = std::nanf("");
+    struct Case {
+        Vector2 position;
+        const char* message;
+    };
+    const Case cases[] = {
+        {Vector2(nan, 0.05f), "Font 'Font': \"Position\" (nan;0.05) is not a finite vector"},
+        {Vector2(0.0f, -INFINITY), "Font 'Font': \"Position\" (0;-inf) is not a finite vector"},
+    };
+    for (const Case& c : cases) {
+        try {
+            MakeFont({{"Position", boost::any(c.position)}});
+            ADD_FAILURE() << "accepted " << c.message;
         } catch (const Vl::Core::Debug::Exception& error) {
             EXPECT_EQ(error.GetMessage(), c.message);
         }

@@ -30,6 +30,7 @@
 #include <initializer_list>
 #include <iterator>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -1518,4 +1519,62 @@ TEST_F(ShaderScenesTest, StretchedCasterCastsItsWholeDirectionalShadow)
     const int reference = lamp.Count(0, 0, 96, 72, red);
     EXPECT_GT(reference, 60) << "the lamp's shadow covers a real area";
     EXPECT_NEAR(sun.Count(0, 0, 96, 72, red), reference, 4);
+}
+
+// A crate turned by 45 degrees and mirrored by its group's negative scale (in x, or in all three
+// axes and moved back into place) is the same box in the world, and shows the same outline and
+// the same lighting as the plain crate: its near faces are drawn, not its far faces' insides,
+// which a mirrored draw with the usual culling shows unlit. The colour is the demo's lighting
+// without a texture, which a mirror would turn round.
+TEST_F(ShaderScenesTest, MirroredCrateLooksLikeItsUnmirroredTwin)
+{
+    const std::string shader =
+        FileProgram("ShadeFragment", "CGFRAGMENT", "VertexColour.fp.cg") +
+        DefaultShader("Shade", "LitVertex", "ShadeFragment", "");
+    const auto crate = [&shader](const char* scale, const char* position) {
+        return shader + R"(
+  <Actor Class="Vl::Orrel::Dag::Leafs::Light" Id="Lamp" Parent="Universe" Position="-3;8;-8"/>
+  <Actor Class="Vl::Orrel::Dag::Groups::TransformGroup" Id="Turn" Parent="Universe"
+         Rotation="0;1;0;45" Position=")" + position + R"(" Scale=")" + scale + R"("/>
+  <Actor Class="Vl::Orrel::Dag::Leafs::Mesh" Id="Crate" Parent="Turn" Uri="crate.3ds"
+         DefaultShader="Shade"/>
+  <Actor Class="Vl::Orrel::Dag::Leafs::Camera" Id="Camera" Universe="Universe"
+         Position="0;5;-7" Direction="0;-0.6;1" NearPlane="0.5" FarPlane="200"/>
+)";
+    };
+    // The pixels the crate covers, and their mean brightness.
+    const auto covered = [](const Image& image) {
+        std::vector<bool> mask;
+        long sum = 0;
+        for (int y = 0; y < 72; ++y) {
+            for (int x = 0; x < 96; ++x) {
+                const Rgb c = image.At(x, y);
+                mask.push_back(!Near(c, Clear, 6));
+                sum += mask.back() ? c[0] : 0;
+            }
+        }
+        const int count = int(std::count(mask.begin(), mask.end(), true));
+        return std::make_tuple(mask, count, count == 0 ? 0L : sum / count);
+    };
+    const auto [outline, area, brightness] = covered(Render(crate("1;1;1", "0;0;0"), 1, "unmirrored"));
+    ASSERT_GT(area, 600) << "the crate covers a real area";
+    ASSERT_GT(brightness, 120) << "its near faces are lit";
+
+    struct Case {
+        const char* scale;
+        const char* position;
+    };
+    // The crate stands on its origin: mirrored in y it hangs below it, and is raised back.
+    const Case cases[] = {{"-1;1;1", "0;0;0"}, {"-1;-1;-1", "0;2;0"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scale);
+        const auto [mirroredOutline, mirroredArea, mirroredBrightness] =
+            covered(Render(crate(c.scale, c.position), 1, "mirrored"));
+        int outside = 0;
+        for (std::size_t i = 0; i < outline.size(); ++i) {
+            outside += outline[i] != mirroredOutline[i] ? 1 : 0;
+        }
+        EXPECT_LT(outside, area / 50) << "pixels in only one of the two outlines";
+        EXPECT_NEAR(mirroredBrightness, brightness, 6);
+    }
 }

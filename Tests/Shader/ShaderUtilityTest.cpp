@@ -309,3 +309,67 @@ TEST_F(PerObjectFixture, LightMatrixMapsObjectSpaceIntoTheLightsView)
     const Matrix m = ValueOf<Matrix>(*set, "LightMatrix0");
     EXPECT_FLOAT_EQ(m(3, 3), 10.0f) << "w of the origin is its depth";
 }
+
+// An object flattened by a zero scale has a world matrix without an inverse. Its values in
+// object space are those of a very thin object instead: finite, with the light and the camera far
+// out along the flattened axis on their own side, so that the face turned to a light above is
+// lit. A mirrored flattened object (its determinant is 0, so it is drawn unmirrored) shows its
+// bottom face, which then faces the light.
+TEST_F(PerObjectFixture, FlattenedObjectGetsFiniteObjectSpaceValuesAsAVeryThinOneWould)
+{
+    const auto isFinite = [](const Vector4<float>& v) {
+        return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z) && std::isfinite(v.w);
+    };
+    const auto finiteMatrix = [](const Matrix& m) {
+        for (int i = 0; i < 16; ++i) {
+            if (!std::isfinite(m.Data()[i])) {
+                return false;
+            }
+        }
+        return true;
+    };
+    struct Case {
+        const char* what;
+        Matrix world;
+        float lightSide; // sign of the light's object-space y, 0 when not checked
+        float lightX;    // the light's object-space x, when lightSide is not 0
+    };
+    const Matrix lifted = Diagonal(1, 0, 1) * Translation(0, 1, 0);
+    const Case cases[] = {
+        {"flat in y", Diagonal(1, 0, 1), 1.0f, 2.0f},
+        {"flat in y, raised", lifted, 1.0f, 2.0f},
+        {"flat in y and mirrored in x", Diagonal(-1, 0, 1), -1.0f, -2.0f},
+        {"turned, then flat in y", RotationY(0.5f) * Diagonal(1, 0, 1), 1.0f, 0.0f},
+        {"flat in x and y", Diagonal(0, 0, 1), 0.0f, 0.0f},
+        {"flat in every axis", Diagonal(0, 0, 0), 0.0f, 0.0f},
+    };
+    boost::intrusive_ptr<TestCamera> testCamera(new TestCamera({1.0f, 6.0f, -4.0f}));
+    testCamera->direction = {0.0f, -0.5f, 1.0f};
+    const boost::intrusive_ptr<ICamera> camera(testCamera);
+    const boost::intrusive_ptr<IDrawable> mesh(new TestDrawable("mesh"));
+    const boost::intrusive_ptr<IDrawable> lamp(new TestDrawable("lamp", {2.0f, 8.0f, 3.0f}));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        set->Clear();
+        Matrices(c.world);
+        Vl::Orrel::Shader::GenerateCamera(camera, mesh, set);
+        Vl::Orrel::Shader::GenerateLights({lamp}, mesh, camera, set);
+        for (const char* name : {"WorldMatrixIT", "WorldViewMatrixIT"}) {
+            EXPECT_TRUE(finiteMatrix(ValueOf<Matrix>(*set, name))) << name;
+        }
+        for (const char* name : {"CameraPositionObjSpace", "CameraDirectionObjSpace",
+                                 "CameraDirectionIObjSpace", "LightPositionObjSpace0",
+                                 "LightDirectionObjSpace0", "LightDirectionIObjSpace0"}) {
+            EXPECT_TRUE(isFinite(ValueOf<Vector4<float>>(*set, name))) << name;
+        }
+        if (c.lightSide != 0.0f) {
+            const Vector4<float> light = ValueOf<Vector4<float>>(*set, "LightPositionObjSpace0");
+            EXPECT_GT(light.y * c.lightSide, 1e5f) << "far out on the light's side";
+            EXPECT_GT(ValueOf<Vector4<float>>(*set, "CameraPositionObjSpace").y * c.lightSide, 1e5f);
+            if (c.lightX != 0.0f) {
+                EXPECT_NEAR(light.x, c.lightX, 1e-3f);
+                EXPECT_NEAR(light.z, 3.0f, 1e-3f);
+            }
+        }
+    }
+}

@@ -1,7 +1,9 @@
 #include "Orrel/Dag/Bucket.h"
 
 #include "Orrel/Rendering/IDevice.h"
+#include "Orrel/Rendering/MirroredCull.h"
 #include "Orrel/Shader/ICompiled.h"
+#include "Orrel/Shader/ShaderUtility.h"
 
 #include "Core/Reflection/TypeName.h"
 
@@ -101,7 +103,13 @@ void Bucket::Draw()
         boost::intrusive_ptr<Vl::Orrel::Shader::ICompiled> compiled = entry.compiled;
         boost::shared_ptr<Vl::Orrel::Shader::VariableSet> variables = entry.variables;
         compiled->Apply(variables);
-        compiled->Draw(mDevice);
+        {
+            // A mirroring world matrix turns the winding of the object's faces on screen.
+            const Vl::Orrel::Rendering::MirroredCull cull(
+                mDevice, variables && Vl::Orrel::Rendering::IsMirroring(
+                                        Vl::Orrel::Shader::WorldMatrixOf(*variables)));
+            compiled->Draw(mDevice);
+        }
         if (mGeneration != generation) {
             break;
         }

@@ -48,7 +48,9 @@ public:
     virtual void Add(boost::intrusive_ptr<Vl::Orrel::Shader::ICompiled>& compiled,
                      boost::shared_ptr<Vl::Orrel::Shader::VariableSet>& variables);
     // From the highest key to the lowest, equal keys from the last added to the first: Apply
-    // with the entry's variables, then Draw on the device. Keeps the entries.
+    // with the entry's variables, then Draw on the device. An entry whose "WorldMatrix" mirrors
+    // (negative determinant) is drawn with CullMode Clockwise, and CounterClockwise is set again
+    // after it. Keeps the entries.
     virtual void Draw();
     // The class names the pass admits; empty admits every class.
     virtual void SetFilter(const std::set<std::string>& filter);

@@ -3,6 +3,7 @@
 #include "Orrel/Gui/QuadSettings.h"
 #include "Orrel/Gui/ScreenQuad.h"
 
+#include "Core/Debug/Log.h"
 #include "Core/Reflection/QueryInterfaceOf.h"
 
 namespace Vl::Orrel::Gui {
@@ -26,6 +27,12 @@ void Device2d::Configure(boost::shared_ptr<Vl::Core::Data::Chunk>& chunk, bool r
     }
     mDevice = Vl::Core::Reflection::QueryInterfaceOf<IDevice>(
         Vl::Core::Engine::FindActor(mDeviceId));
+    if (!mDevice && !mDeviceId.IsNull()) {
+        // Without a device the whole overlay is lost.
+        VL_LOG(2, "Warning: 2D device '" + GetId().GetText() + "': \"Device\" '" +
+                      mDeviceId.GetText() + "' names no rendering device, so the overlay is "
+                      "not drawn");
+    }
 }
 
 void Device2d::AddItem(const boost::intrusive_ptr<IDrawItem2d>& item)

@@ -1,5 +1,6 @@
 #include "Orrel/Gui/Font.h"
 
+#include "Orrel/Dag/RequireFinite.h"
 #include "Orrel/Gui/ScreenQuad.h"
 #include "Orrel/Rendering/RenderingUtility.h"
 
@@ -178,6 +179,9 @@ Font::~Font() = default;
 
 void Font::Configure(boost::shared_ptr<Vl::Core::Data::Chunk>& chunk, bool reload)
 {
+    if (!reload) {
+        Vl::Orrel::Dag::RequireFinite("Font '" + GetId().GetText() + "'", "Position", mPosition);
+    }
     OverlayItem::Configure(chunk, reload);
     if (!reload) {
         Prepare();

@@ -2,6 +2,7 @@
 
 #include "Orrel/Shader/ITextureProvider.h"
 
+#include "Core/Debug/Log.h"
 #include "Core/Reflection/QueryInterfaceOf.h"
 
 namespace Vl::Orrel::Gui {
@@ -35,6 +36,10 @@ void OverlayItem::Configure(boost::shared_ptr<Vl::Core::Data::Chunk>& chunk, boo
         mBoundDevice2dId = mDevice2dId;
         mRegistered = true;
         device2d->AddItem(boost::intrusive_ptr<IDrawItem2d>(this));
+    } else if (!mDevice2dId.IsNull()) {
+        // Never registered, the item is never drawn.
+        VL_LOG(2, "Warning: overlay item '" + GetId().GetText() + "': \"Device2d\" '" +
+                      mDevice2dId.GetText() + "' names no 2D device, so the item is not drawn");
     }
 }
 

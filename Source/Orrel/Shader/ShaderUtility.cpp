@@ -13,10 +13,13 @@
 #include "Core/Time/Clock.h"
 #include "Core/Time/Random.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace Vl::Orrel::Shader {
 
@@ -37,10 +40,172 @@ Matrix Transposed(const Matrix& m)
     return t;
 }
 
-Matrix InverseAffine(Matrix m)
+bool IsFinite(const Matrix& m)
 {
-    m.Inverse(true);
-    return m;
+    for (int i = 0; i < 16; ++i) {
+        if (!std::isfinite(m.Data()[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Eigenvalues (d) and eigenvectors (the columns of v) of the symmetric matrix s, by Jacobi
+// rotations; s is used up.
+void SymmetricEigen(double s[3][3], double d[3], double v[3][3])
+{
+    for (int r = 0; r < 3; ++r) {
+        for (int c = 0; c < 3; ++c) {
+            v[r][c] = r == c ? 1.0 : 0.0;
+        }
+    }
+    for (int sweep = 0; sweep < 50; ++sweep) {
+        const double off = s[0][1] * s[0][1] + s[0][2] * s[0][2] + s[1][2] * s[1][2];
+        const double diagonal = s[0][0] * s[0][0] + s[1][1] * s[1][1] + s[2][2] * s[2][2];
+        if (off <= 1e-30 * diagonal || off == 0.0) {
+            break;
+        }
+        for (const auto& [p, q] : {std::pair{0, 1}, std::pair{0, 2}, std::pair{1, 2}}) {
+            if (s[p][q] == 0.0) {
+                continue;
+            }
+            const double theta = (s[q][q] - s[p][p]) / (2.0 * s[p][q]);
+            const double t = (theta < 0.0 ? -1.0 : 1.0) / (std::fabs(theta) + std::sqrt(theta * theta + 1.0));
+            const double c = 1.0 / std::sqrt(t * t + 1.0);
+            const double sn = t * c;
+            for (int k = 0; k < 3; ++k) {
+                const double kp = s[k][p], kq = s[k][q];
+                s[k][p] = c * kp - sn * kq;
+                s[k][q] = sn * kp + c * kq;
+            }
+            for (int k = 0; k < 3; ++k) {
+                const double pk = s[p][k], qk = s[q][k];
+                s[p][k] = c * pk - sn * qk;
+                s[q][k] = sn * pk + c * qk;
+            }
+            for (int k = 0; k < 3; ++k) {
+                const double kp = v[k][p], kq = v[k][q];
+                v[k][p] = c * kp - sn * kq;
+                v[k][q] = sn * kp + c * kq;
+            }
+        }
+    }
+    for (int i = 0; i < 3; ++i) {
+        d[i] = s[i][i];
+    }
+}
+
+using Column = std::array<double, 3>;
+
+Column Cross(const Column& a, const Column& b)
+{
+    return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+}
+
+double Determinant(const Column& a, const Column& b, const Column& c)
+{
+    const Column ab = Cross(a, b);
+    return ab[0] * c[0] + ab[1] * c[1] + ab[2] * c[2];
+}
+
+// The affine inverse of a world matrix whose 3x3 part is singular (an object flattened by a zero
+// scale): the inverse of the nearest matrix whose singular values are at least a millionth of
+// the largest, that is of the object made that thin instead of flat, with the orientation of
+// the original (or not mirrored, for a determinant of 0). Values in object space then come out
+// as for that thin object: large along the flattened axis but finite.
+Matrix NearestInverseAffine(const Matrix& w)
+{
+    double b[3][3];
+    double normal[3][3];
+    for (int r = 0; r < 3; ++r) {
+        for (int c = 0; c < 3; ++c) {
+            b[r][c] = w(r, c);
+        }
+    }
+    for (int r = 0; r < 3; ++r) {
+        for (int c = 0; c < 3; ++c) {
+            normal[r][c] = b[0][r] * b[0][c] + b[1][r] * b[1][c] + b[2][r] * b[2][c];
+        }
+    }
+    double lambda[3];
+    double eigen[3][3];
+    SymmetricEigen(normal, lambda, eigen);
+    int order[3] = {0, 1, 2};
+    std::sort(order, order + 3, [&lambda](int i, int j) { return lambda[i] > lambda[j]; });
+
+    // b = U S V^T: v the eigenvectors of b^T b, largest first, u = b v / sigma where sigma is
+    // large enough to divide by; the other u complete a right-handed basis.
+    Column v[3], u[3];
+    double sigma[3];
+    for (int i = 0; i < 3; ++i) {
+        sigma[i] = std::sqrt(std::max(lambda[order[i]], 0.0));
+        v[i] = {eigen[0][order[i]], eigen[1][order[i]], eigen[2][order[i]]};
+    }
+    const double least = sigma[0] > 0.0 ? sigma[0] * 1e-6 : 1e-6;
+    int kept = 0;
+    while (kept < 3 && sigma[kept] >= least) {
+        const Column& vi = v[kept];
+        for (int r = 0; r < 3; ++r) {
+            u[kept][r] = (b[r][0] * vi[0] + b[r][1] * vi[1] + b[r][2] * vi[2]) / sigma[kept];
+        }
+        ++kept;
+    }
+    if (kept == 0) {
+        u[0] = v[0];
+        u[1] = v[1];
+        u[2] = v[2];
+    } else if (kept < 3) {
+        if (kept == 1) {
+            const Column& a = u[0];
+            const int smallest = std::fabs(a[0]) <= std::fabs(a[1]) && std::fabs(a[0]) <= std::fabs(a[2])
+                                     ? 0
+                                     : (std::fabs(a[1]) <= std::fabs(a[2]) ? 1 : 2);
+            Column axis = {0.0, 0.0, 0.0};
+            axis[std::size_t(smallest)] = 1.0;
+            u[1] = Cross(a, axis);
+            const double length =
+                std::sqrt(u[1][0] * u[1][0] + u[1][1] * u[1][1] + u[1][2] * u[1][2]);
+            for (double& x : u[1]) {
+                x /= length;
+            }
+        }
+        u[2] = Cross(u[0], u[1]);
+        const double wanted = Determinant({b[0][0], b[1][0], b[2][0]}, {b[0][1], b[1][1], b[2][1]},
+                                          {b[0][2], b[1][2], b[2][2]}) < 0.0 ? -1.0 : 1.0;
+        if (Determinant(u[0], u[1], u[2]) * Determinant(v[0], v[1], v[2]) * wanted < 0.0) {
+            for (double& x : u[2]) {
+                x = -x;
+            }
+        }
+    }
+    // inverse = V S'^-1 U^T
+    Matrix inverse;
+    for (int r = 0; r < 3; ++r) {
+        for (int c = 0; c < 3; ++c) {
+            double sum = 0.0;
+            for (int i = 0; i < 3; ++i) {
+                sum += v[i][std::size_t(r)] * u[i][std::size_t(c)] / std::max(sigma[i], least);
+            }
+            inverse(r, c) = float(sum);
+        }
+    }
+    const float tx = w(3, 0), ty = w(3, 1), tz = w(3, 2);
+    for (int c = 0; c < 3; ++c) {
+        inverse(3, c) = -(tx * inverse(0, c) + ty * inverse(1, c) + tz * inverse(2, c));
+    }
+    return inverse;
+}
+
+// The affine inverse; for a finite matrix that has none (a singular 3x3 part) the nearest one
+// (above) rather than values that are not numbers.
+Matrix InverseAffine(const Matrix& m)
+{
+    Matrix inverse = m;
+    inverse.Inverse(true);
+    if (IsFinite(inverse) || !IsFinite(m)) {
+        return inverse;
+    }
+    return NearestInverseAffine(m);
 }
 
 Vector4 Point(const Vector3& v)

@@ -111,6 +111,41 @@ TEST_F(CameraFixture, ConfigurationFailuresThrowOrWarn)
     EXPECT_EQ(camera->GetTarget(), nullptr);
 }
 
+// A camera that looks along its own direction (Free, FollowTargetFixedDirection) with a zero
+// "Direction" shows nothing at all: one warning, shown without --verbose, names it. Where the
+// direction is worked out for it (FollowTargetFixedPosition, Physics), or is not zero, nothing
+// is said.
+TEST_F(CameraFixture, ZeroDirectionIsNamedWhereTheCameraLooksAlongIt)
+{
+    struct Case {
+        const char* mode;
+        boost::any direction;
+        bool warned;
+    };
+    const Case cases[] = {
+        {"Free", V(0, 0, 0), true},
+        {"Null", V(0, 0, 0), true}, // the mode stays Free
+        {"FollowTargetFixedDirection", V(0, 0, 0), true},
+        {"FollowTargetFixedPosition", V(0, 0, 0), false},
+        {"Physics", V(0, 0, 0), false},
+        {"Free", V(0, 0, 1e-20f), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        Vl::Core::Debug::LogCapture log;
+        boost::intrusive_ptr<Camera> camera(new Camera());
+        camera->SetId("Eye");
+        SetProperties(*camera, {{"Parent", Id("Target")}, {"Mode", Id(c.mode)}, {"Direction", c.direction}});
+        boost::shared_ptr<Vl::Core::Data::Chunk> chunk = Vl::Core::Data::Chunk::Create("Leaf");
+        camera->Configure(chunk, false);
+        const std::string warning = "Warning: Camera 'Eye': \"Direction\" (0;0;0) is zero, so the "
+                                    "camera looks nowhere and its frames show nothing; give the "
+                                    "direction it looks along";
+        EXPECT_EQ(log.Contains(2, warning), c.warned);
+        EXPECT_EQ(log.GetEntries().size(), c.warned ? 1u : 0u);
+    }
+}
+
 // A camera can not follow itself, nor a camera that follows it: its eye would chase its own
 // position every frame.
 TEST_F(CameraFixture, SelfAndCyclicTargetsAreRefused)

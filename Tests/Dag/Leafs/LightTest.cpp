@@ -13,7 +13,13 @@
 
 #include "Orrel/Dag/Leafs/PoseMath.h"
 
+#include "Core/Debug/Exception.h"
+
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
 
 using namespace LeafTest;
 using Vl::Orrel::Dag::Leafs::Light;
@@ -285,4 +291,54 @@ TEST(LightTest, NearestLookupPutsALampAtItsPlaceNearestTheObject)
         EXPECT_EQ(nearest[0]->GetPosition(), c.at) << c.object.x;
     }
     lampGroup->RemoveAllChildren();
+}
+
+// A light or a transform group configured with a NaN or an infinity in its pose would place what
+// it holds nowhere, and the object would vanish: it is refused, naming the actor, the key and the
+// value, before it is attached anywhere.
+TEST(LightTest, NonFiniteLightAndGroupPosesAreRefusedNamingTheActorAndTheKey)
+{
+    const float nan = std::nanf("");
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        const char* type;
+        const char* key;
+        boost::any value;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"Light", "Position", boost::any(Vector3<float>(nan, 8, -8)),
+         "Light 'Odd': \"Position\" (nan;8;-8) is not a finite vector"},
+        {"Light", "Direction", boost::any(Vector3<float>(0, -inf, 0)),
+         "Light 'Odd': \"Direction\" (0;-inf;0) is not a finite vector"},
+        {"TransformGroup", "Position", boost::any(Vector3<float>(1, 2, inf)),
+         "TransformGroup 'Odd': \"Position\" (1;2;inf) is not a finite vector"},
+        {"TransformGroup", "Rotation", boost::any(Vl::Core::Math::Vector4<float>(0, 1, 0, nan)),
+         "TransformGroup 'Odd': \"Rotation\" (0;1;0;nan) is not a finite vector"},
+        {"TransformGroup", "Scale", boost::any(Vector3<float>(nan, 1, 1)),
+         "TransformGroup 'Odd': \"Scale\" (nan;1;1) is not a finite vector"},
+        {"TransformGroup", "Direction", boost::any(Vector3<float>(0, 0, nan)),
+         "TransformGroup 'Odd': \"Direction\" (0;0;nan) is not a finite vector"},
+    };
+    boost::intrusive_ptr<GroupActor> parent(new GroupActor());
+    parent->SetId("Holder");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.type) + " " + c.key);
+        boost::intrusive_ptr<Vl::Core::Engine::Actor> actor;
+        if (std::string(c.type) == "Light") {
+            actor = new Light();
+        } else {
+            actor = new Vl::Orrel::Dag::Groups::TransformGroup();
+        }
+        actor->SetId("Odd");
+        Vl::Tests::SetProperties(*actor, {{"Parent", Id("Holder")}, {c.key, c.value}});
+        boost::shared_ptr<Vl::Core::Data::Chunk> chunk = Vl::Core::Data::Chunk::Create("Node");
+        try {
+            actor->Configure(chunk, false);
+            ADD_FAILURE() << "not refused";
+        } catch (const Vl::Core::Debug::Exception& e) {
+            EXPECT_STREQ(e.what(), c.message);
+        }
+        EXPECT_TRUE(parent->children.empty()) << "a refused node is not attached";
+    }
 }

@@ -6,8 +6,12 @@
 #include "Orrel/Dag/Leafs/Mesh.h"
 
 #include "Core/Debug/Exception.h"
+#include "Core/Debug/LogCapture.h"
 
 #include <set>
+#include <string>
+#include <utility>
+#include <vector>
 
 using namespace MeshTest;
 using Vl::Orrel::Dag::Leafs::Mesh;
@@ -144,6 +148,10 @@ struct MaterialCase {
     Materials materials;
     bool withDefault;
     std::vector<int> compiledTags; // shader tag of each compiled object, in order
+    // A "Material" named as no material of the asset is warned of: 1 while the mesh draws with
+    // its other shaders, 2 when it draws nothing; 0 for no warning.
+    int warningCode = 0;
+    const char* unknownName = "";
 };
 
 void PrintTo(const MaterialCase& c, std::ostream* os)
@@ -157,6 +165,7 @@ TEST_P(MeshMaterials, EachSetIsCompiledWithTheShadersItsMaterialSelects)
 {
     const MaterialCase& c = GetParam();
     AssetSets() = {MakeSet("Metal", Square, SquareIndices), MakeSet("Wood", Triangle, TriangleIndices)};
+    Vl::Core::Debug::LogCapture log;
     auto mesh = Add<Mesh>({{"Uri", UrlOf("Art/Crate.fakeart")},
                            {"DefaultShader", Id(c.withDefault ? "Default" : "Null")}},
                           c.materials);
@@ -165,6 +174,25 @@ TEST_P(MeshMaterials, EachSetIsCompiledWithTheShadersItsMaterialSelects)
         tags.push_back(dynamic_cast<FakeCompiled&>(*compiled).tag);
     }
     EXPECT_EQ(tags, c.compiledTags);
+
+    std::vector<std::pair<int, std::string>> warnings;
+    for (const auto& entry : log.GetEntries()) {
+        if (entry.message.find("Warning") != std::string::npos) {
+            warnings.emplace_back(entry.code, entry.message);
+        }
+    }
+    if (c.warningCode == 0) {
+        EXPECT_TRUE(warnings.empty());
+        return;
+    }
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0].first, c.warningCode);
+    const std::string named = "\"Material\" '" + std::string(c.unknownName) + "' is no material of '";
+    for (const std::string& part : {std::string("Warning: Mesh '"), named,
+                                    std::string("Crate.fakeart' (its materials: 'Metal', 'Wood'), "
+                                                "so its \"Shader\" is not used")}) {
+        EXPECT_NE(warnings[0].second.find(part), std::string::npos) << warnings[0].second;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -175,7 +203,8 @@ INSTANTIATE_TEST_SUITE_P(
                      true, {1, 0, 0}},
         MaterialCase{"MissingShaderFallsBackToDefault", {{"Metal", "Nobody"}}, true, {0, 0}},
         MaterialCase{"UnassignedSetWithoutDefaultIsNotCompiled", {{"Wood", "Metal"}}, false, {1}},
-        MaterialCase{"NameMatchesExactly", {{"metal", "Metal"}}, true, {0, 0}}),
+        MaterialCase{"NameMatchesExactly", {{"metal", "Metal"}}, true, {0, 0}, 1, "metal"},
+        MaterialCase{"MisspeltNameWithoutDefaultDrawsNothing", {{"Wod", "Metal"}}, false, {}, 2, "Wod"}),
     [](const ::testing::TestParamInfo<MaterialCase>& info) { return info.param.name; });
 
 TEST_F(MeshScene, BadResourcesThrowMessagesNamingTheProblem)

@@ -47,6 +47,11 @@ public:
         DrawablePose::SetPosition(p);
         positions.push_back(p);
     }
+    void SetRotation(const Quaternion<float>& q) override
+    {
+        DrawablePose::SetRotation(q);
+        rotations.push_back(q);
+    }
     void SetDirection(const Vector3<float>& d) override
     {
         DrawablePose::SetDirection(d);
@@ -65,6 +70,7 @@ public:
 
     Box<float> box;
     std::vector<Vector3<float>> positions;
+    std::vector<Quaternion<float>> rotations;
     std::vector<Vector3<float>> directions;
     std::vector<Matrix4x4<float>> transforms;
 };

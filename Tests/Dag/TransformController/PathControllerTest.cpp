@@ -3,6 +3,8 @@
 
 #include "Orrel/Dag/TransformController/PathController.h"
 
+#include "Orrel/Dag/Groups/TransformGroup.h"
+
 #include "Dag/TransformController/ControllerActors.h"
 
 #include "Core/Debug/Exception.h"
@@ -11,6 +13,9 @@
 #include "Orrel/Shader/VariableDesc.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 using namespace ControllerTest;
 using Vl::Core::Data::Chunk;
@@ -101,20 +106,26 @@ TEST_F(PathControllerFixture, KindsSelectTheTrackClassAndTheChildGivesItsKeys)
     }
 }
 
-TEST_F(PathControllerFixture, UpdatesHandTheTargetTheTrackTransformAtTheAccumulatedTime)
+TEST_F(PathControllerFixture, UpdatesTurnAndPlaceTheTargetAsTheTrackSaysAtTheAccumulatedTime)
 {
     auto controller = MakeController("Linear", "Linear", TrackChunk());
     for (int i = 0; i < 3; ++i) {
         controller->Update(0.1f);
     }
-    ASSERT_EQ(mesh->transforms.size(), 3u);
+    ASSERT_EQ(mesh->rotations.size(), 3u);
+    ASSERT_EQ(mesh->positions.size(), 3u);
+    EXPECT_TRUE(mesh->transforms.empty()) << "the target's whole matrix is not replaced";
     const float times[] = {0.1f, 0.2f, 0.3f};
     for (int i = 0; i < 3; ++i) {
-        const Matrix4x4<float> expected = controller->GetTrack()->GetTransform(times[i]);
-        EXPECT_TRUE(MatrixNear(mesh->transforms[std::size_t(i)], expected)) << "update " << i;
+        const boost::intrusive_ptr<ITrack>& track = controller->GetTrack();
+        const Quaternion<float> expected = track->GetRotation(times[i]);
+        const Quaternion<float>& rotation = mesh->rotations[std::size_t(i)];
+        EXPECT_NEAR(rotation.y, expected.y, 1e-5f) << "update " << i;
+        EXPECT_NEAR(rotation.w, expected.w, 1e-5f) << "update " << i;
+        EXPECT_TRUE(VectorNear(mesh->positions[std::size_t(i)], track->GetTranslation(times[i])));
     }
     // Halfway along the linear keys: (3, 0, -1.5) at 0.3 seconds.
-    EXPECT_TRUE(VectorNear(TranslationOf(mesh->transforms[2]), {3.0f, 0.0f, -1.5f}, 1e-4f));
+    EXPECT_TRUE(VectorNear(mesh->positions[2], {3.0f, 0.0f, -1.5f}, 1e-4f));
 }
 
 TEST_F(PathControllerFixture, ClockRunsFromCreationAndOnlySetTimeTurnsItBack)
@@ -129,22 +140,73 @@ TEST_F(PathControllerFixture, ClockRunsFromCreationAndOnlySetTimeTurnsItBack)
     track->Serialize(TrackChunk()->GetChild("Track"), false);
     controller->SetTrack(track);
     controller->Update(2.0f); // past the last key: the track holds its end
-    ASSERT_EQ(mesh->transforms.size(), 1u);
-    EXPECT_TRUE(VectorNear(TranslationOf(mesh->transforms[0]), {10.0f, 0.0f, -5.0f}));
+    ASSERT_EQ(mesh->positions.size(), 1u);
+    EXPECT_TRUE(VectorNear(mesh->positions[0], {10.0f, 0.0f, -5.0f}));
     EXPECT_FLOAT_EQ(controller->GetTime(), 2.0f);
 }
 
-TEST_F(PathControllerFixture, TrackWithoutKeysSetsTheIdentityEveryFrame)
+// A track without keys places the target at the origin every frame (its translation is zero
+// throughout) and, having no rotation keys, leaves the target's own turn alone.
+TEST_F(PathControllerFixture, TrackWithoutKeysPlacesTheTargetAtTheOriginAndKeepsItsTurn)
 {
     boost::shared_ptr<Chunk> chunk = Chunk::Create("Controller");
     chunk->Add(EmptyTrack());
-    mesh->transform.SetTranslation(1.0f, 1.0f, 1.0f);
+    mesh->position = Vector3<float>(1.0f, 1.0f, 1.0f);
+    mesh->rotation = Quaternion<float>(0.0f, 0.7071068f, 0.0f, 0.7071068f);
     auto controller = MakeController("TCB", "Linear", chunk);
     controller->Update(0.5f);
     controller->Update(0.5f);
-    ASSERT_EQ(mesh->transforms.size(), 2u);
-    EXPECT_EQ(mesh->transforms[0], Matrix4x4<float>());
-    EXPECT_EQ(mesh->transforms[1], Matrix4x4<float>());
+    EXPECT_EQ(mesh->positions, (std::vector<Vector3<float>>(2, Vector3<float>())));
+    EXPECT_TRUE(mesh->rotations.empty());
+    EXPECT_FLOAT_EQ(mesh->rotation.y, 0.7071068f);
+}
+
+// A crate group scaled to half size and turned by 30 degrees keeps its size on its path, and its
+// turn where the track has no rotation keys; rotation keys turn it, still at half size.
+TEST_F(PathControllerFixture, TransformGroupOnAPathKeepsItsScaleAndItsTurnWithoutRotationKeys)
+{
+    using Vl::Orrel::Dag::Groups::TransformGroup;
+    struct Case {
+        const char* name;
+        const char* rotationKey; // none: a track of translation keys only
+        float expectedAngle;     // radians about y
+    };
+    const Case cases[] = {
+        {"translation keys only", nullptr, 30.0f * 3.1415927f / 180.0f},
+        {"a rotation key of a quarter turn", "0;0;1;0;1.5707964", 1.5707964f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        boost::intrusive_ptr<TransformGroup> crate = Make<TransformGroup>(
+            {{"Scale", boost::any(Vector3<float>(0.5f, 0.5f, 0.5f))},
+             {"Rotation", boost::any(Vl::Core::Math::Vector4<float>(0.0f, 1.0f, 0.0f, 30.0f))}});
+        crate->SetId("Crate");
+        boost::shared_ptr<Chunk> chunk = Chunk::Create("Controller");
+        boost::shared_ptr<Chunk> track = EmptyTrack();
+        track->Add(Chunk::Create("TranslationKey", "0;-8;0;0"));
+        track->Add(Chunk::Create("TranslationKey", "8;8;0;0"));
+        if (c.rotationKey != nullptr) {
+            track->Add(Chunk::Create("RotationKey", c.rotationKey));
+        }
+        chunk->Add(track);
+        auto controller = Make<PathController>(
+            {{"Target", Id("Crate")},
+             {"TrackTypePosition", boost::any(std::string("Linear"))},
+             {"TrackTypeRotation", boost::any(std::string("Linear"))}},
+            chunk);
+        controller->Update(4.0f);
+
+        Matrix4x4<float> expected;
+        expected.FromAxisAngle(c.expectedAngle, Vector3<float>(0.0f, 1.0f, 0.0f));
+        for (int row = 0; row < 3; ++row) {
+            for (int column = 0; column < 3; ++column) {
+                expected(row, column) *= 0.5f;
+            }
+        }
+        expected(3, 0) = 0.0f; // halfway from -8 to 8
+        EXPECT_TRUE(MatrixNear(crate->GetTransform(), expected, 1e-5f));
+        EXPECT_TRUE(VectorNear(crate->GetScale(), {0.5f, 0.5f, 0.5f}));
+    }
 }
 
 TEST_F(PathControllerFixture, BadConfigurationsThrowAndKeepTheTargetBound)
@@ -182,22 +244,55 @@ TEST_F(PathControllerFixture, BadConfigurationsThrowAndKeepTheTargetBound)
     }
 }
 
+// Without a "Track" child nothing is made, silently. A "Track" child whose keys would be ignored
+// because a kind is left at "Null" (a position-only path whose rotation kind was never given)
+// is named in one warning with the controller, the key and the target.
 TEST_F(PathControllerFixture, NoTrackChildOrANullKindMakesNoTrackAndMovesNothing)
 {
     struct Case {
         const char* position;
         const char* rotation;
         int tracks;
+        const char* warning; // none: nothing is logged but the binding
     };
     const Case cases[] = {
-        {"Bezier", "Linear", 0}, {"Null", "Bezier", 1}, {"Linear", "Null", 2}, {"Null", "Null", 1},
+        {"Bezier", "Linear", 0, nullptr},
+        {"Linear", "Null", 0, nullptr},
+        {"Null", "Bezier", 1, "\"TrackTypePosition\" is \"Null\""},
+        {"Linear", "Null", 1, "\"TrackTypeRotation\" is \"Null\""},
+        {"Linear", "Null", 2, "\"TrackTypeRotation\" is \"Null\""},
+        {"Null", "Null", 1, "\"TrackTypePosition\" is \"Null\""},
     };
     for (const Case& c : cases) {
-        mesh->transforms.clear();
-        auto controller = MakeController(c.position, c.rotation, TrackChunk(c.tracks));
-        EXPECT_EQ(controller->GetTrack(), nullptr) << c.position << "/" << c.rotation;
+        SCOPED_TRACE(std::string(c.position) + "/" + c.rotation + " " + std::to_string(c.tracks));
+        mesh->positions.clear();
+        Vl::Core::Debug::LogCapture log;
+        boost::intrusive_ptr<PathController> controller(new PathController());
+        controller->SetId("Path");
+        Vl::Tests::SetProperties(*controller, {{"Target", Id("Mesh")},
+                                    {"TrackTypePosition", boost::any(std::string(c.position))},
+                                    {"TrackTypeRotation", boost::any(std::string(c.rotation))}});
+        boost::shared_ptr<Chunk> chunk = TrackChunk(c.tracks);
+        controller->Configure(chunk, false);
+        EXPECT_EQ(controller->GetTrack(), nullptr);
         controller->Update(0.5f);
-        EXPECT_TRUE(mesh->transforms.empty());
+        EXPECT_TRUE(mesh->positions.empty());
+        EXPECT_TRUE(mesh->rotations.empty());
+        std::vector<std::string> warnings;
+        for (const auto& entry : log.GetEntries()) {
+            if (entry.message.find("Warning") != std::string::npos) {
+                EXPECT_EQ(entry.code, 1);
+                warnings.push_back(entry.message);
+            }
+        }
+        if (c.warning == nullptr) {
+            EXPECT_TRUE(warnings.empty());
+            continue;
+        }
+        ASSERT_EQ(warnings.size(), 1u);
+        for (const char* part : {"Warning: Path controller 'Path': ", c.warning, "'Mesh' does not move"}) {
+            EXPECT_NE(warnings[0].find(part), std::string::npos) << warnings[0];
+        }
     }
 }
 
@@ -215,5 +310,5 @@ TEST_F(PathControllerFixture, TargetWithoutADrawableLeavesTheClockRunningAlone)
     ASSERT_NE(controller->GetTrack(), nullptr);
     controller->Update(0.5f);
     EXPECT_FLOAT_EQ(controller->GetTime(), 0.5f);
-    EXPECT_TRUE(mesh->transforms.empty());
+    EXPECT_TRUE(mesh->positions.empty());
 }

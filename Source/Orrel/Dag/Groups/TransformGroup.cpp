@@ -1,5 +1,7 @@
 #include "Orrel/Dag/Groups/TransformGroup.h"
 
+#include "Orrel/Dag/RequireFinite.h"
+
 #include <cmath>
 
 namespace Vl::Orrel::Dag::Groups {
@@ -104,6 +106,13 @@ TransformGroup::~TransformGroup() = default;
 
 void TransformGroup::Configure(boost::shared_ptr<Vl::Core::Data::Chunk>& chunk, bool reload)
 {
+    if (!reload) {
+        const std::string owner = "TransformGroup '" + GetId().GetText() + "'";
+        RequireFinite(owner, "Position", mPosition);
+        RequireFinite(owner, "Rotation", mRotation);
+        RequireFinite(owner, "Scale", mScale);
+        RequireFinite(owner, "Direction", mDirection);
+    }
     Group::Configure(chunk, reload);
     if (reload) {
         return;

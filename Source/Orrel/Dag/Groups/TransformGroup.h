@@ -34,7 +34,9 @@ public:
 
     const Vl::Core::Reflection::IType& GetType() const override;
 
-    // Group::Configure (attaching), then with reload false: converts the angle to radians and
+    // With reload false a "Position", "Rotation", "Scale" or "Direction" that is not finite is
+    // refused first ("... is not a finite vector"). Group::Configure (attaching), then with
+    // reload false: converts the angle to radians and
     // builds the matrix from the rotation (the direction becomes the matrix's third row), or,
     // for an angle within +-0.0001, from the direction (the rotation is read back from the
     // matrix). In the direction branch a direction parallel to the y axis takes z as its up

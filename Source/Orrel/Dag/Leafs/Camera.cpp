@@ -6,6 +6,7 @@
 #include "Orrel/Dag/IGroup.h"
 #include "Orrel/Dag/IUniverse.h"
 #include "Orrel/Dag/Leafs/PoseMath.h"
+#include "Orrel/Dag/RequireFinite.h"
 #include "Orrel/Dag/visitors/TransformGroupOf.h"
 #include "Orrel/Rendering/IDevice.h"
 
@@ -159,33 +160,29 @@ void Camera::Configure(boost::shared_ptr<Vl::Core::Data::Chunk>& chunk, bool rel
         universe->AddCamera(self);
     }
 
-    if (mModeName.IsNull()) {
-        return;
-    }
-    if (!ModeFromName(mModeName.GetText(), mMode)) {
+    if (!mModeName.IsNull() && !ModeFromName(mModeName.GetText(), mMode)) {
         VL_THROW("Cannot set mode for camera!");
+    }
+    // In these modes the camera looks along its own direction: a zero one shows nothing at all.
+    const bool ownDirection = mMode == int(CameraMode::Free) ||
+                              mMode == int(CameraMode::FollowTargetFixedDirection);
+    if (ownDirection && mDirection.x == 0.0f && mDirection.y == 0.0f && mDirection.z == 0.0f) {
+        VL_LOG(2, "Warning: Camera '" + GetId().GetText() + "': \"Direction\" (0;0;0) is zero, so "
+                  "the camera looks nowhere and its frames show nothing; give the direction it "
+                  "looks along");
     }
 }
 
 void Camera::CheckConfiguredValues() const
 {
     // Planes or numbers that give no projection would render nothing but the clear colour.
-    const std::string name = "Camera '" + GetId().GetText() + "': ";
-    const auto text = [](float value) {
-        std::ostringstream stream;
-        stream << value;
-        return stream.str();
-    };
-    const auto checkVector = [&name, &text](const char* key, const Vector3& v) {
-        if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.z)) {
-            VL_THROW(name + "\"" + key + "\" (" + text(v.x) + ";" + text(v.y) + ";" + text(v.z) +
-                     ") is not a finite vector");
-        }
-    };
-    checkVector("Position", mPosition);
-    checkVector("Direction", mDirection);
-    checkVector("Up", mUp);
-    checkVector("TargetOffset", mTargetOffset);
+    const std::string owner = "Camera '" + GetId().GetText() + "'";
+    const std::string name = owner + ": ";
+    const auto text = NumberText;
+    RequireFinite(owner, "Position", mPosition);
+    RequireFinite(owner, "Direction", mDirection);
+    RequireFinite(owner, "Up", mUp);
+    RequireFinite(owner, "TargetOffset", mTargetOffset);
     if (!std::isfinite(mDistance)) {
         VL_THROW(name + "\"Distance\" " + text(mDistance) + " is not a finite number");
     }

@@ -4,6 +4,7 @@
 #include "Orrel/Dag/ICamera.h"
 #include "Orrel/Dag/IGroup.h"
 #include "Orrel/Dag/Leafs/PoseMath.h"
+#include "Orrel/Dag/RequireFinite.h"
 #include "Orrel/Dag/Sorter.h"
 #include "Orrel/Dag/Universes/PassBoxes.h"
 
@@ -48,6 +49,16 @@ Light::LightType Light::sLightType;
 const Vl::Core::Reflection::IType& Light::GetType() const
 {
     return IsScripted() ? Vl::Core::Scripting::ScriptWrapper::GetType() : sLightType;
+}
+
+void Light::Configure(boost::shared_ptr<Vl::Core::Data::Chunk>& chunk, bool reload)
+{
+    if (!reload) {
+        const std::string owner = "Light '" + GetId().GetText() + "'";
+        RequireFinite(owner, "Position", mPosition);
+        RequireFinite(owner, "Direction", mDirection);
+    }
+    Leaf::Configure(chunk, reload);
 }
 
 Light::Light()

@@ -29,6 +29,10 @@ public:
 
     const Vl::Core::Reflection::IType& GetType() const override;
 
+    // The Leaf's Configure (attaching to "Parent"); with reload false a "Position" or "Direction"
+    // that is not finite is refused first ("... is not a finite vector").
+    void Configure(boost::shared_ptr<Vl::Core::Data::Chunk>& chunk, bool reload) override;
+
     // Takes `world` as its pose (SetTransform), then becomes visible.
     void Cull(const Vl::Core::Math::Frustum<float>& frustum,
               const Vl::Core::Math::Matrix4x4<float>& world) override;

@@ -183,10 +183,12 @@ void Mesh::Load(const boost::shared_ptr<Vl::Core::Data::Chunk>& chunk)
         }
     };
 
+    std::vector<std::string> assetMaterials;
     for (boost::shared_ptr<VariableSet>& set : sets) {
         bool assigned = false;
         std::string material;
         if (MaterialNameOf(*set, material)) {
+            assetMaterials.push_back(material);
             for (const boost::shared_ptr<Vl::Core::Data::Chunk>& entry : materials) {
                 if (!entry || entry->GetAttribute("Name") != material) {
                     continue;
@@ -204,6 +206,8 @@ void Mesh::Load(const boost::shared_ptr<Vl::Core::Data::Chunk>& chunk)
         }
     }
 
+    WarnUnknownMaterials(materials, assetMaterials, compiled.empty());
+
     LocalBox() = localBox;
     LocalBoxValid() = true;
     mTriangleVertices = std::move(triangleVertices);
@@ -212,6 +216,31 @@ void Mesh::Load(const boost::shared_ptr<Vl::Core::Data::Chunk>& chunk)
     mCastsShadows = std::any_of(mCompiled.begin(), mCompiled.end(), [](const auto& object) {
         return object && Vl::Orrel::Shader::Shaders::CastsShadows(*object);
     });
+}
+
+void Mesh::WarnUnknownMaterials(const std::vector<boost::shared_ptr<Vl::Core::Data::Chunk>>& materials,
+                                const std::vector<std::string>& assetMaterials, bool nothingDrawn) const
+{
+    for (const boost::shared_ptr<Vl::Core::Data::Chunk>& entry : materials) {
+        if (!entry) {
+            continue;
+        }
+        const std::string name = entry->GetAttribute("Name");
+        if (std::find(assetMaterials.begin(), assetMaterials.end(), name) != assetMaterials.end()) {
+            continue;
+        }
+        std::string known;
+        for (const std::string& material : assetMaterials) {
+            if (known.find("'" + material + "'") == std::string::npos) {
+                known += (known.empty() ? "'" : ", '") + material + "'";
+            }
+        }
+        // A misspelt name leaves the material on the default shader, or undrawn without one.
+        VL_LOG(nothingDrawn ? 2 : 1,
+               "Warning: Mesh '" + GetId().GetText() + "': \"Material\" '" + name +
+                   "' is no material of '" + mUri.GetText() + "' (its materials: " +
+                   (known.empty() ? std::string("none") : known) + "), so its \"Shader\" is not used");
+    }
 }
 
 void Mesh::Update(float)

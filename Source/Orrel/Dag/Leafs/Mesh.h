@@ -112,6 +112,11 @@ public:
 
 private:
     void Load(const boost::shared_ptr<Vl::Core::Data::Chunk>& chunk);
+    // Warns of every "Material" child whose "Name" is none of the asset's material names (log
+    // code 2 when the mesh draws nothing, else 1).
+    void WarnUnknownMaterials(const std::vector<boost::shared_ptr<Vl::Core::Data::Chunk>>& materials,
+                              const std::vector<std::string>& assetMaterials,
+                              bool nothingDrawn) const;
     // The matrix position, rotation and direction are read from.
     const Vl::Core::Math::Matrix4x4<float>& PoseMatrix() const;
 

@@ -77,10 +77,20 @@ void PathController::Configure(boost::shared_ptr<Vl::Core::Data::Chunk>& chunk, 
             mTarget = drawable;
         }
     }
-    if (mTrackTypePosition == NoKind || mTrackTypeRotation == NoKind || !chunk) {
+    if (!chunk) {
         return;
     }
     const Vl::Core::Data::ChunkList tracks = chunk->GetChildren("Track");
+    if (mTrackTypePosition == NoKind || mTrackTypeRotation == NoKind) {
+        if (!tracks.empty()) {
+            // Keys the author wrote would be ignored without a word, the target left standing.
+            const char* key = mTrackTypePosition == NoKind ? "TrackTypePosition" : "TrackTypeRotation";
+            VL_LOG(1, "Warning: Path controller '" + GetId().GetText() + "': \"" + key +
+                          "\" is \"Null\", so its \"Track\" is not made and '" +
+                          mTargetId.GetText() + "' does not move; give \"Linear\" or \"TCB\"");
+        }
+        return;
+    }
     if (tracks.size() > 1) {
         VL_THROW("Not allowed to set multiple tracks per pathcontroller!");
     }
@@ -97,9 +107,15 @@ void PathController::Configure(boost::shared_ptr<Vl::Core::Data::Chunk>& chunk, 
 void PathController::Update(float seconds)
 {
     mClock += seconds;
-    if (mTarget && mTrack) {
-        mTarget->SetTransform(mTrack->GetTransform(mClock));
+    if (!mTarget || !mTrack) {
+        return;
     }
+    // The track turns and places the target; what else its pose holds (a group's scale, and its
+    // own turn where the track has no rotation keys) stays the target's.
+    if (mTrack->HasRotationKeys()) {
+        mTarget->SetRotation(mTrack->GetRotation(mClock));
+    }
+    mTarget->SetPosition(mTrack->GetTranslation(mClock));
 }
 
 void PathController::SetTarget(boost::intrusive_ptr<IDrawable>& target)

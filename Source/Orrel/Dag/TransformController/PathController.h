@@ -30,13 +30,17 @@ public:
 
     // The actor's Configure, then (reload false): binds "Target" (logs "Set target for
     // pathcontroller"; no such actor or no IDrawable leaves no target, silently). When neither
-    // kind is "Null", a "Track" child makes a new track of the two kinds, loaded from the child.
+    // kind is "Null", a "Track" child makes a new track of the two kinds, loaded from the child;
+    // a "Track" child with a kind left at "Null" is not made, with a warning (log code 1).
     // Throws "Not allowed to set multiple tracks per pathcontroller!" for more than one "Track"
     // child and "Invalid Type of track!" for kinds other than "Linear" and "TCB"; in both cases
     // the target stays bound and the track as it was.
     void Configure(boost::shared_ptr<Vl::Core::Data::Chunk>& chunk, bool reload) override;
-    // clock += seconds; then, with a target and a track, the target's SetTransform with the
-    // track's transform at the clock. The clock is never wrapped or clamped.
+    // clock += seconds; then, with a target and a track: the target's SetRotation with the track's
+    // rotation at the clock (only when the track has rotation keys), then its SetPosition with
+    // the track's translation. The target keeps the rest of its pose: a transform group its
+    // scale, and its own turn under a track without rotation keys. The clock is never wrapped or
+    // clamped.
     void Update(float seconds) override;
 
     // --- ITransformController

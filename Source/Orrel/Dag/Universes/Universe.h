@@ -99,6 +99,10 @@ public:
     const std::vector<std::set<std::string>>& GetPassLists() const { return mPassLists; }
 
 private:
+    // After a 2D-device lookup that found none: warns (log code 2) when "Device2d" names an
+    // actor that is no 2D device, or when it names none while the scene holds a 2D device.
+    void WarnOverlayNotDrawn() const;
+
     // Properties.
     Vl::Core::Engine::Identifier mDeviceId;
     Vl::Core::Engine::Identifier mDevice2dId;

@@ -44,6 +44,26 @@ void Universe::ForgetDevice2dLookup()
     gDevice2dLookedUp = false;
 }
 
+void Universe::WarnOverlayNotDrawn() const
+{
+    // The 2D devices of the scene, whose overlays no frame will draw.
+    std::string devices;
+    for (const boost::intrusive_ptr<Vl::Core::Engine::Actor>& actor : Vl::Core::Engine::GetActors()) {
+        if (Vl::Core::Reflection::QueryInterfaceOf<Vl::Orrel::Gui::IDevice2d>(actor)) {
+            devices += (devices.empty() ? "'" : ", '") + actor->GetId().GetText() + "'";
+        }
+    }
+    const std::string drawn = devices.empty() ? std::string(" no overlay is drawn")
+                                              : " the overlay of " + devices + " is not drawn";
+    if (!mDevice2dId.IsNull()) {
+        VL_LOG(2, "Warning: Universe '" + GetId().GetText() + "': \"Device2d\" '" +
+                      mDevice2dId.GetText() + "' names no 2D device, so" + drawn);
+    } else if (!devices.empty()) {
+        VL_LOG(2, "Warning: Universe '" + GetId().GetText() + "' names no \"Device2d\", so" +
+                      drawn + "; name it in \"Device2d\"");
+    }
+}
+
 void Universe::Update(float /*seconds*/)
 {
     if (!mDevice || !mChainLink) {
@@ -62,6 +82,9 @@ void Universe::Update(float /*seconds*/)
             mDevice2d = Vl::Core::Reflection::QueryInterfaceOf<Vl::Orrel::Gui::IDevice2d>(actor);
         }
         gDevice2dLookedUp = true;
+        if (!mDevice2d) {
+            WarnOverlayNotDrawn();
+        }
     }
 
     const Vl::Orrel::Rendering::DeviceCaps& caps = mDevice->GetCaps();
