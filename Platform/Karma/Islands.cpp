@@ -34,7 +34,7 @@ void SolveStep(MdtWorld& world, MeReal time, int iterations = KarmaKit::SolverIt
 // and piles, stand with the world's iterations and cost nothing more.
 constexpr int TallStack = 6;
 // Iterations for each body of a tall stack's height, and the most any stack gets.
-constexpr int IterationsPerLayer = 30;
+constexpr int IterationsPerLayer = 40;
 constexpr int MostIterations = 600;
 
 int IterationsFor(int height)
