@@ -48,14 +48,14 @@ protected:
         return d;
     }
     // Friction between the stone bodies, as scenes set it.
-    void Rough()
+    void Rough(float coefficient = 0.6f)
     {
         MakeActor<Vl::PhysicsKarma::Contact>("StoneOnStone",
                                              {{"Material1", Id("Stone")},
                                               {"Material2", Id("Stone")},
                                               {"Type", std::string("Friction2d")},
                                               {"FrictionModel", std::string("NormalForce")},
-                                              {"FrictionCoeffecient", 0.6f}});
+                                              {"FrictionCoeffecient", coefficient}});
     }
     int Logged(int code) const
     {
@@ -148,14 +148,16 @@ TEST_P(TallTowerTest, StandsForTwoMinutes)
     const float z = -0.7f;
     std::vector<boost::intrusive_ptr<ShapeDrawable>> crates;
     for (int i = 0; i < c.crates; ++i) {
-        crates.push_back(Dynamic("Crate" + std::to_string(i), cube, c.shape, x, 0.5f + float(i), z));
+        const float y = 0.5f + float(i);
+        crates.push_back(Dynamic("Crate" + std::to_string(i), cube, c.shape, x, y, z));
     }
     for (int second = 10; second <= 120; second += 10) {
         Run(300, Step);
         for (int i = 0; i < c.crates; ++i) {
             ASSERT_NEAR(Height(*crates[i]), 0.5f + float(i), 0.05f)
                 << "crate " << i << " at " << second << " s";
-            ASSERT_LT(Sideways(*crates[i], x, z), 0.3f) << "crate " << i << " at " << second << " s";
+            ASSERT_LT(Sideways(*crates[i], x, z), 0.3f)
+                << "crate " << i << " at " << second << " s";
         }
     }
 }
@@ -461,12 +463,7 @@ class RampTest : public SceneBehaviourTest, public ::testing::WithParamInterface
 // (tan 20 degrees is 0.36), holds there for twenty seconds: it neither creeps nor slides.
 TEST_P(RampTest, HoldsOnA20DegreeRamp)
 {
-    MakeActor<Vl::PhysicsKarma::Contact>("StoneOnStone",
-                                         {{"Material1", Id("Stone")},
-                                          {"Material2", Id("Stone")},
-                                          {"Type", std::string("Friction2d")},
-                                          {"FrictionModel", std::string("NormalForce")},
-                                          {"FrictionCoeffecient", 0.7f}});
+    Rough(0.7f);
     const float angle = 20.0f * 3.14159265f / 180.0f;
     Matrix4x4<float> tilt;
     float* m = tilt.Data();
