@@ -81,6 +81,29 @@ std::vector<int> StackHeights(const MdtWorld& world)
     return heights;
 }
 
+// The earth's gravity, for which the stack heights above are set.
+constexpr dReal EarthGravity = 9.81;
+
+// The heights as the solver meets them: under gravity stronger than the earth's, each step
+// brings the bodies of a stack that much more weight to carry, and a stack needs the iterations
+// of one that much higher (a tower of four crates falls under gravity 50 with the world's
+// iterations). Under the earth's gravity or less, the heights themselves.
+std::vector<int> HeightsForGravity(const MdtWorld& world, std::vector<int> heights)
+{
+    dVector3 g;
+    dWorldGetGravity(world.id, g);
+    const dReal share = std::sqrt(g[0] * g[0] + g[1] * g[1] + g[2] * g[2]) / EarthGravity;
+    if (!(share > 1.0) || !std::isfinite(share)) {
+        return heights;
+    }
+    const dReal most = MostIterations; // any height past this gets the most iterations anyway
+    for (int& h : heights) {
+        // A body holding up none is no stack, whatever the gravity.
+        h = h > 1 ? static_cast<int>(std::ceil(std::min(h * share, most))) : h;
+    }
+    return heights;
+}
+
 // The weight share of the bodies above that each body carries, as a mass: every body it holds
 // up with all that body carries, shared evenly among the bodies holding that one up. A loop of
 // bodies leaning on one another adds nothing.
@@ -344,7 +367,7 @@ namespace KarmaKit {
 
 void StepIslands(MdtWorld& world, MeReal step)
 {
-    const std::vector<int> heights = StackHeights(world);
+    const std::vector<int> heights = HeightsForGravity(world, StackHeights(world));
     const bool tall =
         std::any_of(heights.begin(), heights.end(), [](int h) { return h >= TallStack; });
     const bool held = std::any_of(world.bodies.begin(), world.bodies.end(),
