@@ -99,7 +99,8 @@ std::vector<int> HeightsForGravity(const MdtWorld& world, std::vector<int> heigh
     const dReal most = MostIterations; // any height past this gets the most iterations anyway
     for (int& h : heights) {
         // A body holding up none is no stack, whatever the gravity.
-        h = h > 1 ? static_cast<int>(std::ceil(std::min(h * share, most))) : h;
+        // Rounded to the nearest: the earth's gravity as a float is a hair above EarthGravity.
+        h = h > 1 ? static_cast<int>(std::lround(std::min(h * share, most))) : h;
     }
     return heights;
 }
