@@ -136,7 +136,7 @@ class TallTowerTest : public SceneBehaviourTest,
 // A tower of 1 m crates with friction, placed touching and off the floor's middle, stands for
 // two minutes at 30 frames a second: every ten seconds each crate is still where it was placed,
 // within 5 cm in height and 30 cm sideways. Tall towers once rocked until they fell (sixteen
-// crates within 20 s, eight under five times the earth's gravity).
+// crates within 20 s; under five times the earth's gravity eight, and even four).
 TEST_P(TallTowerTest, StandsForTwoMinutes)
 {
     const TallTowerCase& c = GetParam();
@@ -171,7 +171,9 @@ INSTANTIATE_TEST_SUITE_P(
                       TallTowerCase{"Box", "Box", 12, 50.0f},
                       TallTowerCase{"Box", "TriangleList", 12, 50.0f},
                       TallTowerCase{"ConvexMesh", "Box", 12, 50.0f},
-                      TallTowerCase{"ConvexMesh", "TriangleList", 12, 50.0f}),
+                      TallTowerCase{"ConvexMesh", "TriangleList", 12, 50.0f},
+                      TallTowerCase{"Box", "Box", 4, 50.0f},
+                      TallTowerCase{"ConvexMesh", "TriangleList", 4, 50.0f}),
     [](const auto& info) { return TallTowerName(info.param); });
 
 // While a crate settles onto the floor mesh (its times of impact near zero, step after step), a
