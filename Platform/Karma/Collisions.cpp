@@ -316,6 +316,13 @@ void Upwards(const MdtWorld& world, dVector3 up)
 // A contact whose push is this close to upright (within about 60 degrees) holds a body up.
 constexpr dReal HoldingUp = 0.5;
 
+void Holds(MdtBody& below, MdtBody& above)
+{
+    if (std::find(below.holdsUp.begin(), below.holdsUp.end(), &above) == below.holdsUp.end()) {
+        below.holdsUp.push_back(&above);
+    }
+}
+
 // Notes on each of two moving bodies the mass of the other when its contacts hold the other up:
 // a body under a heavy one carries its weight (Islands.cpp solves it heavier for the step). A
 // body leaning on or lying on a heavy one carries nothing.
@@ -335,8 +342,10 @@ void NoteWhoHoldsWhom(MdtBodyID b1, MdtBodyID b2, dBodyID first, dBodyID second,
         const dReal rise = c.normal[0] * up[0] + c.normal[1] * up[1] + c.normal[2] * up[2];
         if (rise > HoldingUp) {
             b2->carries = std::max(b2->carries, massOf(first));
+            Holds(*b2, *b1);
         } else if (rise < -HoldingUp) {
             b1->carries = std::max(b1->carries, massOf(second));
+            Holds(*b1, *b2);
         }
     }
 }

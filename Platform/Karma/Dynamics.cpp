@@ -123,6 +123,7 @@ void MdtWorldStep(MdtWorldID world, MeReal step)
         world->retired.clear();
         for (auto& body : world->bodies) {
             body->carries = 0.0;
+            body->holdsUp.clear();
         }
         return;
     }

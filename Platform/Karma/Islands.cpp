@@ -16,12 +16,141 @@ constexpr MeReal MinimumStep = 1e-4f;
 
 // One solver step of the enabled bodies. The iterative solver always gives an answer, where
 // the exact one can fail on the redundant contacts of a stack and leave them unsolved.
-void SolveStep(MdtWorld& world, MeReal time)
+void SolveStep(MdtWorld& world, MeReal time, int iterations = KarmaKit::SolverIterations)
 {
     // The solver takes its constraints in an order shuffled by ODE's process-wide generator:
     // seeded the same way every step, a world moves the same whatever ran before it.
     dRandSetSeed(0);
+    dWorldSetQuickStepNumIterations(world.id, iterations);
     dWorldQuickStep(world.id, time);
+    dWorldSetQuickStepNumIterations(world.id, KarmaKit::SolverIterations);
+}
+
+// A stack this many bodies high, each resting on the one below, is solved in a pass of its own
+// with more solver iterations: the iterative solver starts each step from nothing, and the
+// weight of the bodies above reaches the lowest ones only after about as many passes over the
+// contacts as the stack is high. Too few, and the stack sinks into itself each step, is pushed
+// apart again, and a tower of crates rocks until it falls. Lower stacks, as in ordinary heaps
+// and piles, stand with the world's iterations and cost nothing more.
+constexpr int TallStack = 6;
+// Iterations for each body of a tall stack's height, and the most any stack gets.
+constexpr int IterationsPerLayer = 40;
+constexpr int MostIterations = 600;
+
+int IterationsFor(int height)
+{
+    return height >= TallStack
+               ? std::clamp(IterationsPerLayer * height, KarmaKit::SolverIterations, MostIterations)
+               : KarmaKit::SolverIterations;
+}
+
+// How high the stack each body stands in is: 1 for a body holding up no body, else one more
+// than the highest body it holds up (Collisions.cpp notes which). A loop of bodies each holding
+// up the next (bodies leaning on one another) counts each body once.
+std::vector<int> StackHeights(const MdtWorld& world)
+{
+    const std::size_t n = world.bodies.size();
+    if (std::none_of(world.bodies.begin(), world.bodies.end(),
+                     [](const auto& body) { return !body->holdsUp.empty(); })) {
+        return std::vector<int>(n, 1);
+    }
+    std::map<const MdtBody*, std::size_t> index;
+    for (std::size_t i = 0; i < n; ++i) {
+        index[world.bodies[i].get()] = i;
+    }
+    // 0: not worked out yet; -1: being worked out (a loop back to it adds nothing).
+    std::vector<int> heights(n, 0);
+    const auto height = [&](std::size_t i, const auto& self) -> int {
+        if (heights[i] != 0) {
+            return std::max(heights[i], 0);
+        }
+        heights[i] = -1;
+        int above = 0;
+        for (const MdtBody* held : world.bodies[i]->holdsUp) {
+            const auto found = index.find(held);
+            if (found != index.end()) {
+                above = std::max(above, self(found->second, self));
+            }
+        }
+        heights[i] = above + 1;
+        return heights[i];
+    };
+    for (std::size_t i = 0; i < n; ++i) {
+        height(i, height);
+    }
+    return heights;
+}
+
+// The earth's gravity, for which the stack heights above are set.
+constexpr dReal EarthGravity = 9.81;
+
+// The heights as the solver meets them: under gravity stronger than the earth's, each step
+// brings the bodies of a stack that much more weight to carry, and a stack needs the iterations
+// of one that much higher (a tower of four crates falls under gravity 50 with the world's
+// iterations). Under the earth's gravity or less, the heights themselves.
+std::vector<int> HeightsForGravity(const MdtWorld& world, std::vector<int> heights)
+{
+    dVector3 g;
+    dWorldGetGravity(world.id, g);
+    const dReal share = std::sqrt(g[0] * g[0] + g[1] * g[1] + g[2] * g[2]) / EarthGravity;
+    if (!(share > 1.0) || !std::isfinite(share)) {
+        return heights;
+    }
+    const dReal most = MostIterations; // any height past this gets the most iterations anyway
+    for (int& h : heights) {
+        // A body holding up none is no stack, whatever the gravity.
+        // Rounded to the nearest: the earth's gravity as a float is a hair above EarthGravity.
+        h = h > 1 ? static_cast<int>(std::lround(std::min(h * share, most))) : h;
+    }
+    return heights;
+}
+
+// The weight share of the bodies above that each body carries, as a mass: every body it holds
+// up with all that body carries, shared evenly among the bodies holding that one up. A loop of
+// bodies leaning on one another adds nothing.
+std::vector<dReal> Loads(const MdtWorld& world)
+{
+    const std::size_t n = world.bodies.size();
+    std::map<const MdtBody*, std::size_t> index;
+    for (std::size_t i = 0; i < n; ++i) {
+        index[world.bodies[i].get()] = i;
+    }
+    std::vector<int> holders(n, 0);
+    for (const auto& body : world.bodies) {
+        for (const MdtBody* held : body->holdsUp) {
+            const auto found = index.find(held);
+            if (found != index.end()) {
+                ++holders[found->second];
+            }
+        }
+    }
+    enum class State { Open, Working, Done };
+    std::vector<State> states(n, State::Open);
+    std::vector<dReal> loads(n, 0.0);
+    const auto load = [&](std::size_t i, const auto& self) -> dReal {
+        if (states[i] != State::Open) {
+            return loads[i]; // done, or a loop back to a body being worked out: 0
+        }
+        states[i] = State::Working;
+        dReal sum = 0.0;
+        for (const MdtBody* held : world.bodies[i]->holdsUp) {
+            const auto found = index.find(held);
+            if (found == index.end()) {
+                continue;
+            }
+            dMass mass;
+            dBodyGetMass(held->id, &mass);
+            const std::size_t j = found->second;
+            sum += (mass.mass + self(j, self)) / holders[j];
+        }
+        loads[i] = sum;
+        states[i] = State::Done;
+        return sum;
+    };
+    for (std::size_t i = 0; i < n; ++i) {
+        load(i, load);
+    }
+    return loads;
 }
 
 // The world's bodies joined by this step's contacts: the island index of each body.
@@ -61,29 +190,40 @@ std::vector<std::size_t> Islands(const MdtWorld& world)
     return islands;
 }
 
-// The time each body is advanced by: the smallest safe time in its island, never more than the
-// step and never less than the kit's shortest step.
-std::vector<MeReal> IslandTimes(const MdtWorld& world, MeReal step)
+// One solver pass: the time its bodies are advanced by and the iterations they are solved with.
+struct Pass {
+    MeReal time;
+    int iterations;
+    bool operator<(const Pass& o) const
+    {
+        return time < o.time || (time == o.time && iterations < o.iterations);
+    }
+    bool operator==(const Pass& o) const { return time == o.time && iterations == o.iterations; }
+};
+
+// The pass of each body: the smallest safe time in its island, never more than the step and
+// never less than the kit's shortest step; the iterations its island's highest stack needs.
+std::vector<Pass> IslandPasses(const MdtWorld& world, MeReal step,
+                               const std::vector<std::size_t>& islands,
+                               const std::vector<int>& highest)
 {
-    const std::vector<std::size_t> islands = Islands(world);
     std::vector<MeReal> smallest(islands.size(), step);
     for (std::size_t i = 0; i < islands.size(); ++i) {
         MeReal& s = smallest[islands[i]];
         s = std::min(s, world.bodies[i]->safeTime);
     }
     const MeReal shortest = std::min(step, MinimumStep);
-    std::vector<MeReal> times(islands.size());
+    std::vector<Pass> passes(islands.size());
     for (std::size_t i = 0; i < islands.size(); ++i) {
-        times[i] = std::max(smallest[islands[i]], shortest);
+        passes[i] = {std::max(smallest[islands[i]], shortest), IterationsFor(highest[i])};
     }
-    return times;
+    return passes;
 }
 
-// Islands held back to different times are stepped apart: each time in turn with only the
-// bodies of its islands enabled. Bodies disabled before stay so, and so do those ODE switches
-// off as resting.
-void StepIslandsApart(MdtWorld& world, const std::vector<MeReal>& times,
-                      const std::vector<MeReal>& distinct)
+// Islands of different passes are stepped apart: each pass in turn with only the bodies of its
+// islands enabled. Bodies disabled before stay so, and so do those ODE switches off as resting.
+void StepIslandsApart(MdtWorld& world, const std::vector<Pass>& passes,
+                      const std::vector<Pass>& distinct)
 {
     const std::size_t n = world.bodies.size();
     std::vector<bool> enabled(n);
@@ -100,19 +240,19 @@ void StepIslandsApart(MdtWorld& world, const std::vector<MeReal>& times,
     };
     std::vector<bool> rested(n, false);
     std::vector<bool> woken(n, false);
-    for (MeReal t : distinct) {
+    for (const Pass& pass : distinct) {
         for (std::size_t i = 0; i < n; ++i) {
             const dBodyID id = world.bodies[i]->id;
-            if (enabled[i] && times[i] == t && !rested[i]) {
+            if (enabled[i] && passes[i] == pass && !rested[i]) {
                 wake(id);
             } else if (dBodyIsEnabled(id)) {
-                dBodyDisable(id); // parked: another island's time, or already stepped
+                dBodyDisable(id); // parked: another island's pass, or already stepped
             }
         }
-        SolveStep(world, t);
+        SolveStep(world, pass.time, pass.iterations);
         for (std::size_t i = 0; i < n; ++i) {
             const bool awake = dBodyIsEnabled(world.bodies[i]->id) != 0;
-            if (enabled[i] && times[i] == t && !awake) {
+            if (enabled[i] && passes[i] == pass && !awake) {
                 rested[i] = true;
             } else if (!enabled[i] && awake) {
                 woken[i] = true;
@@ -129,27 +269,44 @@ void StepIslandsApart(MdtWorld& world, const std::vector<MeReal>& times,
     }
 }
 
-// The step of the world as its bodies are now: one solver step, or one per distinct time when
-// islands are held back.
-void StepAsTheyAre(MdtWorld& world, MeReal step)
+// The step of the world as its bodies are now: one solver step, or one per distinct pass when
+// islands are held back or stack high. `islands` is empty when neither.
+void StepAsTheyAre(MdtWorld& world, MeReal step, const std::vector<std::size_t>& islands,
+                   const std::vector<int>& highest)
 {
-    const bool held = std::any_of(world.bodies.begin(), world.bodies.end(),
-                                  [step](const auto& body) { return body->safeTime < step; });
-    if (!held) {
-        // Nothing is held back (the common case): one step of the whole world.
+    if (islands.empty()) {
+        // Nothing is held back and nothing stacks high (the common case): one step of the
+        // whole world.
         SolveStep(world, step);
         return;
     }
-    const std::vector<MeReal> times = IslandTimes(world, step);
-    std::vector<MeReal> distinct = times;
+    const std::vector<Pass> passes = IslandPasses(world, step, islands, highest);
+    std::vector<Pass> distinct = passes;
     std::sort(distinct.begin(), distinct.end());
     distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
     if (distinct.size() <= 1) {
-        // Every island takes the same time: one step of the whole world.
-        SolveStep(world, distinct.empty() ? step : distinct.front());
+        // Every island takes the same pass: one step of the whole world.
+        const Pass only =
+            distinct.empty() ? Pass{step, KarmaKit::SolverIterations} : distinct.front();
+        SolveStep(world, only.time, only.iterations);
     } else {
-        StepIslandsApart(world, times, distinct);
+        StepIslandsApart(world, passes, distinct);
     }
+}
+
+// The highest stack in each body's island.
+std::vector<int> HighestInIsland(const std::vector<std::size_t>& islands,
+                                 const std::vector<int>& heights)
+{
+    std::vector<int> top(islands.size(), 0);
+    for (std::size_t i = 0; i < islands.size(); ++i) {
+        top[islands[i]] = std::max(top[islands[i]], heights[i]);
+    }
+    std::vector<int> highest(islands.size());
+    for (std::size_t i = 0; i < islands.size(); ++i) {
+        highest[i] = top[islands[i]];
+    }
+    return highest;
 }
 
 // The most a body holding up a heavier one is solved as lighter than it. The iterative solver
@@ -166,24 +323,33 @@ struct Scaled {
     dMass mass;
 };
 
-// Makes each awake body that holds up a body far heavier than itself heavier for the step, its
-// accumulated force and torque in proportion; answers the bodies changed with their own masses.
-std::vector<Scaled> LiftLightBodies(MdtWorld& world)
+// Makes each awake body that holds up a body far heavier than itself heavier for the step, and
+// each body of a tall stack as heavy as itself and its share of the bodies above it (`loads`,
+// empty when nothing stacks high), its accumulated force and torque in proportion; answers the
+// bodies changed with their own masses. Carrying its load's mass, a body low in a tower gives
+// way to the bodies above it as the floor does, and the solver settles the tower from the
+// bottom up in the step.
+std::vector<Scaled> LiftLightBodies(MdtWorld& world, const std::vector<dReal>& loads)
 {
     std::vector<Scaled> scaled;
     const dReal ratio = LargestMassRatio;
-    for (const auto& body : world.bodies) {
-        const dBodyID id = body->id;
+    for (std::size_t i = 0; i < world.bodies.size(); ++i) {
+        const MdtBody& body = *world.bodies[i];
+        const dBodyID id = body.id;
         if (!dBodyIsEnabled(id)) {
             continue;
         }
         dMass own;
         dBodyGetMass(id, &own);
-        const dReal heaviest = body->carries;
-        if (!(own.mass > 0.0) || !(heaviest > ratio * own.mass) || !std::isfinite(heaviest)) {
+        const dReal heaviest = body.carries;
+        const dReal load = loads.empty() ? 0.0 : loads[i];
+        if (!(own.mass > 0.0) || !std::isfinite(heaviest) || !std::isfinite(load)) {
             continue;
         }
-        const dReal factor = heaviest / (ratio * own.mass);
+        const dReal factor = std::max({heaviest / (ratio * own.mass), 1.0 + load / own.mass});
+        if (!(factor > 1.0)) {
+            continue;
+        }
         scaled.push_back({id, own});
         dMass lifted = own;
         dMassAdjust(&lifted, own.mass * factor);
@@ -202,8 +368,26 @@ namespace KarmaKit {
 
 void StepIslands(MdtWorld& world, MeReal step)
 {
-    const std::vector<Scaled> scaled = LiftLightBodies(world);
-    StepAsTheyAre(world, step);
+    const std::vector<int> heights = HeightsForGravity(world, StackHeights(world));
+    const bool tall =
+        std::any_of(heights.begin(), heights.end(), [](int h) { return h >= TallStack; });
+    const bool held = std::any_of(world.bodies.begin(), world.bodies.end(),
+                                  [step](const auto& body) { return body->safeTime < step; });
+    std::vector<std::size_t> islands;
+    std::vector<int> highest;
+    std::vector<dReal> loads;
+    if (tall || held) {
+        islands = Islands(world);
+        highest = HighestInIsland(islands, heights);
+    }
+    if (tall) {
+        loads = Loads(world);
+        for (std::size_t i = 0; i < loads.size(); ++i) {
+            loads[i] = highest[i] >= TallStack ? loads[i] : 0.0;
+        }
+    }
+    const std::vector<Scaled> scaled = LiftLightBodies(world, loads);
+    StepAsTheyAre(world, step, islands, highest);
     // Each lifted body gets its own mass back; its velocity is what the step gave it. What each
     // body held up is noted afresh by the next step's contacts.
     for (const Scaled& s : scaled) {
@@ -211,6 +395,7 @@ void StepIslands(MdtWorld& world, MeReal step)
     }
     for (const auto& body : world.bodies) {
         body->carries = 0.0;
+        body->holdsUp.clear();
     }
 }
 

@@ -27,6 +27,8 @@ struct MdtBody {
     // The mass of the heaviest body this one holds up in the step (a contact pushing that body
     // upwards): what the step solves it at a share of (Islands.cpp). 0 when it holds up none.
     dReal carries = 0.0;
+    // The bodies this one holds up in the step (a contact pushing them upwards), each once.
+    std::vector<MdtBody*> holdsUp;
     // Where the centre of mass lies in the body's own frame; ODE's body sits there.
     // Copies the ODE pose into the 16 pose floats (the body's frame, not its centre of mass).
     void RefreshPose();
@@ -168,6 +170,9 @@ inline bool Within(dReal limit, std::initializer_list<dReal> values)
     }
     return true;
 }
+
+// The solver iterations of a step; a tall stack's island is solved with more (Islands.cpp).
+constexpr int SolverIterations = 60;
 
 // Starts ODE for one more kit universe (the first starts it) and closes it for one fewer (the
 // last closes it).

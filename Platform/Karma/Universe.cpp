@@ -79,8 +79,8 @@ MstUniverseID MstUniverseCreate(const MstUniverseSizes* sizes)
     dWorldSetAutoDisableFlag(universe->world.id, 1);
     dWorldSetCFM(universe->world.id, 1e-5);
     dWorldSetERP(universe->world.id, 0.4);
-    // The iterative solver: enough passes for a tower of crates to stand.
-    dWorldSetQuickStepNumIterations(universe->world.id, 60);
+    // The iterative solver; islands holding a tall stack get more passes (Islands.cpp).
+    dWorldSetQuickStepNumIterations(universe->world.id, KarmaKit::SolverIterations);
     dWorldSetContactSurfaceLayer(universe->world.id, 0.001);
     // Bodies that sank into each other in one step are pushed apart at a walking pace, not
     // thrown: without it a crate landing at speed would bounce whatever its restitution.

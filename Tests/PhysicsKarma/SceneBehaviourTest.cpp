@@ -4,10 +4,14 @@
 
 #include "PhysicsKarma/PhysicsFixture.h"
 
+
+#include "Karma/Mdt.h"
+
 #include <algorithm>
 #include <cmath>
 #include <ostream>
 #include <string>
+#include <vector>
 
 namespace PhysicsTest {
 namespace {
@@ -96,6 +100,70 @@ INSTANTIATE_TEST_SUITE_P(Floors, TowerTest,
                                            TowerCase{"TriangleList", 4, "ConvexMesh", 600},
                                            TowerCase{"ConvexMesh", 4, "ConvexMesh", 600}),
                          [](const auto& info) { return TowerName(info.param); });
+
+struct TallTowerCase {
+    const char* shape;
+    const char* floor;
+    int crates;
+    float gravity;
+};
+
+std::string TallTowerName(const TallTowerCase& c)
+{
+    return std::to_string(c.crates) + c.shape + "On" + c.floor + "Gravity" +
+           std::to_string(int(c.gravity));
+}
+
+void PrintTo(const TallTowerCase& c, std::ostream* os)
+{
+    *os << TallTowerName(c);
+}
+
+class TallTowerTest : public SceneBehaviourTest,
+                      public ::testing::WithParamInterface<TallTowerCase> {};
+
+// A tower of 1 m crates with friction, placed touching and off the floor's middle, stands for
+// two minutes at 30 frames a second: every ten seconds each crate is still where it was placed,
+// within 5 cm in height and 30 cm sideways. Tall towers once rocked until they fell (sixteen
+// crates within 20 s; under five times the earth's gravity eight, and even four).
+TEST_P(TallTowerTest, StandsForTwoMinutes)
+{
+    const TallTowerCase& c = GetParam();
+    MdtWorldSetGravity(universe->GetWorld(), 0.0f, -c.gravity, 0.0f);
+    Rough();
+    Floor(c.floor);
+    const Box<float> cube(-0.5f, -0.5f, -0.5f, 0.5f, 0.5f, 0.5f);
+    const float x = 1.3f;
+    const float z = -0.7f;
+    std::vector<boost::intrusive_ptr<ShapeDrawable>> crates;
+    for (int i = 0; i < c.crates; ++i) {
+        const float y = 0.5f + float(i);
+        crates.push_back(Dynamic("Crate" + std::to_string(i), cube, c.shape, x, y, z));
+    }
+    for (int second = 10; second <= 120; second += 10) {
+        Run(300, Step);
+        for (int i = 0; i < c.crates; ++i) {
+            ASSERT_NEAR(Height(*crates[i]), 0.5f + float(i), 0.05f)
+                << "crate " << i << " at " << second << " s";
+            ASSERT_LT(Sideways(*crates[i], x, z), 0.3f)
+                << "crate " << i << " at " << second << " s";
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Towers, TallTowerTest,
+    ::testing::Values(TallTowerCase{"Box", "Box", 16, 9.81f},
+                      TallTowerCase{"Box", "TriangleList", 16, 9.81f},
+                      TallTowerCase{"ConvexMesh", "Box", 16, 9.81f},
+                      TallTowerCase{"ConvexMesh", "TriangleList", 16, 9.81f},
+                      TallTowerCase{"Box", "Box", 12, 50.0f},
+                      TallTowerCase{"Box", "TriangleList", 12, 50.0f},
+                      TallTowerCase{"ConvexMesh", "Box", 12, 50.0f},
+                      TallTowerCase{"ConvexMesh", "TriangleList", 12, 50.0f},
+                      TallTowerCase{"Box", "Box", 4, 50.0f},
+                      TallTowerCase{"ConvexMesh", "TriangleList", 4, 50.0f}),
+    [](const auto& info) { return TallTowerName(info.param); });
 
 // While a crate settles onto the floor mesh (its times of impact near zero, step after step), a
 // ball 40 m away falls freely at the pace of the frames: each group of touching bodies is held
