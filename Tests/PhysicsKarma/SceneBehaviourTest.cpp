@@ -4,7 +4,6 @@
 
 #include "PhysicsKarma/PhysicsFixture.h"
 
-
 #include "Karma/Mdt.h"
 
 #include <algorithm>
