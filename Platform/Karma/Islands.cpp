@@ -44,6 +44,16 @@ int IterationsFor(int height)
                : KarmaKit::SolverIterations;
 }
 
+// Where each of the world's bodies stands in its list.
+std::map<const MdtBody*, std::size_t> BodyIndex(const MdtWorld& world)
+{
+    std::map<const MdtBody*, std::size_t> index;
+    for (std::size_t i = 0; i < world.bodies.size(); ++i) {
+        index[world.bodies[i].get()] = i;
+    }
+    return index;
+}
+
 // How high the stack each body stands in is: 1 for a body holding up no body, else one more
 // than the highest body it holds up (Collisions.cpp notes which). A loop of bodies each holding
 // up the next (bodies leaning on one another) counts each body once.
@@ -54,10 +64,7 @@ std::vector<int> StackHeights(const MdtWorld& world)
                      [](const auto& body) { return !body->holdsUp.empty(); })) {
         return std::vector<int>(n, 1);
     }
-    std::map<const MdtBody*, std::size_t> index;
-    for (std::size_t i = 0; i < n; ++i) {
-        index[world.bodies[i].get()] = i;
-    }
+    const std::map<const MdtBody*, std::size_t> index = BodyIndex(world);
     // 0: not worked out yet; -1: being worked out (a loop back to it adds nothing).
     std::vector<int> heights(n, 0);
     const auto height = [&](std::size_t i, const auto& self) -> int {
@@ -111,10 +118,7 @@ std::vector<int> HeightsForGravity(const MdtWorld& world, std::vector<int> heigh
 std::vector<dReal> Loads(const MdtWorld& world)
 {
     const std::size_t n = world.bodies.size();
-    std::map<const MdtBody*, std::size_t> index;
-    for (std::size_t i = 0; i < n; ++i) {
-        index[world.bodies[i].get()] = i;
-    }
+    const std::map<const MdtBody*, std::size_t> index = BodyIndex(world);
     std::vector<int> holders(n, 0);
     for (const auto& body : world.bodies) {
         for (const MdtBody* held : body->holdsUp) {
