@@ -88,6 +88,27 @@ bool OnACap(const _McdModel& cylinder, const dContactGeom* contacts, int count)
     return true;
 }
 
+// How far apart a body and a triangle list count as touching. A body resting on a floor mesh
+// sits there at no depth, where ODE's mesh tests find its points only now and then: a box then
+// stands on a few of its corners, and a box sliding or bouncing flat trips. A box, a hull, and a
+// cylinder on its cap meet a triangle list by their corners with this margin, so they stand on
+// all of them, and come to rest this much shallower.
+constexpr dReal MeshMargin = 0.001;
+
+// ODE's contacts of a box with a triangle list, the box taken as MeshMargin larger all round: it
+// is grown for the test and given its size back after it.
+int InflatedBoxCollide(const _McdModel& box, const _McdModel& mesh, int most, dContactGeom* found)
+{
+    const dGeomID g = box.geom;
+    dVector3 sides;
+    dGeomBoxGetLengths(g, sides);
+    dGeomBoxSetLengths(g, sides[0] + 2 * MeshMargin, sides[1] + 2 * MeshMargin,
+                       sides[2] + 2 * MeshMargin);
+    const int count = dCollide(g, mesh.geom, most, found, sizeof(dContactGeom));
+    dGeomBoxSetLengths(g, sides[0], sides[1], sides[2]);
+    return count;
+}
+
 // The contacts of a pair's models now: a hull and a hull or a box by their corners (ODE's mesh
 // test as the fallback when no corner is inside, edge across edge), a hull and a triangle list
 // by their corners, anything else by ODE (a cylinder and a box as hulls where ODE finds none).
@@ -108,30 +129,37 @@ int Collide(const _McdModelPair& pair, dContactGeom* found)
     }
     if (t1 == McdTypeConvexMesh && t2 == McdTypeTriangleList) {
         // A triangle list is always the second model of its pair.
-        return KarmaKit::HullMeshContacts(*pair.model1, *pair.model2, found, MaxContactsPerPair);
+        return KarmaKit::HullMeshContacts(*pair.model1, *pair.model2, found, MaxContactsPerPair,
+                                          MeshMargin);
     }
     if (t1 == McdTypeBox && t2 == McdTypeTriangleList) {
-        // ODE answers a box on a mesh with a few points of each triangle under it, the first it
-        // meets up to the count asked for: which ones changes from step to step, and a resting
-        // box trembles. All of them, thinned to the deepest and those spread farthest, hold it.
+        // A box on a mesh by its corners, as a hull: ODE's mesh test answers a few points of
+        // each triangle under it, which ones changing from step to step, and reports the
+        // triangles' inner edges as walls across the box's path (a small box sliding over a
+        // fine mesh tripped on them). ODE's test, the box a margin larger, remains for a box
+        // meeting the mesh edge across edge, with no corner inside the other.
+        const int corners = KarmaKit::HullMeshContacts(*pair.model1, *pair.model2, found,
+                                                       MaxContactsPerPair, MeshMargin);
+        if (corners > 0) {
+            return corners;
+        }
         dContactGeom all[MeshContactsAsked];
-        const int many = dCollide(pair.model1->geom, pair.model2->geom, MeshContactsAsked, all,
-                                  sizeof(dContactGeom));
+        const int many = InflatedBoxCollide(*pair.model1, *pair.model2, MeshContactsAsked, all);
         return KarmaKit::ChooseContacts(std::vector<dContactGeom>(all, all + many), found,
                                         MaxContactsPerPair);
     }
-    const int count = dCollide(pair.model1->geom, pair.model2->geom, MaxContactsPerPair, found,
-                               sizeof(dContactGeom));
-    if (count > 0 && t1 == McdTypeCylinder && t2 == McdTypeTriangleList &&
-        OnACap(*pair.model1, found, count)) {
-        dContactGeom outline[MaxContactsPerPair];
-        const int corners =
-            KarmaKit::HullMeshContacts(*pair.model1, *pair.model2, outline, MaxContactsPerPair);
-        if (corners > 0) {
-            std::copy(outline, outline + corners, found);
+    if (t1 == McdTypeCylinder && t2 == McdTypeTriangleList) {
+        // Standing on a cap, by its outline as a hull: ODE's cylinder test gives it a few
+        // shifting points there, or none at no depth, and from them it hops, drifts, and lands
+        // from a bounce turned over. On its round or its rim it stays with ODE.
+        const int corners = KarmaKit::HullMeshContacts(*pair.model1, *pair.model2, found,
+                                                       MaxContactsPerPair, MeshMargin);
+        if (corners > 0 && OnACap(*pair.model1, found, corners)) {
             return corners;
         }
     }
+    const int count = dCollide(pair.model1->geom, pair.model2->geom, MaxContactsPerPair, found,
+                               sizeof(dContactGeom));
     if (count == 0 && KarmaKit::CylinderAndBox(pair)) {
         // ODE's collider finds nothing once the box is sunk past its middle into the cylinder
         // (a thin wall hit hard); only then do the two meet as hulls.
@@ -151,20 +179,39 @@ int Collide(const _McdModelPair& pair, dContactGeom* found)
 // than about 1.7 degrees (tan = 0.03).
 constexpr dReal RollingShare = 0.03;
 
-// The radius of a sphere, else 0. Cylinders get no rolling resistance: with it, a light
-// cylinder squeezed among heavy bodies slipped through a floor mesh.
-dReal RoundRadius(const _McdModel& model)
+// Whether a cylinder lies on its round: every contact pushes across its axis (within about 8
+// degrees).
+bool OnItsRound(const _McdModel& cylinder, const std::vector<dContactGeom>& contacts)
 {
-    const McdGeometryType t = model.geometry->type;
-    return t == McdTypeSphere ? model.geometry->dimensions[0] : 0.0;
+    const dReal* r = dGeomGetRotation(cylinder.geom);
+    const dReal axis[3] = {r[2], r[6], r[10]};
+    for (const dContactGeom& c : contacts) {
+        const dReal* n = c.normal;
+        if (std::fabs(axis[0] * n[0] + axis[1] * n[1] + axis[2] * n[2]) > 0.14) {
+            return false;
+        }
+    }
+    return !contacts.empty();
 }
 
-// A contact with friction touching a ball resists its rolling and spinning by the normal force
-// times the rolling share of the smaller radius.
-void ResistRolling(const _McdModelPair& pair, dSurfaceParameters& surface)
+// The radius of a sphere, or of a cylinder lying on its round, else 0. A cylinder landing on
+// its rim gets none: with it, a light cylinder squeezed among heavy bodies slipped through a
+// floor mesh, and a turned one fell through a fine one.
+dReal RoundRadius(const _McdModel& model, const std::vector<dContactGeom>& contacts)
 {
-    const dReal r1 = RoundRadius(*pair.model1);
-    const dReal r2 = RoundRadius(*pair.model2);
+    const McdGeometryType t = model.geometry->type;
+    const bool round = t == McdTypeSphere || (t == McdTypeCylinder && OnItsRound(model, contacts));
+    return round ? model.geometry->dimensions[0] : 0.0;
+}
+
+// A contact with friction touching a ball, or a cylinder lying on its round, resists its
+// rolling and spinning by the normal force times the rolling share of the smaller radius.
+// Without it a steel cylinder set rolling in a pile rolled to and fro between the walls.
+void ResistRolling(const _McdModelPair& pair, const std::vector<dContactGeom>& contacts,
+                   dSurfaceParameters& surface)
+{
+    const dReal r1 = RoundRadius(*pair.model1, contacts);
+    const dReal r2 = RoundRadius(*pair.model2, contacts);
     const dReal radius = r1 > 0.0 && r2 > 0.0 ? std::min(r1, r2) : std::max(r1, r2);
     if (!(radius > 0.0) || !(surface.mu > 0.0 || ((surface.mode & dContactMu2) != 0 &&
                                                    surface.mu2 > 0.0))) {
@@ -347,7 +394,7 @@ void MstHandleCollisions(McdModelPairContainer* pairs, McdSpaceID space, MdtWorl
         NoteWhoHoldsWhom(b1, b2, first, second, group->contacts, up);
         StiffFor(heaviest, surface);
         dSurfaceParameters rolling = surface;
-        ResistRolling(*pair, rolling);
+        ResistRolling(*pair, group->contacts, rolling);
         bool firstContact = true;
         for (const dContactGeom& geom : group->contacts) {
             dContact contact{};

@@ -56,6 +56,30 @@ dReal Thickness(const dReal box[6])
     return std::isfinite(shortest) ? std::max(shortest, dReal(0.02)) : dReal(0.02);
 }
 
+// The least width of a box, a cylinder or a hull across itself, in its own frame: a plank
+// turned on its corner is no thicker than it is lying flat, however deep its box in the world.
+dReal OwnThinnest(const _McdModel& model)
+{
+    const _McdGeometry& g = *model.geometry;
+    if (g.type == McdTypeBox) {
+        return std::min({g.dimensions[0], g.dimensions[1], g.dimensions[2]});
+    }
+    if (g.type == McdTypeCylinder) {
+        return std::min(2 * g.dimensions[0], g.dimensions[1]);
+    }
+    dReal least = 1e30;
+    for (int a = 0; a < 3; ++a) {
+        dReal low = 1e30;
+        dReal high = -1e30;
+        for (std::size_t i = static_cast<std::size_t>(a); i < g.points.size(); i += 3) {
+            low = std::min(low, g.points[i]);
+            high = std::max(high, g.points[i]);
+        }
+        least = std::min(least, high - low);
+    }
+    return least;
+}
+
 bool BoxesOverlap(const dReal a[6], const dReal b[6])
 {
     return a[0] <= b[1] && b[0] <= a[1] && a[2] <= b[3] && b[2] <= a[3] && a[4] <= b[5] &&
@@ -250,7 +274,17 @@ MeReal McdPairSafeTime(McdModelPairID pair, MeReal step)
     dReal box2[6];
     dGeomGetAABB(pair->model1->geom, box1);
     dGeomGetAABB(pair->model2->geom, box2);
-    const dReal thin = std::min(Thickness(box1), Thickness(box2));
+    // A box, a hull or a cylinder is pushed back out of a triangle list until sunk half its own
+    // thickness: the mesh's thickness (none for a flat floor) does not count.
+    // Else gravity alone (1.1 cm a step at 30 frames a second) would hold back a body turning
+    // over on a floor mesh to the time its corner touches, step after step: it turned in slow
+    // motion, and a plank hanging on its corner sank through.
+    const McdGeometryType type = pair->model1->geometry->type;
+    const bool ownThickness =
+        pair->model2->geometry->type == McdTypeTriangleList &&
+        (type == McdTypeBox || type == McdTypeConvexMesh || type == McdTypeCylinder);
+    const dReal thin = ownThickness ? std::min(Thickness(box1), OwnThinnest(*pair->model1))
+                                    : std::min(Thickness(box1), Thickness(box2));
     // Moving less than half the thinner model per step, the two cannot pass through each other:
     // the contacts of the next step catch them.
     if (!std::isfinite(travel) || travel <= thin / 2) {
