@@ -64,20 +64,7 @@ protected:
                               0.0f, 0.0f);
         if (type == "TriangleList") {
             floor->box = Box<float>(-20.0f, 0.0f, -20.0f, 20.0f, 0.0f, 20.0f);
-            const float cell = 40.0f / float(cells);
-            floor->triangles.clear();
-            for (int i = 0; i < cells; ++i) {
-                for (int k = 0; k < cells; ++k) {
-                    const Vector3<float> a(-20.0f + cell * i, 0.0f, -20.0f + cell * k);
-                    const Vector3<float> b(a.x + cell, 0.0f, a.z);
-                    const Vector3<float> c(a.x, 0.0f, a.z + cell);
-                    const Vector3<float> d(a.x + cell, 0.0f, a.z + cell);
-                    // Clockwise seen from above, as the engine's meshes face.
-                    for (const Vector3<float>& p : {a, c, b, b, c, d}) {
-                        floor->triangles.push_back(p);
-                    }
-                }
-            }
+            floor->triangles = FloorGrid(-20.0f, 20.0f, cells);
         }
         MakeBody("FloorBody", "Floor", {{"Static", true}, {"GeometryType", type}});
     }

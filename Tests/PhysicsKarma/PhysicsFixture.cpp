@@ -89,4 +89,22 @@ void PhysicsFixture::Run(int frames, float dt)
     }
 }
 
+std::vector<Vector3<float>> FloorGrid(float from, float to, int cells)
+{
+    const float cell = (to - from) / float(cells);
+    std::vector<Vector3<float>> triangles;
+    for (int i = 0; i < cells; ++i) {
+        for (int k = 0; k < cells; ++k) {
+            const Vector3<float> a(from + cell * i, 0.0f, from + cell * k);
+            const Vector3<float> b(a.x + cell, 0.0f, a.z);
+            const Vector3<float> c(a.x, 0.0f, a.z + cell);
+            const Vector3<float> d(a.x + cell, 0.0f, a.z + cell);
+            for (const Vector3<float>& p : {a, c, b, b, c, d}) {
+                triangles.push_back(p);
+            }
+        }
+    }
+    return triangles;
+}
+
 } // namespace PhysicsTest

@@ -82,6 +82,10 @@ public:
     std::vector<Matrix4x4<float>> transforms;
 };
 
+// The triangles of a flat square floor at y = 0 from (from, from) to (to, to) in x and z: cells
+// of two triangles each, clockwise seen from above, as the engine's meshes face.
+std::vector<Vector3<float>> FloorGrid(float from, float to, int cells);
+
 // A body that records the "Collision" messages it receives (sender and value).
 class RecordingBody : public Vl::PhysicsKarma::Body {
 public:

@@ -229,21 +229,7 @@ TEST_P(FineMeshFloorTest, HoldsWhatLandsOnIt)
 {
     auto floor = Drawable("Floor", Box<float>(-6.5f, 0.0f, -6.5f, 6.5f, 0.0f, 6.5f), 0.0f, 0.0f,
                           0.0f);
-    constexpr int Cells = 100;
-    constexpr float Cell = 13.0f / Cells;
-    floor->triangles.clear();
-    for (int i = 0; i < Cells; ++i) {
-        for (int k = 0; k < Cells; ++k) {
-            const Vector3<float> a(-6.5f + Cell * i, 0.0f, -6.5f + Cell * k);
-            const Vector3<float> b(a.x + Cell, 0.0f, a.z);
-            const Vector3<float> c(a.x, 0.0f, a.z + Cell);
-            const Vector3<float> d(a.x + Cell, 0.0f, a.z + Cell);
-            // Clockwise seen from above, as the engine's meshes face.
-            for (const Vector3<float>& p : {a, c, b, b, c, d}) {
-                floor->triangles.push_back(p);
-            }
-        }
-    }
+    floor->triangles = FloorGrid(-6.5f, 6.5f, 100);
     MakeBody("FloorBody", "Floor", {{"Static", true}});
     const Box<float> unit(-0.5f, -0.5f, -0.5f, 0.5f, 0.5f, 0.5f);
     std::vector<boost::intrusive_ptr<ShapeDrawable>> dropped;
@@ -542,18 +528,7 @@ TEST_F(SceneBehaviourTest, BoxRestsStillOnAFloorMeshOfLargeCells)
     float* m = floor->transform.Data();
     m[0] = std::cos(angle), m[2] = -std::sin(angle);
     m[8] = std::sin(angle), m[10] = std::cos(angle);
-    floor->triangles.clear();
-    for (int i = 0; i < 12; ++i) {
-        for (int k = 0; k < 12; ++k) {
-            const Vector3<float> a(-12.0f + 2.0f * i, 0.0f, -12.0f + 2.0f * k);
-            const Vector3<float> b(a.x + 2.0f, 0.0f, a.z);
-            const Vector3<float> c(a.x, 0.0f, a.z + 2.0f);
-            const Vector3<float> d(a.x + 2.0f, 0.0f, a.z + 2.0f);
-            for (const Vector3<float>& p : {a, c, b, b, c, d}) {
-                floor->triangles.push_back(p);
-            }
-        }
-    }
+    floor->triangles = FloorGrid(-12.0f, 12.0f, 12);
     MakeBody("FloorBody", "Floor", {{"Static", true}});
     for (const float density : {1.0f, 7800.0f}) {
         SCOPED_TRACE(density);
