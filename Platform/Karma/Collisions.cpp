@@ -121,6 +121,27 @@ int OnePerPoint(dContactGeom* found, int count)
     return kept;
 }
 
+// How far apart a body and a triangle list count as touching. A body resting on a floor mesh
+// sits there at no depth, where ODE's mesh tests find its points only now and then: a box then
+// stands on a few of its corners, and a box sliding or bouncing flat trips. A box, and a cylinder
+// on its cap, meet a triangle list by their corners with this margin, so they stand on all of
+// them, and come to rest this much shallower.
+constexpr dReal MeshMargin = 0.001;
+
+// ODE's contacts of a box with a triangle list, the box taken as MeshMargin larger all round: it
+// is grown for the test and given its size back after it.
+int InflatedBoxCollide(const _McdModel& box, const _McdModel& mesh, int most, dContactGeom* found)
+{
+    const dGeomID g = box.geom;
+    dVector3 sides;
+    dGeomBoxGetLengths(g, sides);
+    dGeomBoxSetLengths(g, sides[0] + 2 * MeshMargin, sides[1] + 2 * MeshMargin,
+                       sides[2] + 2 * MeshMargin);
+    const int count = dCollide(g, mesh.geom, most, found, sizeof(dContactGeom));
+    dGeomBoxSetLengths(g, sides[0], sides[1], sides[2]);
+    return count;
+}
+
 // The contacts of a pair's models now: a hull and a hull or a box by their corners (ODE's mesh
 // test as the fallback when no corner is inside, edge across edge), a hull and a triangle list
 // by their corners, anything else by ODE (a cylinder and a box as hulls where ODE finds none).
@@ -141,32 +162,40 @@ int Collide(const _McdModelPair& pair, dContactGeom* found)
     }
     if (t1 == McdTypeConvexMesh && t2 == McdTypeTriangleList) {
         // A triangle list is always the second model of its pair.
+        // A hull is met by its own corners as they are: with the margin, a tower of hulls
+        // standing on a mesh leaned further each minute.
         return KarmaKit::HullMeshContacts(*pair.model1, *pair.model2, found, MaxContactsPerPair);
     }
     if (t1 == McdTypeBox && t2 == McdTypeTriangleList) {
-        // ODE answers a box on a mesh with a few points of each triangle under it, the first it
-        // meets up to the count asked for: which ones changes from step to step, and a resting
-        // box trembles. All of them, thinned to the deepest and those spread farthest, hold it.
+        // A box on a mesh by its corners, as a hull: ODE's mesh test answers a few points of
+        // each triangle under it, which ones changing from step to step, and reports the
+        // triangles' inner edges as walls across the box's path (a small box sliding over a
+        // fine mesh tripped on them). ODE's test, the box a margin larger, remains for a box
+        // meeting the mesh edge across edge, with no corner inside the other.
+        const int corners = KarmaKit::HullMeshContacts(*pair.model1, *pair.model2, found,
+                                                       MaxContactsPerPair, MeshMargin);
+        if (corners > 0) {
+            return corners;
+        }
         dContactGeom all[MeshContactsAsked];
-        const int many = dCollide(pair.model1->geom, pair.model2->geom, MeshContactsAsked, all,
-                                  sizeof(dContactGeom));
+        const int many = InflatedBoxCollide(*pair.model1, *pair.model2, MeshContactsAsked, all);
         return KarmaKit::ChooseContacts(std::vector<dContactGeom>(all, all + many), found,
                                         MaxContactsPerPair);
+    }
+    if (t1 == McdTypeCylinder && t2 == McdTypeTriangleList) {
+        // Standing on a cap, by its outline as a hull: ODE's cylinder test gives it a few
+        // shifting points there, or none at no depth, and from them it hops, drifts, and lands
+        // from a bounce turned over. On its round or its rim it stays with ODE.
+        const int corners = KarmaKit::HullMeshContacts(*pair.model1, *pair.model2, found,
+                                                       MaxContactsPerPair, MeshMargin);
+        if (corners > 0 && OnACap(*pair.model1, found, corners)) {
+            return corners;
+        }
     }
     const int count = dCollide(pair.model1->geom, pair.model2->geom, MaxContactsPerPair, found,
                                sizeof(dContactGeom));
     if (count > 1 && t1 == McdTypeSphere && t2 == McdTypeTriangleList) {
         return OnePerPoint(found, count);
-    }
-    if (count > 0 && t1 == McdTypeCylinder && t2 == McdTypeTriangleList &&
-        OnACap(*pair.model1, found, count)) {
-        dContactGeom outline[MaxContactsPerPair];
-        const int corners =
-            KarmaKit::HullMeshContacts(*pair.model1, *pair.model2, outline, MaxContactsPerPair);
-        if (corners > 0) {
-            std::copy(outline, outline + corners, found);
-            return corners;
-        }
     }
     if (count == 0 && KarmaKit::CylinderAndBox(pair)) {
         // ODE's collider finds nothing once the box is sunk past its middle into the cylinder
@@ -200,7 +229,7 @@ bool OnItsRound(const _McdModel& cylinder, const std::vector<dContactGeom>& cont
             return false;
         }
     }
-    return true;
+    return !contacts.empty();
 }
 
 // The radius of a ball, or of a cylinder lying on its round, else 0. A cylinder landing on the
@@ -413,6 +442,8 @@ void MstHandleCollisions(McdModelPairContainer* pairs, McdSpaceID space, MdtWorl
         }
         NoteWhoHoldsWhom(b1, b2, first, second, group->contacts, up);
         StiffFor(heaviest, surface);
+        // Each contact resists rolling by its own push, so that the whole weight does however
+        // the solver shares it among them.
         // Each contact resists rolling by its own push, so that the whole weight does however
         // the solver shares it among them.
         ResistRolling(*pair, group->contacts, surface);

@@ -349,7 +349,8 @@ int ChooseContacts(std::vector<dContactGeom> contacts, dContactGeom* found, int 
     return most;
 }
 
-int HullMeshContacts(const _McdModel& hull, const _McdModel& mesh, dContactGeom* found, int most)
+int HullMeshContacts(const _McdModel& hull, const _McdModel& mesh, dContactGeom* found, int most,
+                     dReal margin)
 {
     const WorldHull a = InWorld(hull);
     if (a.planes.empty() || mesh.meshVertices.empty()) {
@@ -362,6 +363,10 @@ int HullMeshContacts(const _McdModel& hull, const _McdModel& mesh, dContactGeom*
             lowest[k] = std::min(lowest[k], p[k]);
             highest[k] = std::max(highest[k], p[k]);
         }
+    }
+    for (int k = 0; k < 3; ++k) {
+        lowest[k] -= margin;
+        highest[k] += margin;
     }
     const std::vector<WorldTriangle> triangles = TrianglesNear(mesh, lowest, highest);
     // How deep a corner may lie under each triangle: half the hull along its normal.
@@ -377,31 +382,47 @@ int HullMeshContacts(const _McdModel& hull, const _McdModel& mesh, dContactGeom*
         contacts.push_back(ContactAt(p.data(), n.data(), depth, hull, mesh));
     };
     // Each corner of the hull below the face of a triangle it stands over, by the triangle
-    // nearest its surface; a corner deeper than half the hull came from the other side.
+    // nearest its surface; a corner deeper than half the hull came from the other side. Only
+    // faces the hull's centre lies in front of count: a flat box of the mesh has a face up and a
+    // face down in one plane, and a crate's corner on the corner of a crate below lies as near
+    // its side as its top. A corner only within the margin above a face counts when it is sunk
+    // into none.
+    const Point centre = {dGeomGetPosition(hull.geom)[0], dGeomGetPosition(hull.geom)[1],
+                          dGeomGetPosition(hull.geom)[2]};
+    constexpr dReal Sunk = 1e-6;
     for (const Point& p : a.corners) {
         const WorldTriangle* best = nullptr;
         dReal bestDepth = 0.0;
         for (std::size_t k = 0; k < triangles.size(); ++k) {
             const WorldTriangle& t = triangles[k];
             const dReal depth = t.offset - Along(t.normal.data(), p.data());
-            if (depth > 0.0 && depth <= deepest[k] && Over(t, p) &&
-                (best == nullptr || depth < bestDepth)) {
+            if (depth + margin <= 0.0 || depth > deepest[k] ||
+                Along(t.normal.data(), centre.data()) <= t.offset || !Over(t, p)) {
+                continue;
+            }
+            const bool sunk = depth > Sunk;
+            const bool bestSunk = best != nullptr && bestDepth > Sunk;
+            if (best == nullptr || (sunk && !bestSunk) ||
+                (sunk == bestSunk && std::fabs(depth) < std::fabs(bestDepth))) {
                 best = &t;
                 bestDepth = depth;
             }
         }
         if (best != nullptr) {
-            add(p, best->normal, bestDepth);
+            add(p, best->normal, bestDepth + margin);
         }
     }
     // Each corner of a triangle inside the hull (a ridge or a spike of the mesh poking into it),
-    // pushed out along the hull's face it lies nearest.
+    // pushed out along the hull's face it lies nearest, when the triangle's front faces that way
+    // (within 60 degrees). A corner of a flat floor just inside a side of the hull pushes
+    // nothing sideways: a barrel sliding over a fine mesh would trip on every corner it passes.
+    constexpr dReal Facing = 0.5;
     for (const WorldTriangle& t : triangles) {
         for (const Point& p : t.corners) {
             dReal shallowest = 1e30;
             const std::array<dReal, 4>* face = nullptr;
             for (const auto& plane : a.planes) {
-                const dReal depth = plane[3] - Along(plane.data(), p.data());
+                const dReal depth = plane[3] + margin - Along(plane.data(), p.data());
                 if (depth < 0.0) {
                     face = nullptr;
                     break;
@@ -411,7 +432,8 @@ int HullMeshContacts(const _McdModel& hull, const _McdModel& mesh, dContactGeom*
                     face = &plane;
                 }
             }
-            if (face != nullptr && shallowest > 0.0) {
+            if (face != nullptr && shallowest > 0.0 &&
+                -Along(face->data(), t.normal.data()) > Facing) {
                 add(p, {-(*face)[0], -(*face)[1], -(*face)[2]}, shallowest);
             }
         }

@@ -201,8 +201,10 @@ int HullContacts(const _McdModel& first, const _McdModel& second, dContactGeom* 
                  int most, bool& apart);
 // The contacts of a hull (or a box) with a triangle list: its corners under the faces of the
 // triangles they stand over, and the triangles' corners inside it; at most `most`, deepest first.
+// The hull counts as `margin` larger all round: corners that far above a triangle touch it, and
+// every depth is that much greater.
 int HullMeshContacts(const _McdModel& hull, const _McdModel& mesh, dContactGeom* found,
-                     int most);
+                     int most, dReal margin = 0.0);
 // At most `most` of the contacts into `found`: the deepest first, then each time the one
 // farthest from those chosen, so that a face resting on many points keeps its whole outline.
 int ChooseContacts(std::vector<dContactGeom> contacts, dContactGeom* found, int most);

@@ -377,7 +377,16 @@ MeReal McdPairSafeTime(McdModelPairID pair, MeReal step)
     dReal box2[6];
     dGeomGetAABB(pair->model1->geom, box1);
     dGeomGetAABB(pair->model2->geom, box2);
-    const dReal thin = std::min(Thickness(*pair->model1, box1), Thickness(*pair->model2, box2));
+    // A body is pushed back out of a triangle list until sunk half its own thickness: the
+    // mesh's thickness (none for a flat floor) does not count. Else gravity alone (1.1 cm a step
+    // at 30 frames a second) would hold back a body turning over on a floor mesh to the time its
+    // corner touches, step after step: it turned in slow motion, a plank hanging on its corner
+    // sank through, and the pairs of a resting pile were searched for their time of impact
+    // every step.
+    const dReal thin = pair->model2->geometry->type == McdTypeTriangleList
+                           ? Thickness(*pair->model1, box1)
+                           : std::min(Thickness(*pair->model1, box1),
+                                      Thickness(*pair->model2, box2));
     // Moving less than half the thinner model per step, the two cannot pass through each other:
     // the contacts of the next step catch them.
     if (!std::isfinite(travel) || travel <= thin / 2) {

@@ -1,0 +1,234 @@
+// Bodies on a floor mesh behave as on a flat box: what lands on an edge or a corner turns flat
+// at once, what slides without friction slides straight over the mesh's triangle edges, and
+// what bounces flat stays flat.
+
+#include "PhysicsKarma/PhysicsFixture.h"
+
+#include "PhysicsKarma/Contact.h"
+
+#include <algorithm>
+#include <cmath>
+#include <ostream>
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace PhysicsTest {
+namespace {
+
+constexpr float Step = 1.0f / 30.0f;
+
+float Height(const ShapeDrawable& d)
+{
+    return d.transform(3, 1);
+}
+
+// How far in degrees the body's nearest axis is turned from upright: 0 for a box lying flat on
+// any of its faces.
+float Tilt(const ShapeDrawable& d)
+{
+    float best = 0.0f;
+    for (int r = 0; r < 3; ++r) {
+        const float length = std::hypot(d.transform(r, 0), d.transform(r, 1), d.transform(r, 2));
+        best = std::max(best, std::fabs(d.transform(r, 1)) / length);
+    }
+    return std::acos(std::min(best, 1.0f)) * 180.0f / 3.14159265f;
+}
+
+// The drawable turned by the angle in degrees about the axis (through its centre).
+void Turn(ShapeDrawable& d, float x, float y, float z, float degrees)
+{
+    const float length = std::sqrt(x * x + y * y + z * z);
+    x /= length, y /= length, z /= length;
+    const float a = degrees * 3.14159265f / 180.0f;
+    const float c = std::cos(a);
+    const float s = std::sin(a);
+    const float t = 1.0f - c;
+    const float r[3][3] = {{t * x * x + c, t * x * y + s * z, t * x * z - s * y},
+                           {t * x * y - s * z, t * y * y + c, t * y * z + s * x},
+                           {t * x * z + s * y, t * y * z - s * x, t * z * z + c}};
+    for (int i = 0; i < 3; ++i) {
+        for (int k = 0; k < 3; ++k) {
+            d.transform(i, k) = r[i][k];
+        }
+    }
+}
+
+class MeshFloorTest : public PhysicsFixture {
+protected:
+    // A static floor with its top at y = 0, 40 m wide: a triangle list of square cells split in
+    // two triangles each, or a box.
+    void Floor(const std::string& type, int cells)
+    {
+        auto floor = Drawable("Floor", Box<float>(-20.0f, -1.0f, -20.0f, 20.0f, 0.0f, 20.0f), 0.0f,
+                              0.0f, 0.0f);
+        if (type == "TriangleList") {
+            floor->box = Box<float>(-20.0f, 0.0f, -20.0f, 20.0f, 0.0f, 20.0f);
+            floor->SetGrid(-20.0f, 20.0f, cells);
+        }
+        MakeBody("FloorBody", "Floor", {{"Static", true}, {"GeometryType", type}});
+    }
+    boost::intrusive_ptr<ShapeDrawable> Dynamic(const std::string& id, const Box<float>& box,
+                                                const std::string& type, float x, float y,
+                                                float z)
+    {
+        auto d = Drawable(id.c_str(), box, x, y, z);
+        MakeBody((id + "Body").c_str(), id.c_str(), {{"GeometryType", type}});
+        return d;
+    }
+};
+
+// A body's case on each floor: a triangle list and a box slab, the reference.
+template <class Case>
+struct OnFloor {
+    Case body;
+    const char* floor;
+};
+
+template <class Case>
+std::string FloorCaseName(const OnFloor<Case>& c)
+{
+    return std::string(c.body.name) + "On" + c.floor;
+}
+
+template <class Case>
+void PrintTo(const OnFloor<Case>& c, std::ostream* os)
+{
+    *os << FloorCaseName(c);
+}
+
+template <class Case, std::size_t N>
+std::vector<OnFloor<Case>> OnBothFloors(const Case (&bodies)[N])
+{
+    std::vector<OnFloor<Case>> cases;
+    for (const char* floor : {"TriangleList", "Box"}) {
+        for (const Case& c : bodies) {
+            cases.push_back({c, floor});
+        }
+    }
+    return cases;
+}
+
+struct LandingCase {
+    const char* name;
+    const char* shape;
+    Box<float> box;
+    float axis[3];
+    float degrees;
+    float height; // of the centre when dropped
+};
+
+class LandingOnAnEdgeTest : public MeshFloorTest,
+                            public ::testing::WithParamInterface<OnFloor<LandingCase>> {};
+
+// Dropped about a metre onto an edge or a corner (over the middle of a 5 m cell, where two of
+// its triangles meet), a body tips over and lies flat within two seconds, as on a slab, and
+// stays on the floor.
+TEST_P(LandingOnAnEdgeTest, LiesFlatWithinTwoSeconds)
+{
+    const LandingCase& c = GetParam().body;
+    Floor(GetParam().floor, 8);
+    auto body = Drawable("Body", c.box, 2.5f, c.height, 2.5f);
+    Turn(*body, c.axis[0], c.axis[1], c.axis[2], c.degrees);
+    MakeBody("BodyBody", "Body", {{"GeometryType", std::string(c.shape)}});
+    Run(60, Step);
+    // Lying flat, it rests on its largest face.
+    const float thinnest = std::min({c.box.max.x, c.box.max.y, c.box.max.z});
+    EXPECT_LT(Tilt(*body), 2.0f);
+    EXPECT_NEAR(Height(*body), thinnest, 0.02f);
+    Run(240, Step);
+    EXPECT_LT(Tilt(*body), 2.0f);
+    EXPECT_NEAR(Height(*body), thinnest, 0.02f);
+}
+
+const Box<float> Cube(-0.5f, -0.5f, -0.5f, 0.5f, 0.5f, 0.5f);
+
+const LandingCase Landings[] = {
+    {"CubeOnAnEdge", "Box", Cube, {0.0f, 0.0f, 1.0f}, 30.0f, 1.5f},
+    {"CubeOnACorner", "Box", Cube, {1.0f, 0.0f, 1.0f}, 40.0f, 1.5f},
+    {"HullCubeOnAnEdge", "ConvexMesh", Cube, {0.0f, 0.0f, 1.0f}, 30.0f, 1.5f},
+    {"HullCubeOnACorner", "ConvexMesh", Cube, {1.0f, 0.0f, 1.0f}, 40.0f, 1.5f},
+};
+
+INSTANTIATE_TEST_SUITE_P(Bodies, LandingOnAnEdgeTest, ::testing::ValuesIn(OnBothFloors(Landings)),
+                         [](const auto& info) { return FloorCaseName(info.param); });
+
+struct MovingCase {
+    const char* name;
+    const char* shape;
+    Box<float> box;
+    float z; // across the mesh: in a cell, or on a line of its cells
+};
+
+const Box<float> Barrel(-0.5f, -0.5f, -0.5f, 0.5f, 0.5f, 0.5f);
+const Box<float> Small(-0.05f, -0.05f, -0.05f, 0.05f, 0.05f, 0.05f);
+
+class SlidingTest : public MeshFloorTest, public ::testing::WithParamInterface<OnFloor<MovingCase>> {};
+
+// Set sliding at 5 m/s without friction over a floor mesh of 40 cm cells, an upright barrel or a
+// 10 cm box slides straight on for four seconds, as over a slab: it neither trips on the
+// triangles' edges nor turns, slows or veers.
+TEST_P(SlidingTest, SlidesStraightOverTheTriangleEdges)
+{
+    const MovingCase& c = GetParam().body;
+    MakeActor<Vl::PhysicsKarma::Contact>("StoneOnStone",
+                                         {{"Material1", Id("Stone")},
+                                          {"Material2", Id("Stone")},
+                                          {"Type", std::string("FrictionZero")}});
+    Floor(GetParam().floor, 100);
+    auto body = Dynamic("Body", c.box, c.shape, -15.0f, c.box.max.y, c.z);
+    Run(2, Step);
+    MdtBodySetLinearVelocity(bodies.back()->GetKitBody(), 5.0f, 0.0f, 0.0f);
+    float highestTilt = 0.0f;
+    for (int frame = 0; frame < 120; ++frame) {
+        Run(1, Step);
+        highestTilt = std::max(highestTilt, Tilt(*body));
+    }
+    EXPECT_LT(highestTilt, 1.0f);
+    EXPECT_NEAR(body->transform(3, 0), -15.0f + 5.0f * 120 * Step, 0.05f);
+    EXPECT_NEAR(body->transform(3, 2), c.z, 0.02f);
+    EXPECT_NEAR(Height(*body), c.box.max.y, 0.01f);
+}
+
+const MovingCase Sliders[] = {{"BarrelInACell", "Cylinder", Barrel, 3.0f},
+                              {"BarrelOnALine", "Cylinder", Barrel, 3.2f},
+                              {"SmallBoxInACell", "Box", Small, 3.0f},
+                              {"SmallBoxOnALine", "Box", Small, 3.2f}};
+
+INSTANTIATE_TEST_SUITE_P(Bodies, SlidingTest, ::testing::ValuesIn(OnBothFloors(Sliders)),
+                         [](const auto& info) { return FloorCaseName(info.param); });
+
+class BouncingTest : public MeshFloorTest, public ::testing::WithParamInterface<OnFloor<MovingCase>> {};
+
+// Dropped flat from 2.5 m above the floor with a restitution of 0.9, over the line where two
+// triangles of a 5 m cell meet, a crate or a barrel bounces straight up and down for three
+// seconds, as on a slab: no landing turns it or throws it sideways.
+TEST_P(BouncingTest, BouncesFlatInPlace)
+{
+    const MovingCase& c = GetParam().body;
+    MakeActor<Vl::PhysicsKarma::Contact>("StoneOnStone", {{"Material1", Id("Stone")},
+                                                          {"Material2", Id("Stone")},
+                                                          {"Restitution", 0.9f}});
+    Floor(GetParam().floor, 8);
+    auto body = Dynamic("Body", c.box, c.shape, -3.0f, 3.0f, c.z);
+    float highestTilt = 0.0f;
+    float farthest = 0.0f;
+    for (int frame = 0; frame < 90; ++frame) {
+        Run(1, Step);
+        highestTilt = std::max(highestTilt, Tilt(*body));
+        farthest = std::max(farthest, std::hypot(body->transform(3, 0) + 3.0f,
+                                                 body->transform(3, 2) - c.z));
+    }
+    EXPECT_LT(highestTilt, 2.0f);
+    EXPECT_LT(farthest, 0.05f);
+}
+
+const MovingCase Bouncers[] = {{"Crate", "Box", Cube, 3.0f},
+                               {"Barrel", "Cylinder", Barrel, 3.0f},
+                               {"HullCrate", "ConvexMesh", Cube, 3.0f}};
+
+INSTANTIATE_TEST_SUITE_P(Bodies, BouncingTest, ::testing::ValuesIn(OnBothFloors(Bouncers)),
+                         [](const auto& info) { return FloorCaseName(info.param); });
+
+} // namespace
+} // namespace PhysicsTest
