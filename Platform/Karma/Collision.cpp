@@ -71,7 +71,7 @@ std::vector<dReal> GeneratedCorners(_McdModel& model)
 void BuildTriangleMesh(_McdModel& model, std::vector<dReal> corners)
 {
     model.meshVertices = std::move(corners);
-    model.worldCorners.clear();
+    model.inWorld.built = false;
     model.meshIndices.clear();
     for (std::size_t i = 0; i < model.meshVertices.size() / 3; ++i) {
         model.meshIndices.push_back(static_cast<dTriIndex>(i));

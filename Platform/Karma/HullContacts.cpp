@@ -63,15 +63,17 @@ WorldHull InWorld(const _McdModel& model)
         }
     };
     WorldHull hull;
-    std::vector<dReal> shapePoints;
-    std::vector<dReal> shapePlanes;
-    const McdGeometryType type = model.geometry->type;
-    if (type == McdTypeBox) {
-        BoxShape(model.geometry->dimensions, shapePoints, shapePlanes);
-    } else if (type == McdTypeCylinder) {
-        CylinderShape(model.geometry->dimensions, shapePoints, shapePlanes);
+    const _McdGeometry& g = *model.geometry;
+    const bool box = g.type == McdTypeBox || g.type == McdTypeCylinder;
+    if (box && (g.shapePoints.empty() || !std::equal(g.dimensions, g.dimensions + 3, g.shapeFor))) {
+        g.shapePoints.clear();
+        g.shapePlanes.clear();
+        (g.type == McdTypeBox ? BoxShape : CylinderShape)(g.dimensions, g.shapePoints,
+                                                          g.shapePlanes);
+        std::copy(g.dimensions, g.dimensions + 3, g.shapeFor);
     }
-    const bool box = type == McdTypeBox || type == McdTypeCylinder;
+    const std::vector<dReal>& shapePoints = g.shapePoints;
+    const std::vector<dReal>& shapePlanes = g.shapePlanes;
     const std::vector<dReal>& points = box ? shapePoints : model.geometry->points;
     hull.corners.resize(points.size() / 3);
     for (std::size_t i = 0; i < hull.corners.size(); ++i) {
@@ -225,73 +227,7 @@ Point CrossOf(const Point& a, const Point& b)
     return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
 }
 
-// One triangle of a mesh in the world: its corners and unit normal (out of the mesh's front).
-struct WorldTriangle {
-    Point corners[3];
-    Point normal;
-    dReal offset; // normal . corner
-};
-
-// The mesh's triangles in the world whose box meets the box given (lowest, highest), turned
-// and moved with the mesh's geom.
-// The mesh's corners in the world, turned and moved with its geom; kept on the model until its
-// pose or its triangles change.
-const std::vector<dReal>& CornersInWorld(const _McdModel& mesh)
-{
-    const dReal* c = dGeomGetPosition(mesh.geom);
-    const dReal* r = dGeomGetRotation(mesh.geom);
-    const std::vector<dReal>& v = mesh.meshVertices;
-    dReal pose[15];
-    std::copy(c, c + 3, pose);
-    std::copy(r, r + 12, pose + 3);
-    if (mesh.worldCorners.size() == v.size() && std::equal(pose, pose + 15, mesh.worldPose)) {
-        return mesh.worldCorners;
-    }
-    std::copy(pose, pose + 15, mesh.worldPose);
-    mesh.worldCorners.resize(v.size());
-    for (std::size_t i = 0; i + 2 < v.size(); i += 3) {
-        const dReal* p = &v[i];
-        for (int a = 0; a < 3; ++a) {
-            mesh.worldCorners[i + static_cast<std::size_t>(a)] =
-                c[a] + r[4 * a] * p[0] + r[4 * a + 1] * p[1] + r[4 * a + 2] * p[2];
-        }
-    }
-    return mesh.worldCorners;
-}
-
-std::vector<WorldTriangle> TrianglesNear(const _McdModel& mesh, const Point& lowest,
-                                         const Point& highest)
-{
-    std::vector<WorldTriangle> near;
-    const std::vector<dReal>& w = CornersInWorld(mesh);
-    for (std::size_t i = 0; i + 8 < w.size(); i += 9) {
-        WorldTriangle t;
-        for (int k = 0; k < 3; ++k) {
-            const dReal* p = &w[i + 3 * static_cast<std::size_t>(k)];
-            std::copy(p, p + 3, t.corners[k].begin());
-        }
-        bool apart = false;
-        for (int a = 0; a < 3 && !apart; ++a) {
-            const dReal lo = std::min({t.corners[0][a], t.corners[1][a], t.corners[2][a]});
-            const dReal hi = std::max({t.corners[0][a], t.corners[1][a], t.corners[2][a]});
-            apart = hi < lowest[a] || lo > highest[a];
-        }
-        if (apart) {
-            continue;
-        }
-        t.normal = CrossOf(Minus(t.corners[1], t.corners[0]), Minus(t.corners[2], t.corners[0]));
-        const dReal length = std::sqrt(Along(t.normal.data(), t.normal.data()));
-        if (!(length > 1e-12)) {
-            continue; // no surface to push on
-        }
-        for (dReal& n : t.normal) {
-            n /= length;
-        }
-        t.offset = Along(t.normal.data(), t.corners[0].data());
-        near.push_back(t);
-    }
-    return near;
-}
+using KarmaKit::WorldTriangle;
 
 // Whether the point, taken along the triangle's normal onto its plane, falls inside it.
 bool Over(const WorldTriangle& t, const Point& p)
@@ -368,13 +304,14 @@ int HullMeshContacts(const _McdModel& hull, const _McdModel& mesh, dContactGeom*
         lowest[k] -= margin;
         highest[k] += margin;
     }
-    const std::vector<WorldTriangle> triangles = TrianglesNear(mesh, lowest, highest);
+    const std::vector<const WorldTriangle*> triangles =
+        TrianglesNear(mesh, lowest.data(), highest.data());
     // How deep a corner may lie under each triangle: half the hull along its normal.
     std::vector<dReal> deepest;
-    for (const WorldTriangle& t : triangles) {
+    for (const WorldTriangle* t : triangles) {
         dReal least;
         dReal greatest;
-        Reach(a, t.normal.data(), least, greatest);
+        Reach(a, t->normal.data(), least, greatest);
         deepest.push_back((greatest - least) / 2);
     }
     std::vector<dContactGeom> contacts;
@@ -394,7 +331,7 @@ int HullMeshContacts(const _McdModel& hull, const _McdModel& mesh, dContactGeom*
         const WorldTriangle* best = nullptr;
         dReal bestDepth = 0.0;
         for (std::size_t k = 0; k < triangles.size(); ++k) {
-            const WorldTriangle& t = triangles[k];
+            const WorldTriangle& t = *triangles[k];
             const dReal depth = t.offset - Along(t.normal.data(), p.data());
             if (depth + margin <= 0.0 || depth > deepest[k] ||
                 Along(t.normal.data(), centre.data()) <= t.offset || !Over(t, p)) {
@@ -417,8 +354,8 @@ int HullMeshContacts(const _McdModel& hull, const _McdModel& mesh, dContactGeom*
     // (within 60 degrees). A corner of a flat floor just inside a side of the hull pushes
     // nothing sideways: a barrel sliding over a fine mesh would trip on every corner it passes.
     constexpr dReal Facing = 0.5;
-    for (const WorldTriangle& t : triangles) {
-        for (const Point& p : t.corners) {
+    for (const WorldTriangle* t : triangles) {
+        for (const Point& p : t->corners) {
             dReal shallowest = 1e30;
             const std::array<dReal, 4>* face = nullptr;
             for (const auto& plane : a.planes) {
@@ -433,7 +370,7 @@ int HullMeshContacts(const _McdModel& hull, const _McdModel& mesh, dContactGeom*
                 }
             }
             if (face != nullptr && shallowest > 0.0 &&
-                -Along(face->data(), t.normal.data()) > Facing) {
+                -Along(face->data(), t->normal.data()) > Facing) {
                 add(p, {-(*face)[0], -(*face)[1], -(*face)[2]}, shallowest);
             }
         }

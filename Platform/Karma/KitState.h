@@ -6,6 +6,8 @@
 
 #include <ode/ode.h>
 
+#include <array>
+#include <cstdint>
 #include <deque>
 #include <initializer_list>
 #include <map>
@@ -78,12 +80,50 @@ struct _McdGeometry {
     MeReal fatness = 0.0f;
     // The hull's narrowest width, measured when first asked.
     mutable dReal width = 0.0;
+    // A box or a cylinder as a hull about its centre (corners and face planes), made when first
+    // met by a hull or a mesh, for the dimensions kept beside them.
+    mutable std::vector<dReal> shapePoints;
+    mutable std::vector<dReal> shapePlanes;
+    mutable MeReal shapeFor[3] = {0, 0, 0};
     // Where the hull's middle lies from the model's origin (the points are kept about it).
     dReal centre[3] = {0, 0, 0};
     // Models using the geometry, and whether its owner destroyed it already.
     int users = 0;
     bool destroyed = false;
 };
+
+namespace KarmaKit {
+
+// One triangle of a mesh in the world: its corners, its unit normal (out of the mesh's front),
+// the normal's offset (normal . corner) and its box.
+struct WorldTriangle {
+    std::array<dReal, 3> corners[3];
+    std::array<dReal, 3> normal;
+    dReal offset;
+    dReal low[3];
+    dReal high[3];
+};
+
+// A triangle list's triangles in the world for the pose kept beside them (those without a
+// surface left out), and a grid of cells over the two widest axes of their box listing the
+// triangles whose box reaches into each: what is near a body is found without going through
+// every triangle of a fine floor mesh.
+struct MeshInWorld {
+    bool built = false;
+    dReal pose[15] = {};
+    std::vector<WorldTriangle> triangles;
+    dReal low[3] = {0, 0, 0};
+    dReal high[3] = {0, 0, 0};
+    int axes[2] = {0, 2};
+    int columns[2] = {1, 1};
+    dReal cell[2] = {1, 1};
+    std::vector<std::vector<std::uint32_t>> cells;
+    // The search that last met each triangle, so that one met in several cells counts once.
+    std::vector<std::uint32_t> met;
+    std::uint32_t search = 0;
+};
+
+} // namespace KarmaKit
 
 struct _McdModel {
     McdGeometryID geometry = nullptr;
@@ -99,10 +139,9 @@ struct _McdModel {
     // Destroyed: out of the space, its ODE geom gone, its record kept while the step's pairs may
     // still point at it.
     bool retired = false;
-    // Triangle list: its corners in the world (nine numbers a triangle) for the geom's pose
-    // kept beside them, so that the hulls meeting a still floor in a step turn it only once.
-    mutable std::vector<dReal> worldCorners;
-    mutable dReal worldPose[15] = {};
+    // Triangle list: its triangles in the world, made again when its pose or its triangles
+    // change, so that the hulls meeting a still floor in a step turn it only once.
+    mutable KarmaKit::MeshInWorld inWorld;
 };
 
 // A contact kept from an earlier step: where it touched on each model (in that model's own
@@ -205,6 +244,10 @@ int HullContacts(const _McdModel& first, const _McdModel& second, dContactGeom* 
 // every depth is that much greater.
 int HullMeshContacts(const _McdModel& hull, const _McdModel& mesh, dContactGeom* found,
                      int most, dReal margin = 0.0);
+// The triangles of a triangle list whose box meets the box from `lowest` to `highest`, in the
+// order of the list.
+std::vector<const WorldTriangle*> TrianglesNear(const _McdModel& mesh, const dReal lowest[3],
+                                                const dReal highest[3]);
 // At most `most` of the contacts into `found`: the deepest first, then each time the one
 // farthest from those chosen, so that a face resting on many points keeps its whole outline.
 int ChooseContacts(std::vector<dContactGeom> contacts, dContactGeom* found, int most);

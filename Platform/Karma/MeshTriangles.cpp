@@ -1,0 +1,199 @@
+// A triangle list's triangles in the world, and the search for those near a body.
+
+#include "Karma/KitState.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+using KarmaKit::MeshInWorld;
+using KarmaKit::WorldTriangle;
+using Point = std::array<dReal, 3>;
+
+// The most cells along each axis of the grid, and the most cell entries a triangle has on
+// average: a mesh of many long triangles gets a coarser grid rather than a huge one.
+constexpr int MostColumns = 256;
+constexpr std::size_t EntriesPerTriangle = 8;
+
+Point Minus(const Point& a, const Point& b)
+{
+    return {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
+}
+
+Point CrossOf(const Point& a, const Point& b)
+{
+    return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+}
+
+dReal Along(const dReal* n, const dReal* p)
+{
+    return n[0] * p[0] + n[1] * p[1] + n[2] * p[2];
+}
+
+// The cell of a place along grid axis k, within the grid.
+int CellOf(const MeshInWorld& w, int k, dReal value)
+{
+    const dReal at = std::floor((value - w.low[w.axes[k]]) / w.cell[k]);
+    if (!(at > 0.0)) {
+        return 0;
+    }
+    return at >= w.columns[k] - 1 ? w.columns[k] - 1 : static_cast<int>(at);
+}
+
+// How many cell entries the triangles make with `columns` cells along each grid axis.
+std::size_t EntriesFor(MeshInWorld& w, int columns)
+{
+    for (int k = 0; k < 2; ++k) {
+        const dReal extent = w.high[w.axes[k]] - w.low[w.axes[k]];
+        w.columns[k] = extent > 0.0 ? columns : 1;
+        w.cell[k] = extent > 0.0 ? extent / columns : 1.0;
+    }
+    std::size_t entries = 0;
+    for (const WorldTriangle& t : w.triangles) {
+        std::size_t span = 1;
+        for (int k = 0; k < 2; ++k) {
+            const int a = w.axes[k];
+            span *= static_cast<std::size_t>(CellOf(w, k, t.high[a]) - CellOf(w, k, t.low[a]) + 1);
+        }
+        entries += span;
+    }
+    return entries;
+}
+
+// The grid over the triangles: the two axes along which their box is widest, as many cells
+// along each as the square root of the triangle count, fewer when the triangles would fill
+// too many.
+void BuildGrid(MeshInWorld& w)
+{
+    std::fill(w.low, w.low + 3, 1e300);
+    std::fill(w.high, w.high + 3, -1e300);
+    for (const WorldTriangle& t : w.triangles) {
+        for (int a = 0; a < 3; ++a) {
+            w.low[a] = std::min(w.low[a], t.low[a]);
+            w.high[a] = std::max(w.high[a], t.high[a]);
+        }
+    }
+    int order[3] = {0, 1, 2};
+    std::sort(order, order + 3, [&w](int a, int b) {
+        return w.high[a] - w.low[a] > w.high[b] - w.low[b] || (w.high[a] - w.low[a] ==
+                                                              w.high[b] - w.low[b] && a < b);
+    });
+    w.axes[0] = std::min(order[0], order[1]);
+    w.axes[1] = std::max(order[0], order[1]);
+    int columns = std::min(
+        MostColumns, std::max(1, static_cast<int>(std::ceil(std::sqrt(double(w.triangles.size()))))));
+    while (columns > 1 && EntriesFor(w, columns) > EntriesPerTriangle * w.triangles.size()) {
+        columns /= 2;
+    }
+    EntriesFor(w, columns);
+    w.cells.assign(static_cast<std::size_t>(w.columns[0]) * static_cast<std::size_t>(w.columns[1]), {});
+    for (std::size_t i = 0; i < w.triangles.size(); ++i) {
+        const WorldTriangle& t = w.triangles[i];
+        const int a0 = w.axes[0];
+        const int a1 = w.axes[1];
+        for (int c = CellOf(w, 0, t.low[a0]); c <= CellOf(w, 0, t.high[a0]); ++c) {
+            for (int r = CellOf(w, 1, t.low[a1]); r <= CellOf(w, 1, t.high[a1]); ++r) {
+                w.cells[static_cast<std::size_t>(c) * static_cast<std::size_t>(w.columns[1]) +
+                        static_cast<std::size_t>(r)]
+                    .push_back(static_cast<std::uint32_t>(i));
+            }
+        }
+    }
+    w.met.assign(w.triangles.size(), 0);
+    w.search = 0;
+}
+
+// The mesh's triangles in the world, turned and moved with its geom; made again only when its
+// pose or its triangles changed.
+const MeshInWorld& InWorld(const _McdModel& mesh)
+{
+    const dReal* c = dGeomGetPosition(mesh.geom);
+    const dReal* r = dGeomGetRotation(mesh.geom);
+    dReal pose[15];
+    std::copy(c, c + 3, pose);
+    std::copy(r, r + 12, pose + 3);
+    MeshInWorld& w = mesh.inWorld;
+    if (w.built && std::equal(pose, pose + 15, w.pose)) {
+        return w;
+    }
+    w = MeshInWorld();
+    w.built = true;
+    std::copy(pose, pose + 15, w.pose);
+    const std::vector<dReal>& v = mesh.meshVertices;
+    for (std::size_t i = 0; i + 8 < v.size(); i += 9) {
+        WorldTriangle t;
+        for (int k = 0; k < 3; ++k) {
+            const dReal* p = &v[i + 3 * static_cast<std::size_t>(k)];
+            for (int a = 0; a < 3; ++a) {
+                t.corners[k][static_cast<std::size_t>(a)] =
+                    c[a] + r[4 * a] * p[0] + r[4 * a + 1] * p[1] + r[4 * a + 2] * p[2];
+            }
+        }
+        t.normal = CrossOf(Minus(t.corners[1], t.corners[0]), Minus(t.corners[2], t.corners[0]));
+        const dReal length = std::sqrt(Along(t.normal.data(), t.normal.data()));
+        if (!(length > 1e-12)) {
+            continue; // no surface to push on
+        }
+        for (dReal& n : t.normal) {
+            n /= length;
+        }
+        t.offset = Along(t.normal.data(), t.corners[0].data());
+        for (std::size_t a = 0; a < 3; ++a) {
+            t.low[a] = std::min({t.corners[0][a], t.corners[1][a], t.corners[2][a]});
+            t.high[a] = std::max({t.corners[0][a], t.corners[1][a], t.corners[2][a]});
+        }
+        w.triangles.push_back(t);
+    }
+    BuildGrid(w);
+    return w;
+}
+
+} // namespace
+
+namespace KarmaKit {
+
+std::vector<const WorldTriangle*> TrianglesNear(const _McdModel& mesh, const dReal lowest[3],
+                                                const dReal highest[3])
+{
+    std::vector<const WorldTriangle*> near;
+    const MeshInWorld& w = InWorld(mesh);
+    const auto meets = [lowest, highest](const dReal* low, const dReal* high) {
+        for (int a = 0; a < 3; ++a) {
+            if (high[a] < lowest[a] || low[a] > highest[a]) {
+                return false;
+            }
+        }
+        return true;
+    };
+    if (w.triangles.empty() || !meets(w.low, w.high)) {
+        return near;
+    }
+    MeshInWorld& marks = mesh.inWorld;
+    if (++marks.search == 0) {
+        std::fill(marks.met.begin(), marks.met.end(), 0);
+        marks.search = 1;
+    }
+    const int a0 = w.axes[0];
+    const int a1 = w.axes[1];
+    for (int c = CellOf(w, 0, lowest[a0]); c <= CellOf(w, 0, highest[a0]); ++c) {
+        for (int r = CellOf(w, 1, lowest[a1]); r <= CellOf(w, 1, highest[a1]); ++r) {
+            for (std::uint32_t i : w.cells[static_cast<std::size_t>(c) *
+                                               static_cast<std::size_t>(w.columns[1]) +
+                                           static_cast<std::size_t>(r)]) {
+                if (marks.met[i] == marks.search) {
+                    continue;
+                }
+                marks.met[i] = marks.search;
+                if (meets(w.triangles[i].low, w.triangles[i].high)) {
+                    near.push_back(&w.triangles[i]);
+                }
+            }
+        }
+    }
+    // In the order of the list, as a walk through all of them finds them.
+    std::sort(near.begin(), near.end());
+    return near;
+}
+
+} // namespace KarmaKit
