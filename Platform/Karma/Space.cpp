@@ -68,11 +68,11 @@ dReal HullWidth(const _McdGeometry& hull)
     return narrowest;
 }
 
-// How thin a model is, at least 2 cm: how far it can move per sample without passing through a
-// thin model unseen. A box, a ball, a cylinder and a hull by their own shape, however they are
-// turned (a turned plank's box in the world is far thicker than the plank); a triangle list by
-// the shortest side of its box (box: the model's box in the world).
-dReal Thickness(const _McdModel& model, const dReal box[6])
+// How thin a model is, at least `least` (2 cm unless given): how far it can move per sample
+// without passing through a thin model unseen. A box, a ball, a cylinder and a hull by their own
+// shape, however they are turned (a turned plank's box in the world is far thicker than the
+// plank); a triangle list by the shortest side of its box (box: the model's box in the world).
+dReal Thickness(const _McdModel& model, const dReal box[6], dReal least = 0.02)
 {
     const _McdGeometry& g = *model.geometry;
     dReal shortest = std::min({box[1] - box[0], box[3] - box[2], box[5] - box[4]});
@@ -95,7 +95,7 @@ dReal Thickness(const _McdModel& model, const dReal box[6])
     case McdTypeTriangleList:
         break;
     }
-    return std::isfinite(shortest) ? std::max(shortest, dReal(0.02)) : dReal(0.02);
+    return std::isfinite(shortest) ? std::max(shortest, least) : least;
 }
 
 bool BoxesOverlap(const dReal a[6], const dReal b[6])
@@ -182,8 +182,9 @@ bool BoxesMeetAt(McdModelPairID pair, const dReal gravity[3], dReal t, const dRe
 }
 
 // Whether the two models touch with their bodies moved along their paths by the time t.
+// `contact`, when given, gets a contact of the two there.
 bool TouchAt(McdModelPairID pair, const dReal gravity[3], dReal t, const dReal box1[6],
-             const dReal box2[6])
+             const dReal box2[6], dContactGeom* contact = nullptr)
 {
     if (!BoxesMeetAt(pair, gravity, t, box1, box2)) {
         return false;
@@ -203,14 +204,20 @@ bool TouchAt(McdModelPairID pair, const dReal gravity[3], dReal t, const dReal b
         dBodySetPosition(models[k]->body->id, p[0] + offset[0], p[1] + offset[1],
                          p[2] + offset[2]);
     }
-    dContactGeom contact;
-    bool touch = dCollide(pair->model1->geom, pair->model2->geom, 1, &contact,
+    dContactGeom found[8];
+    bool touch = dCollide(pair->model1->geom, pair->model2->geom, 1, found,
                           sizeof(dContactGeom)) > 0;
     if (!touch && KarmaKit::CylinderAndBox(*pair)) {
-        dContactGeom found[8];
         bool apart = false;
-        touch = KarmaKit::HullContacts(*pair->model1, *pair->model2, found, 8, apart) > 0 ||
-                !apart;
+        const int count = KarmaKit::HullContacts(*pair->model1, *pair->model2, found, 8, apart);
+        touch = count > 0 || !apart;
+        if (count == 0) {
+            // Within each other's planes yet no corner inside: a contact without direction.
+            found[0] = dContactGeom{};
+        }
+    }
+    if (touch && contact != nullptr) {
+        *contact = found[0];
     }
     for (int k = 0; k < 2; ++k) {
         if (models[k]->body != nullptr) {
@@ -240,13 +247,18 @@ dReal Reach(const _McdModel& model, const dReal* centre)
 // contact pushes it in): its own velocity against n, and its turn about any axis across n
 // times its reach. A ball's turn brings no point of it nearer; a cylinder's spin about its own
 // axis neither.
-dReal Approach(const _McdModel& model, const dReal n[3])
+dReal Approach(const _McdModel& model, const dReal n[3], const dReal pull[3])
 {
     const MdtBodyID body = model.body;
     if (body == nullptr || !dBodyIsEnabled(body->id)) {
         return 0.0;
     }
-    const dReal* v = dBodyGetLinearVel(body->id);
+    const dReal* velocity = dBodyGetLinearVel(body->id);
+    const bool pulled = dBodyGetGravityMode(body->id) != 0;
+    dReal v[3];
+    for (int a = 0; a < 3; ++a) {
+        v[a] = velocity[a] + (pulled ? pull[a] : 0.0);
+    }
     dReal speed = -(v[0] * n[0] + v[1] * n[1] + v[2] * n[2]);
     if (model.geometry->type == McdTypeSphere) {
         return speed;
@@ -276,14 +288,17 @@ dReal Approach(const _McdModel& model, const dReal n[3])
 // half the thinner model per step is advanced only that far; the contacts of the next step then
 // hold the points that arrive. A ball rolling, a crate sliding or spinning on the floor, and
 // anything resting, are not held.
-MeReal TouchingSafeTime(McdModelPairID pair, MeReal step)
+// `pull`: what gravity adds to each body's velocity over the step, counted in when given;
+// `least`: the least thickness a model counts as.
+MeReal TouchingSafeTime(McdModelPairID pair, const std::vector<dContactGeom>& contacts,
+                        MeReal step, const dReal pull[3], dReal least)
 {
     dReal fastest = 0.0;
-    for (const dContactGeom& c : pair->responseData->contacts) {
+    for (const dContactGeom& c : contacts) {
         // The contact pushes the first model along its normal and the second against it.
         const dReal against[3] = {-c.normal[0], -c.normal[1], -c.normal[2]};
-        fastest = std::max(fastest, Approach(*pair->model1, c.normal) +
-                                        Approach(*pair->model2, against));
+        fastest = std::max(fastest, Approach(*pair->model1, c.normal, pull) +
+                                        Approach(*pair->model2, against, pull));
     }
     const dReal travel = fastest * step;
     // A fixed model is as thick as what meets it: a body sunk into a floor mesh or a wall by
@@ -293,7 +308,7 @@ MeReal TouchingSafeTime(McdModelPairID pair, MeReal step)
         if (m->body != nullptr) {
             dReal box[6];
             dGeomGetAABB(m->geom, box);
-            thin = std::min(thin, Thickness(*m, box));
+            thin = std::min(thin, Thickness(*m, box, least));
         }
     }
     if (!std::isfinite(travel) || !std::isfinite(thin) || travel <= thin / 2) {
@@ -356,7 +371,8 @@ MeReal McdPairSafeTime(McdModelPairID pair, MeReal step)
         return step;
     }
     if (pair->responseData != nullptr && !pair->responseData->contacts.empty()) {
-        return TouchingSafeTime(pair, step);
+        const dReal none[3] = {0, 0, 0};
+        return TouchingSafeTime(pair, pair->responseData->contacts, step, none, 0.02);
     }
     dVector3 gravity = {0, 0, 0, 0};
     const McdSpace* space = pair->model1->space != nullptr ? pair->model1->space
@@ -364,6 +380,10 @@ MeReal McdPairSafeTime(McdModelPairID pair, MeReal step)
     if (space != nullptr) {
         dWorldGetGravity(space->universe->world.id, gravity);
     }
+    dReal box1[6];
+    dReal box2[6];
+    dGeomGetAABB(pair->model1->geom, box1);
+    dGeomGetAABB(pair->model2->geom, box2);
     // How far the two move against each other over the step, and how thin the thinner is.
     dReal first[3];
     dReal second[3];
@@ -373,10 +393,6 @@ MeReal McdPairSafeTime(McdModelPairID pair, MeReal step)
     const dReal dy = first[1] - second[1];
     const dReal dz = first[2] - second[2];
     const dReal travel = std::sqrt(dx * dx + dy * dy + dz * dz);
-    dReal box1[6];
-    dReal box2[6];
-    dGeomGetAABB(pair->model1->geom, box1);
-    dGeomGetAABB(pair->model2->geom, box2);
     // A body is pushed back out of a triangle list until sunk half its own thickness: the
     // mesh's thickness (none for a flat floor) does not count. Else gravity alone (1.1 cm a step
     // at 30 frames a second) would hold back a body turning over on a floor mesh to the time its
@@ -391,6 +407,18 @@ MeReal McdPairSafeTime(McdModelPairID pair, MeReal step)
     // the contacts of the next step catch them.
     if (!std::isfinite(travel) || travel <= thin / 2) {
         return step;
+    }
+    // A body touching a triangle list already, or at once, where the step's contacts found
+    // nothing (set down at no depth, or with its corners past the mesh's edge): held only when it
+    // comes towards what it touches faster than half its own thickness in the step, gravity's
+    // pull over the step counted in. Its path touches at once, and a crate flung across a floor
+    // mesh to its edge was held to that moment step after step, crawling on in slow motion.
+    dContactGeom now;
+    if (pair->model2->geometry->type == McdTypeTriangleList &&
+        TouchAt(pair, gravity, step / 1024, box1, box2, &now) && std::isfinite(now.depth) &&
+        (now.normal[0] != 0.0 || now.normal[1] != 0.0 || now.normal[2] != 0.0)) {
+        const dReal pull[3] = {gravity[0] * step, gravity[1] * step, gravity[2] * step};
+        return TouchingSafeTime(pair, {now}, step, pull, 0.0);
     }
     // Samples half the thinner model apart along the path, then bisection between the last
     // free sample and the first touching one; the touching end is answered, so the next step

@@ -198,6 +198,43 @@ const MovingCase Sliders[] = {{"BarrelInACell", "Cylinder", Barrel, 3.0f},
 INSTANTIATE_TEST_SUITE_P(Bodies, SlidingTest, ::testing::ValuesIn(OnBothFloors(Sliders)),
                          [](const auto& info) { return FloorCaseName(info.param); });
 
+class FastSlidingTest : public MeshFloorTest,
+                        public ::testing::WithParamInterface<OnFloor<MovingCase>> {};
+
+// Set sliding at 20 m/s without friction (two thirds of a metre a step, more than half its own
+// thickness), a crate, a hull crate or an upright barrel set down on the floor 8 m from its edge
+// covers 20 m in a second on a floor mesh, and flies off the edge: nothing holds it back for
+// touching the floor it slides on.
+TEST_P(FastSlidingTest, KeepsItsSpeedOverTheFloorAndOffItsEdge)
+{
+    const MovingCase& c = GetParam().body;
+    MakeActor<Vl::PhysicsKarma::Contact>("StoneOnStone",
+                                         {{"Material1", Id("Stone")},
+                                          {"Material2", Id("Stone")},
+                                          {"Type", std::string("FrictionZero")}});
+    Floor(GetParam().floor, 8);
+    // Set down touching the floor at no depth, and set moving at once.
+    auto body = Dynamic("Body", c.box, c.shape, 12.0f, c.box.max.y, c.z);
+    MdtBodySetLinearVelocity(bodies.back()->GetKitBody(), 20.0f, 0.0f, 0.0f);
+    Run(12, Step);
+    EXPECT_NEAR(body->transform(3, 0), 12.0f + 20.0f * 12 * Step, 0.1f);
+    EXPECT_NEAR(Height(*body), c.box.max.y, 0.01f);
+    Run(18, Step);
+    EXPECT_NEAR(body->transform(3, 0), 12.0f + 20.0f * 30 * Step, 0.1f);
+    EXPECT_LT(Height(*body), c.box.max.y - 0.5f);
+}
+
+const MovingCase FastSliders[] = {{"Crate", "Box", Barrel, 3.0f},
+                                  {"HullCrate", "ConvexMesh", Barrel, 3.0f},
+                                  {"Barrel", "Cylinder", Barrel, 3.0f}};
+
+// On a box slab the body set down at no depth is still held for its first step.
+INSTANTIATE_TEST_SUITE_P(Bodies, FastSlidingTest,
+                         ::testing::Values(OnFloor<MovingCase>{FastSliders[0], "TriangleList"},
+                                           OnFloor<MovingCase>{FastSliders[1], "TriangleList"},
+                                           OnFloor<MovingCase>{FastSliders[2], "TriangleList"}),
+                         [](const auto& info) { return FloorCaseName(info.param); });
+
 class BouncingTest : public MeshFloorTest, public ::testing::WithParamInterface<OnFloor<MovingCase>> {};
 
 // Dropped flat from 2.5 m above the floor with a restitution of 0.9, over the line where two
