@@ -136,6 +136,11 @@ int MdtWorldGetBodyCount(MdtWorldID world)
     return static_cast<int>(world->bodies.size());
 }
 
+int MdtWorldGetBodyLimit(MdtWorldID world)
+{
+    return world->maxBodies;
+}
+
 MeReal MdtWorldGetTime(MdtWorldID world)
 {
     return world->time;
