@@ -252,11 +252,19 @@ TEST_F(BodyTest, HullStandingOnItsOriginHasItsCentreOfMassAtItsMiddle)
 }
 
 // A target drawn mirrored (Scale -1;1;1) stays mirrored: the pose written back keeps the drawn
-// rows, determinant -1, and the hull collides where it is drawn, its centre of mass with it.
+// rows, determinant -1, and the hull collides where it is drawn, its centre of mass with it. A
+// mirrored floor mesh still faces up and holds what lands on it.
 TEST_F(BodyTest, MirroredTargetKeepsItsMirror)
 {
-    Drawable("GroundMesh", Ground, 0.0f, 0.0f, 0.0f);
-    MakeBody("GroundBody", "GroundMesh", {{"Static", true}});
+    auto ground = Drawable("GroundMesh", Ground, 0.0f, 0.0f, 0.0f);
+    ground->transform = Matrix4x4<float>(-1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1);
+    auto floor = MakeBody("GroundBody", "GroundMesh", {{"Static", true}});
+    // The top's two triangles face up in the kit.
+    int up = 0;
+    for (int i = 0; i < floor->GetTriangleNormalCount(); ++i) {
+        up += floor->GetTriangleNormalArray()[i][1] > 0.99f ? 1 : 0;
+    }
+    EXPECT_EQ(up, 2);
     // Art beside its origin: x 0..1, z 0..2; drawn mirrored, at x -1..0.
     const Box<float> art(0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 2.0f);
     auto crate = Drawable("CrateMesh", art, 0, 0, 0);
