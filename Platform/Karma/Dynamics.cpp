@@ -121,10 +121,7 @@ void MdtWorldStep(MdtWorldID world, MeReal step)
     if (!(step > 0.0f)) {
         dJointGroupEmpty(world->contacts);
         world->retired.clear();
-        for (auto& body : world->bodies) {
-            body->carries = 0.0;
-            body->holdsUp.clear();
-        }
+        KarmaKit::ForgetStepNotes(*world);
         return;
     }
     KarmaKit::StepIslands(*world, step);
