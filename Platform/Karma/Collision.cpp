@@ -213,6 +213,21 @@ MeBool McdFrameworkHasType(McdFrameworkID framework, const char* name)
            std::strcmp(name, "McdCylinder") == 0 || std::strcmp(name, "McdTriangleList") == 0;
 }
 
+int McdFrameworkGetGeometryCount(McdFrameworkID framework)
+{
+    return framework->geometries;
+}
+
+int McdFrameworkGetGeometryLimit(McdFrameworkID framework)
+{
+    return framework->maxGeometries;
+}
+
+int McdFrameworkGetModelLimit(McdFrameworkID framework)
+{
+    return framework->maxModels;
+}
+
 McdGeometryID McdBoxCreate(McdFrameworkID f, MeReal x, MeReal y, MeReal z)
 {
     if (!(x >= 0 && y >= 0 && z >= 0 && Finite(x) && Finite(y) && Finite(z))) {

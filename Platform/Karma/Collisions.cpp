@@ -441,6 +441,7 @@ void MstHandleCollisions(McdModelPairContainer* pairs, McdSpaceID space, MdtWorl
             continue;
         }
         NoteWhoHoldsWhom(b1, b2, first, second, group->contacts, up);
+        KarmaKit::NotePushes(b1, b2, first, second, group->contacts);
         StiffFor(heaviest, surface);
         // Each contact resists rolling by its own push, so that the whole weight does however
         // the solver shares it among them.

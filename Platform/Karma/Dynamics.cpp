@@ -121,10 +121,7 @@ void MdtWorldStep(MdtWorldID world, MeReal step)
     if (!(step > 0.0f)) {
         dJointGroupEmpty(world->contacts);
         world->retired.clear();
-        for (auto& body : world->bodies) {
-            body->carries = 0.0;
-            body->holdsUp.clear();
-        }
+        KarmaKit::ForgetStepNotes(*world);
         return;
     }
     KarmaKit::StepIslands(*world, step);
@@ -134,6 +131,11 @@ void MdtWorldStep(MdtWorldID world, MeReal step)
 int MdtWorldGetBodyCount(MdtWorldID world)
 {
     return static_cast<int>(world->bodies.size());
+}
+
+int MdtWorldGetBodyLimit(MdtWorldID world)
+{
+    return world->maxBodies;
 }
 
 MeReal MdtWorldGetTime(MdtWorldID world)

@@ -317,22 +317,72 @@ std::vector<int> HighestInIsland(const std::vector<std::size_t>& islands,
 // passes a heavy body's weight through a far lighter one too slowly: a light crate under a steel
 // one is pressed through the floor. A body lighter than that share of the heaviest body it holds
 // up (Collisions.cpp notes which) is solved for the step as if that share heavy; its forces grow
-// with it, so that gravity and applied forces move it as before. Only a body underneath is made
-// heavier: one leaning on or lying on a heavy body would push it with its grown weight, and a
-// light crate leaning on a row of heavy ones would shove them along the floor.
+// with it, so that gravity and applied forces move it as before. The same holds sideways: a
+// light crate that a heavy one presses against a wall is pressed through the wall, and the heavy
+// one through it, so a body pressed against a fixed model by a far heavier body is made heavier
+// too. No other body is: one leaning on or lying on a heavy body would push it with its grown
+// weight, and a light crate leaning on a row of heavy ones would shove them along the floor.
 constexpr dReal LargestMassRatio = 5.0;
+
+// A push this close to the opposite of a fixed model's push (within about 60 degrees) presses
+// the body against that model.
+constexpr dReal Opposite = -0.5;
+// Pushes within about 8 degrees of one another count as one.
+constexpr dReal SameWay = 0.99;
+
+// Notes a push along `normal` times `sign` on the body, from the moving body `other` or, when
+// it is null, from a fixed model. Of pushes by moving bodies the same way, the heaviest is kept.
+void NotePush(MdtBody& body, const dReal* normal, dReal sign, dBodyID other)
+{
+    const bool fixed = other == nullptr;
+    dReal mass = 0.0;
+    if (!fixed) {
+        dMass m;
+        dBodyGetMass(other, &m);
+        mass = m.mass;
+    }
+    const dReal d[3] = {normal[0] * sign, normal[1] * sign, normal[2] * sign};
+    for (MdtBody::Push& p : body.pushes) {
+        if (p.fixed == fixed &&
+            p.direction[0] * d[0] + p.direction[1] * d[1] + p.direction[2] * d[2] > SameWay) {
+            p.mass = std::max(p.mass, mass);
+            return;
+        }
+    }
+    body.pushes.push_back({{d[0], d[1], d[2], 0.0}, mass, fixed});
+}
+
+// The mass of the heaviest moving body that presses this one against a fixed model: its push
+// and the model's are about opposite. 0 when none does.
+dReal PressedBy(const MdtBody& body)
+{
+    dReal heaviest = 0.0;
+    for (const MdtBody::Push& f : body.pushes) {
+        if (!f.fixed) {
+            continue;
+        }
+        for (const MdtBody::Push& p : body.pushes) {
+            const dReal along = f.direction[0] * p.direction[0] +
+                                f.direction[1] * p.direction[1] + f.direction[2] * p.direction[2];
+            if (!p.fixed && along < Opposite) {
+                heaviest = std::max(heaviest, p.mass);
+            }
+        }
+    }
+    return heaviest;
+}
 
 struct Scaled {
     dBodyID id;
     dMass mass;
 };
 
-// Makes each awake body that holds up a body far heavier than itself heavier for the step, and
-// each body of a tall stack as heavy as itself and its share of the bodies above it (`loads`,
-// empty when nothing stacks high), its accumulated force and torque in proportion; answers the
-// bodies changed with their own masses. Carrying its load's mass, a body low in a tower gives
-// way to the bodies above it as the floor does, and the solver settles the tower from the
-// bottom up in the step.
+// Makes each awake body that holds up a body far heavier than itself, or that such a body
+// presses against a fixed model, heavier for the step, and each body of a tall stack as heavy
+// as itself and its share of the bodies above it (`loads`, empty when nothing stacks high), its
+// accumulated force and torque in proportion; answers the bodies changed with their own masses.
+// Carrying its load's mass, a body low in a tower gives way to the bodies above it as the floor
+// does, and the solver settles the tower from the bottom up in the step.
 std::vector<Scaled> LiftLightBodies(MdtWorld& world, const std::vector<dReal>& loads)
 {
     std::vector<Scaled> scaled;
@@ -345,7 +395,7 @@ std::vector<Scaled> LiftLightBodies(MdtWorld& world, const std::vector<dReal>& l
         }
         dMass own;
         dBodyGetMass(id, &own);
-        const dReal heaviest = body.carries;
+        const dReal heaviest = std::max(body.carries, PressedBy(body));
         const dReal load = loads.empty() ? 0.0 : loads[i];
         if (!(own.mass > 0.0) || !std::isfinite(heaviest) || !std::isfinite(load)) {
             continue;
@@ -397,9 +447,28 @@ void StepIslands(MdtWorld& world, MeReal step)
     for (const Scaled& s : scaled) {
         dBodySetMass(s.id, &s.mass);
     }
+    ForgetStepNotes(world);
+}
+
+void ForgetStepNotes(MdtWorld& world)
+{
     for (const auto& body : world.bodies) {
         body->carries = 0.0;
         body->holdsUp.clear();
+        body->pushes.clear();
+    }
+}
+
+void NotePushes(MdtBodyID b1, MdtBodyID b2, dBodyID first, dBodyID second,
+                const std::vector<dContactGeom>& contacts)
+{
+    for (const dContactGeom& c : contacts) {
+        if (first != nullptr) {
+            NotePush(*b1, c.normal, 1.0, second);
+        }
+        if (second != nullptr) {
+            NotePush(*b2, c.normal, -1.0, first);
+        }
     }
 }
 

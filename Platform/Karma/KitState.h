@@ -31,6 +31,15 @@ struct MdtBody {
     dReal carries = 0.0;
     // The bodies this one holds up in the step (a contact pushing them upwards), each once.
     std::vector<MdtBody*> holdsUp;
+    // The ways the body is pushed in the step: by a fixed model (or a body its owner holds),
+    // or by a moving body of the mass given. Directions within a few degrees of one noted
+    // already count once (Islands.cpp).
+    struct Push {
+        dVector3 direction;
+        dReal mass;
+        bool fixed;
+    };
+    std::vector<Push> pushes;
     // Where the centre of mass lies in the body's own frame; ODE's body sits there.
     // Copies the ODE pose into the 16 pose floats (the body's frame, not its centre of mass).
     void RefreshPose();
@@ -220,6 +229,13 @@ void CloseOde();
 // Steps the enabled bodies of the world island by island (Islands.cpp); the caller empties
 // the contacts and reads the poses afterwards.
 void StepIslands(MdtWorld& world, MeReal step);
+// Notes on each moving body of a pair how the contacts push it (the normal pushes `b1` along
+// it and `b2` against it; a null `first` or `second` is held fixed), so that a light body pressed
+// by a far heavier one against a fixed model is solved heavier for the step (Islands.cpp).
+void NotePushes(MdtBodyID b1, MdtBodyID b2, dBodyID first, dBodyID second,
+                const std::vector<dContactGeom>& contacts);
+// Forgets what the step noted of who holds up and who presses whom.
+void ForgetStepNotes(MdtWorld& world);
 // The universe that owns a framework, a space or a world.
 MstUniverse* UniverseOf(McdFramework* framework);
 MstUniverse* UniverseOf(McdSpace* space);

@@ -78,6 +78,10 @@ enum McdGeometryType { McdTypeBox, McdTypeSphere, McdTypeCylinder, McdTypeConvex
 KARMA_API int McdConvexMeshRegisterType(McdFrameworkID framework);
 KARMA_API void McdConvexMeshPrimitivesRegisterInteractions(McdFrameworkID framework);
 KARMA_API MeBool McdFrameworkHasType(McdFrameworkID framework, const char* name);
+// The geometries and models the framework holds now, and the most it holds at once.
+KARMA_API int McdFrameworkGetGeometryCount(McdFrameworkID framework);
+KARMA_API int McdFrameworkGetGeometryLimit(McdFrameworkID framework);
+KARMA_API int McdFrameworkGetModelLimit(McdFrameworkID framework);
 
 // --- Geometries (null when the framework has no room)
 KARMA_API McdGeometryID McdBoxCreate(McdFrameworkID f, MeReal x, MeReal y, MeReal z);

@@ -30,6 +30,8 @@ KARMA_API MeBool MdtWorldGetAutoDisable(MdtWorldID world);
 // unlimited again.
 KARMA_API void MdtWorldStep(MdtWorldID world, MeReal step);
 KARMA_API int MdtWorldGetBodyCount(MdtWorldID world);
+// The most bodies the world holds at once.
+KARMA_API int MdtWorldGetBodyLimit(MdtWorldID world);
 // Total time of the steps the world was given.
 KARMA_API MeReal MdtWorldGetTime(MdtWorldID world);
 

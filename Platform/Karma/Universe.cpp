@@ -1,5 +1,6 @@
 #include "Karma/KitState.h"
 
+#include <cmath>
 #include <cstdarg>
 #include <cstddef>
 #include <cstdlib>
@@ -145,6 +146,58 @@ McdModelID MstFixedModelCreate(MstUniverseID universe, McdGeometryID g, MeMatrix
     return model;
 }
 
+namespace {
+
+// The mass of a convex hull of density 1 about its centre of mass, and where that centre lies
+// from the hull's middle: the hull is split into tetrahedra from its middle (which lies inside),
+// one per triangle, and their volumes, centres and second moments are summed. False when the
+// hull has too little volume for a body the solver can move.
+bool HullMass(const _McdGeometry& hull, dMass& mass, dReal centre[3])
+{
+    const std::vector<dReal>& p = hull.points;
+    const std::vector<unsigned int>& polygons = hull.polygons;
+    dReal volume = 0.0;
+    dReal first[3] = {0, 0, 0};
+    dReal second[3][3] = {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}};
+    for (std::size_t i = 0; i + 3 < polygons.size(); i += 4) {
+        const dReal* a = &p[3 * polygons[i + 1]];
+        const dReal* b = &p[3 * polygons[i + 2]];
+        const dReal* c = &p[3 * polygons[i + 3]];
+        // Six times the tetrahedron's volume (the corners run counter-clockwise from outside).
+        const dReal six = a[0] * (b[1] * c[2] - b[2] * c[1]) - a[1] * (b[0] * c[2] - b[2] * c[0]) +
+                          a[2] * (b[0] * c[1] - b[1] * c[0]);
+        volume += six / 6.0;
+        for (int r = 0; r < 3; ++r) {
+            const dReal sum_r = a[r] + b[r] + c[r];
+            first[r] += six * sum_r / 24.0;
+            for (int k = 0; k < 3; ++k) {
+                const dReal sum_k = a[k] + b[k] + c[k];
+                second[r][k] +=
+                    six * (a[r] * a[k] + b[r] * b[k] + c[r] * c[k] + sum_r * sum_k) / 120.0;
+            }
+        }
+    }
+    if (!(volume > 1e-9) || !std::isfinite(volume)) {
+        return false;
+    }
+    for (int r = 0; r < 3; ++r) {
+        centre[r] = first[r] / volume;
+    }
+    // Second moments about the centre of mass, then the inertia tensor from them.
+    dReal about[3][3];
+    for (int r = 0; r < 3; ++r) {
+        for (int k = 0; k < 3; ++k) {
+            about[r][k] = second[r][k] - volume * centre[r] * centre[k];
+        }
+    }
+    const dReal trace = about[0][0] + about[1][1] + about[2][2];
+    dMassSetParameters(&mass, volume, 0, 0, 0, trace - about[0][0], trace - about[1][1],
+                       trace - about[2][2], -about[0][1], -about[0][2], -about[1][2]);
+    return dMassCheck(&mass) != 0;
+}
+
+} // namespace
+
 void MstAutoSetMassProperties(McdModelID m, MeReal density)
 {
     if (m == nullptr || m->body == nullptr) {
@@ -155,6 +208,9 @@ void MstAutoSetMassProperties(McdModelID m, MeReal density)
     const dReal d = (density > 0.0f && density < 1e30f) ? density : 1.0;
     const auto at_least = [](dReal v) { return v > 0.01 ? v : 0.01; };
     const MeReal* dims = m->geometry->dimensions;
+    // Where the centre of mass lies in the body's frame: the middle of a box, a sphere or a
+    // cylinder, which is the model's origin.
+    MeVector3 centre = {0, 0, 0};
     dMass mass;
     switch (m->geometry->type) {
     case McdTypeSphere:
@@ -164,9 +220,19 @@ void MstAutoSetMassProperties(McdModelID m, MeReal density)
         dMassSetCylinder(&mass, d, 2, at_least(dims[0]), at_least(dims[1]));
         break;
     case McdTypeConvexMesh: {
+        const _McdGeometry& hull = *m->geometry;
+        dReal within[3];
+        if (HullMass(hull, mass, within)) {
+            dMassAdjust(&mass, mass.mass * d);
+            for (int a = 0; a < 3; ++a) {
+                centre[a] = static_cast<MeReal>(hull.centre[a] + within[a]);
+            }
+            break;
+        }
+        // A hull too thin for its own mass weighs as its box, about its middle.
         dReal lo[3] = {1e30, 1e30, 1e30};
         dReal hi[3] = {-1e30, -1e30, -1e30};
-        const std::vector<dReal>& p = m->geometry->points;
+        const std::vector<dReal>& p = hull.points;
         for (std::size_t i = 0; i + 2 < p.size(); i += 3) {
             for (int a = 0; a < 3; ++a) {
                 lo[a] = p[i + a] < lo[a] ? p[i + a] : lo[a];
@@ -175,6 +241,9 @@ void MstAutoSetMassProperties(McdModelID m, MeReal density)
         }
         dMassSetBox(&mass, d, at_least(hi[0] - lo[0]), at_least(hi[1] - lo[1]),
                     at_least(hi[2] - lo[2]));
+        for (int a = 0; a < 3; ++a) {
+            centre[a] = static_cast<MeReal>(hull.centre[a] + (lo[a] + hi[a]) / 2.0);
+        }
         break;
     }
     default:
@@ -182,6 +251,7 @@ void MstAutoSetMassProperties(McdModelID m, MeReal density)
         break;
     }
     dBodySetMass(m->body->id, &mass);
+    MdtBodySetCenterOfMassRelativePosition(m->body, centre);
 }
 
 int MstBridgeGetNewMaterial(MstBridgeID bridge)

@@ -136,6 +136,7 @@ void Body::SetMassCenter(const Vector3& centre)
                                          __PRETTY_FUNCTION__, ReportFile, __LINE__);
     }
     mMassCenter = centre;
+    mMassCenterGiven = true;
 }
 
 Body::~Body()
@@ -211,6 +212,11 @@ void Body::ConvertGeometry()
     if (model->GetTriangleVertices().empty() || !model->HasBounds(Vl::Orrel::Dag::Local)) {
         Vl::Core::Debug::LogSend(2, __PRETTY_FUNCTION__, ReportFile, 794,
                                  "Physics body attached to object with no geometry.");
+        Vl::Core::Debug::LogSend(2, __PRETTY_FUNCTION__, ReportFile, __LINE__,
+                                 "Physics body '" + GetId().GetText() + "': its \"Model\" '" +
+                                     mModelId.GetText() +
+                                     "' has no triangles or no box of its own (a group is "
+                                     "not a shape: name a mesh); the body is not set up");
         return;
     }
     mUniverse = universe;
@@ -226,6 +232,15 @@ void Body::ConvertGeometry()
     McdModelSetMaterial(mModel, material->GetMaterialId());
     universe->RegisterModel(mModel, model);
     GetModelMap()[mModel] = GetId();
+}
+
+void Body::TellLimit(const char* what, int limit) const
+{
+    Vl::Core::Debug::LogSend(2, __PRETTY_FUNCTION__, ReportFile, __LINE__,
+                             "Warning: physics body '" + GetId().GetText() +
+                                 "' is not simulated: its universe holds at most " +
+                                 std::to_string(limit) + " " + what +
+                                 "; it stays where it was put");
 }
 
 void Body::SetUpStatic(IUniverse& universe)
@@ -274,19 +289,24 @@ bool Body::SetUpDynamic(IUniverse& universe)
     mBody = MdtBodyCreate(universe.GetWorld());
     if (mBody == nullptr) {
         Vl::Core::Debug::LogSend(1, __PRETTY_FUNCTION__, ReportFile, 735, "Cannot create body");
+        TellLimit("moving bodies", MdtWorldGetBodyLimit(universe.GetWorld()));
         return false;
     }
     mModel = McdModelCreate(mGeometry);
     if (mModel == nullptr) {
         Vl::Core::Debug::LogSend(1, __PRETTY_FUNCTION__, ReportFile, 742, "Cannot create model");
+        TellLimit("collision models",
+                  McdFrameworkGetModelLimit(universe.GetCollisionFramework()));
         MdtBodyDestroy(mBody);
         mBody = nullptr;
         return false;
     }
     McdModelSetBody(mModel, mBody);
     MstAutoSetMassProperties(mModel, mDensity);
-    const float offset[3] = {mMassCenter.x, mMassCenter.y, -mMassCenter.z};
-    MdtBodySetCenterOfMassRelativePosition(mBody, offset);
+    if (mMassCenterGiven) {
+        const float offset[3] = {mMassCenter.x, mMassCenter.y, -mMassCenter.z};
+        MdtBodySetCenterOfMassRelativePosition(mBody, offset);
+    }
     mBodyTransform = MdtBodyGetTransformPtr(mBody);
     if (mTarget) {
         const Matrix pose = TargetWorld();
@@ -340,7 +360,9 @@ void Body::Update(float)
     // The world pose with the drawn scale, then in the parent's frame.
     Matrix world = Mirrored(k);
     float* w = world.Data();
-    const float scale[3] = {mScale.x, mScale.y, mScale.z};
+    // The kit's turn has the mirror's third axis reversed (the rows' cross product): drawn
+    // mirrored, that axis turns back.
+    const float scale[3] = {mScale.x, mScale.y, mMirrored ? -mScale.z : mScale.z};
     for (int row = 0; row < 3; ++row) {
         for (int column = 0; column < 3; ++column) {
             w[4 * row + column] *= scale[row];
@@ -390,10 +412,15 @@ Matrix Body::TargetWorld() const
 void Body::TakeScale()
 {
     mScale = Vector3(1.0f, 1.0f, 1.0f);
+    mMirrored = false;
     if (!mTarget) {
         return;
     }
-    const Vector3 scale = TargetWorld().GetScale();
+    const Matrix world = TargetWorld();
+    const float* w = world.Data();
+    mMirrored = Dot(Vector3(w[0], w[1], w[2]), Cross(Vector3(w[4], w[5], w[6]),
+                                                     Vector3(w[8], w[9], w[10]))) < 0.0f;
+    const Vector3 scale = world.GetScale();
     if (!Numbers::IsSane(scale, Numbers::LargestLength)) {
         return; // the pose itself is refused at set-up
     }

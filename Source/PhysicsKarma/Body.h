@@ -39,7 +39,10 @@ namespace Vl::PhysicsKarma {
 // parent's frame. The shape follows the scale the target is drawn with (its own and its
 // parents'): a box, a convex hull and a triangle list by each axis; a sphere and a cylinder's
 // round by the larger factor, with a code-2 warning naming the body when the scale is not
-// uniform there. The drawn scale stays on the target as the body moves.
+// uniform there. The drawn scale stays on the target as the body moves, and so does a mirror.
+//
+// The centre of mass is the shape's own (a box's, a sphere's or a cylinder's middle, a convex
+// hull's centroid) unless "MassCenter" is given: then it lies there, in the body's frame.
 //
 // The kit works in the engine's axes with z negated: positions, forces and points cross by
 // negating z, and poses by M x pose x M with M = diag(1, 1, -1, 1), so a pose written into the
@@ -113,6 +116,12 @@ private:
     // Whether the corners differ from those last read: their count, and the next slice.
     bool CornersChanged(const std::vector<Vl::Core::Math::Vector3<float>>& corners);
     static constexpr std::size_t CornersCheckedPerFrame = 4096;
+    // Before "Not able to create geometry for physics-model!": a code-2 line naming the body and
+    // why (the universe's geometry limit reached, a shape without volume, an unknown type).
+    void TellNoGeometry(McdFrameworkID framework) const;
+    // The factor a model point's z takes into the kit's body frame: the drawn scale, negated
+    // for the kit's axes, and once more for a mirrored target.
+    float KitZ() const;
     _McdGeometry* CreateConvexMesh(Vl::Orrel::Dag::IDrawable& model, McdFrameworkID framework);
     // Sets the kit body's orientation and position from a pose in the kit frame.
     void SetKitPose(const Vl::Core::Math::Matrix4x4<float>& kitPose);
@@ -125,6 +134,8 @@ private:
                     const char* function, int line) const;
     bool Refuse(const char* what, const Vl::Core::Math::Vector3<float>& value, float largest,
                 const char* function, int line) const;
+    // A code-2 warning naming the body and the universe's limit it went past (`what`).
+    void TellLimit(const char* what, int limit) const;
     void SetUpStatic(IUniverse& universe);
     bool SetUpDynamic(IUniverse& universe);
     // The product of the transform groups above the target (identity without any): the frame
@@ -144,11 +155,18 @@ private:
     bool mStatic = false;
     float mDensity = 1.0f;
     Vl::Core::Math::Vector3<float> mMassCenter;
+    // Whether "MassCenter" was given: without it the body keeps the centre of mass the kit
+    // found for its shape (a convex hull's own centroid, wherever its art has its origin).
+    bool mMassCenterGiven = false;
     std::string mGeometryType = "Null";
     Vl::Core::Math::Box<float> mBounds;
     // The scale the target is drawn with (its world transform's row lengths, taken at set-up):
     // the shape is made at that size, and the pose written back carries it.
     Vl::Core::Math::Vector3<float> mScale{1.0f, 1.0f, 1.0f};
+    // Whether the target is drawn mirrored (its world transform turns space inside out). The
+    // kit turns bodies only: the mirror is kept as its third axis reversed, in the shape of a
+    // hull or a triangle list and in the pose written back.
+    bool mMirrored = false;
 
     // Kept so that the kit objects below outlive nothing they live in.
     boost::intrusive_ptr<IUniverse> mUniverse;

@@ -97,9 +97,32 @@ _McdGeometry* Body::CreateGeometry(boost::intrusive_ptr<Vl::Orrel::Dag::IDrawabl
         geometry = CreateConvexMesh(*model, framework);
     }
     if (geometry == nullptr) {
+        TellNoGeometry(framework);
         ThrowAt("Not able to create geometry for physics-model!", __PRETTY_FUNCTION__, 646);
     }
     return geometry;
+}
+
+void Body::TellNoGeometry(McdFrameworkID framework) const
+{
+    std::string why;
+    const int limit = McdFrameworkGetGeometryLimit(framework);
+    if (McdFrameworkGetGeometryCount(framework) >= limit) {
+        why = "its universe holds at most " + std::to_string(limit) + " geometries";
+    } else if (mGeometryType == "Box" || mGeometryType == "Sphere" ||
+               mGeometryType == "Cylinder" || mGeometryType == "ConvexMesh") {
+        why = "its model gives no " + mGeometryType + " with a volume";
+    } else {
+        why = "\"GeometryType\" '" + mGeometryType +
+              "' is none of Box, Sphere, Cylinder, ConvexMesh, TriangleList";
+    }
+    Vl::Core::Debug::LogSend(2, __PRETTY_FUNCTION__, ReportFile, __LINE__,
+                             "Physics body '" + GetId().GetText() + "' has no shape: " + why);
+}
+
+float Body::KitZ() const
+{
+    return mMirrored ? mScale.z : -mScale.z;
 }
 
 _McdGeometry* Body::CreateTriangleList(Vl::Orrel::Dag::IDrawable& model, McdFrameworkID framework,
@@ -130,12 +153,17 @@ void Body::ConvertTriangles(const std::vector<Vector3>& corners)
 {
     mWorkingPoints = corners;
     mWorkingNormals.clear();
+    const float z = KitZ();
     for (std::size_t i = 0; i + 2 < mWorkingPoints.size(); i += 3) {
         for (std::size_t k = i; k < i + 3; ++k) {
             Vector3& p = mWorkingPoints[k];
-            p = Vector3(p.x * mScale.x, p.y * mScale.y, -p.z * mScale.z);
+            p = Vector3(p.x * mScale.x, p.y * mScale.y, p.z * z);
         }
-        std::swap(mWorkingPoints[i + 1], mWorkingPoints[i + 2]);
+        // z turned over reverses a triangle's winding; the mirror of a mirrored target turns
+        // it back.
+        if (!mMirrored) {
+            std::swap(mWorkingPoints[i + 1], mWorkingPoints[i + 2]);
+        }
         const Vector3& a = mWorkingPoints[i];
         const Vector3& b = mWorkingPoints[i + 1];
         const Vector3& c = mWorkingPoints[i + 2];
@@ -204,8 +232,9 @@ bool Body::CornersChanged(const std::vector<Vector3>& corners)
 _McdGeometry* Body::CreateConvexMesh(Vl::Orrel::Dag::IDrawable& model, McdFrameworkID framework)
 {
     mWorkingPoints = model.GetVertices();
+    const float z = KitZ();
     for (Vector3& p : mWorkingPoints) {
-        p = Vector3(p.x * mScale.x, p.y * mScale.y, -p.z * mScale.z);
+        p = Vector3(p.x * mScale.x, p.y * mScale.y, p.z * z);
     }
     mConvexPoints = ArrayOf(mWorkingPoints);
     mConvexPointCount = static_cast<int>(mWorkingPoints.size());

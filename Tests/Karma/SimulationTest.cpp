@@ -2,8 +2,10 @@
 
 #include "Karma/KitFixture.h"
 
+#include <algorithm>
 #include <cmath>
 #include <ostream>
+#include <string>
 
 namespace KarmaTest {
 namespace {
@@ -335,6 +337,63 @@ TEST_F(SimulationTest, SlideOfTheContactParametersCarriesARestingBox)
     EXPECT_NEAR(std::sqrt(v[0] * v[0] + v[2] * v[2]), std::sqrt(5.0f), 0.3f);
     EXPECT_NEAR(v[1], 0.0f, 0.05f);
 }
+
+} // namespace
+} // namespace KarmaTest
+
+namespace KarmaTest {
+namespace {
+
+struct PressCase {
+    const char* name;
+    float heavyDensity;
+    McdGeometryType light;
+};
+
+void PrintTo(const PressCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class PressedAgainstWallTest : public KitFixture, public ::testing::WithParamInterface<PressCase> {};
+
+// A light 2 m body stands on the floor against a fixed wall, and a 2 m crate thousands of times
+// heavier is pushed into it from the other side with half its weight, as a heavy crate leaning
+// on it would: for five seconds the light body stays out of the wall, and the crate stays out
+// of the light body.
+TEST_P(PressedAgainstWallTest, LightBodyIsNotPressedIntoTheWall)
+{
+    Fixed(McdBoxCreate(framework, 40.0f, 2.0f, 40.0f), 0.0f, -1.0f, 0.0f);
+    // The wall's face is at x = 2.
+    Fixed(McdBoxCreate(framework, 0.2f, 6.0f, 40.0f), 2.1f, 3.0f, 0.0f);
+    McdGeometryID lightShape = GetParam().light == McdTypeSphere
+                                   ? McdSphereCreate(framework, 1.0f)
+                                   : McdBoxCreate(framework, 2.0f, 2.0f, 2.0f);
+    McdModelID light = Dynamic(lightShape, 1.0f, 1.0f, 0.0f);
+    McdModelID heavy = Dynamic(McdBoxCreate(framework, 2.0f, 2.0f, 2.0f), -1.0f, 1.0f, 0.0f);
+    MstAutoSetMassProperties(heavy, GetParam().heavyDensity);
+    MdtBodyID body = McdModelGetBody(heavy);
+    const float push = 0.5f * 9.81f * MdtBodyGetMass(body);
+    float deepest = 0.0f;
+    float overlap = 0.0f;
+    for (int i = 0; i < 150; ++i) {
+        MdtBodyAddForce(body, push, 0.0f, 0.0f);
+        Step(1.0f / 30.0f);
+        const float lightX = MdtBodyGetTransformPtr(McdModelGetBody(light))[12];
+        const float heavyX = MdtBodyGetTransformPtr(body)[12];
+        deepest = std::max(deepest, lightX + 1.0f - 2.0f);
+        overlap = std::max(overlap, heavyX + 1.0f - (lightX - 1.0f));
+    }
+    EXPECT_LT(deepest, 0.01f) << "the light body is pressed " << deepest << " m into the wall";
+    EXPECT_LT(overlap, 0.02f) << "the crate is pressed " << overlap << " m into the light body";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bodies, PressedAgainstWallTest,
+    ::testing::Values(PressCase{"BoxByCrate3000", 3000.0f, McdTypeBox},
+                      PressCase{"BoxBySteel", 7800.0f, McdTypeBox},
+                      PressCase{"BallBySteel", 7800.0f, McdTypeSphere}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace KarmaTest

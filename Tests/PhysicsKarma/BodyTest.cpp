@@ -7,6 +7,7 @@
 
 #include <boost/any.hpp>
 
+#include <cmath>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -191,6 +192,114 @@ TEST_F(BodyTest, MassCenterDecidesWhetherARestingCrateTipsOver)
     }
 }
 
+// A 0.4 x 2 x 0.4 post modelled standing on its origin, set down leaning 20 degrees on one bottom
+// edge: its centre of mass lies beyond that edge, so it falls over, as a hull and as a box
+// (centred by an offset). A given "MassCenter" still wins: at the origin, the post rights
+// itself.
+TEST_F(BodyTest, HullStandingOnItsOriginHasItsCentreOfMassAtItsMiddle)
+{
+    struct Case {
+        const char* name;
+        Properties extra;
+        bool topples;
+    };
+    const Properties hull = {{"GeometryType", std::string("ConvexMesh")}};
+    const Case cases[] = {
+        {"Hull", hull, true},
+        {"HullMassCenterAtOrigin",
+         {{"GeometryType", std::string("ConvexMesh")}, {"MassCenter", Vector3<float>()}},
+         false},
+        {"HullMassCenterAtMiddle",
+         {{"GeometryType", std::string("ConvexMesh")},
+          {"MassCenter", Vector3<float>(0.0f, 1.0f, 0.0f)}},
+         true},
+    };
+    Drawable("GroundMesh", Ground, 0.0f, 0.0f, 0.0f);
+    MakeBody("GroundBody", "GroundMesh", {{"Static", true}});
+    const float angle = 20.0f * 3.14159265f / 180.0f;
+    const float c = std::cos(angle);
+    const float s = std::sin(angle);
+    std::vector<boost::intrusive_ptr<ShapeDrawable>> posts;
+    std::vector<boost::intrusive_ptr<RecordingBody>> bodies;
+    int k = 0;
+    for (const Case& post : cases) {
+        const std::string mesh = std::string(post.name) + "Mesh";
+        auto drawable =
+            Drawable(mesh.c_str(), Box<float>(-0.2f, 0.0f, -0.2f, 0.2f, 2.0f, 0.2f), 0, 0, 0);
+        // Leaning towards -x, its lower bottom edge just above the ground.
+        drawable->transform = Matrix4x4<float>(c, s, 0, 0, -s, c, 0, 0, 0, 0, 1, 0,
+                                               -6.0f + 6.0f * static_cast<float>(k++),
+                                               0.2f * s + 0.005f, 0, 1);
+        posts.push_back(drawable);
+        bodies.push_back(MakeBody(post.name, mesh.c_str(), post.extra));
+    }
+    // The kit finds the hull's middle: (0, 1, 0) in the body's frame.
+    float centre[3];
+    MdtBodyGetCenterOfMassRelativePosition(bodies[0]->GetKitBody(), centre);
+    EXPECT_TRUE(VectorNear(Vector3<float>(centre[0], centre[1], centre[2]),
+                           Vector3<float>(0.0f, 1.0f, 0.0f), 1e-4f));
+    Run(150);
+    for (std::size_t i = 0; i < posts.size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        ASSERT_FALSE(posts[i]->transforms.empty());
+        const Matrix4x4<float>& pose = posts[i]->transforms.back();
+        if (cases[i].topples) {
+            EXPECT_LT(pose(1, 1), 0.3f);
+        } else {
+            EXPECT_GT(pose(1, 1), 0.999f);
+        }
+    }
+}
+
+// A target drawn mirrored (Scale -1;1;1) stays mirrored: the pose written back keeps the drawn
+// rows, determinant -1, and the hull collides where it is drawn, its centre of mass with it. A
+// mirrored floor mesh still faces up and holds what lands on it.
+TEST_F(BodyTest, MirroredTargetKeepsItsMirror)
+{
+    auto ground = Drawable("GroundMesh", Ground, 0.0f, 0.0f, 0.0f);
+    ground->transform = Matrix4x4<float>(-1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1);
+    auto floor = MakeBody("GroundBody", "GroundMesh", {{"Static", true}});
+    // The top's two triangles face up in the kit.
+    int up = 0;
+    for (int i = 0; i < floor->GetTriangleNormalCount(); ++i) {
+        up += floor->GetTriangleNormalArray()[i][1] > 0.99f ? 1 : 0;
+    }
+    EXPECT_EQ(up, 2);
+    // Art beside its origin: x 0..1, z 0..2; drawn mirrored, at x -1..0.
+    const Box<float> art(0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 2.0f);
+    auto crate = Drawable("CrateMesh", art, 0, 0, 0);
+    auto hull = Drawable("HullMesh", art, 0, 0, 0);
+    crate->transform = Matrix4x4<float>(-1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, -4, 3, 0, 1);
+    hull->transform = Matrix4x4<float>(-1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 4, 0.01f, 0, 1);
+    MakeBody("Crate", "CrateMesh", {{"GeometryType", std::string("Box")}});
+    auto hullBody = MakeBody("Hull", "HullMesh", {{"GeometryType", std::string("ConvexMesh")}});
+
+    // Where the kit has the hull's centre of mass, in engine axes: the drawn art's middle.
+    const float* kit = MdtBodyGetTransformPtr(hullBody->GetKitBody());
+    float offset[3];
+    MdtBodyGetCenterOfMassRelativePosition(hullBody->GetKitBody(), offset);
+    float world[3];
+    for (int a = 0; a < 3; ++a) {
+        world[a] = kit[12 + a] + offset[0] * kit[a] + offset[1] * kit[4 + a] + offset[2] * kit[8 + a];
+    }
+    EXPECT_TRUE(VectorNear(Vector3<float>(world[0], world[1], -world[2]),
+                           Vector3<float>(4.0f - 0.5f, 0.51f, 1.0f), 1e-4f));
+
+    Run(100);
+    for (const auto& mesh : {crate, hull}) {
+        ASSERT_FALSE(mesh->transforms.empty());
+        const Matrix4x4<float>& pose = mesh->transforms.back();
+        EXPECT_NEAR(pose(0, 0), -1.0f, 1e-3f);
+        EXPECT_NEAR(pose(1, 1), 1.0f, 1e-3f);
+        EXPECT_NEAR(pose(2, 2), 1.0f, 1e-3f);
+    }
+    // The crate landed (centred on its origin, half a metre up); the hull stands on its art.
+    EXPECT_NEAR(crate->transforms.back()(3, 1), 0.5f, 0.02f);
+    EXPECT_NEAR(hull->transforms.back()(3, 1), 0.0f, 0.02f);
+    EXPECT_NEAR(hull->transforms.back()(3, 0), 4.0f, 0.02f);
+    EXPECT_NEAR(hull->transforms.back()(3, 2), 0.0f, 0.02f);
+}
+
 TEST_F(BodyTest, SyncFromTargetMovesTheKitBodyToTheTarget)
 {
     auto mesh = Drawable("Mesh", UnitCube, 0.0f, 10.0f, 0.0f);
@@ -247,6 +356,8 @@ struct SetUpFailure {
     bool noBounds;
     int line;
     const char* message;
+    // What a line of its own adds for the author, naming the body (empty: nothing).
+    const char* explained;
 };
 
 // Cases print as their name.
@@ -280,6 +391,9 @@ TEST_P(SetUpFailureTest, IsLoggedAndLeavesNoKitObjects)
                           entry.file == "PhysicsKarma\\Body");
     }
     EXPECT_TRUE(found);
+    if (*c.explained != '\0') {
+        EXPECT_TRUE(log.Contains(2, c.explained)) << ::testing::PrintToString(log.GetMessages());
+    }
     // The controller operations have nothing to work on and do not fail.
     body->ApplyForce(Vector3<float>(1.0f, 0.0f, 0.0f));
     body->Stop();
@@ -293,11 +407,15 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, SetUpFailureTest,
     ::testing::Values(
         SetUpFailure{"NoUniverse", true, false, false, 799,
-                     "Either no material, no universe or model found for physics body."},
+                     "Either no material, no universe or model found for physics body.", ""},
         SetUpFailure{"NoTriangles", false, true, false, 794,
-                     "Physics body attached to object with no geometry."},
+                     "Physics body attached to object with no geometry.",
+                     "Physics body 'Body': its \"Model\" 'Mesh' has no triangles or no box of its "
+                     "own (a group is not a shape: name a mesh); the body is not set up"},
         SetUpFailure{"NoBounds", false, false, true, 794,
-                     "Physics body attached to object with no geometry."}),
+                     "Physics body attached to object with no geometry.",
+                     "Physics body 'Body': its \"Model\" 'Mesh' has no triangles or no box of its "
+                     "own (a group is not a shape: name a mesh); the body is not set up"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(BodyTest, FullWorldLogsCannotCreateBodyAndStopsThatSetUp)
@@ -310,9 +428,40 @@ TEST_F(BodyTest, FullWorldLogsCannotCreateBodyAndStopsThatSetUp)
     Drawable("Extra", UnitCube, -10.0f, 0.0f, 0.0f);
     auto extra = MakeBody("ExtraBody", "Extra");
     EXPECT_TRUE(log.Contains(1, "Cannot create body"));
+    // The author hears of it without asking for the kit's own lines: which body, and the limit.
+    EXPECT_TRUE(log.Contains(2, "Warning: physics body 'ExtraBody' is not simulated: its "
+                                "universe holds at most 50 moving bodies; it stays where it "
+                                "was put"));
+    std::size_t warnings = 0;
+    for (const auto& entry : log.GetEntries()) {
+        warnings += entry.message.find("is not simulated") != std::string::npos ? 1 : 0;
+    }
+    EXPECT_EQ(warnings, 1u);
     EXPECT_EQ(extra->GetModel(), nullptr);
     EXPECT_EQ(Vl::PhysicsKarma::GetModelMap().count(nullptr), 0u);
     Run(1);
+}
+
+// Past the universe's 100 geometries the scene is refused as before, and a line of its own names
+// the body and the limit.
+TEST_F(BodyTest, FullFrameworkNamesTheBodyAndTheGeometryLimit)
+{
+    for (int i = 0; i < 100; ++i) {
+        const std::string mesh = "Mesh" + std::to_string(i);
+        Drawable(mesh.c_str(), UnitCube, 3.0f * i, 0.0f, 0.0f);
+        MakeBody(("Body" + std::to_string(i)).c_str(), mesh.c_str(),
+                 {{"Static", true}, {"GeometryType", std::string("Box")}});
+    }
+    EXPECT_FALSE(log.Contains(2, "has no shape"));
+    Drawable("Extra", UnitCube, -10.0f, 0.0f, 0.0f);
+    try {
+        MakeBody("ExtraBody", "Extra", {{"Static", true}, {"GeometryType", std::string("Box")}});
+        FAIL() << "no exception";
+    } catch (const Vl::Core::Debug::Exception& e) {
+        EXPECT_EQ(e.GetMessage(), "Not able to create geometry for physics-model!");
+    }
+    EXPECT_TRUE(log.Contains(
+        2, "Physics body 'ExtraBody' has no shape: its universe holds at most 100 geometries"));
 }
 
 } // namespace

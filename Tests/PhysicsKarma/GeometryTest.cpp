@@ -53,6 +53,8 @@ struct BadGeometry {
     int corners;
     const char* message;
     int line;
+    // The code-2 line before the exception naming the body and why (empty: none).
+    const char* explained;
 };
 
 // Cases print as their name.
@@ -82,19 +84,27 @@ TEST_P(BadGeometryTest, ThrowsWithTheReasonAndLine)
         EXPECT_EQ(e.GetLine(), c.line);
         EXPECT_EQ(e.GetFile(), "PhysicsKarma\\Body");
     }
+    if (*c.explained != '\0') {
+        EXPECT_TRUE(log.Contains(2, c.explained)) << ::testing::PrintToString(log.GetMessages());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, BadGeometryTest,
     ::testing::Values(
         BadGeometry{"LetterCase", "box", false, 36,
-                    "Not able to create geometry for physics-model!", 646},
+                    "Not able to create geometry for physics-model!", 646,
+                    "Physics body 'Body' has no shape: \"GeometryType\" 'box' is none of Box, "
+                    "Sphere, Cylinder, ConvexMesh, TriangleList"},
         BadGeometry{"DynamicTriangleList", "TriangleList", false, 36,
-                    "Not allowed to use Trianglelists for non static geometry in physics", 501},
+                    "Not allowed to use Trianglelists for non static geometry in physics", 501,
+                    ""},
         BadGeometry{"SevenCorners", "TriangleList", true, 7,
-                    "Returned geometry is not aligned to 3", 507},
+                    "Returned geometry is not aligned to 3", 507, ""},
         BadGeometry{"FlatHull", "ConvexMesh", false, 36,
-                    "Not able to create geometry for physics-model!", 646}),
+                    "Not able to create geometry for physics-model!", 646,
+                    "Physics body 'Body' has no shape: its model gives no ConvexMesh with a "
+                    "volume"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(GeometryTest, TriangleListConvertsCornersAndNormalsIntoTheKitFrame)
