@@ -192,6 +192,21 @@ int Collide(const _McdModelPair& pair, dContactGeom* found)
             return corners;
         }
     }
+    if ((t1 == McdTypeConvexMesh && t2 == McdTypeSphere) ||
+        (t1 == McdTypeSphere && t2 == McdTypeConvexMesh)) {
+        // A ball and a hull touch at one point, where the ball meets the hull's nearest point.
+        const bool hullFirst = t1 == McdTypeConvexMesh;
+        const int touching = KarmaKit::BallHullContact(hullFirst ? *pair.model1 : *pair.model2,
+                                                       hullFirst ? *pair.model2 : *pair.model1,
+                                                       found[0]);
+        if (touching > 0 && hullFirst) {
+            for (dReal& n : found[0].normal) {
+                n = -n;
+            }
+            std::swap(found[0].g1, found[0].g2);
+        }
+        return touching;
+    }
     const int count = dCollide(pair.model1->geom, pair.model2->geom, MaxContactsPerPair, found,
                                sizeof(dContactGeom));
     if (count > 1 && t1 == McdTypeSphere && t2 == McdTypeTriangleList) {
@@ -298,6 +313,17 @@ void StiffFor(dReal heaviest, dSurfaceParameters& surface)
     surface.soft_cfm = SoftnessPerKilogram / heaviest;
 }
 
+// The softness of the solver's other rows: a contact's friction and rolling resistance take the
+// world's softness, not the contact's, and ODE's friction gives way by its softness times its
+// force. At the 1 kg world's softness a 24 t crate that a 12 t ball lying against it pushed
+// sideways slid on at centimetres a second, its friction far from spent, and a heavy ball
+// wedged between two crates drove them apart. The world is made as stiff for its heaviest body
+// as for a 1 kg one, and never softer than that.
+void StiffenWorld(const MdtWorld& world, dReal heaviest)
+{
+    dWorldSetCFM(world.id, SoftnessPerKilogram / std::max(heaviest, dReal(1)));
+}
+
 // Keeps the contacts ODE can work with: ODE's colliders answer a normal or a depth that is not
 // a number for a sphere centred on a cylinder's centre or on a mesh's corner, which would abort
 // the step. A contact without depth or place is dropped; one without direction pushes the first
@@ -385,6 +411,7 @@ void MstHandleCollisions(McdModelPairContainer* pairs, McdSpaceID space, MdtWorl
                          MstBridgeID bridge)
 {
     const dReal heaviest = HeaviestMass(*world);
+    StiffenWorld(*world, heaviest);
     dVector3 up;
     Upwards(*world, up);
     for (int i = 0; i < pairs->count; ++i) {

@@ -254,6 +254,10 @@ bool CylinderAndBox(const _McdModelPair& pair);
 // they do not touch at all.
 int HullContacts(const _McdModel& first, const _McdModel& second, dContactGeom* found,
                  int most, bool& apart);
+// The contact of a ball with a convex hull: at the hull's point nearest the ball's centre,
+// pushing the ball straight away from it (out of the nearest face when the centre is inside).
+// 0 when they do not touch.
+int BallHullContact(const _McdModel& hull, const _McdModel& ball, dContactGeom& found);
 // The contacts of a hull (or a box) with a triangle list: its corners under the faces of the
 // triangles they stand over, and the triangles' corners inside it; at most `most`, deepest first.
 // The hull counts as `margin` larger all round: corners that far above a triangle touch it, and
