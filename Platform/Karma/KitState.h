@@ -127,6 +127,8 @@ struct MeshInWorld {
     int columns[2] = {1, 1};
     dReal cell[2] = {1, 1};
     std::vector<std::vector<std::uint32_t>> cells;
+    // The median of the triangles' shortest sides: the size of a cell of a grid floor.
+    dReal size = 0.0;
     // The search that last met each triangle, so that one met in several cells counts once.
     std::vector<std::uint32_t> met;
     std::uint32_t search = 0;
@@ -268,6 +270,9 @@ int HullMeshContacts(const _McdModel& hull, const _McdModel& mesh, dContactGeom*
 // order of the list.
 std::vector<const WorldTriangle*> TrianglesNear(const _McdModel& mesh, const dReal lowest[3],
                                                 const dReal highest[3]);
+// How big the triangles of a triangle list are: the median of their shortest sides (0 for
+// none).
+dReal TriangleSize(const _McdModel& mesh);
 // At most `most` of the contacts into `found`: the deepest first, then each time the one
 // farthest from those chosen, so that a face resting on many points keeps its whole outline.
 int ChooseContacts(std::vector<dContactGeom> contacts, dContactGeom* found, int most);

@@ -146,12 +146,30 @@ const MeshInWorld& InWorld(const _McdModel& mesh)
         w.triangles.push_back(t);
     }
     BuildGrid(w);
+    std::vector<dReal> shortest;
+    for (const WorldTriangle& t : w.triangles) {
+        dReal least = INFINITY;
+        for (std::size_t k = 0; k < 3; ++k) {
+            const Point side = Minus(t.corners[(k + 1) % 3], t.corners[k]);
+            least = std::min(least, std::sqrt(Along(side.data(), side.data())));
+        }
+        shortest.push_back(least);
+    }
+    if (!shortest.empty()) {
+        std::nth_element(shortest.begin(), shortest.begin() + shortest.size() / 2, shortest.end());
+        w.size = shortest[shortest.size() / 2];
+    }
     return w;
 }
 
 } // namespace
 
 namespace KarmaKit {
+
+dReal TriangleSize(const _McdModel& mesh)
+{
+    return InWorld(mesh).size;
+}
 
 std::vector<const WorldTriangle*> TrianglesNear(const _McdModel& mesh, const dReal lowest[3],
                                                 const dReal highest[3])

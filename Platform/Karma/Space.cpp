@@ -98,6 +98,25 @@ dReal Thickness(const _McdModel& model, const dReal box[6], dReal least = 0.02)
     return std::isfinite(shortest) ? std::max(shortest, least) : least;
 }
 
+// Whether a model moving by (dx, dy, dz) meets a triangle list by the corners of its hull: a box
+// and a hull always, a cylinder when it moves along its axis (within about 8 degrees), so that
+// it comes down on a cap.
+bool MeetsMeshByCorners(const _McdModel& model, dReal dx, dReal dy, dReal dz)
+{
+    const McdGeometryType type = model.geometry->type;
+    if (type == McdTypeBox || type == McdTypeConvexMesh) {
+        return true;
+    }
+    if (type != McdTypeCylinder) {
+        return false;
+    }
+    // ODE's cylinder axis is the geom's z: the third column of its rotation.
+    const dReal* r = dGeomGetRotation(model.geom);
+    const dReal along = r[2] * dx + r[6] * dy + r[10] * dz;
+    const dReal length = std::sqrt(dx * dx + dy * dy + dz * dz);
+    return length > 0.0 && std::fabs(along) > 0.99 * length;
+}
+
 bool BoxesOverlap(const dReal a[6], const dReal b[6])
 {
     return a[0] <= b[1] && b[0] <= a[1] && a[2] <= b[3] && b[2] <= a[3] && a[4] <= b[5] &&
@@ -395,14 +414,19 @@ MeReal McdPairSafeTime(McdModelPairID pair, MeReal step)
     const dReal travel = std::sqrt(dx * dx + dy * dy + dz * dz);
     // A body is pushed back out of a triangle list until sunk half its own thickness: the
     // mesh's thickness (none for a flat floor) does not count. Else gravity alone (1.1 cm a step
-    // at 30 frames a second) would hold back a body turning over on a floor mesh to the time its
-    // corner touches, step after step: it turned in slow motion, a plank hanging on its corner
-    // sank through, and the pairs of a resting pile were searched for their time of impact
-    // every step.
-    const dReal thin = pair->model2->geometry->type == McdTypeTriangleList
-                           ? Thickness(*pair->model1, box1)
-                           : std::min(Thickness(*pair->model1, box1),
-                                      Thickness(*pair->model2, box2));
+    // at 30 frames a second) would hold back a crate turning over on a floor mesh to the time
+    // its corner touches, step after step: it turned in slow motion, and a plank hanging on its
+    // corner sank through. A box, a hull, and a cylinder coming down on a cap meet the mesh by
+    // their own corners, however deep. A ball, or a cylinder coming down on its round, meets it
+    // through ODE's own tests, which lose a ball or a log landing deeper than about half a
+    // triangle among small ones: those are stopped before they sink that far.
+    dReal thin = std::min(Thickness(*pair->model1, box1), Thickness(*pair->model2, box2));
+    if (pair->model2->geometry->type == McdTypeTriangleList) {
+        thin = Thickness(*pair->model1, box1);
+        if (!MeetsMeshByCorners(*pair->model1, dx, dy, dz)) {
+            thin = std::max(std::min(thin, KarmaKit::TriangleSize(*pair->model2) / 2), dReal(0.02));
+        }
+    }
     // Moving less than half the thinner model per step, the two cannot pass through each other:
     // the contacts of the next step catch them.
     if (!std::isfinite(travel) || travel <= thin / 2) {

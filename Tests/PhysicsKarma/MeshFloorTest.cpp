@@ -58,13 +58,14 @@ class MeshFloorTest : public PhysicsFixture {
 protected:
     // A static floor with its top at y = 0, 40 m wide: a triangle list of square cells split in
     // two triangles each, or a box.
-    void Floor(const std::string& type, int cells)
+    // `half`: half its width.
+    void Floor(const std::string& type, int cells, float half = 20.0f)
     {
-        auto floor = Drawable("Floor", Box<float>(-20.0f, -1.0f, -20.0f, 20.0f, 0.0f, 20.0f), 0.0f,
+        auto floor = Drawable("Floor", Box<float>(-half, -1.0f, -half, half, 0.0f, half), 0.0f,
                               0.0f, 0.0f);
         if (type == "TriangleList") {
-            floor->box = Box<float>(-20.0f, 0.0f, -20.0f, 20.0f, 0.0f, 20.0f);
-            floor->SetGrid(-20.0f, 20.0f, cells);
+            floor->box = Box<float>(-half, 0.0f, -half, half, 0.0f, half);
+            floor->SetGrid(-half, half, cells);
         }
         MakeBody("FloorBody", "Floor", {{"Static", true}, {"GeometryType", type}});
     }
@@ -266,6 +267,45 @@ const MovingCase Bouncers[] = {{"Crate", "Box", Cube, 3.0f},
 
 INSTANTIATE_TEST_SUITE_P(Bodies, BouncingTest, ::testing::ValuesIn(OnBothFloors(Bouncers)),
                          [](const auto& info) { return FloorCaseName(info.param); });
+
+class FineMeshDropTest : public MeshFloorTest, public ::testing::WithParamInterface<float> {};
+
+// Balls and logs (cylinders lying on their round) of 1 m dropped 1 to 1.5 m onto a floor mesh of
+// 100 x 100 small cells land on it as on a slab: none sinks through among the small triangles,
+// and no log rolls away from where it lands.
+TEST_P(FineMeshDropTest, RoundBodiesStayWhereTheyLand)
+{
+    const float half = GetParam();
+    Floor("TriangleList", 100, half);
+    std::vector<boost::intrusive_ptr<ShapeDrawable>> balls;
+    std::vector<boost::intrusive_ptr<ShapeDrawable>> logs;
+    for (int i = 0; i < 6; ++i) {
+        const float x = -half / 2 + float(i % 3) * half / 3 + 0.05f * float(i);
+        const float z = i < 3 ? -half / 3 : half / 3;
+        balls.push_back(Dynamic("Ball" + std::to_string(i), Barrel, "Sphere", x, 1.5f + 0.25f * float(i % 3), z));
+    }
+    for (int i = 0; i < 3; ++i) {
+        auto log = Dynamic("Log" + std::to_string(i), Barrel, "Cylinder",
+                           -half / 3 + float(i) * half / 3 + 0.07f * float(i), 1.5f, 0.03f * float(i));
+        Turn(*log, 1.0f, 0.0f, 0.0f, 90.0f);
+        logs.push_back(log);
+    }
+    Run(300, Step);
+    for (const auto& ball : balls) {
+        EXPECT_NEAR(Height(*ball), 0.5f, 0.02f) << ball->GetId().GetText();
+    }
+    for (int i = 0; i < 3; ++i) {
+        const ShapeDrawable& log = *logs[static_cast<std::size_t>(i)];
+        EXPECT_NEAR(Height(log), 0.5f, 0.02f) << i;
+        EXPECT_NEAR(log.transform(3, 0), -half / 3 + float(i) * half / 3 + 0.07f * float(i), 0.3f)
+            << i;
+        EXPECT_NEAR(log.transform(3, 2), 0.03f * float(i), 0.3f) << i;
+    }
+}
+
+// Cells of 13 cm and of 40 cm.
+INSTANTIATE_TEST_SUITE_P(Floors, FineMeshDropTest, ::testing::Values(6.65f, 20.0f),
+                         [](const auto& info) { return info.param < 10.0f ? "Cells13cm" : "Cells40cm"; });
 
 } // namespace
 } // namespace PhysicsTest
