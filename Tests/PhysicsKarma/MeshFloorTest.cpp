@@ -69,6 +69,14 @@ protected:
         }
         MakeBody("FloorBody", "Floor", {{"Static", true}, {"GeometryType", type}});
     }
+    // No friction between the stone bodies.
+    void Frictionless()
+    {
+        MakeActor<Vl::PhysicsKarma::Contact>("StoneOnStone",
+                                             {{"Material1", Id("Stone")},
+                                              {"Material2", Id("Stone")},
+                                              {"Type", std::string("FrictionZero")}});
+    }
     boost::intrusive_ptr<ShapeDrawable> Dynamic(const std::string& id, const Box<float>& box,
                                                 const std::string& type, float x, float y,
                                                 float z)
@@ -172,10 +180,7 @@ class SlidingTest : public MeshFloorTest, public ::testing::WithParamInterface<O
 TEST_P(SlidingTest, SlidesStraightOverTheTriangleEdges)
 {
     const MovingCase& c = GetParam().body;
-    MakeActor<Vl::PhysicsKarma::Contact>("StoneOnStone",
-                                         {{"Material1", Id("Stone")},
-                                          {"Material2", Id("Stone")},
-                                          {"Type", std::string("FrictionZero")}});
+    Frictionless();
     Floor(GetParam().floor, 100);
     auto body = Dynamic("Body", c.box, c.shape, -15.0f, c.box.max.y, c.z);
     Run(2, Step);
@@ -209,10 +214,7 @@ class FastSlidingTest : public MeshFloorTest,
 TEST_P(FastSlidingTest, KeepsItsSpeedOverTheFloorAndOffItsEdge)
 {
     const MovingCase& c = GetParam().body;
-    MakeActor<Vl::PhysicsKarma::Contact>("StoneOnStone",
-                                         {{"Material1", Id("Stone")},
-                                          {"Material2", Id("Stone")},
-                                          {"Type", std::string("FrictionZero")}});
+    Frictionless();
     Floor(GetParam().floor, 8);
     // Set down touching the floor at no depth, and set moving at once.
     auto body = Dynamic("Body", c.box, c.shape, 12.0f, c.box.max.y, c.z);
