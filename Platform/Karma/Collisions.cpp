@@ -222,6 +222,14 @@ int Collide(const _McdModelPair& pair, dContactGeom* found)
         const dReal thinnest = std::min({box[0], box[1], box[2]});
         return hulls > 0 && found[0].depth >= thinnest / 4 ? hulls : 0;
     }
+    if (count == 0 && t1 == McdTypeBox && t2 == McdTypeBox) {
+        // ODE's box test misses two boxes resting face on face far from the larger one's centre
+        // at some turns (a crate on a 40 m ramp of 15 degrees, 8 m from its middle, fell straight
+        // through it): where it finds nothing, the two meet as hulls, by their corners.
+        bool apart = false;
+        return KarmaKit::HullContacts(*pair.model1, *pair.model2, found, MaxContactsPerPair,
+                                      apart);
+    }
     return count;
 }
 

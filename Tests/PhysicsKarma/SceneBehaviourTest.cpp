@@ -468,6 +468,47 @@ INSTANTIATE_TEST_SUITE_P(Shapes, RampTest,
                          ::testing::Values(RampCase{"Box"}, RampCase{"ConvexMesh"}),
                          [](const auto& info) { return std::string(info.param.shape); });
 
+// Crates of 2 m and of 10 cm set down turned with a 40 m slab ramp tilted 15 degrees, on its top
+// face, near its middle and far out towards its side, all rest there: none falls through it.
+TEST_F(SceneBehaviourTest, CratesRestAnywhereOnALongRamp)
+{
+    Rough(0.7f);
+    const float angle = 15.0f * 3.14159265f / 180.0f;
+    Matrix4x4<float> tilt;
+    float* m = tilt.Data();
+    m[0] = std::cos(angle), m[1] = std::sin(angle);
+    m[4] = -std::sin(angle), m[5] = std::cos(angle);
+    auto ramp = Drawable("Ramp", Box<float>(-20.0f, -1.0f, -20.0f, 20.0f, 0.0f, 20.0f), 0.0f,
+                         0.0f, 0.0f);
+    ramp->transform = tilt;
+    MakeBody("RampBody", "Ramp", {{"Static", true}, {"GeometryType", std::string("Box")}});
+    struct Placed {
+        boost::intrusive_ptr<ShapeDrawable> crate;
+        float y;
+    };
+    std::vector<Placed> crates;
+    for (const float z : {-15.0f, -9.0f, -3.0f}) {
+        for (const float half : {1.0f, 0.05f}) {
+            const std::string id = "Crate" + std::to_string(crates.size());
+            auto crate = Drawable(id.c_str(), Box<float>(-half, -half, -half, half, half, half),
+                                  0.0f, 0.0f, 0.0f);
+            // 4 m up the slope, resting on the top face (through the origin).
+            Matrix4x4<float> pose = tilt;
+            pose(3, 0) = 4.0f * m[0] + half * m[4];
+            pose(3, 1) = 4.0f * m[1] + half * m[5];
+            pose(3, 2) = half > 0.5f ? z : z + 2.0f;
+            crate->transform = pose;
+            MakeBody((id + "Body").c_str(), id.c_str(), {{"GeometryType", std::string("Box")}});
+            crates.push_back({crate, pose(3, 1)});
+        }
+    }
+    Run(60, Step);
+    for (const Placed& p : crates) {
+        EXPECT_NEAR(p.crate->transform(3, 1), p.y, 0.02f)
+            << p.crate->GetId().GetText() << " at z " << p.crate->transform(3, 2);
+    }
+}
+
 } // namespace
 } // namespace PhysicsTest
 
