@@ -19,6 +19,16 @@ constexpr float Step = 1.0f / 30.0f;
 const Box<float> Crate(-1.0f, -1.0f, -1.0f, 1.0f, 1.0f, 1.0f);
 const Box<float> Slab(-20.0f, -1.0f, -20.0f, 20.0f, 0.0f, 20.0f);
 
+// A turn by the angle (in radians) about z: a ramp rising along x.
+Matrix4x4<float> TiltedAboutZ(float angle)
+{
+    Matrix4x4<float> tilt;
+    float* m = tilt.Data();
+    m[0] = std::cos(angle), m[1] = std::sin(angle);
+    m[4] = -std::sin(angle), m[5] = std::cos(angle);
+    return tilt;
+}
+
 float Height(const ShapeDrawable& d)
 {
     return d.transform(3, 1);
@@ -441,10 +451,8 @@ TEST_P(RampTest, HoldsOnA20DegreeRamp)
 {
     Rough(0.7f);
     const float angle = 20.0f * 3.14159265f / 180.0f;
-    Matrix4x4<float> tilt;
+    Matrix4x4<float> tilt = TiltedAboutZ(angle);
     float* m = tilt.Data();
-    m[0] = std::cos(angle), m[1] = std::sin(angle);
-    m[4] = -std::sin(angle), m[5] = std::cos(angle);
     auto ramp = Drawable("Ramp", Box<float>(-5.0f, -0.5f, -5.0f, 5.0f, 0.0f, 5.0f), 0.0f, 0.0f,
                          0.0f);
     ramp->transform = tilt;
@@ -474,10 +482,8 @@ TEST_F(SceneBehaviourTest, CratesRestAnywhereOnALongRamp)
 {
     Rough(0.7f);
     const float angle = 15.0f * 3.14159265f / 180.0f;
-    Matrix4x4<float> tilt;
+    Matrix4x4<float> tilt = TiltedAboutZ(angle);
     float* m = tilt.Data();
-    m[0] = std::cos(angle), m[1] = std::sin(angle);
-    m[4] = -std::sin(angle), m[5] = std::cos(angle);
     auto ramp = Drawable("Ramp", Box<float>(-20.0f, -1.0f, -20.0f, 20.0f, 0.0f, 20.0f), 0.0f,
                          0.0f, 0.0f);
     ramp->transform = tilt;
@@ -585,10 +591,7 @@ TEST_F(RollingTest, BallRollsDownAGentleSlope)
 {
     Rough();
     const float angle = 5.0f * 3.14159265f / 180.0f;
-    Matrix4x4<float> tilt;
-    float* m = tilt.Data();
-    m[0] = std::cos(angle), m[1] = std::sin(angle);
-    m[4] = -std::sin(angle), m[5] = std::cos(angle);
+    Matrix4x4<float> tilt = TiltedAboutZ(angle);
     auto ramp = Drawable("Ramp", Slab, 0.0f, 0.0f, 0.0f);
     ramp->transform = tilt;
     MakeBody("RampBody", "Ramp", {{"Static", true}, {"GeometryType", std::string("Box")}});
