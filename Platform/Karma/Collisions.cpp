@@ -88,6 +88,23 @@ bool OnACap(const _McdModel& cylinder, const dContactGeom* contacts, int count)
     return true;
 }
 
+// Whether a cylinder lies on its round: every contact pushes across its axis (`within`: the
+// cosine of the largest angle off square; about 3 degrees unless given).
+bool OnItsRound(const _McdModel& cylinder, const std::vector<dContactGeom>& contacts,
+                dReal within = 0.05)
+{
+    const dReal* r = dGeomGetRotation(cylinder.geom);
+    // ODE's cylinder axis is the geom's z: the third column of its rotation.
+    const dReal axis[3] = {r[2], r[6], r[10]};
+    for (const dContactGeom& c : contacts) {
+        const dReal* n = c.normal;
+        if (std::fabs(axis[0] * n[0] + axis[1] * n[1] + axis[2] * n[2]) > within) {
+            return false;
+        }
+    }
+    return !contacts.empty();
+}
+
 // Keeps one contact of those that touch at the same point pushing the same way, the deepest.
 // ODE answers a ball on a mesh with one contact for each triangle it touches: on an edge or a
 // corner of the mesh several at the one point. The solver can then lay the ball's whole weight
@@ -191,6 +208,19 @@ int Collide(const _McdModelPair& pair, dContactGeom* found)
         if (corners > 0 && OnACap(*pair.model1, found, corners)) {
             return corners;
         }
+        // Lying on its round over a fine mesh it touches many triangles, and ODE answers the
+        // first contacts it finds, all at one end: the log turned about them, wandered off and
+        // sank through. Of all its contacts, those that span its length are kept.
+        dContactGeom all[MeshContactsAsked];
+        const int many = dCollide(pair.model1->geom, pair.model2->geom, MeshContactsAsked, all,
+                                  sizeof(dContactGeom));
+        const std::vector<dContactGeom> contacts(all, all + many);
+        if (many > MaxContactsPerPair && OnItsRound(*pair.model1, contacts, 0.3)) {
+            return KarmaKit::ChooseContacts(contacts, found, MaxContactsPerPair);
+        }
+        const int kept = std::min(many, MaxContactsPerPair);
+        std::copy(all, all + kept, found);
+        return kept;
     }
     if ((t1 == McdTypeConvexMesh && t2 == McdTypeSphere) ||
         (t1 == McdTypeSphere && t2 == McdTypeConvexMesh)) {
@@ -238,22 +268,6 @@ int Collide(const _McdModelPair& pair, dContactGeom* found)
 // set rolling on level ground rolls for ever; with it a ball still rolls down any slope steeper
 // than about 1.7 degrees (tan = 0.03).
 constexpr dReal RollingShare = 0.03;
-
-// Whether a cylinder lies on its round: every contact pushes across its axis (within about 3
-// degrees).
-bool OnItsRound(const _McdModel& cylinder, const std::vector<dContactGeom>& contacts)
-{
-    const dReal* r = dGeomGetRotation(cylinder.geom);
-    // ODE's cylinder axis is the geom's z: the third column of its rotation.
-    const dReal axis[3] = {r[2], r[6], r[10]};
-    for (const dContactGeom& c : contacts) {
-        const dReal* n = c.normal;
-        if (std::fabs(axis[0] * n[0] + axis[1] * n[1] + axis[2] * n[2]) > 0.05) {
-            return false;
-        }
-    }
-    return !contacts.empty();
-}
 
 // The radius of a ball, or of a cylinder lying on its round, else 0. A cylinder landing on the
 // rim of a cap gets none: resisting its turn there let a light cylinder slip through a fine

@@ -112,7 +112,12 @@ std::vector<dContactGeom> HoldContacts(McdSpace& space, const _McdModelPair& pai
 {
     std::vector<dContactGeom> contacts(found, found + std::max(count, 0));
     const auto key = std::make_pair(pair.model1, pair.model2);
-    if (count <= 0 || count >= EnoughFound) {
+    // A ball on a floor mesh touches it where each step finds it: a point kept from an earlier
+    // step lies behind the ball once it rolls, and wedged a ball set down on a gentle slope of
+    // the mesh so that it never rolled. (A triangle list is always the second model.)
+    const bool ballOnMesh = pair.model1->geometry->type == McdTypeSphere &&
+                            pair.model2->geometry->type == McdTypeTriangleList;
+    if (count <= 0 || count >= EnoughFound || ballOnMesh) {
         if (!space.held.empty()) {
             space.held.erase(key);
         }

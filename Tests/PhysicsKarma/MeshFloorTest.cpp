@@ -59,7 +59,8 @@ protected:
     // A static floor with its top at y = 0, 40 m wide: a triangle list of square cells split in
     // two triangles each, or a box.
     // `half`: half its width.
-    void Floor(const std::string& type, int cells, float half = 20.0f)
+    // `slope`: its tilt in degrees about z, rising along x.
+    void Floor(const std::string& type, int cells, float half = 20.0f, float slope = 0.0f)
     {
         auto floor = Drawable("Floor", Box<float>(-half, -1.0f, -half, half, 0.0f, half), 0.0f,
                               0.0f, 0.0f);
@@ -67,6 +68,7 @@ protected:
             floor->box = Box<float>(-half, 0.0f, -half, half, 0.0f, half);
             floor->SetGrid(-half, half, cells);
         }
+        Turn(*floor, 0.0f, 0.0f, 1.0f, slope);
         MakeBody("FloorBody", "Floor", {{"Static", true}, {"GeometryType", type}});
     }
     // No friction between the stone bodies.
@@ -83,6 +85,17 @@ protected:
     {
         auto d = Drawable(id.c_str(), box, x, y, z);
         MakeBody((id + "Body").c_str(), id.c_str(), {{"GeometryType", type}});
+        return d;
+    }
+    // A 1 m cylinder lying on its round, its axis level along (axisX, 0, axisZ): a log. It is
+    // turned before its body is made, which takes its pose from it.
+    boost::intrusive_ptr<ShapeDrawable> Log(const std::string& id, float x, float y, float z,
+                                            float axisX, float axisZ)
+    {
+        auto d = Drawable(id.c_str(), Box<float>(-0.5f, -0.5f, -0.5f, 0.5f, 0.5f, 0.5f), x, y, z);
+        // The cylinder's axis is its y: a quarter turn about the level axis across it.
+        Turn(*d, axisZ, 0.0f, -axisX, 90.0f);
+        MakeBody((id + "Body").c_str(), id.c_str(), {{"GeometryType", std::string("Cylinder")}});
         return d;
     }
 };
@@ -270,6 +283,38 @@ const MovingCase Bouncers[] = {{"Crate", "Box", Cube, 3.0f},
 INSTANTIATE_TEST_SUITE_P(Bodies, BouncingTest, ::testing::ValuesIn(OnBothFloors(Bouncers)),
                          [](const auto& info) { return FloorCaseName(info.param); });
 
+class GentleSlopeTest : public MeshFloorTest, public ::testing::WithParamInterface<const char*> {};
+
+// Balls set down at rest on a 2.5 degree slope of 40 cm cells roll down it, as on a slab: a
+// ball rolls down any slope steeper than about 2 degrees, wherever it is set on the mesh.
+TEST_P(GentleSlopeTest, BallsSetDownAtRestRollDown)
+{
+    const float degrees = 2.5f;
+    Rough(0.6f);
+    Floor(GetParam(), 100, 20.0f, degrees);
+    const float tangent = std::tan(degrees * 3.14159265f / 180.0f);
+    const float normalY = std::cos(degrees * 3.14159265f / 180.0f);
+    std::vector<boost::intrusive_ptr<ShapeDrawable>> balls;
+    std::vector<float> startX;
+    struct Placed {
+        float x, z;
+    };
+    for (const Placed p : {Placed{-0.0219f, -10.0f}, Placed{3.0752f, -5.0f}, Placed{6.2722f, 0.0f},
+                           Placed{1.37f, 5.0f}}) {
+        // A millimetre above the slope.
+        balls.push_back(Dynamic("Ball" + std::to_string(balls.size()), Barrel, "Sphere", p.x,
+                                p.x * tangent + 0.501f / normalY, p.z));
+        startX.push_back(p.x);
+    }
+    Run(300, Step);
+    for (std::size_t i = 0; i < balls.size(); ++i) {
+        // On a slab a ball rolls 4.8 m down in ten seconds.
+        EXPECT_LT(balls[i]->transform(3, 0), startX[i] - 3.0f) << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Floors, GentleSlopeTest, ::testing::Values("TriangleList", "Box"));
+
 class FineMeshDropTest : public MeshFloorTest, public ::testing::WithParamInterface<float> {};
 
 // Balls and logs (cylinders lying on their round) of 1 m dropped 1 to 1.5 m onto a floor mesh of
@@ -287,10 +332,8 @@ TEST_P(FineMeshDropTest, RoundBodiesStayWhereTheyLand)
         balls.push_back(Dynamic("Ball" + std::to_string(i), Barrel, "Sphere", x, 1.5f + 0.25f * float(i % 3), z));
     }
     for (int i = 0; i < 3; ++i) {
-        auto log = Dynamic("Log" + std::to_string(i), Barrel, "Cylinder",
-                           -half / 3 + float(i) * half / 3 + 0.07f * float(i), 1.5f, 0.03f * float(i));
-        Turn(*log, 1.0f, 0.0f, 0.0f, 90.0f);
-        logs.push_back(log);
+        logs.push_back(Log("Log" + std::to_string(i), -half / 3 + float(i) * half / 3 + 0.07f * float(i),
+                           1.5f, 0.03f * float(i), 0.0f, 1.0f));
     }
     Run(300, Step);
     for (const auto& ball : balls) {
@@ -302,6 +345,32 @@ TEST_P(FineMeshDropTest, RoundBodiesStayWhereTheyLand)
         EXPECT_NEAR(log.transform(3, 0), -half / 3 + float(i) * half / 3 + 0.07f * float(i), 0.3f)
             << i;
         EXPECT_NEAR(log.transform(3, 2), 0.03f * float(i), 0.3f) << i;
+    }
+}
+
+// Logs set down at rest on the floor mesh, turned every way about the upright, lie still: none
+// starts to turn, wander or sink among the small triangles.
+TEST_P(FineMeshDropTest, LogsSetDownAtRestLieStill)
+{
+    const float half = GetParam();
+    Floor("TriangleList", 100, half);
+    Rough(0.6f);
+    struct Placed {
+        float x, z, axisX, axisZ;
+    };
+    const Placed placed[] = {{-3.2f, -4.1f, 1.0f, 0.0f}, {2.05f, -2.9f, 0.0f, 1.0f},
+                             {-1.1f, 1.7f, 1.0f, 0.0f},  {3.3f, 3.9f, 0.0f, 1.0f},
+                             {-4.4f, 4.6f, 0.6f, 0.8f},  {0.37f, -0.61f, 0.8f, -0.6f}};
+    std::vector<boost::intrusive_ptr<ShapeDrawable>> logs;
+    for (const Placed& p : placed) {
+        logs.push_back(Log("Log" + std::to_string(logs.size()), p.x, 0.501f, p.z, p.axisX, p.axisZ));
+    }
+    Run(300, Step);
+    for (std::size_t i = 0; i < logs.size(); ++i) {
+        const ShapeDrawable& log = *logs[i];
+        EXPECT_NEAR(Height(log), 0.5f, 0.01f) << i;
+        EXPECT_NEAR(log.transform(3, 0), placed[i].x, 0.05f) << i;
+        EXPECT_NEAR(log.transform(3, 2), placed[i].z, 0.05f) << i;
     }
 }
 
