@@ -418,6 +418,53 @@ TEST_F(ShaderScenesTest, ShadowVolumeCasterKeepsItsLitFacesWhicheverMatrixPlaces
     }
 }
 
+// A caster mirrored by its group's negative scale (the crate is the same box in the world) casts
+// the same stencil shadow as the plain crate, alone or where its shadow overlaps another's: its
+// volume's faces are wound the other way on the screen, and are counted the other way round. (A
+// mirrored volume counted as a plain one counts -1 where the ground is in its shadow, and with a
+// plain caster's +1 there the ground showed lit.)
+TEST_F(ShaderScenesTest, MirroredShadowVolumeCasterCastsTheSameShadowAsItsTwin)
+{
+    const std::string volumes = ShadowVolumes("Directional");
+    // The crate, and another group drawing it a second time in the same place (scaled by
+    // `twin`), or not.
+    const auto casters = [](const char* shader, const char* scale, const char* twin) {
+        std::string crate = CrateOver(shader);
+        crate.replace(crate.find("Position=\"0;1.5;0\""), 18,
+                      std::string("Position=\"0;1.5;0\" Scale=\"") + scale + "\"");
+        if (twin != nullptr) {
+            crate += std::string(R"(
+  <Actor Class="Vl::Orrel::Dag::Groups::TransformGroup" Id="TwinPlace" Parent="Universe"
+         Position="0;1.5;0" Scale=")") + twin + R"("/>
+  <Actor Class="Vl::Orrel::Dag::Leafs::Mesh" Id="Twin" Parent="TwinPlace" Uri="crate.3ds"
+         DefaultShader=")" + shader + R"("/>
+)";
+        }
+        return crate;
+    };
+    const auto shadowOf = [&](const char* scale, const char* twin, const char* name) {
+        return Changed(
+            Render(volumes + Ground + casters("Volumes", scale, twin) + GroundCamera, 2, name),
+            Render(volumes + Ground + casters("ChecksShader", scale, twin) + GroundCamera, 2,
+                   (std::string(name) + "Plain").c_str()));
+    };
+    const std::vector<bool> shadow = shadowOf("1;1;1", nullptr, "plain");
+    ASSERT_GT(CountOf(shadow), 80) << "the shadow covers a real area";
+    struct Case {
+        const char* scale;
+        const char* twin;
+    };
+    for (const Case& c : {Case{"-1;1;1", nullptr}, Case{"1;1;-1", nullptr}, Case{"1;1;1", "-1;1;1"},
+                          Case{"-1;1;1", "1;1;-1"}}) {
+        SCOPED_TRACE(std::string(c.scale) + " with " + (c.twin != nullptr ? c.twin : "no twin"));
+        const std::vector<bool> mirrored = shadowOf(c.scale, c.twin, "mirrored");
+        EXPECT_GE(Both(shadow, mirrored), CountOf(shadow) * 95 / 100)
+            << Both(shadow, mirrored) << " of " << CountOf(shadow);
+        EXPECT_GE(Both(shadow, mirrored), CountOf(mirrored) * 95 / 100)
+            << Both(shadow, mirrored) << " of " << CountOf(mirrored);
+    }
+}
+
 // Two cameras over a shadow-volume caster: each camera's volumes are counted against the depth
 // of its own picture, so the presented picture (the second camera's, whose first pass clears
 // what the first camera drew) shows that camera's shadow only, as with the camera alone.

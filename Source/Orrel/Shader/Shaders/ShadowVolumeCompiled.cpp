@@ -8,6 +8,7 @@
 #include "Orrel/Gui/ScreenQuad.h"
 #include "Orrel/Rendering/IDevice.h"
 #include "Orrel/Rendering/IProgram.h"
+#include "Orrel/Rendering/MirroredCull.h"
 #include "Orrel/Shader/CreateShadowVolumeGeometry.h"
 #include "Orrel/Shader/ProgramUtility.h"
 #include "Orrel/Shader/ShaderUtility.h"
@@ -31,12 +32,23 @@ namespace {
 using Device = Vl::Orrel::Rendering::IDevice;
 using State = Device::State;
 
-// First volume draw: faces wound clockwise culled, stencil incremented where a face lies
-// behind the scene.
-void SetVolumeFrontStates(Device& device)
+// The cull mode of a volume draw: a mirrored caster's faces are wound the other way on screen,
+// so it culls what its unmirrored twin keeps, and the two draws count its faces as the twin's.
+Device::CullMode VolumeCull(Device::CullMode plain, bool mirrored)
+{
+    if (!mirrored) {
+        return plain;
+    }
+    return plain == Device::CullMode::Clockwise ? Device::CullMode::CounterClockwise
+                                                : Device::CullMode::Clockwise;
+}
+
+// First volume draw: faces wound clockwise culled (the other way when mirrored), stencil
+// incremented where a face lies behind the scene.
+void SetVolumeFrontStates(Device& device, bool mirrored)
 {
     SetRenderState(device, State::ColorWrite, false);
-    SetRenderState(device, State::CullMode, Device::CullMode::Clockwise);
+    SetRenderState(device, State::CullMode, VolumeCull(Device::CullMode::Clockwise, mirrored));
     SetRenderState(device, State::DepthMode, Device::DepthMode::ZBuffer);
     SetRenderState(device, State::DepthFunc, Device::CompareFunc::Less);
     SetRenderState(device, State::DepthWrite, false);
@@ -49,10 +61,12 @@ void SetVolumeFrontStates(Device& device)
     SetRenderState(device, State::StencilDepthFail, Device::StencilFunc::Increment);
 }
 
-// Second volume draw: counter-clockwise faces culled, stencil decremented.
-void SetVolumeBackStates(Device& device)
+// Second volume draw: counter-clockwise faces culled (the other way when mirrored), stencil
+// decremented.
+void SetVolumeBackStates(Device& device, bool mirrored)
 {
-    SetRenderState(device, State::CullMode, Device::CullMode::CounterClockwise);
+    SetRenderState(device, State::CullMode,
+                   VolumeCull(Device::CullMode::CounterClockwise, mirrored));
     SetRenderState(device, State::StencilDepthFail, Device::StencilFunc::Decrement);
 }
 
@@ -189,7 +203,8 @@ void ShadowVolumeCompiled::DrawVolume(boost::intrusive_ptr<Vl::Orrel::Dag::IDraw
     // caster still counts, so that the quad comes after the last one.
     if (!lights.empty() && extrusion && mBuiltIns.volume && mShadow.vertices && mShadow.primitives) {
         Vl::Orrel::Shader::SetProgramParameters(perInstance, extrusion);
-        StencilVolume(extrusion);
+        StencilVolume(extrusion, perInstance && Vl::Orrel::Rendering::IsMirroring(
+                                                     Vl::Orrel::Shader::WorldMatrixOf(*perInstance)));
     }
 
     ++shared.drawnCasters;
@@ -202,15 +217,16 @@ void ShadowVolumeCompiled::DrawVolume(boost::intrusive_ptr<Vl::Orrel::Dag::IDraw
     RestoreStates(*mDevice);
 }
 
-void ShadowVolumeCompiled::StencilVolume(boost::intrusive_ptr<Vl::Orrel::Rendering::IProgram>& extrusion)
+void ShadowVolumeCompiled::StencilVolume(boost::intrusive_ptr<Vl::Orrel::Rendering::IProgram>& extrusion,
+                                         bool mirrored)
 {
     const int count = mShadow.GetPrimitiveCount();
     mBuiltIns.volume->Begin(0);
     mShadow.Activate();
     extrusion->Begin(0);
-    SetVolumeFrontStates(*mDevice);
+    SetVolumeFrontStates(*mDevice, mirrored);
     mDevice->Draw(0, count);
-    SetVolumeBackStates(*mDevice);
+    SetVolumeBackStates(*mDevice, mirrored);
     mDevice->Draw(0, count);
     extrusion->End();
     mBuiltIns.volume->End();

@@ -52,8 +52,10 @@ private:
                     boost::intrusive_ptr<Vl::Orrel::Dag::ICamera>& camera,
                     boost::intrusive_ptr<Vl::Orrel::Dag::Sorter>& sorter,
                     boost::shared_ptr<Vl::Orrel::Shader::VariableSet>& perInstance);
-    // The two stencil draws of the volume with the extrusion program.
-    void StencilVolume(boost::intrusive_ptr<Vl::Orrel::Rendering::IProgram>& extrusion);
+    // The two stencil draws of the volume with the extrusion program; `mirrored`: the caster's
+    // world matrix mirrors it, and its faces are culled the other way round.
+    void StencilVolume(boost::intrusive_ptr<Vl::Orrel::Rendering::IProgram>& extrusion,
+                       bool mirrored);
 
     boost::intrusive_ptr<Vl::Orrel::Rendering::IDevice> mDevice;
     BuiltIns mBuiltIns;
