@@ -138,6 +138,11 @@ int OnePerPoint(dContactGeom* found, int count)
     return kept;
 }
 
+// A cylinder landing on its rim sunk deeper than this into a triangle list meets it by the
+// corners of its outline: ODE's cylinder test then answers contacts pushing it sideways, and a
+// barrel landing fast on its rim on a mesh of small cells turned over on them and sank through.
+constexpr dReal DeepOnItsRim = 0.01;
+
 // How far apart a body and a triangle list count as touching. A body resting on a floor mesh
 // sits there at no depth, where ODE's mesh tests find its points only now and then: a box then
 // stands on a few of its corners, and a box sliding or bouncing flat trips. A box, and a cylinder
@@ -202,7 +207,8 @@ int Collide(const _McdModelPair& pair, dContactGeom* found)
     if (t1 == McdTypeCylinder && t2 == McdTypeTriangleList) {
         // Standing on a cap, by its outline as a hull: ODE's cylinder test gives it a few
         // shifting points there, or none at no depth, and from them it hops, drifts, and lands
-        // from a bounce turned over. On its round or its rim it stays with ODE.
+        // from a bounce turned over. On its round it stays with ODE, and on its rim unless sunk
+        // deep.
         const int corners = KarmaKit::HullMeshContacts(*pair.model1, *pair.model2, found,
                                                        MaxContactsPerPair, MeshMargin);
         if (corners > 0 && OnACap(*pair.model1, found, corners)) {
@@ -215,8 +221,12 @@ int Collide(const _McdModelPair& pair, dContactGeom* found)
         const int many = dCollide(pair.model1->geom, pair.model2->geom, MeshContactsAsked, all,
                                   sizeof(dContactGeom));
         const std::vector<dContactGeom> contacts(all, all + many);
-        if (many > MaxContactsPerPair && OnItsRound(*pair.model1, contacts, 0.3)) {
+        const bool round = OnItsRound(*pair.model1, contacts, 0.3);
+        if (many > MaxContactsPerPair && round) {
             return KarmaKit::ChooseContacts(contacts, found, MaxContactsPerPair);
+        }
+        if (!round && corners > 0 && found[0].depth > DeepOnItsRim) {
+            return corners;
         }
         const int kept = std::min(many, MaxContactsPerPair);
         std::copy(all, all + kept, found);
@@ -492,8 +502,6 @@ void MstHandleCollisions(McdModelPairContainer* pairs, McdSpaceID space, MdtWorl
         NoteWhoHoldsWhom(b1, b2, first, second, group->contacts, up);
         KarmaKit::NotePushes(b1, b2, first, second, group->contacts);
         StiffFor(heaviest, surface);
-        // Each contact resists rolling by its own push, so that the whole weight does however
-        // the solver shares it among them.
         // Each contact resists rolling by its own push, so that the whole weight does however
         // the solver shares it among them.
         ResistRolling(*pair, group->contacts, surface);

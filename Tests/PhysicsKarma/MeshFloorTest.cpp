@@ -374,6 +374,31 @@ TEST_P(FineMeshDropTest, LogsSetDownAtRestLieStill)
     }
 }
 
+// Barrels (1 m cylinders) dropped 1 to 3.5 m tilted onto their rim, or upside down, land on the
+// floor mesh and come to rest on it: none turns over on its rim and sinks through the small
+// triangles.
+TEST_P(FineMeshDropTest, BarrelsLandingOnTheirRimComeToRestOnIt)
+{
+    Floor("TriangleList", 100, GetParam());
+    std::vector<boost::intrusive_ptr<ShapeDrawable>> barrels;
+    for (const float tilt : {5.0f, 10.0f, 13.0f, 17.0f, 25.0f, 167.0f}) {
+        for (const float height : {1.5f, 2.5f, 4.0f}) {
+            const int k = static_cast<int>(barrels.size());
+            const std::string id = "Barrel" + std::to_string(k);
+            auto barrel = Drawable(id.c_str(), Barrel, -5.5f + 1.6f * float(k % 7), height,
+                                   -5.0f + 1.6f * float(k / 7));
+            Turn(*barrel, 1.0f, 0.0f, 0.3f, tilt);
+            MakeBody((id + "Body").c_str(), id.c_str(), {{"GeometryType", std::string("Cylinder")}});
+            barrels.push_back(barrel);
+        }
+    }
+    Run(150, Step);
+    for (const auto& barrel : barrels) {
+        // Standing or lying, a 1 m barrel rests with its centre 0.5 m up.
+        EXPECT_NEAR(Height(*barrel), 0.5f, 0.05f) << barrel->GetId().GetText();
+    }
+}
+
 // Cells of 13 cm and of 40 cm.
 INSTANTIATE_TEST_SUITE_P(Floors, FineMeshDropTest, ::testing::Values(6.65f, 20.0f),
                          [](const auto& info) { return info.param < 10.0f ? "Cells13cm" : "Cells40cm"; });
