@@ -66,8 +66,9 @@ ChromiumPageSource::ChromiumPageSource(std::string executable, std::chrono::mill
     : mExecutable(std::move(executable)),
       mTimeout(timeout),
       mLoadWait(loadWait > std::chrono::milliseconds(0) ? loadWait : timeout),
-      mStartWait(startWait > std::chrono::milliseconds(0) ? startWait
-                                                          : std::chrono::milliseconds(DefaultStartWait))
+      mStartWait(startWait > std::chrono::milliseconds(0)
+                     ? startWait
+                     : std::max<std::chrono::milliseconds>(DefaultStartWait, timeout))
 {
     if (pipe2(mWake, O_CLOEXEC | O_NONBLOCK) != 0) {
         mWake[0] = mWake[1] = -1;
@@ -311,11 +312,12 @@ bool ChromiumPageSource::ReadMessage(std::string& message, Clock::time_point dea
 }
 
 int ChromiumPageSource::Send(const std::string& method, const std::string& paramsJson,
-                             bool topLevel, Clock::time_point deadline)
+                             bool topLevel, std::chrono::milliseconds wait)
 {
     if (mSocket < 0) {
         return 0;
     }
+    const Clock::time_point deadline = Clock::now() + wait;
     const int id = mNextId++;
     json command = {{"id", id}, {"method", method}, {"params", json::parse(paramsJson)}};
     if (!topLevel) {
@@ -325,25 +327,42 @@ int ChromiumPageSource::Send(const std::string& method, const std::string& param
     text.push_back('\0');
     std::size_t sent = 0;
     while (sent < text.size()) {
-        if (deadline <= Clock::now() || WaitReady(POLLOUT, deadline) <= 0) {
-            // A cancelled source keeps its browser for the graceful close at its end.
-            if (!mCancelled) {
-                Stop(false);
-            }
-            return 0;
-        }
-        const ssize_t count = send(mSocket, text.data() + sent, text.size() - sent, MSG_NOSIGNAL);
-        if (count < 0 && errno == EINTR) {
+        // Never blocks: the pipe takes what it has room for, and the rest waits for room until
+        // the deadline. A passed deadline still sends what the pipe takes at once.
+        const ssize_t count =
+            send(mSocket, text.data() + sent, text.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+        const int error = count < 0 ? errno : 0;
+        if (count > 0) {
+            sent += std::size_t(count);
             continue;
         }
-        if (count <= 0) {
-            Stop(false);
-            mLost = !mCancelled;
+        if (error == EINTR) {
+            continue;
+        }
+        const bool full = error == EAGAIN || error == EWOULDBLOCK;
+        if (full && WaitReady(POLLOUT, deadline) > 0) {
+            continue;
+        }
+        if (mCancelled) {
+            // A cancelled source keeps its browser for the graceful close at its end.
             return 0;
         }
-        sent += std::size_t(count);
+        // A browser that does not read its pipe within the wait is stuck, and one whose pipe is
+        // broken has gone; either may hold part of the command: it is ended, and the page is
+        // opened again in a new one when next looked at.
+        Lose(full ? "did not take a command within " + std::to_string(wait.count()) +
+                        " ms and was ended"
+                  : "has ended unexpectedly");
+        return 0;
     }
     return id;
+}
+
+void ChromiumPageSource::Lose(const std::string& why)
+{
+    Stop(false);
+    mLost = true;
+    mLostCause = why;
 }
 
 std::string ChromiumPageSource::KeepEvent(const std::string& message)
@@ -398,9 +417,11 @@ bool ChromiumPageSource::Call(const std::string& method, const std::string& para
                               std::string& result, bool topLevel,
                               std::chrono::milliseconds wait)
 {
-    const Clock::time_point deadline =
-        Clock::now() + (wait > std::chrono::milliseconds(0) ? wait : mTimeout);
-    const int id = Send(method, paramsJson, topLevel, deadline);
+    if (wait <= std::chrono::milliseconds(0)) {
+        wait = mTimeout;
+    }
+    const Clock::time_point deadline = Clock::now() + wait;
+    const int id = Send(method, paramsJson, topLevel, wait);
     if (id == 0) {
         return false;
     }
@@ -411,8 +432,7 @@ bool ChromiumPageSource::Call(const std::string& method, const std::string& para
     if (timedOut && !mCancelled && (mClosed || mSocket < 0)) {
         // The browser has gone: what is left of it is ended, and the page is opened again in a
         // new one when next looked at.
-        Stop(false);
-        mLost = true;
+        Lose("has ended unexpectedly");
     }
     // A browser that only answers late (a page busy in a script, slow to draw) is kept: the late
     // answer is passed over when it comes, and the next call is answered once the page is free.
@@ -440,12 +460,12 @@ bool ChromiumPageSource::WaitEvent(const std::string& method, Clock::time_point 
 bool ChromiumPageSource::Navigate(const std::string& address)
 {
     mAddress = address;
-    mLost = false;
     if (!Start()) {
         // A browser that cannot start is not tried again at every look.
         mLost = false;
         return false;
     }
+    mLost = false;
     mEvents.clear();
     mShown = false;
     mNavigation = 0;
@@ -457,11 +477,13 @@ bool ChromiumPageSource::Navigate(const std::string& address)
     } catch (const json::exception&) {
         return false;
     }
-    const Clock::time_point deadline = Clock::now() + mLoadWait;
-    const int id = Send("Page.navigate", params, false, deadline);
+    // The browser gets a command's whole timeout to take the navigation (a long address, a
+    // loaded machine); only the wait for the page to load is the load wait.
+    const int id = Send("Page.navigate", params, false, mTimeout);
     if (id == 0) {
         return false;
     }
+    const Clock::time_point deadline = Clock::now() + mLoadWait;
     std::string result;
     bool timedOut = false;
     if (!Await(id, deadline, result, timedOut)) {
@@ -488,9 +510,8 @@ bool ChromiumPageSource::IsShown()
 {
     if (mLost && mProcess == 0 && !mCancelled) {
         Vl::Core::Debug::LogSend(2, __PRETTY_FUNCTION__, "Browser\\ChromiumPageSource", __LINE__,
-                                 "Warning: the browser showing '" + mAddress +
-                                     "' has ended unexpectedly; it is started again and the "
-                                     "page opened anew");
+                                 "Warning: the browser showing '" + mAddress + "' " + mLostCause +
+                                     "; it is started again and the page opened anew");
         Navigate(mAddress);
     }
     if (mShown || mNavigation == 0 || mSocket < 0) {
@@ -511,6 +532,10 @@ bool ChromiumPageSource::IsShown()
         }
     }
     mEvents.clear();
+    if (mNavigation != 0 && mClosed && !mCancelled) {
+        // The browser went before its page answered: it is started again at the next look.
+        Lose("has ended unexpectedly");
+    }
     return mShown;
 }
 

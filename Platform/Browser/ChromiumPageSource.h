@@ -1,10 +1,11 @@
 #pragma once
 // Pages rendered by headless Chromium, driven through its DevTools pipe. The browser starts on
 // the first navigation as a child process (never through a shell) in its own process group with
-// a fresh, empty profile folder that also holds its temporary files; every read has a deadline.
-// A browser that answers late (a page busy in a script) is kept and asked again later; one that
-// has gone is started again with its page. The whole group is killed and reaped and the profile
-// removed when the source ends.
+// a fresh, empty profile folder that also holds its temporary files; every read and every write
+// has a deadline. A browser that answers late (a page busy in a script) is kept and asked again
+// later; one that has gone, or that stops taking commands, is ended and started again with its
+// page at the next look, with a warning saying why. The whole group is killed and reaped and the
+// profile removed when the source ends.
 
 #include "Browser/IPageSource.h"
 
@@ -24,9 +25,10 @@ public:
     // for one command, and a browser that fails to start ends its pipe at once instead.
     static constexpr std::chrono::seconds DefaultStartWait{60};
 
-    // timeout bounds every wait for an answer of the running browser, loadWait the wait for a
-    // page's load in Navigate (the timeout when not given), startWait each wait for an answer
-    // while the browser starts (DefaultStartWait when not given).
+    // timeout bounds every wait of the running browser (to take a command, to answer it),
+    // loadWait the wait for a page's load in Navigate (the timeout when not given), startWait
+    // each wait for an answer while the browser starts (when not given, DefaultStartWait or the
+    // timeout if that is longer: a start never waits less than a command).
     explicit ChromiumPageSource(std::string executable = DefaultExecutable,
                                 std::chrono::milliseconds timeout = std::chrono::seconds(10),
                                 std::chrono::milliseconds loadWait = std::chrono::milliseconds(0),
@@ -63,9 +65,13 @@ private:
     bool Call(const std::string& method, const std::string& paramsJson, std::string& result,
               bool topLevel = false,
               std::chrono::milliseconds wait = std::chrono::milliseconds(0));
-    // Sends a command and answers its id, 0 when it could not be sent (the browser is ended).
+    // Sends a command and answers its id. A browser that does not take all of it within the wait
+    // (it no longer reads its pipe) or whose pipe is broken is lost: 0.
     int Send(const std::string& method, const std::string& paramsJson, bool topLevel,
-             std::chrono::steady_clock::time_point deadline);
+             std::chrono::milliseconds wait);
+    // Ends the browser and keeps why, so the next look at the page starts a new one, opens the
+    // page again and says so.
+    void Lose(const std::string& why);
     // Waits until the deadline for the answer to the command of the id; events met meanwhile
     // are kept. false on timeout (timedOut set) or an answer that is an error.
     bool Await(int id, std::chrono::steady_clock::time_point deadline, std::string& result,
@@ -96,10 +102,12 @@ private:
     std::deque<std::string> mEvents;
     // The page opened last shows (its navigation was answered without an error).
     bool mShown = false;
-    // The address opened last, and whether its browser has gone since (it crashed or closed its
-    // pipe): the next look at the page starts a new browser and opens the address again.
+    // The address opened last, and whether its browser has been lost since (it crashed, closed
+    // its pipe or stopped taking commands), and why: the next look at the page starts a new
+    // browser and opens the address again.
     std::string mAddress;
     bool mLost = false;
+    std::string mLostCause;
     // The browser closed its end of the pipe.
     bool mClosed = false;
     // The id of a navigation whose answer had not come when Navigate stopped waiting, else 0.

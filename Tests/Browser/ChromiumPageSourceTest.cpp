@@ -1,9 +1,11 @@
 #include "Browser/ChromiumPageSource.h"
 #include "Browser/HeldPageServer.h"
 #include "Browser/PageFile.h"
+#include "Core/Debug/LogCapture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
@@ -15,7 +17,9 @@
 namespace {
 
 using Browser::ChromiumPageSource;
+using BrowserTest::GenerousWait;
 using BrowserTest::PageFile;
+using Clock = std::chrono::steady_clock;
 
 bool Alive(pid_t process) { return process > 0 && kill(process, 0) == 0; }
 
@@ -56,30 +60,38 @@ std::string WritePage(const PageFile& folder, const std::string& name, const std
     return "file://" + base + "/" + name;
 }
 
-// Waits until the navigation has been answered (given up after a minute).
+// Waits until the navigation has been answered.
 bool AwaitShown(ChromiumPageSource& source)
 {
-    for (int i = 0; i < 6000 && !source.IsShown(); ++i) {
+    const Clock::time_point deadline = Clock::now() + GenerousWait;
+    while (!source.IsShown() && Clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return source.IsShown();
 }
 
 // Measures the page, asking again until the browser has laid it out at the expected height (a
-// page shows before its body is parsed; given up after 30 s), then draws it: its top-left pixel
-// is of the colour.
+// page shows before its body is parsed), then draws it, again until a drawing comes back (a
+// command may time out on a loaded machine): its top-left pixel is of the colour.
 void ExpectShownAs(ChromiumPageSource& source, int expectedHeight, std::uint32_t colour)
 {
+    const Clock::time_point deadline = Clock::now() + GenerousWait;
     int width = 0;
     int height = 0;
-    for (int i = 0; i < 3000 && !(source.GetDocumentSize(width, height) && height == expectedHeight);
-         ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::vector<std::uint32_t> pixels;
+    bool drawn = false;
+    while (!drawn && Clock::now() < deadline) {
+        if (source.GetDocumentSize(width, height) && height == expectedHeight) {
+            pixels.assign(std::size_t(width) * std::size_t(height), 0);
+            drawn = source.Render(width, height, pixels.data());
+        }
+        if (!drawn) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
     }
     ASSERT_TRUE(source.IsShown());
     ASSERT_EQ(height, expectedHeight);
-    std::vector<std::uint32_t> pixels(std::size_t(width) * std::size_t(height));
-    ASSERT_TRUE(source.Render(width, height, pixels.data()));
+    ASSERT_TRUE(drawn);
     EXPECT_EQ(pixels[0], colour);
 }
 
@@ -91,8 +103,7 @@ TEST(ChromiumPageSourceTest, OpensMeasuresAndDrawsAPageThenEndsTheBrowser)
     PageFile page(120, 700, "rgb(255,0,0)");
     pid_t process = 0;
     {
-        // A generous bound: a loaded machine may start the browser slowly.
-        ChromiumPageSource source(ChromiumPageSource::DefaultExecutable, std::chrono::seconds(60));
+        ChromiumPageSource source(ChromiumPageSource::DefaultExecutable, GenerousWait);
         ASSERT_TRUE(source.Navigate(page.GetUrl()));
         process = source.GetProcessId();
         EXPECT_TRUE(Alive(process));
@@ -108,7 +119,8 @@ TEST(ChromiumPageSourceTest, OpensMeasuresAndDrawsAPageThenEndsTheBrowser)
     }
     EXPECT_FALSE(Alive(process)) << "the browser is killed and reaped";
     // Helpers of the group end with it (their last traces are reaped by the system).
-    for (int i = 0; i < 200 && kill(-process, 0) == 0; ++i) {
+    const Clock::time_point deadline = Clock::now() + GenerousWait;
+    while (kill(-process, 0) == 0 && Clock::now() < deadline) {
         usleep(10000);
     }
     EXPECT_EQ(kill(-process, 0), -1) << "no helper of its group is left";
@@ -122,7 +134,7 @@ TEST(ChromiumPageSourceTest, PageAnsweringLaterThanTheWaitIsTakenOnceItShows)
         GTEST_SKIP() << "/usr/bin/chromium is not installed";
     }
     BrowserTest::HeldPageServer server(90, 40, "rgb(0,255,0)");
-    ChromiumPageSource source(ChromiumPageSource::DefaultExecutable, std::chrono::seconds(60),
+    ChromiumPageSource source(ChromiumPageSource::DefaultExecutable, GenerousWait,
                               std::chrono::milliseconds(300));
     EXPECT_FALSE(source.Navigate(server.GetUrl())) << "the server holds the page";
     EXPECT_NE(source.GetProcessId(), 0) << "a slow page does not end the browser";
@@ -143,7 +155,7 @@ TEST(ChromiumPageSourceTest, PageThatShowsButNeverFinishesLoadingIsDrawnAsItShow
         GTEST_SKIP() << "/usr/bin/chromium is not installed";
     }
     BrowserTest::HeldPageServer server(90, 40, "rgb(0,0,255)", true);
-    ChromiumPageSource source(ChromiumPageSource::DefaultExecutable, std::chrono::seconds(60),
+    ChromiumPageSource source(ChromiumPageSource::DefaultExecutable, GenerousWait,
                               std::chrono::milliseconds(300));
     EXPECT_FALSE(source.Navigate(server.GetUrl())) << "the page has not loaded";
     // Shown from the answer on; its body is laid out as the browser parses what has come.
@@ -163,7 +175,7 @@ TEST(ChromiumPageSourceTest, CancelEndsAWaitUnderWayOnAnotherThread)
     pid_t process = 0;
     std::string profile;
     {
-        ChromiumPageSource source(ChromiumPageSource::DefaultExecutable, std::chrono::seconds(60),
+        ChromiumPageSource source(ChromiumPageSource::DefaultExecutable, GenerousWait,
                                   std::chrono::seconds(60));
         ASSERT_TRUE(source.Start());
         process = source.GetProcessId();
@@ -191,7 +203,7 @@ TEST(ChromiumPageSourceTest, AddressOfNoUtf8TextFailsQuietly)
     if (!BrowserTest::HaveChromium()) {
         GTEST_SKIP() << "/usr/bin/chromium is not installed";
     }
-    ChromiumPageSource source(ChromiumPageSource::DefaultExecutable, std::chrono::seconds(60));
+    ChromiumPageSource source(ChromiumPageSource::DefaultExecutable, GenerousWait);
     bool opened = true;
     EXPECT_NO_THROW(opened = source.Navigate("file:///tmp/caf\xE9.html"));
     EXPECT_FALSE(opened);
@@ -267,7 +279,7 @@ TEST(ChromiumPageSourceTest, BrowserSlowerToStartThanTheCommandTimeoutIsWaitedFo
         std::this_thread::sleep_for(timeout * 5);
         std::ofstream(base + "/gate") << "open";
     });
-    ChromiumPageSource source(script, timeout, std::chrono::seconds(60));
+    ChromiumPageSource source(script, timeout, GenerousWait, GenerousWait);
     const bool started = source.Start();
     gate.join();
     ASSERT_TRUE(started) << "the start waits longer than one command";
@@ -289,8 +301,10 @@ TEST(ChromiumPageSourceTest, PageBusyLongerThanTheTimeoutKeepsItsBrowserAndIsDra
         folder, "busy.html",
         "<div style=\"width:70px;height:30px\"></div><script>var r = new XMLHttpRequest();"
         "r.open('GET', '" + server.GetUrl() + "', false); try { r.send(); } catch (e) {}</script>");
-    ChromiumPageSource source(ChromiumPageSource::DefaultExecutable, std::chrono::milliseconds(500),
-                              std::chrono::milliseconds(500), std::chrono::seconds(60));
+    // Each command waits a few seconds: the page is held whatever the wait, and the machine may
+    // be loaded once it is free.
+    ChromiumPageSource source(ChromiumPageSource::DefaultExecutable, std::chrono::seconds(5),
+                              std::chrono::milliseconds(500), GenerousWait);
     source.Navigate(address);
     ASSERT_TRUE(AwaitShown(source));
     ASSERT_TRUE(server.AwaitRequest()) << "the page's script waits on the server";
@@ -316,8 +330,8 @@ TEST(ChromiumPageSourceTest, PageOpeningADialogIsDrawn)
     const std::string address =
         WritePage(folder, "alert.html",
                   "<script>alert('Welcome!');</script><div style=\"width:50px;height:20px\"></div>");
-    ChromiumPageSource source(ChromiumPageSource::DefaultExecutable, std::chrono::milliseconds(500),
-                              std::chrono::milliseconds(500), std::chrono::seconds(60));
+    ChromiumPageSource source(ChromiumPageSource::DefaultExecutable, GenerousWait,
+                              std::chrono::milliseconds(500));
     source.Navigate(address);
     ASSERT_TRUE(AwaitShown(source));
     ExpectShownAs(source, 20, 0xFFFF00FFu);
@@ -331,7 +345,7 @@ TEST(ChromiumPageSourceTest, BrowserThatGoesIsStartedAgainWithItsPage)
         GTEST_SKIP() << "/usr/bin/chromium is not installed";
     }
     PageFile page(40, 25, "rgb(0,0,255)");
-    ChromiumPageSource source(ChromiumPageSource::DefaultExecutable, std::chrono::seconds(60));
+    ChromiumPageSource source(ChromiumPageSource::DefaultExecutable, GenerousWait);
     source.Navigate(page.GetUrl());
     ExpectShownAs(source, 25, 0xFF0000FFu);
     const pid_t first = source.GetProcessId();
@@ -348,6 +362,78 @@ TEST(ChromiumPageSourceTest, BrowserThatGoesIsStartedAgainWithItsPage)
     EXPECT_NE(source.GetProcessId(), 0);
     EXPECT_NE(source.GetProcessId(), first);
     EXPECT_FALSE(std::filesystem::exists(profile)) << "the gone browser's profile is removed";
+}
+
+// A browser that cannot take the navigation (stopped with its whole group, so the pipe fills up
+// with an address longer than the pipe holds) is ended, and at the next look it is started again,
+// with a warning saying why, and the page is opened anew.
+TEST(ChromiumPageSourceTest, BrowserThatCannotTakeTheNavigationIsStartedAgainWithItsPage)
+{
+    if (!BrowserTest::HaveChromium()) {
+        GTEST_SKIP() << "/usr/bin/chromium is not installed";
+    }
+    // An address twice as long as a socket holds unread, and shorter than the longest one the
+    // browser opens (2 MiB); the browser ignores the query of a file address.
+    std::size_t held = 0;
+    std::ifstream("/proc/sys/net/core/wmem_default") >> held;
+    const std::size_t padding = std::max<std::size_t>(512 * 1024, 2 * held);
+    if (padding > 1900 * 1024) {
+        GTEST_SKIP() << "sockets here hold more than the longest address the browser opens";
+    }
+    PageFile page(30, 20, "rgb(0,0,255)");
+    const std::string address = page.GetUrl() + "?" + std::string(padding, 'x');
+    ChromiumPageSource source(ChromiumPageSource::DefaultExecutable, std::chrono::seconds(5),
+                              std::chrono::milliseconds(300), GenerousWait);
+    ASSERT_TRUE(source.Start());
+    const pid_t first = source.GetProcessId();
+    ASSERT_EQ(kill(-first, SIGSTOP), 0);
+    Vl::Core::Debug::LogCapture log;
+    EXPECT_FALSE(source.Navigate(address));
+    EXPECT_FALSE(Alive(first)) << "a browser that cannot take a command is ended";
+
+    ExpectShownAs(source, 20, 0xFF0000FFu);
+    EXPECT_NE(source.GetProcessId(), 0);
+    EXPECT_NE(source.GetProcessId(), first);
+    int warnings = 0;
+    for (const auto& entry : log.GetEntries()) {
+        if (entry.code == 2 && entry.message.find("did not take a command") != std::string::npos &&
+            entry.message.find(page.GetUrl()) != std::string::npos) {
+            ++warnings;
+        }
+    }
+    EXPECT_GE(warnings, 1) << "the restart is said, with its cause and the page";
+}
+
+// A browser that goes while its page is still opening (killed from outside while the page's
+// server holds the answer) is started again with the page at the next look.
+TEST(ChromiumPageSourceTest, BrowserThatGoesWhileItsPageOpensIsStartedAgainWithIt)
+{
+    if (!BrowserTest::HaveChromium()) {
+        GTEST_SKIP() << "/usr/bin/chromium is not installed";
+    }
+    BrowserTest::HeldPageServer server(50, 30, "rgb(0,255,0)");
+    ChromiumPageSource source(ChromiumPageSource::DefaultExecutable, GenerousWait,
+                              std::chrono::milliseconds(300));
+    EXPECT_FALSE(source.Navigate(server.GetUrl())) << "the server holds the page";
+    const pid_t first = source.GetProcessId();
+    ASSERT_NE(first, 0);
+    ASSERT_TRUE(server.AwaitRequest());
+    Vl::Core::Debug::LogCapture log;
+    kill(-first, SIGKILL);
+    const Clock::time_point deadline = Clock::now() + GenerousWait;
+    while ((source.GetProcessId() == first || source.GetProcessId() == 0) &&
+           Clock::now() < deadline) {
+        EXPECT_FALSE(source.IsShown());
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_NE(source.GetProcessId(), first) << "a new browser opens the page";
+    EXPECT_NE(source.GetProcessId(), 0);
+    EXPECT_TRUE(log.Contains(2, "Warning: the browser showing '" + server.GetUrl() +
+                                    "' has ended unexpectedly; it is started again and the "
+                                    "page opened anew"));
+
+    server.Release();
+    ExpectShownAs(source, 30, 0xFF00FF00u);
 }
 
 TEST(ChromiumPageSourceTest, MissingBrowserOrPageFailsQuietly)

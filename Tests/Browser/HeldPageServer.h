@@ -4,6 +4,8 @@
 // first, it sends the page's head and body at once and holds only its end: a page that shows
 // but does not finish loading (a streamed body, a long poll).
 
+#include "Browser/PageFile.h"
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -11,8 +13,10 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace BrowserTest {
 
@@ -45,6 +49,9 @@ public:
         if (mThread.joinable()) {
             mThread.join();
         }
+        for (std::thread& answer : mAnswers) {
+            answer.join();
+        }
         if (mListen >= 0) {
             close(mListen);
         }
@@ -56,16 +63,19 @@ public:
     std::string GetUrl() const { return "http://127.0.0.1:" + std::to_string(mPort) + "/page"; }
     // From now on every request held or still to come is answered.
     void Release() { mReleased = true; }
-    // Waits until a request has come and is held (given up after a minute).
+    // Waits until a request has come and is held.
     bool AwaitRequest() const
     {
-        for (int i = 0; i < 6000 && mRequests == 0; ++i) {
+        const auto deadline = std::chrono::steady_clock::now() + GenerousWait;
+        while (mRequests == 0 && std::chrono::steady_clock::now() < deadline) {
             usleep(10000);
         }
         return mRequests > 0;
     }
 
 private:
+    // Each connection is answered on a thread of its own, so one the browser opens and leaves
+    // idle (a connection made ahead, a second try at a slow connect) holds up no other.
     void Serve()
     {
         while (!mStop) {
@@ -74,31 +84,40 @@ private:
                 continue;
             }
             const int connection = accept4(mListen, nullptr, nullptr, SOCK_CLOEXEC);
-            if (connection < 0) {
-                continue;
+            if (connection >= 0) {
+                mAnswers.emplace_back([this, connection] { Answer(connection); });
             }
-            char request[4096];
-            pollfd in{connection, POLLIN, 0};
-            if (poll(&in, 1, 1000) > 0) {
-                (void)read(connection, request, sizeof request);
-            }
-            ++mRequests;
-            const std::string head = "HTTP/1.0 200 OK\r\nContent-Type: text/html\r\n"
-                                     "Content-Length: " + std::to_string(mPage.size()) +
-                                     "\r\nConnection: close\r\n\r\n";
-            // The end held back: the closing tags.
-            const std::size_t shown = mShowFirst ? mPage.rfind("</body>") : 0;
-            const std::string first = head + mPage.substr(0, shown);
-            if (mShowFirst) {
-                (void)send(connection, first.data(), first.size(), MSG_NOSIGNAL);
-            }
-            while (!mReleased && !mStop) {
-                usleep(10000);
-            }
-            const std::string rest = mShowFirst ? mPage.substr(shown) : first + mPage;
-            (void)send(connection, rest.data(), rest.size(), MSG_NOSIGNAL);
-            close(connection);
         }
+    }
+
+    void Answer(int connection)
+    {
+        // The request is read once it has come; a connection that sends none is left unanswered
+        // and closed at the end.
+        char request[4096];
+        pollfd in{connection, POLLIN, 0};
+        while (!mStop && poll(&in, 1, 20) <= 0) {
+        }
+        if (mStop || read(connection, request, sizeof request) <= 0) {
+            close(connection);
+            return;
+        }
+        ++mRequests;
+        const std::string head = "HTTP/1.0 200 OK\r\nContent-Type: text/html\r\n"
+                                 "Content-Length: " + std::to_string(mPage.size()) +
+                                 "\r\nConnection: close\r\n\r\n";
+        // The end held back: the closing tags.
+        const std::size_t shown = mShowFirst ? mPage.rfind("</body>") : 0;
+        const std::string first = head + mPage.substr(0, shown);
+        if (mShowFirst) {
+            (void)send(connection, first.data(), first.size(), MSG_NOSIGNAL);
+        }
+        while (!mReleased && !mStop) {
+            usleep(10000);
+        }
+        const std::string rest = mShowFirst ? mPage.substr(shown) : first + mPage;
+        (void)send(connection, rest.data(), rest.size(), MSG_NOSIGNAL);
+        close(connection);
     }
 
     std::string mPage;
@@ -109,6 +128,8 @@ private:
     std::atomic<int> mRequests{0};
     std::atomic<bool> mStop{false};
     std::thread mThread;
+    // The threads answering connections; only the serving thread adds to them.
+    std::vector<std::thread> mAnswers;
 };
 
 } // namespace BrowserTest

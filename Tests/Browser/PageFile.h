@@ -1,6 +1,7 @@
 #pragma once
 // A temporary folder holding a small HTML page of known size and colour, removed afterwards.
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -33,5 +34,9 @@ private:
 };
 
 inline bool HaveChromium() { return std::filesystem::exists("/usr/bin/chromium"); }
+
+// How long a test waits for the browser (to start, to answer, to show a page) before it gives
+// up. Only a fault makes a test wait this long, so it is far beyond what a loaded machine takes.
+constexpr std::chrono::minutes GenerousWait{3};
 
 } // namespace BrowserTest

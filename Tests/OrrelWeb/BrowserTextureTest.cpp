@@ -360,9 +360,9 @@ TEST_F(BrowserTextureTest, CapturesARealPageWithHeadlessChromium)
     if (!BrowserTest::HaveChromium()) {
         GTEST_SKIP() << "/usr/bin/chromium is not installed";
     }
-    // A generous bound: a loaded machine may start the browser slowly.
+    // A generous bound: a loaded machine may start the browser and open the page slowly.
     Browser::RegisterChromiumBrowserClass(Browser::ChromiumPageSource::DefaultExecutable,
-                                          std::chrono::seconds(60));
+                                          BrowserTest::GenerousWait);
     BrowserTest::PageFile page(90, 300, "rgb(0,0,255)");
     Make(page.GetUrl(), 1.0f);
     Step(1.5f);
