@@ -222,22 +222,15 @@ Point Minus(const Point& a, const Point& b)
     return {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
 }
 
-Point CrossOf(const Point& a, const Point& b)
-{
-    return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
-}
-
+using KarmaKit::MeshInWorld;
 using KarmaKit::WorldTriangle;
 
 // Whether the point, taken along the triangle's normal onto its plane, falls inside it.
 bool Over(const WorldTriangle& t, const Point& p)
 {
-    constexpr dReal Edge = 1e-4;
     for (int k = 0; k < 3; ++k) {
-        const Point edge = Minus(t.corners[(k + 1) % 3], t.corners[k]);
-        const Point inward = CrossOf(t.normal, edge);
-        const dReal length = std::sqrt(Along(inward.data(), inward.data()));
-        if (Along(inward.data(), Minus(p, t.corners[k]).data()) < -Edge * length) {
+        if (Along(t.inward[k].data(), Minus(p, t.corners[k]).data()) <
+            -KarmaKit::OverEdge * t.edge[k]) {
             return false;
         }
     }
@@ -304,58 +297,103 @@ int HullMeshContacts(const _McdModel& hull, const _McdModel& mesh, dContactGeom*
         lowest[k] -= margin;
         highest[k] += margin;
     }
-    const std::vector<const WorldTriangle*> triangles =
-        TrianglesNear(mesh, lowest.data(), highest.data());
-    // How deep a corner may lie under each triangle: half the hull along its normal.
-    std::vector<dReal> deepest;
-    for (const WorldTriangle* t : triangles) {
-        dReal least;
-        dReal greatest;
-        Reach(a, t->normal.data(), least, greatest);
-        deepest.push_back((greatest - least) / 2);
-    }
     std::vector<dContactGeom> contacts;
     const auto add = [&](const Point& p, const Point& n, dReal depth) {
         contacts.push_back(ContactAt(p.data(), n.data(), depth, hull, mesh));
     };
     // Each corner of the hull below the face of a triangle it stands over, by the triangle
-    // nearest its surface; a corner deeper than half the hull came from the other side. Only
-    // faces the hull's centre lies in front of count: a flat box of the mesh has a face up and a
-    // face down in one plane, and a crate's corner on the corner of a crate below lies as near
-    // its side as its top. A corner only within the margin above a face counts when it is sunk
-    // into none.
+    // nearest its surface; a corner deeper than half the hull (along the triangle's normal) came
+    // from the other side. Only faces the hull's centre lies in front of count: a flat box of the
+    // mesh has a face up and a face down in one plane, and a crate's corner on the corner of a
+    // crate below lies as near its side as its top. A corner only within the margin above a face
+    // counts when it is sunk into none.
     const Point centre = {dGeomGetPosition(hull.geom)[0], dGeomGetPosition(hull.geom)[1],
                           dGeomGetPosition(hull.geom)[2]};
     constexpr dReal Sunk = 1e-6;
-    for (const Point& p : a.corners) {
-        const WorldTriangle* best = nullptr;
-        dReal bestDepth = 0.0;
-        for (std::size_t k = 0; k < triangles.size(); ++k) {
-            const WorldTriangle& t = *triangles[k];
-            const dReal depth = t.offset - Along(t.normal.data(), p.data());
-            if (depth + margin <= 0.0 || depth > deepest[k] ||
-                Along(t.normal.data(), centre.data()) <= t.offset || !Over(t, p)) {
+    const std::size_t corners = a.corners.size();
+    std::vector<const WorldTriangle*> best(corners, nullptr);
+    std::vector<dReal> bestDepth(corners, 0.0);
+    // The corners' reach along the last normal met: the triangles of a floor share one.
+    std::vector<dReal> along(corners);
+    const Point* alongNormal = nullptr;
+    dReal deepest = 0.0;
+    const auto stand = [&](const WorldTriangle& t, std::size_t from, std::size_t to) {
+        if (Along(t.normal.data(), centre.data()) <= t.offset) {
+            return;
+        }
+        if (alongNormal == nullptr || *alongNormal != t.normal) {
+            dReal least = 1e30;
+            dReal greatest = -1e30;
+            for (std::size_t i = 0; i < corners; ++i) {
+                along[i] = Along(t.normal.data(), a.corners[i].data());
+                least = std::min(least, along[i]);
+                greatest = std::max(greatest, along[i]);
+            }
+            deepest = (greatest - least) / 2;
+            alongNormal = &t.normal;
+        }
+        for (std::size_t i = from; i < to; ++i) {
+            const dReal depth = t.offset - along[i];
+            if (depth + margin <= 0.0 || depth > deepest || !Over(t, a.corners[i])) {
                 continue;
             }
             const bool sunk = depth > Sunk;
-            const bool bestSunk = best != nullptr && bestDepth > Sunk;
-            if (best == nullptr || (sunk && !bestSunk) ||
-                (sunk == bestSunk && std::fabs(depth) < std::fabs(bestDepth))) {
-                best = &t;
-                bestDepth = depth;
+            const bool bestSunk = best[i] != nullptr && bestDepth[i] > Sunk;
+            if (best[i] == nullptr || (sunk && !bestSunk) ||
+                (sunk == bestSunk && std::fabs(depth) < std::fabs(bestDepth[i]))) {
+                best[i] = &t;
+                bestDepth[i] = depth;
             }
         }
-        if (best != nullptr) {
-            add(p, best->normal, bestDepth + margin);
+    };
+    // A corner stands over a triangle no farther across the grid than its depth (at most half
+    // the hull, or the margin) times the steepest normal's part across it. Over a level floor
+    // that is a few triangles at each corner, not all those under a large body.
+    const MeshInWorld& w = TrianglesOf(mesh);
+    dReal reach = 0.0;
+    for (int k = 0; k < 3; ++k) {
+        reach += (highest[k] - lowest[k]) * (highest[k] - lowest[k]);
+    }
+    reach = std::sqrt(reach) / 2 + margin;
+    const dReal across = reach * w.steepest + w.beyond + 1e-9 * (1 + reach);
+    const dReal wide[2] = {highest[w.axes[0]] - lowest[w.axes[0]],
+                           highest[w.axes[1]] - lowest[w.axes[1]]};
+    if (corners * 4 * across * across < wide[0] * wide[1]) {
+        for (std::size_t i = 0; i < corners; ++i) {
+            Point low = lowest;
+            Point high = highest;
+            for (const int k : w.axes) {
+                low[k] = std::max(low[k], a.corners[i][k] - across);
+                high[k] = std::min(high[k], a.corners[i][k] + across);
+            }
+            for (const WorldTriangle* t : TrianglesNear(mesh, low.data(), high.data())) {
+                stand(*t, i, i + 1);
+            }
+        }
+    } else {
+        for (const WorldTriangle* t : TrianglesNear(mesh, lowest.data(), highest.data())) {
+            stand(*t, 0, corners);
+        }
+    }
+    for (std::size_t i = 0; i < corners; ++i) {
+        if (best[i] != nullptr) {
+            add(a.corners[i], best[i]->normal, bestDepth[i] + margin);
         }
     }
     // Each corner of a triangle inside the hull (a ridge or a spike of the mesh poking into it),
     // pushed out along the hull's face it lies nearest, when the triangle's front faces that way
     // (within 60 degrees). A corner of a flat floor just inside a side of the hull pushes
     // nothing sideways: a barrel sliding over a fine mesh would trip on every corner it passes.
+    // A corner inside a flat stretch pokes in no further than the stretch round it, which the
+    // hull's corners and the stretch's rim already hold: a large body on a fine floor would
+    // otherwise bring every corner under it.
     constexpr dReal Facing = 0.5;
-    for (const WorldTriangle* t : triangles) {
-        for (const Point& p : t->corners) {
+    for (const WorldTriangle* t : TrianglesNear(mesh, lowest.data(), highest.data(), true)) {
+        for (std::size_t k = 0; k < 3; ++k) {
+            if (t->flat[k]) {
+                continue;
+            }
+            const Point& p = t->corners[k];
             dReal shallowest = 1e30;
             const std::array<dReal, 4>* face = nullptr;
             for (const auto& plane : a.planes) {

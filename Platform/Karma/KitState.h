@@ -103,14 +103,24 @@ struct _McdGeometry {
 
 namespace KarmaKit {
 
+// How far outside a triangle's edge a point, taken along the triangle's normal onto its plane,
+// still counts as over the triangle.
+constexpr dReal OverEdge = 1e-4;
+
 // One triangle of a mesh in the world: its corners, its unit normal (out of the mesh's front),
-// the normal's offset (normal . corner) and its box.
+// the normal's offset (normal . corner) and its box. `inward[k]` is normal x (corner k+1 -
+// corner k), across edge k into the triangle, and `edge[k]` its length. `flat[k]` tells that
+// corner k lies inside a flat stretch of the mesh: the triangles around it close a whole fan in
+// one plane, so it is no ridge or spike that could poke into a body by itself.
 struct WorldTriangle {
     std::array<dReal, 3> corners[3];
     std::array<dReal, 3> normal;
     dReal offset;
     dReal low[3];
     dReal high[3];
+    std::array<dReal, 3> inward[3];
+    dReal edge[3];
+    bool flat[3];
 };
 
 // A triangle list's triangles in the world for the pose kept beside them (those without a
@@ -127,9 +137,18 @@ struct MeshInWorld {
     int columns[2] = {1, 1};
     dReal cell[2] = {1, 1};
     std::vector<std::vector<std::uint32_t>> cells;
+    // The same grid listing only the triangles with a corner that is not flat, and all of
+    // those in the order of the list.
+    std::vector<std::vector<std::uint32_t>> roughCells;
+    std::vector<std::uint32_t> rough;
+    // The largest part of a triangle's normal across the grid's two axes (0 for a level floor),
+    // and how far beyond its triangle's box a point may lie and still count as over it.
+    dReal steepest = 0.0;
+    dReal beyond = 0.0;
     // The median of the triangles' shortest sides: the size of a cell of a grid floor.
     dReal size = 0.0;
-    // The search that last met each triangle, so that one met in several cells counts once.
+    // The search that last met each triangle, so that one met in several cells counts once:
+    // `search` when it was met, `search` + 1 when it was also near.
     std::vector<std::uint32_t> met;
     std::uint32_t search = 0;
 };
@@ -261,15 +280,19 @@ int HullContacts(const _McdModel& first, const _McdModel& second, dContactGeom* 
 // 0 when they do not touch.
 int BallHullContact(const _McdModel& hull, const _McdModel& ball, dContactGeom& found);
 // The contacts of a hull (or a box) with a triangle list: its corners under the faces of the
-// triangles they stand over, and the triangles' corners inside it; at most `most`, deepest first.
+// triangles they stand over, and the triangles' corners inside it (but those inside a flat
+// stretch of the mesh); at most `most`, deepest first.
 // The hull counts as `margin` larger all round: corners that far above a triangle touch it, and
 // every depth is that much greater.
 int HullMeshContacts(const _McdModel& hull, const _McdModel& mesh, dContactGeom* found,
                      int most, dReal margin = 0.0);
 // The triangles of a triangle list whose box meets the box from `lowest` to `highest`, in the
 // order of the list.
+// With `rough`, only those with a corner that is not flat.
 std::vector<const WorldTriangle*> TrianglesNear(const _McdModel& mesh, const dReal lowest[3],
-                                                const dReal highest[3]);
+                                                const dReal highest[3], bool rough = false);
+// The triangle list's triangles in the world, with their grid.
+const MeshInWorld& TrianglesOf(const _McdModel& mesh);
 // How big the triangles of a triangle list are: the median of their shortest sides (0 for
 // none).
 dReal TriangleSize(const _McdModel& mesh);

@@ -8,6 +8,7 @@
 namespace {
 
 using KarmaKit::MeshInWorld;
+using KarmaKit::OverEdge;
 using KarmaKit::WorldTriangle;
 using Point = std::array<dReal, 3>;
 
@@ -88,20 +89,80 @@ void BuildGrid(MeshInWorld& w)
     }
     EntriesFor(w, columns);
     w.cells.assign(static_cast<std::size_t>(w.columns[0]) * static_cast<std::size_t>(w.columns[1]), {});
+    w.roughCells.assign(w.cells.size(), {});
+    const int a0 = w.axes[0];
+    const int a1 = w.axes[1];
     for (std::size_t i = 0; i < w.triangles.size(); ++i) {
         const WorldTriangle& t = w.triangles[i];
-        const int a0 = w.axes[0];
-        const int a1 = w.axes[1];
+        const bool rough = !(t.flat[0] && t.flat[1] && t.flat[2]);
         for (int c = CellOf(w, 0, t.low[a0]); c <= CellOf(w, 0, t.high[a0]); ++c) {
             for (int r = CellOf(w, 1, t.low[a1]); r <= CellOf(w, 1, t.high[a1]); ++r) {
-                w.cells[static_cast<std::size_t>(c) * static_cast<std::size_t>(w.columns[1]) +
-                        static_cast<std::size_t>(r)]
-                    .push_back(static_cast<std::uint32_t>(i));
+                const std::size_t cell =
+                    static_cast<std::size_t>(c) * static_cast<std::size_t>(w.columns[1]) +
+                    static_cast<std::size_t>(r);
+                w.cells[cell].push_back(static_cast<std::uint32_t>(i));
+                if (rough) {
+                    w.roughCells[cell].push_back(static_cast<std::uint32_t>(i));
+                }
             }
         }
+        if (rough) {
+            w.rough.push_back(static_cast<std::uint32_t>(i));
+        }
+        w.steepest = std::max(w.steepest, std::hypot(t.normal[static_cast<std::size_t>(a0)],
+                                                     t.normal[static_cast<std::size_t>(a1)]));
     }
     w.met.assign(w.triangles.size(), 0);
     w.search = 0;
+}
+
+// Marks the corners that lie inside a flat stretch of the mesh: every triangle meeting there
+// faces the same way, and their far sides close a fan round the corner, each met by two of them
+// (a corner on the mesh's rim, at a hole or on a fold is not flat).
+void MarkFlatCorners(std::vector<WorldTriangle>& triangles)
+{
+    // Within about 0.01 degree: a plane made of float corners still counts as one.
+    constexpr dReal SameWay = 1.0 - 1e-8;
+    std::vector<std::pair<Point, std::uint32_t>> corners;
+    corners.reserve(3 * triangles.size());
+    for (std::size_t i = 0; i < triangles.size(); ++i) {
+        for (std::uint32_t k = 0; k < 3; ++k) {
+            corners.emplace_back(triangles[i].corners[k], static_cast<std::uint32_t>(3 * i) + k);
+        }
+    }
+    std::sort(corners.begin(), corners.end());
+    std::vector<std::pair<Point, int>> far;
+    for (std::size_t first = 0; first < corners.size();) {
+        std::size_t end = first;
+        while (end < corners.size() && corners[end].first == corners[first].first) {
+            ++end;
+        }
+        const WorldTriangle& one = triangles[corners[first].second / 3];
+        bool flat = end - first >= 3;
+        far.clear();
+        for (std::size_t c = first; c < end && flat; ++c) {
+            const WorldTriangle& t = triangles[corners[c].second / 3];
+            const std::uint32_t k = corners[c].second % 3;
+            flat = Along(t.normal.data(), one.normal.data()) > SameWay;
+            for (const std::uint32_t other : {(k + 1) % 3, (k + 2) % 3}) {
+                const auto seen = std::find_if(far.begin(), far.end(), [&](const auto& f) {
+                    return f.first == t.corners[other];
+                });
+                if (seen == far.end()) {
+                    far.emplace_back(t.corners[other], 1);
+                } else {
+                    ++seen->second;
+                }
+            }
+        }
+        flat = flat && std::all_of(far.begin(), far.end(), [](const auto& f) {
+                   return f.second == 2;
+               });
+        for (std::size_t c = first; c < end; ++c) {
+            triangles[corners[c].second / 3].flat[corners[c].second % 3] = flat;
+        }
+        first = end;
+    }
 }
 
 // The mesh's triangles in the world, turned and moved with its geom; made again only when its
@@ -143,9 +204,27 @@ const MeshInWorld& InWorld(const _McdModel& mesh)
             t.low[a] = std::min({t.corners[0][a], t.corners[1][a], t.corners[2][a]});
             t.high[a] = std::max({t.corners[0][a], t.corners[1][a], t.corners[2][a]});
         }
+        for (std::size_t k = 0; k < 3; ++k) {
+            t.inward[k] = CrossOf(t.normal, Minus(t.corners[(k + 1) % 3], t.corners[k]));
+            t.edge[k] = std::sqrt(Along(t.inward[k].data(), t.inward[k].data()));
+            t.flat[k] = false;
+        }
         w.triangles.push_back(t);
     }
+    MarkFlatCorners(w.triangles);
     BuildGrid(w);
+    for (const WorldTriangle& t : w.triangles) {
+        // A point counts as over a triangle up to OverEdge outside each of its edges: at its
+        // sharpest corner that reaches OverEdge / sin(half the corner's angle) beyond it.
+        for (std::size_t k = 0; k < 3; ++k) {
+            const Point out = Minus(t.corners[(k + 1) % 3], t.corners[k]);
+            const Point in = Minus(t.corners[(k + 2) % 3], t.corners[k]);
+            const dReal lengths = Along(out.data(), out.data()) * Along(in.data(), in.data());
+            const dReal cosine = Along(out.data(), in.data()) / std::sqrt(lengths);
+            const dReal halfSine = std::sqrt(std::max(dReal(0), (1 - cosine) / 2));
+            w.beyond = std::max(w.beyond, halfSine > 1e-6 ? 1.01 * OverEdge / halfSine : 1e300);
+        }
+    }
     std::vector<dReal> shortest;
     for (const WorldTriangle& t : w.triangles) {
         dReal least = INFINITY;
@@ -166,13 +245,18 @@ const MeshInWorld& InWorld(const _McdModel& mesh)
 
 namespace KarmaKit {
 
+const MeshInWorld& TrianglesOf(const _McdModel& mesh)
+{
+    return InWorld(mesh);
+}
+
 dReal TriangleSize(const _McdModel& mesh)
 {
     return InWorld(mesh).size;
 }
 
 std::vector<const WorldTriangle*> TrianglesNear(const _McdModel& mesh, const dReal lowest[3],
-                                                const dReal highest[3])
+                                                const dReal highest[3], bool rough)
 {
     std::vector<const WorldTriangle*> near;
     const MeshInWorld& w = InWorld(mesh);
@@ -188,29 +272,62 @@ std::vector<const WorldTriangle*> TrianglesNear(const _McdModel& mesh, const dRe
         return near;
     }
     MeshInWorld& marks = mesh.inWorld;
-    if (++marks.search == 0) {
+    // Each search takes two marks: one for a triangle met, the next for one met and near.
+    marks.search += 2;
+    if (marks.search < 2) {
         std::fill(marks.met.begin(), marks.met.end(), 0);
-        marks.search = 1;
+        marks.search = 2;
     }
+    const std::uint32_t met = marks.search;
+    const std::uint32_t meetsBox = marks.search + 1;
     const int a0 = w.axes[0];
     const int a1 = w.axes[1];
+    const std::size_t cells =
+        static_cast<std::size_t>(CellOf(w, 0, highest[a0]) - CellOf(w, 0, lowest[a0]) + 1) *
+        static_cast<std::size_t>(CellOf(w, 1, highest[a1]) - CellOf(w, 1, lowest[a1]) + 1);
+    if (rough && cells > w.rough.size()) {
+        // A large body over a fine floor of few rough triangles (its rim): those are fewer
+        // than the cells under the body.
+        for (std::uint32_t i : w.rough) {
+            if (meets(w.triangles[i].low, w.triangles[i].high)) {
+                near.push_back(&w.triangles[i]);
+            }
+        }
+        return near;
+    }
+    std::uint32_t first = static_cast<std::uint32_t>(w.triangles.size());
+    std::uint32_t last = 0;
     for (int c = CellOf(w, 0, lowest[a0]); c <= CellOf(w, 0, highest[a0]); ++c) {
         for (int r = CellOf(w, 1, lowest[a1]); r <= CellOf(w, 1, highest[a1]); ++r) {
-            for (std::uint32_t i : w.cells[static_cast<std::size_t>(c) *
+            for (std::uint32_t i : (rough ? w.roughCells : w.cells)[static_cast<std::size_t>(c) *
                                                static_cast<std::size_t>(w.columns[1]) +
                                            static_cast<std::size_t>(r)]) {
-                if (marks.met[i] == marks.search) {
+                if (marks.met[i] == met || marks.met[i] == meetsBox) {
                     continue;
                 }
-                marks.met[i] = marks.search;
+                marks.met[i] = met;
                 if (meets(w.triangles[i].low, w.triangles[i].high)) {
+                    marks.met[i] = meetsBox;
+                    first = std::min(first, i);
+                    last = std::max(last, i);
                     near.push_back(&w.triangles[i]);
                 }
             }
         }
     }
-    // In the order of the list, as a walk through all of them finds them.
-    std::sort(near.begin(), near.end());
+    // In the order of the list, as a walk through all of them finds them. A large body over a
+    // fine mesh meets many thousands, lying close together in the list: they are read off
+    // their marks rather than sorted.
+    if (near.size() > 64 && last - first < 16 * near.size()) {
+        near.clear();
+        for (std::uint32_t i = first; i <= last; ++i) {
+            if (marks.met[i] == meetsBox) {
+                near.push_back(&w.triangles[i]);
+            }
+        }
+    } else {
+        std::sort(near.begin(), near.end());
+    }
     return near;
 }
 

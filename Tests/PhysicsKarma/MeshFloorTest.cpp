@@ -315,6 +315,33 @@ TEST_P(GentleSlopeTest, BallsSetDownAtRestRollDown)
 
 INSTANTIATE_TEST_SUITE_P(Floors, GentleSlopeTest, ::testing::Values("TriangleList", "Box"));
 
+// Crates of 1000 t (density 1e6) set down at rest on a floor mesh of 13 cm cells, with friction,
+// hold still for a minute. Each stands over some fifty of the mesh's corners, all as deep as its
+// own: before, every one made a contact, and which eight the crate kept changed from step to
+// step as it shook by a fraction of a millimetre, so that some crates crept 2 cm a minute.
+TEST_F(MeshFloorTest, HeavyCratesSetDownAtRestHoldStill)
+{
+    Floor("TriangleList", 300);
+    Rough(0.6f);
+    const float placed[][2] = {{-2.6329f, -13.0791f}, {0.3901f, -14.0696f}, {6.5199f, 9.0271f},
+                               {12.6965f, -1.9151f},  {-17.9762f, 1.3269f}, {3.4919f, 11.3644f}};
+    std::vector<boost::intrusive_ptr<ShapeDrawable>> crates;
+    for (const auto& p : placed) {
+        const std::string id = "Crate" + std::to_string(crates.size());
+        crates.push_back(Drawable(id.c_str(), Barrel, p[0], 0.501f, p[1]));
+        MakeBody((id + "Body").c_str(), id.c_str(),
+                 {{"GeometryType", std::string("Box")}, {"Density", 1e6f}});
+    }
+    Run(1800, Step);
+    for (std::size_t i = 0; i < crates.size(); ++i) {
+        const ShapeDrawable& crate = *crates[i];
+        EXPECT_NEAR(Height(crate), 0.5f, 0.005f) << i;
+        EXPECT_NEAR(crate.transform(3, 0), placed[i][0], 0.002f) << i;
+        EXPECT_NEAR(crate.transform(3, 2), placed[i][1], 0.002f) << i;
+        EXPECT_LT(Tilt(crate), 0.5f) << i;
+    }
+}
+
 class FineMeshDropTest : public MeshFloorTest, public ::testing::WithParamInterface<float> {};
 
 // Balls and logs (cylinders lying on their round) of 1 m dropped 1 to 1.5 m onto a floor mesh of

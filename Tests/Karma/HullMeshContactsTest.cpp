@@ -1,0 +1,108 @@
+// A box on a fine floor mesh meets it at its own corners: the mesh's corners inside a flat
+// stretch under it make no contacts of their own, while a corner poking up from the floor still
+// holds the box.
+
+#include "Karma/KitFixture.h"
+
+#include <vector>
+
+namespace KarmaTest {
+namespace {
+
+// A level floor of 40 x 40 square cells over (-5, 0, -5)..(5, 0, 5), two triangles a cell, their
+// fronts up. With a spike, the corner nearest the middle stands 2 cm up.
+constexpr int Cells = 40;
+std::vector<float> sCorners;
+float sUp[3] = {0, 1, 0};
+
+void MakeGrid(bool spike)
+{
+    sCorners.clear();
+    for (int i = 0; i <= Cells; ++i) {
+        for (int k = 0; k <= Cells; ++k) {
+            const bool middle = spike && i == Cells / 2 && k == Cells / 2;
+            sCorners.insert(sCorners.end(), {-5.0f + 10.0f * float(i) / Cells,
+                                             middle ? 0.02f : 0.0f,
+                                             -5.0f + 10.0f * float(k) / Cells});
+        }
+    }
+}
+
+int GridTriangles(McdModelPairID, _McdUserTriangle* t, MeReal*, MeReal, int maximum)
+{
+    const auto corner = [](int i, int k) { return &sCorners[3 * (i * (Cells + 1) + k)]; };
+    int count = 0;
+    for (int i = 0; i < Cells; ++i) {
+        for (int k = 0; k < Cells && count + 2 <= maximum; ++k) {
+            float* cell[2][3] = {{corner(i, k), corner(i, k + 1), corner(i + 1, k)},
+                                 {corner(i + 1, k), corner(i, k + 1), corner(i + 1, k + 1)}};
+            for (float* const(&triangle)[3] : cell) {
+                for (int c = 0; c < 3; ++c) {
+                    t[count].vertices[c] = triangle[c];
+                }
+                t[count].normal = sUp;
+                t[count].flags = 31;
+                ++count;
+            }
+        }
+    }
+    return count;
+}
+
+class HullMeshContactsTest : public KitFixture {
+protected:
+    void Floor(bool spike)
+    {
+        MakeGrid(spike);
+        const float lowest[3] = {-5, 0, -5};
+        const float highest[3] = {5, 0.02f, 5};
+        Fixed(McdTriangleListCreate(framework, lowest, highest, 2 * Cells * Cells,
+                                    &GridTriangles),
+              0.0f, 0.0f, 0.0f);
+    }
+
+    // The contacts the box's pair with the floor has after one collision pass.
+    int ContactsOf(McdModelID box)
+    {
+        McdModelPairContainer pairs = FirstPairs(1.0f / 30.0f);
+        MstHandleCollisions(&pairs, space, world, bridge);
+        for (int i = 0; i < pairs.count; ++i) {
+            const McdModelPairID pair = pairs.pairs[i];
+            if ((pair->model1 == box || pair->model2 == box) && pair->responseData != nullptr) {
+                return MdtContactGroupGetCount(pair->responseData);
+            }
+        }
+        return 0;
+    }
+};
+
+// A 3 m crate resting on the floor stands over 144 of the mesh's corners, all in one plane
+// under its bottom: it touches the mesh at its four bottom corners only. Before, every one of
+// those corners made a contact, of which the pair kept eight; a 20 m crate on a floor of 13 cm
+// cells made 135,000 of them each step.
+TEST_F(HullMeshContactsTest, CrateOnALevelFineMeshTouchesItAtItsCornersOnly)
+{
+    Floor(false);
+    McdModelID crate = Dynamic(McdBoxCreate(framework, 3.0f, 1.0f, 3.0f), 0.1f, 0.5f, 0.1f);
+    EXPECT_EQ(ContactsOf(crate), 4);
+}
+
+// A corner of the mesh standing 2 cm up under the middle of a crate is no part of a flat
+// stretch: it still holds the crate up, which rests on it tilted, not on the floor.
+TEST_F(HullMeshContactsTest, CornerPokingUpUnderACrateHoldsItUp)
+{
+    Floor(true);
+    McdModelID crate = Dynamic(McdBoxCreate(framework, 3.0f, 1.0f, 3.0f), 0.1f, 0.515f, 0.1f);
+    EXPECT_GE(ContactsOf(crate), 1);
+    for (int i = 0; i < 100; ++i) {
+        Step(1.0f / 30.0f);
+    }
+    // Resting on the spike and two of its bottom corners, the crate's middle stands above
+    // where it would lie flat on the floor.
+    const float* pose = MdtBodyGetTransformPtr(McdModelGetBody(crate));
+    EXPECT_GT(pose[13], 0.5f + 0.004f);
+    EXPECT_LT(pose[13], 0.5f + 0.03f);
+}
+
+} // namespace
+} // namespace KarmaTest
