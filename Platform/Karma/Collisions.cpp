@@ -380,6 +380,75 @@ int Sound(const _McdModelPair& pair, dContactGeom* found, int count)
     return kept;
 }
 
+// Contacts pushing one way (within about 2.5 degrees) hold a body up through the outline of
+// their points; more than this many add rows to the solver and nothing to the outline.
+constexpr int MostPerWay = 4;
+constexpr dReal SameWay = 0.999;
+
+// Keeps of each set of contacts pushing one way the deepest and then, each in turn, the one
+// farthest from those kept, up to MostPerWay; the contacts kept stay in their order. A cylinder
+// standing on its cap meets a floor mesh with eight points round its rim, a crate standing over
+// a corner of the mesh with its four corners and the mesh's corners under it: four of them
+// span the outline, and the solver then solves about a fifth fewer rows in a pile.
+int Thin(dContactGeom* found, int count)
+{
+    if (count <= MostPerWay) {
+        return count;
+    }
+    const auto along = [](const dReal* a, const dReal* b) {
+        return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+    };
+    const auto apart = [](const dContactGeom& a, const dContactGeom& b) {
+        const dReal d[3] = {a.pos[0] - b.pos[0], a.pos[1] - b.pos[1], a.pos[2] - b.pos[2]};
+        return d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
+    };
+    std::vector<bool> keep(count, false);
+    std::vector<bool> sorted(count, false);
+    for (int i = 0; i < count; ++i) {
+        if (sorted[i]) {
+            continue;
+        }
+        std::vector<int> way;
+        for (int j = i; j < count; ++j) {
+            if (!sorted[j] && along(found[i].normal, found[j].normal) > SameWay) {
+                sorted[j] = true;
+                way.push_back(j);
+            }
+        }
+        if (static_cast<int>(way.size()) <= MostPerWay) {
+            for (int j : way) {
+                keep[j] = true;
+            }
+            continue;
+        }
+        int next = way.front();
+        for (int j : way) {
+            next = found[j].depth > found[next].depth ? j : next;
+        }
+        std::vector<dReal> nearest(way.size(), INFINITY);
+        for (int kept = 0; kept < MostPerWay; ++kept) {
+            keep[next] = true;
+            dReal farthest = -1.0;
+            int chosen = next;
+            for (std::size_t k = 0; k < way.size(); ++k) {
+                nearest[k] = std::min(nearest[k], apart(found[way[k]], found[next]));
+                if (!keep[way[k]] && nearest[k] > farthest) {
+                    farthest = nearest[k];
+                    chosen = way[k];
+                }
+            }
+            next = chosen;
+        }
+    }
+    int kept = 0;
+    for (int i = 0; i < count; ++i) {
+        if (keep[i]) {
+            found[kept++] = found[i];
+        }
+    }
+    return kept;
+}
+
 // The direction against gravity, unit length; none (0, 0, 0) without gravity.
 void Upwards(const MdtWorld& world, dVector3 up)
 {
@@ -453,7 +522,11 @@ void MstHandleCollisions(McdModelPairContainer* pairs, McdSpaceID space, MdtWorl
         MdtContactGroupID group = &space->groups.back();
         pair->responseData = group;
         dContactGeom found[MaxContactsPerPair];
-        const int count = Sound(*pair, found, Collide(*pair, found));
+        int count = Sound(*pair, found, Collide(*pair, found));
+        if (pair->model2->geometry->type == McdTypeTriangleList &&
+            pair->model1->geometry->type != McdTypeSphere) {
+            count = Thin(found, count);
+        }
         group->contacts = KarmaKit::HoldContacts(*space, *pair, found, count);
         if (pair->swept && group->contacts.empty()) {
             // Paired only for its path over the step: its boxes do not overlap yet, so the
