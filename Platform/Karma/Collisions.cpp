@@ -298,6 +298,40 @@ void ResistRolling(const _McdModelPair& pair, const std::vector<dContactGeom>& c
     surface.rho = surface.rho2 = surface.rhoN = RollingShare * radius;
 }
 
+// Rolling resistance with friction of the box model holds a body's roll by a fixed torque per
+// contact, along the two directions across the contact's normal: the rows of contacts pushing
+// the same way are alike, and one row holding as much as all of them together does their work.
+// The first contact of each way answers how many contacts push that way, the others 0 (their
+// rows left out); empty when the rows follow each contact's push or the pair resists no rolling.
+std::vector<int> RollingShares(const dSurfaceParameters& surface,
+                               const std::vector<dContactGeom>& contacts)
+{
+    constexpr int PerContact = dContactApprox1_1 | dContactApprox1_2;
+    if ((surface.mode & dContactRolling) == 0 || (surface.mode & dContactMu2) == 0 ||
+        (surface.mode & PerContact) != 0 || contacts.size() < 2) {
+        return {};
+    }
+    constexpr dReal SameWay = 0.9999;
+    std::vector<int> shares(contacts.size(), -1);
+    for (std::size_t i = 0; i < contacts.size(); ++i) {
+        if (shares[i] >= 0) {
+            continue;
+        }
+        shares[i] = 0;
+        int count = 0;
+        const dReal* n = contacts[i].normal;
+        for (std::size_t j = i; j < contacts.size(); ++j) {
+            const dReal* m = contacts[j].normal;
+            if ((shares[j] < 0 || j == i) && n[0] * m[0] + n[1] * m[1] + n[2] * m[2] > SameWay) {
+                shares[j] = 0;
+                ++count;
+            }
+        }
+        shares[i] = count;
+    }
+    return shares;
+}
+
 // The ODE body that contacts move: none for a fixed model or a body its owner disabled.
 dBodyID Moving(MdtBodyID body)
 {
@@ -567,13 +601,18 @@ void MstHandleCollisions(McdModelPairContainer* pairs, McdSpaceID space, MdtWorl
         StiffFor(heaviest, surface);
         // Each contact resists rolling by its own push, so that the whole weight does however
         // the solver shares it among them.
-        // Each contact resists rolling by its own push, so that the whole weight does however
-        // the solver shares it among them.
         ResistRolling(*pair, group->contacts, surface);
-        for (const dContactGeom& geom : group->contacts) {
+        const std::vector<int> shares = RollingShares(surface, group->contacts);
+        for (std::size_t i = 0; i < group->contacts.size(); ++i) {
+            const dContactGeom& geom = group->contacts[i];
             dContact contact{};
             contact.surface = surface;
             contact.geom = geom;
+            if (!shares.empty()) {
+                // A negative share leaves the row out.
+                contact.surface.rho = shares[i] > 0 ? surface.rho * shares[i] : -1.0;
+                contact.surface.rho2 = shares[i] > 0 ? surface.rho2 * shares[i] : -1.0;
+            }
             dJointID joint = dJointCreateContact(world->id, world->contacts, &contact);
             dJointAttach(joint, first, second);
         }
