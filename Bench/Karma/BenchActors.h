@@ -12,7 +12,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 
 #include <string>
 #include <utility>
@@ -129,6 +131,38 @@ struct OdeWorld {
         return body;
     }
 
+    // Gives the world and every contact the stiffness the kit gives a world whose heaviest body
+    // weighs `heaviest`, and the contacts of balls and of cylinders lying on their round the
+    // kit's rolling resistance: what ODE alone needs for the kit's scene, where heavy bodies would
+    // sink into what holds them and balls and barrels roll on for ever.
+    void ResistRollingAsTheKit(dReal heaviest)
+    {
+        stiffness = 1e-5 / heaviest;
+        dWorldSetCFM(world, stiffness);
+        rolling = true;
+    }
+
+    // The radius by which a contact resists the rolling of a geom: a ball's, or a cylinder's
+    // pushed across its axis (within about 3 degrees); else 0.
+    static dReal RollingRadius(dGeomID g, const dReal* normal)
+    {
+        if (dGeomGetClass(g) == dSphereClass) {
+            return dGeomSphereGetRadius(g);
+        }
+        if (dGeomGetClass(g) != dCylinderClass) {
+            return 0.0;
+        }
+        dVector3 axis;
+        dGeomGetRelPointPos(g, 0, 0, 1, axis);
+        const dReal* p = dGeomGetPosition(g);
+        const dReal along = (axis[0] - p[0]) * normal[0] + (axis[1] - p[1]) * normal[1] +
+                            (axis[2] - p[2]) * normal[2];
+        dReal radius = 0.0;
+        dReal length = 0.0;
+        dGeomCylinderGetParams(g, &radius, &length);
+        return std::abs(along) <= 0.05 ? radius : 0.0;
+    }
+
     // The kit's default contact surface (box friction of 2 along both directions).
     static void Near(void* data, dGeomID a, dGeomID b)
     {
@@ -146,6 +180,17 @@ struct OdeWorld {
             contact.surface.mu = 2.0;
             contact.surface.mu2 = 2.0;
             contact.geom = found[i];
+            if (scene->rolling) {
+                contact.surface.mode |= dContactSoftCFM;
+                contact.surface.soft_cfm = scene->stiffness;
+                const dReal ra = RollingRadius(a, found[i].normal);
+                const dReal rb = RollingRadius(b, found[i].normal);
+                const dReal r = ra > 0.0 && rb > 0.0 ? std::min(ra, rb) : std::max(ra, rb);
+                if (r > 0.0) {
+                    contact.surface.mode |= dContactRolling | dContactApprox1_N;
+                    contact.surface.rho = contact.surface.rho2 = contact.surface.rhoN = 0.03 * r;
+                }
+            }
             dJointAttach(dJointCreateContact(scene->world, scene->contacts, &contact), ba, bb);
         }
     }
@@ -162,6 +207,8 @@ struct OdeWorld {
     dSpaceID space;
     dJointGroupID contacts;
     std::vector<dBodyID> bodies;
+    bool rolling = false;
+    dReal stiffness = 1e-5;
 };
 
 // Builds the scene and steps it for the frames: the milliseconds it took.

@@ -2,8 +2,8 @@
 // dropped onto a floor mesh, stepped through the plug-in and by ODE directly. A universe holds
 // at most 50 bodies, so the pile is two universes of thirty on both sides. ODE directly has the
 // same shapes in ODE's own geoms (a convex crate as an ODE convex hull of the crate's eight
-// corners) and the kit's solver settings. Reports the milliseconds of each and their ratio (the
-// goal: the plug-in within 10 % of raw ODE).
+// corners) and the kit's solver settings; a second run gives ODE the kit's contacts too.
+// Reports the milliseconds of each and their ratio (the goal: the plug-in within 10 % of raw ODE).
 
 #include "Karma/BenchActors.h"
 
@@ -13,6 +13,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <string>
@@ -211,6 +212,25 @@ struct OdePile {
     std::vector<std::unique_ptr<OdeWorld>> worlds;
 };
 
+// The same piles in ODE alone with the contacts the kit makes for the scene: as stiff as the
+// heaviest body needs, and resisting the rolling of balls and lying barrels. Without these,
+// ODE's balls and barrels roll on and off the floor's edge, and the pile ODE steps holds fewer
+// bodies and fewer contacts than the plug-in's.
+struct OdePileAsTheKit : OdePile {
+    OdePileAsTheKit()
+    {
+        for (auto& ode : worlds) {
+            dReal heaviest = 0.0;
+            for (dBodyID body : ode->bodies) {
+                dMass mass;
+                dBodyGetMass(body, &mass);
+                heaviest = std::max(heaviest, mass.mass);
+            }
+            ode->ResistRollingAsTheKit(heaviest);
+        }
+    }
+};
+
 // Each iteration drops the piles through both, side by side.
 void BM_MixedPilePluginOverOde(benchmark::State& state)
 {
@@ -218,5 +238,13 @@ void BM_MixedPilePluginOverOde(benchmark::State& state)
 }
 
 BENCHMARK(BM_MixedPilePluginOverOde)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The same, ODE alone with the kit's contacts.
+void BM_MixedPilePluginOverOdeWithKitContacts(benchmark::State& state)
+{
+    PluginBesideOde<PluginPile, OdePileAsTheKit>(state, Frames);
+}
+
+BENCHMARK(BM_MixedPilePluginOverOdeWithKitContacts)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace

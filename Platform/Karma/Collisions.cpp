@@ -308,6 +308,40 @@ void ResistRolling(const _McdModelPair& pair, const std::vector<dContactGeom>& c
     surface.rho = surface.rho2 = surface.rhoN = RollingShare * radius;
 }
 
+// Rolling resistance with friction of the box model holds a body's roll by a fixed torque per
+// contact, along the two directions across the contact's normal: the rows of contacts pushing
+// the same way are alike, and one row holding as much as all of them together does their work.
+// The first contact of each way answers how many contacts push that way, the others 0 (their
+// rows left out); empty when the rows follow each contact's push or the pair resists no rolling.
+std::vector<int> RollingShares(const dSurfaceParameters& surface,
+                               const std::vector<dContactGeom>& contacts)
+{
+    constexpr int PerContact = dContactApprox1_1 | dContactApprox1_2;
+    if ((surface.mode & dContactRolling) == 0 || (surface.mode & dContactMu2) == 0 ||
+        (surface.mode & PerContact) != 0 || contacts.size() < 2) {
+        return {};
+    }
+    constexpr dReal SameWay = 0.9999;
+    std::vector<int> shares(contacts.size(), -1);
+    for (std::size_t i = 0; i < contacts.size(); ++i) {
+        if (shares[i] >= 0) {
+            continue;
+        }
+        shares[i] = 0;
+        int count = 0;
+        const dReal* n = contacts[i].normal;
+        for (std::size_t j = i; j < contacts.size(); ++j) {
+            const dReal* m = contacts[j].normal;
+            if ((shares[j] < 0 || j == i) && n[0] * m[0] + n[1] * m[1] + n[2] * m[2] > SameWay) {
+                shares[j] = 0;
+                ++count;
+            }
+        }
+        shares[i] = count;
+    }
+    return shares;
+}
+
 // The ODE body that contacts move: none for a fixed model or a body its owner disabled.
 dBodyID Moving(MdtBodyID body)
 {
@@ -390,6 +424,75 @@ int Sound(const _McdModelPair& pair, dContactGeom* found, int count)
     return kept;
 }
 
+// Contacts pushing one way (within about 2.5 degrees) hold a body up through the outline of
+// their points; more than this many add rows to the solver and nothing to the outline.
+constexpr int MostPerWay = 4;
+constexpr dReal SameWay = 0.999;
+
+// Keeps of each set of contacts pushing one way the deepest and then, each in turn, the one
+// farthest from those kept, up to MostPerWay; the contacts kept stay in their order. A cylinder
+// standing on its cap meets a floor mesh with eight points round its rim, a crate standing over
+// a corner of the mesh with its four corners and the mesh's corners under it: four of them
+// span the outline, and the solver then solves about a fifth fewer rows in a pile.
+int Thin(dContactGeom* found, int count)
+{
+    if (count <= MostPerWay) {
+        return count;
+    }
+    const auto along = [](const dReal* a, const dReal* b) {
+        return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+    };
+    const auto apart = [](const dContactGeom& a, const dContactGeom& b) {
+        const dReal d[3] = {a.pos[0] - b.pos[0], a.pos[1] - b.pos[1], a.pos[2] - b.pos[2]};
+        return d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
+    };
+    std::vector<bool> keep(count, false);
+    std::vector<bool> sorted(count, false);
+    for (int i = 0; i < count; ++i) {
+        if (sorted[i]) {
+            continue;
+        }
+        std::vector<int> way;
+        for (int j = i; j < count; ++j) {
+            if (!sorted[j] && along(found[i].normal, found[j].normal) > SameWay) {
+                sorted[j] = true;
+                way.push_back(j);
+            }
+        }
+        if (static_cast<int>(way.size()) <= MostPerWay) {
+            for (int j : way) {
+                keep[j] = true;
+            }
+            continue;
+        }
+        int next = way.front();
+        for (int j : way) {
+            next = found[j].depth > found[next].depth ? j : next;
+        }
+        std::vector<dReal> nearest(way.size(), INFINITY);
+        for (int kept = 0; kept < MostPerWay; ++kept) {
+            keep[next] = true;
+            dReal farthest = -1.0;
+            int chosen = next;
+            for (std::size_t k = 0; k < way.size(); ++k) {
+                nearest[k] = std::min(nearest[k], apart(found[way[k]], found[next]));
+                if (!keep[way[k]] && nearest[k] > farthest) {
+                    farthest = nearest[k];
+                    chosen = way[k];
+                }
+            }
+            next = chosen;
+        }
+    }
+    int kept = 0;
+    for (int i = 0; i < count; ++i) {
+        if (keep[i]) {
+            found[kept++] = found[i];
+        }
+    }
+    return kept;
+}
+
 // The direction against gravity, unit length; none (0, 0, 0) without gravity.
 void Upwards(const MdtWorld& world, dVector3 up)
 {
@@ -463,7 +566,11 @@ void MstHandleCollisions(McdModelPairContainer* pairs, McdSpaceID space, MdtWorl
         MdtContactGroupID group = &space->groups.back();
         pair->responseData = group;
         dContactGeom found[MaxContactsPerPair];
-        const int count = Sound(*pair, found, Collide(*pair, found));
+        int count = Sound(*pair, found, Collide(*pair, found));
+        if (pair->model2->geometry->type == McdTypeTriangleList &&
+            pair->model1->geometry->type != McdTypeSphere) {
+            count = Thin(found, count);
+        }
         group->contacts = KarmaKit::HoldContacts(*space, *pair, found, count);
         if (pair->swept && group->contacts.empty()) {
             // Paired only for its path over the step: its boxes do not overlap yet, so the
@@ -505,10 +612,17 @@ void MstHandleCollisions(McdModelPairContainer* pairs, McdSpaceID space, MdtWorl
         // Each contact resists rolling by its own push, so that the whole weight does however
         // the solver shares it among them.
         ResistRolling(*pair, group->contacts, surface);
-        for (const dContactGeom& geom : group->contacts) {
+        const std::vector<int> shares = RollingShares(surface, group->contacts);
+        for (std::size_t i = 0; i < group->contacts.size(); ++i) {
+            const dContactGeom& geom = group->contacts[i];
             dContact contact{};
             contact.surface = surface;
             contact.geom = geom;
+            if (!shares.empty()) {
+                // A negative share leaves the row out.
+                contact.surface.rho = shares[i] > 0 ? surface.rho * shares[i] : -1.0;
+                contact.surface.rho2 = shares[i] > 0 ? surface.rho2 * shares[i] : -1.0;
+            }
             dJointID joint = dJointCreateContact(world->id, world->contacts, &contact);
             dJointAttach(joint, first, second);
         }
