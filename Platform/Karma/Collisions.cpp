@@ -185,11 +185,14 @@ int BoxAndBox(const _McdModelPair& pair, dContactGeom* found, int count)
     if (count > 0 && !onFixed) {
         return count;
     }
+    const _McdModel& moving = pair.model1->body != nullptr ? *pair.model1 : *pair.model2;
+    if (count > 0 && !SquareTo(moving, found[0].normal)) {
+        return count;
+    }
     dContactGeom corners[MaxContactsPerPair];
     bool apart = false;
     const int hulls = KarmaKit::HullContacts(*pair.model1, *pair.model2, corners,
                                              MaxContactsPerPair, apart);
-    const _McdModel& moving = pair.model1->body != nullptr ? *pair.model1 : *pair.model2;
     if (count > 0) {
         if (hulls == 0 || !SquareTo(moving, corners[0].normal)) {
             return count;
