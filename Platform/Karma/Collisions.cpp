@@ -164,6 +164,54 @@ int InflatedBoxCollide(const _McdModel& box, const _McdModel& mesh, int most, dC
     return count;
 }
 
+// Whether a box lies square to a direction: one of its axes within about a degree of it.
+bool SquareTo(const _McdModel& box, const dReal n[3])
+{
+    const dReal* r = dGeomGetRotation(box.geom);
+    for (int a = 0; a < 3; ++a) {
+        if (std::fabs(r[a] * n[0] + r[4 + a] * n[1] + r[8 + a] * n[2]) > 0.9998) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The contacts of two boxes: ODE's (`count` of them in `found`), or the two as hulls, by their
+// corners.
+// - ODE's box test misses two boxes resting face on face far from the larger one's centre at
+//   some turns (a crate on a 40 m ramp of 15 degrees, 8 m from its middle, fell straight
+//   through it): where it finds nothing, the two meet as hulls.
+// - A box lying square on a fixed box meets it as a hull where its corners touch it through
+//   another face than ODE's: ODE answers a plank sliding flat over the seam of two slabs with
+//   the next slab's side, a wall that stopped it dead.
+int BoxAndBox(const _McdModelPair& pair, dContactGeom* found, int count)
+{
+    const bool onFixed = (pair.model1->body == nullptr) != (pair.model2->body == nullptr);
+    if (count > 0 && !onFixed) {
+        return count;
+    }
+    const _McdModel& moving = pair.model1->body != nullptr ? *pair.model1 : *pair.model2;
+    if (count > 0 && !SquareTo(moving, found[0].normal)) {
+        return count;
+    }
+    dContactGeom corners[MaxContactsPerPair];
+    bool apart = false;
+    const int hulls = KarmaKit::HullContacts(*pair.model1, *pair.model2, corners,
+                                             MaxContactsPerPair, apart);
+    if (count > 0) {
+        if (hulls == 0 || !SquareTo(moving, corners[0].normal)) {
+            return count;
+        }
+        const dReal* a = corners[0].normal;
+        const dReal* b = found[0].normal;
+        if (a[0] * b[0] + a[1] * b[1] + a[2] * b[2] > 0.9998) {
+            return count;
+        }
+    }
+    std::copy(corners, corners + hulls, found);
+    return hulls;
+}
+
 // The contacts of a pair's models now: a hull and a hull or a box by their corners (ODE's mesh
 // test as the fallback when no corner is inside, edge across edge), a hull and a triangle list
 // by their corners, anything else by ODE (a cylinder and a box as hulls where ODE finds none).
@@ -262,13 +310,8 @@ int Collide(const _McdModelPair& pair, dContactGeom* found)
         const dReal thinnest = std::min({box[0], box[1], box[2]});
         return hulls > 0 && found[0].depth >= thinnest / 4 ? hulls : 0;
     }
-    if (count == 0 && t1 == McdTypeBox && t2 == McdTypeBox) {
-        // ODE's box test misses two boxes resting face on face far from the larger one's centre
-        // at some turns (a crate on a 40 m ramp of 15 degrees, 8 m from its middle, fell straight
-        // through it): where it finds nothing, the two meet as hulls, by their corners.
-        bool apart = false;
-        return KarmaKit::HullContacts(*pair.model1, *pair.model2, found, MaxContactsPerPair,
-                                      apart);
+    if (t1 == McdTypeBox && t2 == McdTypeBox) {
+        return BoxAndBox(pair, found, count);
     }
     return count;
 }

@@ -135,6 +135,31 @@ bool Inside(const WorldHull& hull, const dReal* p, dReal slack)
     return true;
 }
 
+// How deep a body resting on a fixed model lies in it, at most: ODE's contact layer, and a little
+// more under a load.
+constexpr dReal RestingDepth = 0.004;
+
+// The face of the fixed hull that the moving one lies in deepest while no deeper than it rests,
+// when it lies deeper in that face than `shallowest` (the least overlap of the two).
+bool RestingFace(const WorldHull& fixed, const WorldHull& moving, dReal shallowest,
+                 std::size_t& face)
+{
+    dReal deepest = shallowest;
+    bool found = false;
+    for (std::size_t k = 0; k < fixed.planes.size(); ++k) {
+        dReal least;
+        dReal most;
+        Reach(moving, fixed.planes[k].data(), least, most);
+        const dReal overlap = fixed.planes[k][3] - least;
+        if (overlap > deepest && overlap <= RestingDepth) {
+            deepest = overlap;
+            face = k;
+            found = true;
+        }
+    }
+    return found;
+}
+
 // A contact of the first model with the second at the point, pushing along the normal.
 dContactGeom ContactAt(const dReal* p, const dReal* n, dReal depth, const _McdModel& first,
                        const _McdModel& second)
@@ -155,6 +180,34 @@ constexpr dReal Slack = 0.02;
 } // namespace
 
 namespace KarmaKit {
+
+std::vector<std::array<dReal, 3>> HullCorners(const _McdModel& model)
+{
+    return InWorld(model).corners;
+}
+
+bool StaysOverAFace(const _McdModel& moving, const _McdModel& fixed,
+                    const std::vector<std::array<dReal, 3>>& offsets)
+{
+    const WorldHull a = InWorld(moving);
+    const WorldHull b = InWorld(fixed);
+    if (a.corners.empty()) {
+        return false;
+    }
+    for (const auto& plane : b.planes) {
+        dReal least;
+        dReal most;
+        Reach(a, plane.data(), least, most);
+        bool over = true;
+        for (const auto& offset : offsets) {
+            over = over && plane[3] - (least + Along(plane.data(), offset.data())) <= RestingDepth;
+        }
+        if (over) {
+            return true;
+        }
+    }
+    return false;
+}
 
 int HullContacts(const _McdModel& first, const _McdModel& second, dContactGeom* found,
                  int most, bool& apart)
@@ -179,6 +232,22 @@ int HullContacts(const _McdModel& first, const _McdModel& second, dContactGeom* 
     dReal n[3];
     for (int k = 0; k < 3; ++k) {
         n[k] = overlapB <= overlapA ? b.planes[faceB][k] : -a.planes[faceA][k];
+    }
+    // A body lying on a fixed model no deeper than it rests meets it through that face, however
+    // little it has reached past another face: a plank sliding flat over the seam of two slabs
+    // touches the side of the next one at no depth, and was stopped dead by it as by a wall.
+    const bool firstFixed = first.body == nullptr;
+    const bool onFixed = firstFixed != (second.body == nullptr);
+    if (onFixed) {
+        std::size_t face = 0;
+        if (RestingFace(firstFixed ? a : b, firstFixed ? b : a,
+                        std::min(overlapA, overlapB), face)) {
+            const dReal side = firstFixed ? -1.0 : 1.0;
+            const auto& plane = (firstFixed ? a : b).planes[face];
+            for (int k = 0; k < 3; ++k) {
+                n[k] = side * plane[k];
+            }
+        }
     }
     dReal leastA;
     dReal mostA;

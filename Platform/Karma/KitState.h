@@ -275,6 +275,12 @@ bool CylinderAndBox(const _McdModelPair& pair);
 // they do not touch at all.
 int HullContacts(const _McdModel& first, const _McdModel& second, dContactGeom* found,
                  int most, bool& apart);
+// The corners of a box or a hull in the world (a cylinder's: those of its outline as a prism).
+std::vector<std::array<dReal, 3>> HullCorners(const _McdModel& model);
+// Whether a box or a hull, moved by each of the offsets, lies in a fixed box or hull no deeper
+// than a body resting on one of its faces, the same face for all: outside it but for that.
+bool StaysOverAFace(const _McdModel& moving, const _McdModel& fixed,
+                    const std::vector<std::array<dReal, 3>>& offsets);
 // The contact of a ball with a convex hull: at the hull's point nearest the ball's centre,
 // pushing the ball straight away from it (out of the nearest face when the centre is inside).
 // 0 when they do not touch.

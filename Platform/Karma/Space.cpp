@@ -4,6 +4,7 @@
 #include "Karma/KitState.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace {
@@ -34,7 +35,7 @@ void CollectPair(void* data, dGeomID a, dGeomID b)
 
 // Where a model's body goes over a time t of the coming step: its velocity and gravity taken as
 // they are now, integrated as the world step does (velocity first, then position).
-void PathOffset(const McdModelID m, const dReal gravity[3], dReal t, dReal offset[3])
+void PathOffset(const _McdModel* m, const dReal gravity[3], dReal t, dReal offset[3])
 {
     const MdtBodyID body = m->body;
     if (body == nullptr || !dBodyIsEnabled(body->id)) {
@@ -125,6 +126,8 @@ bool BoxesOverlap(const dReal a[6], const dReal b[6])
 
 // Bodies moving less than this per step are not followed along their path.
 constexpr dReal SlowMotion = 0.01;
+// Two models whose paths meet within this distance touch now (twice ODE's contact layer).
+constexpr dReal Near = 0.002;
 
 // Adds the pairs that a fast body's path over the step leads into and whose boxes do not
 // overlap now (the space found those already).
@@ -198,6 +201,58 @@ bool BoxesMeetAt(McdModelPairID pair, const dReal gravity[3], dReal t, const dRe
         }
     }
     return true;
+}
+
+// How far the two models' bodies move against each other along their paths by the time t.
+dReal Travel(McdModelPairID pair, const dReal gravity[3], dReal t)
+{
+    dReal first[3];
+    dReal second[3];
+    PathOffset(pair->model1, gravity, t, first);
+    PathOffset(pair->model2, gravity, t, second);
+    return std::hypot(first[0] - second[0], first[1] - second[1], first[2] - second[2]);
+}
+
+// Whether one of the pair is a fixed box or hull and the other a moving one that stays over a
+// face of it along its path through the step (a straight path: checked at its two ends).
+bool OverAFace(McdModelPairID pair, dReal step)
+{
+    const auto hullLike = [](const _McdModel& m) {
+        return m.geometry->type == McdTypeBox || m.geometry->type == McdTypeConvexMesh;
+    };
+    const bool firstFixed = pair->model1->body == nullptr;
+    const _McdModel& fixed = firstFixed ? *pair->model1 : *pair->model2;
+    const _McdModel& moving = firstFixed ? *pair->model2 : *pair->model1;
+    if (fixed.body != nullptr || moving.body == nullptr || !hullLike(fixed) || !hullLike(moving)) {
+        return false;
+    }
+    // Along its own velocity: gravity's pull over the step, a centimetre at 30 steps a second,
+    // is what the face holds it up against.
+    const dReal none[3] = {0, 0, 0};
+    std::vector<std::array<dReal, 3>> offsets;
+    for (const dReal t : {dReal(0), dReal(step)}) {
+        std::array<dReal, 3> offset;
+        PathOffset(&moving, none, t, offset.data());
+        offsets.push_back(offset);
+    }
+    return KarmaKit::StaysOverAFace(moving, fixed, offsets);
+}
+
+// Whether a contact of a moving body with a fixed model holds the body up: it pushes the body
+// within about 60 degrees of straight against gravity.
+bool HoldsUp(McdModelPairID pair, const dContactGeom& contact, const dReal gravity[3])
+{
+    const bool firstMoves = pair->model1->body != nullptr;
+    if (firstMoves == (pair->model2->body != nullptr)) {
+        return false;
+    }
+    // The contact pushes the first model along its normal and the second against it.
+    const dReal* n = contact.normal;
+    const dReal rise = -(n[0] * gravity[0] + n[1] * gravity[1] + n[2] * gravity[2]) *
+                       (firstMoves ? 1.0 : -1.0);
+    const dReal pull = std::sqrt(gravity[0] * gravity[0] + gravity[1] * gravity[1] +
+                                 gravity[2] * gravity[2]);
+    return pull > 0.0 && rise > 0.5 * pull;
 }
 
 // Whether the two models touch with their bodies moved along their paths by the time t.
@@ -301,12 +356,66 @@ dReal Approach(const _McdModel& model, const dReal n[3], const dReal pull[3])
     return speed;
 }
 
+// A point of a moving model that may come towards a contact's plane: how fast, and how far in
+// front of the plane it lies now (0 for one on it or behind it).
+struct Closing {
+    dReal speed;
+    dReal height;
+};
+
+// The points of a moving model that may come towards a contact's plane (n: the direction the
+// contact pushes it in; p: the contact's point). A box's and a hull's corners, each at the
+// body's velocity there: a plank turning over on its edge swings its far edge down fast, but
+// from high above the floor. Any other shape by its Approach, from the plane.
+void Closings(const _McdModel& model, const dReal n[3], const dReal p[3], const dReal pull[3],
+              std::vector<Closing>& closings)
+{
+    closings.clear();
+    const McdGeometryType type = model.geometry->type;
+    const MdtBodyID body = model.body;
+    if (body == nullptr || !dBodyIsEnabled(body->id)) {
+        return;
+    }
+    if (type != McdTypeBox && type != McdTypeConvexMesh) {
+        closings.push_back({Approach(model, n, pull), 0.0});
+        return;
+    }
+    const dReal* velocity = dBodyGetLinearVel(body->id);
+    const dReal* w = dBodyGetAngularVel(body->id);
+    const dReal* centre = dBodyGetPosition(body->id);
+    const bool pulled = dBodyGetGravityMode(body->id) != 0;
+    for (const std::array<dReal, 3>& corner : KarmaKit::HullCorners(model)) {
+        const dReal r[3] = {corner[0] - centre[0], corner[1] - centre[1], corner[2] - centre[2]};
+        const dReal at[3] = {velocity[0] + w[1] * r[2] - w[2] * r[1] + (pulled ? pull[0] : 0.0),
+                             velocity[1] + w[2] * r[0] - w[0] * r[2] + (pulled ? pull[1] : 0.0),
+                             velocity[2] + w[0] * r[1] - w[1] * r[0] + (pulled ? pull[2] : 0.0)};
+        const dReal height = n[0] * (corner[0] - p[0]) + n[1] * (corner[1] - p[1]) +
+                             n[2] * (corner[2] - p[2]);
+        closings.push_back({-(n[0] * at[0] + n[1] * at[1] + n[2] * at[2]), std::max(height, 0.0)});
+    }
+}
+
+// How far the points come through the plane over the time t: the deepest, at least 0.
+dReal SinkAt(const std::vector<Closing>& closings, dReal t)
+{
+    dReal deepest = 0.0;
+    for (const Closing& c : closings) {
+        deepest = std::max(deepest, c.speed * t - c.height);
+    }
+    return deepest;
+}
+
 // The safe time of a pair already touching. Its contacts hold only the points that touch now: a
 // small box landing fast on a corner turns about it and its far side falls on, through a floor
 // mesh or deep into a slab within the step. A pair whose surfaces come together faster than
 // half the thinner model per step is advanced only that far; the contacts of the next step then
 // hold the points that arrive. A ball rolling, a crate sliding or spinning on the floor, and
 // anything resting, are not held.
+// A box or a hull held so goes on at least until its corners, each from where it lies, would
+// come through the contact's plane by a quarter of the thinner model (their paths taken
+// straight where a turn carries them round): a plank tipping over on its edge turns fast, but
+// its far edge starts high above the floor, and held by its turn times its whole reach it
+// tipped over in slow motion.
 // `pull`: what gravity adds to each body's velocity over the step, counted in when given;
 // `least`: the least thickness a model counts as.
 MeReal TouchingSafeTime(McdModelPairID pair, const std::vector<dContactGeom>& contacts,
@@ -333,7 +442,41 @@ MeReal TouchingSafeTime(McdModelPairID pair, const std::vector<dContactGeom>& co
     if (!std::isfinite(travel) || !std::isfinite(thin) || travel <= thin / 2) {
         return step;
     }
-    return static_cast<MeReal>(step * (thin / 2) / travel);
+    const dReal bySpeed = step * (thin / 2) / travel;
+    struct Meeting {
+        std::vector<Closing> first;
+        std::vector<Closing> second;
+    };
+    std::vector<Meeting> meetings(contacts.size());
+    for (std::size_t i = 0; i < contacts.size(); ++i) {
+        const dContactGeom& c = contacts[i];
+        const dReal against[3] = {-c.normal[0], -c.normal[1], -c.normal[2]};
+        Closings(*pair->model1, c.normal, c.pos, pull, meetings[i].first);
+        Closings(*pair->model2, against, c.pos, pull, meetings[i].second);
+    }
+    const auto deepest = [&meetings](dReal t) {
+        dReal most = 0.0;
+        for (const Meeting& m : meetings) {
+            most = std::max(most, SinkAt(m.first, t) + SinkAt(m.second, t));
+        }
+        return most;
+    };
+    const dReal allowed = thin / 4;
+    const dReal sunk = deepest(step);
+    if (!std::isfinite(sunk)) {
+        return static_cast<MeReal>(bySpeed);
+    }
+    if (sunk <= allowed) {
+        return step;
+    }
+    // The sinking grows with the time: the time it reaches the allowance, found by halving.
+    dReal low = 0.0;
+    dReal high = step;
+    for (int k = 0; k < 16; ++k) {
+        const dReal middle = (low + high) / 2;
+        (deepest(middle) <= allowed ? low : high) = middle;
+    }
+    return static_cast<MeReal>(std::max(low, bySpeed));
 }
 
 } // namespace
@@ -432,6 +575,13 @@ MeReal McdPairSafeTime(McdModelPairID pair, MeReal step)
     if (!std::isfinite(travel) || travel <= thin / 2) {
         return step;
     }
+    // A box or a hull moving over a fixed one no deeper than it rests in one of its faces, all
+    // along its path, cannot pass through it: the contacts of the next step hold it. A plank
+    // sliding over the seam of two slabs was held to the moment it met the next one's side,
+    // and lost most of a step there.
+    if (OverAFace(pair, step)) {
+        return step;
+    }
     // A body touching a triangle list already, or at once, where the step's contacts found
     // nothing (set down at no depth, or with its corners past the mesh's edge): held only when it
     // comes towards what it touches faster than half its own thickness in the step, gravity's
@@ -461,6 +611,18 @@ MeReal McdPairSafeTime(McdModelPairID pair, MeReal step)
         for (int k = 0; k < 12; ++k) {
             const dReal middle = (free + touch) / 2;
             (TouchAt(pair, gravity, middle, box1, box2) ? touch : free) = middle;
+        }
+        // A body that comes down onto a fixed model holding it up within the first millimetres
+        // of its path touches it now for the step: a plank tipping over on its edge lifts that
+        // edge a hair off the floor each step, and its centre falling brought the edge back at
+        // once; held to that moment, step after step, it tipped over in slow motion. It is held
+        // as a pair touching there is.
+        dContactGeom there;
+        if (Travel(pair, gravity, touch) <= Near &&
+            TouchAt(pair, gravity, touch, box1, box2, &there) && std::isfinite(there.depth) &&
+            HoldsUp(pair, there, gravity)) {
+            const dReal pull[3] = {gravity[0] * step, gravity[1] * step, gravity[2] * step};
+            return TouchingSafeTime(pair, {there}, step, pull, 0.0);
         }
         return static_cast<MeReal>(touch);
     }

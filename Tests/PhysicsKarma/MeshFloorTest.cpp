@@ -170,6 +170,9 @@ const LandingCase Landings[] = {
     {"CubeOnACorner", "Box", Cube, {1.0f, 0.0f, 1.0f}, 40.0f, 1.5f},
     {"HullCubeOnAnEdge", "ConvexMesh", Cube, {0.0f, 0.0f, 1.0f}, 30.0f, 1.5f},
     {"HullCubeOnACorner", "ConvexMesh", Cube, {1.0f, 0.0f, 1.0f}, 40.0f, 1.5f},
+    // A 2 m plank dropped from a metre turned 30 degrees about its long axis lands on its edge.
+    {"PlankOnAnEdge", "Box", Box<float>(-1.0f, -0.05f, -0.5f, 1.0f, 0.05f, 0.5f),
+     {1.0f, 0.0f, 0.0f}, 30.0f, 1.0f},
 };
 
 INSTANTIATE_TEST_SUITE_P(Bodies, LandingOnAnEdgeTest, ::testing::ValuesIn(OnBothFloors(Landings)),
@@ -282,6 +285,51 @@ const MovingCase Bouncers[] = {{"Crate", "Box", Cube, 3.0f},
 
 INSTANTIATE_TEST_SUITE_P(Bodies, BouncingTest, ::testing::ValuesIn(OnBothFloors(Bouncers)),
                          [](const auto& info) { return FloorCaseName(info.param); });
+
+// Two box slabs 20 m long with their tops at y = 0, abutting at x = 10.
+class SlabSeamTest : public MeshFloorTest {
+protected:
+    void Slabs()
+    {
+        for (const float x : {0.0f, 20.0f}) {
+            const std::string id = "Slab" + std::to_string(static_cast<int>(x));
+            Drawable(id.c_str(), Box<float>(-10.0f, -1.0f, -5.0f, 10.0f, 0.0f, 5.0f), x, 0.0f,
+                     0.0f);
+            MakeBody((id + "Body").c_str(), id.c_str(),
+                     {{"Static", true}, {"GeometryType", std::string("Box")}});
+        }
+    }
+};
+
+// Set sliding at 8 m/s without friction over the seam of two abutting slabs, a 4 m plank and a
+// 10 cm box slide on as over one slab: neither stops at the next slab's side, turns or slows.
+TEST_F(SlabSeamTest, BodiesSlideOverTheSeamAsOverOneSlab)
+{
+    Frictionless();
+    Slabs();
+    const Box<float> plank(-2.0f, -0.05f, -0.5f, 2.0f, 0.05f, 0.5f);
+    std::vector<boost::intrusive_ptr<ShapeDrawable>> sliders = {
+        Dynamic("Plank", plank, "Box", -5.0f, plank.max.y, -2.0f),
+        Dynamic("SmallBox", Small, "Box", -5.0f, Small.max.y, 2.0f)};
+    Run(2, Step);
+    for (std::size_t i = bodies.size() - sliders.size(); i < bodies.size(); ++i) {
+        MdtBodySetLinearVelocity(bodies[i]->GetKitBody(), 8.0f, 0.0f, 0.0f);
+    }
+    std::vector<float> highestTilt(sliders.size(), 0.0f);
+    for (int frame = 0; frame < 90; ++frame) {
+        Run(1, Step);
+        for (std::size_t i = 0; i < sliders.size(); ++i) {
+            highestTilt[i] = std::max(highestTilt[i], Tilt(*sliders[i]));
+        }
+    }
+    for (std::size_t i = 0; i < sliders.size(); ++i) {
+        const ShapeDrawable& d = *sliders[i];
+        EXPECT_LT(highestTilt[i], 1.0f) << i;
+        // Past the seam by 9 m.
+        EXPECT_NEAR(d.transform(3, 0), -5.0f + 8.0f * 90 * Step, 0.1f) << i;
+        EXPECT_NEAR(Height(d), 0.05f, 0.01f) << i;
+    }
+}
 
 class GentleSlopeTest : public MeshFloorTest, public ::testing::WithParamInterface<const char*> {};
 
