@@ -255,10 +255,22 @@ bool HoldsUp(McdModelPairID pair, const dContactGeom& contact, const dReal gravi
     return pull > 0.0 && rise > 0.5 * pull;
 }
 
+// Whether a contact pushes another way than all of `known` (by more than about 25 degrees): it
+// is a face the pair does not touch yet.
+bool FacesANewWay(const dContactGeom& c, const std::vector<dContactGeom>& known)
+{
+    return std::all_of(known.begin(), known.end(), [&c](const dContactGeom& k) {
+        return c.normal[0] * k.normal[0] + c.normal[1] * k.normal[1] + c.normal[2] * k.normal[2] <
+               0.9;
+    });
+}
+
 // Whether the two models touch with their bodies moved along their paths by the time t.
-// `contact`, when given, gets a contact of the two there.
+// `contact`, when given, gets a contact of the two there. `known`, when given: only a contact
+// facing another way than these counts (the pair touches them already).
 bool TouchAt(McdModelPairID pair, const dReal gravity[3], dReal t, const dReal box1[6],
-             const dReal box2[6], dContactGeom* contact = nullptr)
+             const dReal box2[6], dContactGeom* contact = nullptr,
+             const std::vector<dContactGeom>* known = nullptr)
 {
     if (!BoxesMeetAt(pair, gravity, t, box1, box2)) {
         return false;
@@ -279,9 +291,28 @@ bool TouchAt(McdModelPairID pair, const dReal gravity[3], dReal t, const dReal b
                          p[2] + offset[2]);
     }
     dContactGeom found[8];
-    bool touch = dCollide(pair->model1->geom, pair->model2->geom, 1, found,
-                          sizeof(dContactGeom)) > 0;
-    if (!touch && KarmaKit::CylinderAndBox(*pair)) {
+    bool touch = false;
+    if (known != nullptr) {
+        // A box or a hull meets a triangle list by its corners, which push only along faces
+        // the mesh faces: ODE's box test reports the inner edges of a floor's triangles as walls.
+        const McdGeometryType type = pair->model1->geometry->type;
+        const int count =
+            (type == McdTypeBox || type == McdTypeConvexMesh) &&
+                    pair->model2->geometry->type == McdTypeTriangleList
+                ? KarmaKit::HullMeshContacts(*pair->model1, *pair->model2, found, 8)
+                : dCollide(pair->model1->geom, pair->model2->geom, 8, found,
+                           sizeof(dContactGeom));
+        for (int i = 0; i < count && !touch; ++i) {
+            if (FacesANewWay(found[i], *known)) {
+                touch = true;
+                found[0] = found[i];
+            }
+        }
+    } else {
+        touch = dCollide(pair->model1->geom, pair->model2->geom, 1, found,
+                         sizeof(dContactGeom)) > 0;
+    }
+    if (!touch && known == nullptr && KarmaKit::CylinderAndBox(*pair)) {
         bool apart = false;
         const int count = KarmaKit::HullContacts(*pair->model1, *pair->model2, found, 8, apart);
         touch = count > 0 || !apart;
@@ -526,6 +557,55 @@ MeBool McdSpaceGetPairs(McdSpaceID space, McdSpacePairIterator* iterator,
     return iterator->next < total ? 1 : 0;
 }
 
+namespace {
+
+// The safe time of a body touching a triangle list already, for the faces of the mesh it does
+// not touch yet: its contacts hold it only along their own normals, and a crate pushed fast
+// along a room's floor towards a wall of the same mesh went through the wall, a pebble sliding
+// down the wall through the floor at its foot. Its path is sampled as a free body's is, each
+// sample counting only contacts that face a new way.
+MeReal NewFaceSafeTime(McdModelPairID pair, const std::vector<dContactGeom>& known, MeReal step)
+{
+    dVector3 gravity = {0, 0, 0, 0};
+    if (pair->model1->space != nullptr) {
+        dWorldGetGravity(pair->model1->space->universe->world.id, gravity);
+    }
+    dReal box1[6];
+    dReal box2[6];
+    dGeomGetAABB(pair->model1->geom, box1);
+    dGeomGetAABB(pair->model2->geom, box2);
+    dReal path[3];
+    PathOffset(pair->model1, gravity, step, path);
+    const dReal travel = std::sqrt(path[0] * path[0] + path[1] * path[1] + path[2] * path[2]);
+    dReal thin = Thickness(*pair->model1, box1);
+    if (!MeetsMeshByCorners(*pair->model1, path[0], path[1], path[2])) {
+        thin = std::max(std::min(thin, KarmaKit::TriangleSize(*pair->model2) / 2), dReal(0.02));
+    }
+    if (!std::isfinite(travel) || travel <= thin / 2) {
+        return step;
+    }
+    constexpr int MostSamples = 256;
+    const int samples = static_cast<int>(std::min<dReal>(std::ceil(travel / (thin / 2)),
+                                                         MostSamples));
+    dReal free = 0.0;
+    for (int i = 1; i <= samples; ++i) {
+        const dReal t = step * static_cast<dReal>(i) / samples;
+        if (!TouchAt(pair, gravity, t, box1, box2, nullptr, &known)) {
+            free = t;
+            continue;
+        }
+        dReal touch = t;
+        for (int k = 0; k < 12; ++k) {
+            const dReal middle = (free + touch) / 2;
+            (TouchAt(pair, gravity, middle, box1, box2, nullptr, &known) ? touch : free) = middle;
+        }
+        return static_cast<MeReal>(touch);
+    }
+    return step;
+}
+
+} // namespace
+
 MeReal McdPairSafeTime(McdModelPairID pair, MeReal step)
 {
     if (pair == nullptr || pair->model1 == nullptr || pair->model2 == nullptr ||
@@ -534,7 +614,12 @@ MeReal McdPairSafeTime(McdModelPairID pair, MeReal step)
     }
     if (pair->responseData != nullptr && !pair->responseData->contacts.empty()) {
         const dReal none[3] = {0, 0, 0};
-        return TouchingSafeTime(pair, pair->responseData->contacts, step, none, 0.02);
+        const std::vector<dContactGeom>& contacts = pair->responseData->contacts;
+        const MeReal touching = TouchingSafeTime(pair, contacts, step, none, 0.02);
+        if (pair->model2->geometry->type != McdTypeTriangleList) {
+            return touching;
+        }
+        return std::min(touching, NewFaceSafeTime(pair, contacts, step));
     }
     dVector3 gravity = {0, 0, 0, 0};
     const McdSpace* space = pair->model1->space != nullptr ? pair->model1->space

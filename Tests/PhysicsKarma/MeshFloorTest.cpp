@@ -390,6 +390,51 @@ TEST_F(MeshFloorTest, HeavyCratesSetDownAtRestHoldStill)
     }
 }
 
+// A room of one triangle list, its floor and a wall at x = 10 in the same mesh: bodies resting on
+// the floor and pushed at 20 m/s towards the wall stop at it, and a pebble and a small cube
+// falling down along the wall land on the floor at its foot. None leaves the room through the
+// wall or the floor: touching the floor, they still meet the wall, and the other way round.
+TEST_F(MeshFloorTest, BodiesTouchingAMeshStillMeetItsOtherFaces)
+{
+    auto room = Drawable("Room", Box<float>(-10.0f, 0.0f, -10.0f, 10.0f, 3.0f, 10.0f), 0.0f, 0.0f,
+                         0.0f);
+    room->SetGrid(-10.0f, 10.0f, 20);
+    // The wall faces into the room (-x).
+    const Vector3<float> low0(10.0f, 0.0f, -10.0f), high0(10.0f, 3.0f, -10.0f);
+    const Vector3<float> low1(10.0f, 0.0f, 10.0f), high1(10.0f, 3.0f, 10.0f);
+    for (const Vector3<float>& p : {low0, low1, high0, high0, low1, high1}) {
+        room->triangles.push_back(p);
+    }
+    MakeBody("RoomBody", "Room", {{"Static", true}, {"GeometryType", std::string("TriangleList")}});
+    struct Pushed {
+        const char* shape;
+        Box<float> box;
+        float z;
+    };
+    const Pushed pushed[] = {{"Box", Barrel, -4.0f}, {"Box", Small, -1.0f}, {"Sphere", Barrel, 2.0f}};
+    std::vector<boost::intrusive_ptr<ShapeDrawable>> moving;
+    for (const Pushed& p : pushed) {
+        moving.push_back(Dynamic("Pushed" + std::to_string(moving.size()), p.box, p.shape, 5.0f,
+                                 p.box.max.y, p.z));
+    }
+    const auto pebble = Dynamic("Pebble", Small, "Sphere", 9.95f, 2.9f, 5.0f);
+    const auto cube = Dynamic("Cube", Small, "Box", 9.95f, 2.9f, 7.0f);
+    Run(2, Step);
+    for (std::size_t i = 0; i < moving.size(); ++i) {
+        // The room's body comes first.
+        MdtBodySetLinearVelocity(bodies[1 + i]->GetKitBody(), 20.0f, 0.0f, 0.0f);
+    }
+    Run(60, Step);
+    for (const auto& body : moving) {
+        EXPECT_LT(body->transform(3, 0), 10.0f) << body->GetId().GetText();
+        EXPECT_GT(Height(*body), 0.0f) << body->GetId().GetText();
+    }
+    for (const auto& small : {pebble, cube}) {
+        EXPECT_NEAR(Height(*small), 0.05f, 0.01f) << small->GetId().GetText();
+        EXPECT_LT(small->transform(3, 0), 10.0f) << small->GetId().GetText();
+    }
+}
+
 class FineMeshDropTest : public MeshFloorTest, public ::testing::WithParamInterface<float> {};
 
 // Balls and logs (cylinders lying on their round) of 1 m dropped 1 to 1.5 m onto a floor mesh of
