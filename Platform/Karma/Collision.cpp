@@ -80,6 +80,11 @@ void BuildTriangleMesh(_McdModel& model, std::vector<dReal> corners)
         // An empty list collides with nothing: one degenerate triangle keeps ODE content.
         model.meshVertices.assign(9, 0.0);
         model.meshIndices = {0, 1, 2};
+    } else if (model.meshIndices.size() == 3) {
+        // ODE's mesh tests find nothing against a mesh of a single triangle: a second one,
+        // degenerate on its first corner, makes them work (the kit's own tests read the corners,
+        // which stay one triangle's).
+        model.meshIndices.insert(model.meshIndices.end(), {0, 0, 0});
     }
     dTriMeshDataID previous = model.meshData;
     model.meshData = dGeomTriMeshDataCreate();

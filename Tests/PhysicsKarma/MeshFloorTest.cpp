@@ -435,6 +435,32 @@ TEST_F(MeshFloorTest, BodiesTouchingAMeshStillMeetItsOtherFaces)
     }
 }
 
+// A floor mesh of one large triangle holds what is dropped onto it from 10 m, as a floor of two
+// does: boxes, hulls, balls and cylinders, 10 cm to 1 m thick. (A thin hull went through it.)
+TEST_F(MeshFloorTest, FloorOfOneTriangleHoldsWhatLandsOnIt)
+{
+    auto floor = Drawable("Floor", Box<float>(-20.0f, 0.0f, -20.0f, 40.0f, 0.0f, 40.0f), 0.0f,
+                          0.0f, 0.0f);
+    // Facing up, as the grid's triangles are wound.
+    floor->triangles = {Vector3<float>(-20.0f, 0.0f, -20.0f), Vector3<float>(-20.0f, 0.0f, 40.0f),
+                        Vector3<float>(40.0f, 0.0f, -20.0f)};
+    MakeBody("FloorBody", "Floor", {{"Static", true}, {"GeometryType", std::string("TriangleList")}});
+    std::vector<boost::intrusive_ptr<ShapeDrawable>> dropped;
+    for (const char* shape : {"ConvexMesh", "Box", "Sphere", "Cylinder"}) {
+        for (const float thickness : {0.1f, 0.5f, 1.0f}) {
+            const int k = static_cast<int>(dropped.size());
+            dropped.push_back(Dynamic("Dropped" + std::to_string(k),
+                                      Box<float>(-0.5f, -thickness / 2, -0.5f, 0.5f, thickness / 2, 0.5f),
+                                      shape, -12.0f + 3.0f * float(k % 6), 10.0f,
+                                      -12.0f + 3.0f * float(k / 6)));
+        }
+    }
+    Run(120, Step);
+    for (const auto& body : dropped) {
+        EXPECT_GT(Height(*body), 0.0f) << body->GetId().GetText();
+    }
+}
+
 class FineMeshDropTest : public MeshFloorTest, public ::testing::WithParamInterface<float> {};
 
 // Balls and logs (cylinders lying on their round) of 1 m dropped 1 to 1.5 m onto a floor mesh of
