@@ -1,0 +1,565 @@
+// The time each pair of the space may move in the coming step before it touches: the time of
+// impact, along each body's path, and how far a touching pair may come on into each other.
+
+#include "Karma/KitState.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace {
+
+using KarmaKit::PathOffset;
+
+// The narrowest width of a hull: across it along each face's normal.
+dReal HullWidth(const _McdGeometry& hull)
+{
+    dReal narrowest = INFINITY;
+    const std::vector<dReal>& planes = hull.planes;
+    const std::vector<dReal>& points = hull.points;
+    for (std::size_t p = 0; p + 3 < planes.size(); p += 4) {
+        dReal low = INFINITY;
+        dReal high = -INFINITY;
+        for (std::size_t i = 0; i + 2 < points.size(); i += 3) {
+            const dReal along = planes[p] * points[i] + planes[p + 1] * points[i + 1] +
+                                planes[p + 2] * points[i + 2];
+            low = std::min(low, along);
+            high = std::max(high, along);
+        }
+        narrowest = std::min(narrowest, high - low);
+    }
+    return narrowest;
+}
+
+// How thin a model is, at least `least` (2 cm unless given): how far it can move per sample
+// without passing through a thin model unseen. A box, a ball, a cylinder and a hull by their own
+// shape, however they are turned (a turned plank's box in the world is far thicker than the
+// plank); a triangle list by the shortest side of its box (box: the model's box in the world).
+dReal Thickness(const _McdModel& model, const dReal box[6], dReal least = 0.02)
+{
+    const _McdGeometry& g = *model.geometry;
+    dReal shortest = std::min({box[1] - box[0], box[3] - box[2], box[5] - box[4]});
+    switch (g.type) {
+    case McdTypeBox:
+        shortest = std::min({g.dimensions[0], g.dimensions[1], g.dimensions[2]});
+        break;
+    case McdTypeSphere:
+        shortest = 2 * g.dimensions[0];
+        break;
+    case McdTypeCylinder:
+        shortest = std::min(2 * g.dimensions[0], g.dimensions[1]);
+        break;
+    case McdTypeConvexMesh:
+        if (!(g.width > 0.0)) {
+            g.width = HullWidth(g);
+        }
+        shortest = std::min(shortest, g.width);
+        break;
+    case McdTypeTriangleList:
+        break;
+    }
+    return std::isfinite(shortest) ? std::max(shortest, least) : least;
+}
+
+// Whether a model moving by (dx, dy, dz) meets a triangle list by the corners of its hull: a box
+// and a hull always, a cylinder when it moves along its axis (within about 8 degrees), so that
+// it comes down on a cap.
+bool MeetsMeshByCorners(const _McdModel& model, dReal dx, dReal dy, dReal dz)
+{
+    const McdGeometryType type = model.geometry->type;
+    if (type == McdTypeBox || type == McdTypeConvexMesh) {
+        return true;
+    }
+    if (type != McdTypeCylinder) {
+        return false;
+    }
+    // ODE's cylinder axis is the geom's z: the third column of its rotation.
+    const dReal* r = dGeomGetRotation(model.geom);
+    const dReal along = r[2] * dx + r[6] * dy + r[10] * dz;
+    const dReal length = std::sqrt(dx * dx + dy * dy + dz * dz);
+    return length > 0.0 && std::fabs(along) > 0.99 * length;
+}
+
+// Two models whose paths meet within this distance touch now (twice ODE's contact layer).
+constexpr dReal Near = 0.002;
+
+// Whether the boxes of the two models (as they are now) overlap with their bodies moved along
+// their paths by the time t: two models whose boxes part there cannot touch there.
+bool BoxesMeetAt(McdModelPairID pair, const dReal gravity[3], dReal t, const dReal box1[6],
+                 const dReal box2[6])
+{
+    constexpr dReal Margin = 1e-4;
+    dReal first[3];
+    dReal second[3];
+    PathOffset(pair->model1, gravity, t, first);
+    PathOffset(pair->model2, gravity, t, second);
+    for (int a = 0; a < 3; ++a) {
+        if (box1[2 * a] + first[a] > box2[2 * a + 1] + second[a] + Margin ||
+            box2[2 * a] + second[a] > box1[2 * a + 1] + first[a] + Margin) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// How far the two models' bodies move against each other along their paths by the time t.
+dReal Travel(McdModelPairID pair, const dReal gravity[3], dReal t)
+{
+    dReal first[3];
+    dReal second[3];
+    PathOffset(pair->model1, gravity, t, first);
+    PathOffset(pair->model2, gravity, t, second);
+    return std::hypot(first[0] - second[0], first[1] - second[1], first[2] - second[2]);
+}
+
+// Whether one of the pair is a fixed box or hull and the other a moving one that stays over a
+// face of it along its path through the step (a straight path: checked at its two ends).
+bool OverAFace(McdModelPairID pair, dReal step)
+{
+    const auto hullLike = [](const _McdModel& m) {
+        return m.geometry->type == McdTypeBox || m.geometry->type == McdTypeConvexMesh;
+    };
+    const bool firstFixed = pair->model1->body == nullptr;
+    const _McdModel& fixed = firstFixed ? *pair->model1 : *pair->model2;
+    const _McdModel& moving = firstFixed ? *pair->model2 : *pair->model1;
+    if (fixed.body != nullptr || moving.body == nullptr || !hullLike(fixed) || !hullLike(moving)) {
+        return false;
+    }
+    // Along its own velocity: gravity's pull over the step, a centimetre at 30 steps a second,
+    // is what the face holds it up against.
+    const dReal none[3] = {0, 0, 0};
+    std::vector<std::array<dReal, 3>> offsets;
+    for (const dReal t : {dReal(0), dReal(step)}) {
+        std::array<dReal, 3> offset;
+        PathOffset(&moving, none, t, offset.data());
+        offsets.push_back(offset);
+    }
+    return KarmaKit::StaysOverAFace(moving, fixed, offsets);
+}
+
+// Whether a contact of a moving body with a fixed model holds the body up: it pushes the body
+// within about 60 degrees of straight against gravity.
+bool HoldsUp(McdModelPairID pair, const dContactGeom& contact, const dReal gravity[3])
+{
+    const bool firstMoves = pair->model1->body != nullptr;
+    if (firstMoves == (pair->model2->body != nullptr)) {
+        return false;
+    }
+    // The contact pushes the first model along its normal and the second against it.
+    const dReal* n = contact.normal;
+    const dReal rise = -(n[0] * gravity[0] + n[1] * gravity[1] + n[2] * gravity[2]) *
+                       (firstMoves ? 1.0 : -1.0);
+    const dReal pull = std::sqrt(gravity[0] * gravity[0] + gravity[1] * gravity[1] +
+                                 gravity[2] * gravity[2]);
+    return pull > 0.0 && rise > 0.5 * pull;
+}
+
+// Whether a contact pushes another way than all of `known` (by more than about 25 degrees): it
+// is a face the pair does not touch yet.
+bool FacesANewWay(const dContactGeom& c, const std::vector<dContactGeom>& known)
+{
+    return std::all_of(known.begin(), known.end(), [&c](const dContactGeom& k) {
+        return c.normal[0] * k.normal[0] + c.normal[1] * k.normal[1] + c.normal[2] * k.normal[2] <
+               0.9;
+    });
+}
+
+// Whether the two models touch with their bodies moved along their paths by the time t.
+// `contact`, when given, gets a contact of the two there. `known`, when given: only a contact
+// facing another way than these counts (the pair touches them already).
+bool TouchAt(McdModelPairID pair, const dReal gravity[3], dReal t, const dReal box1[6],
+             const dReal box2[6], dContactGeom* contact = nullptr,
+             const std::vector<dContactGeom>* known = nullptr)
+{
+    if (!BoxesMeetAt(pair, gravity, t, box1, box2)) {
+        return false;
+    }
+    McdModelID models[2] = {pair->model1, pair->model2};
+    dVector3 start[2];
+    for (int k = 0; k < 2; ++k) {
+        if (models[k]->body == nullptr) {
+            continue;
+        }
+        const dReal* p = dBodyGetPosition(models[k]->body->id);
+        dReal offset[3];
+        PathOffset(models[k], gravity, t, offset);
+        start[k][0] = p[0];
+        start[k][1] = p[1];
+        start[k][2] = p[2];
+        dBodySetPosition(models[k]->body->id, p[0] + offset[0], p[1] + offset[1],
+                         p[2] + offset[2]);
+    }
+    dContactGeom found[8];
+    bool touch = false;
+    if (known != nullptr) {
+        // A box or a hull meets a triangle list by its corners, which push only along faces
+        // the mesh faces: ODE's box test reports the inner edges of a floor's triangles as walls.
+        const McdGeometryType type = pair->model1->geometry->type;
+        const int count =
+            (type == McdTypeBox || type == McdTypeConvexMesh) &&
+                    pair->model2->geometry->type == McdTypeTriangleList
+                ? KarmaKit::HullMeshContacts(*pair->model1, *pair->model2, found, 8)
+                : dCollide(pair->model1->geom, pair->model2->geom, 8, found,
+                           sizeof(dContactGeom));
+        for (int i = 0; i < count && !touch; ++i) {
+            if (FacesANewWay(found[i], *known)) {
+                touch = true;
+                found[0] = found[i];
+            }
+        }
+    } else {
+        touch = dCollide(pair->model1->geom, pair->model2->geom, 1, found,
+                         sizeof(dContactGeom)) > 0;
+    }
+    if (!touch && known == nullptr && KarmaKit::CylinderAndBox(*pair)) {
+        bool apart = false;
+        const int count = KarmaKit::HullContacts(*pair->model1, *pair->model2, found, 8, apart);
+        touch = count > 0 || !apart;
+        if (count == 0) {
+            // Within each other's planes yet no corner inside: a contact without direction.
+            found[0] = dContactGeom{};
+        }
+    }
+    if (touch && contact != nullptr) {
+        *contact = found[0];
+    }
+    for (int k = 0; k < 2; ++k) {
+        if (models[k]->body != nullptr) {
+            dBodySetPosition(models[k]->body->id, start[k][0], start[k][1], start[k][2]);
+        }
+    }
+    return touch;
+}
+
+// How far a model's surface may lie from its body's centre: the reach of a turn.
+dReal Reach(const _McdModel& model, const dReal* centre)
+{
+    dReal box[6];
+    dGeomGetAABB(model.geom, box);
+    dReal middle = 0.0;
+    dReal half = 0.0;
+    for (int a = 0; a < 3; ++a) {
+        const dReal m = (box[2 * a] + box[2 * a + 1]) / 2 - centre[a];
+        const dReal h = (box[2 * a + 1] - box[2 * a]) / 2;
+        middle += m * m;
+        half += h * h;
+    }
+    return std::sqrt(middle) + std::sqrt(half);
+}
+
+// How fast a moving model's surface may come towards a contact's plane (n: the direction the
+// contact pushes it in): its own velocity against n, and its turn about any axis across n
+// times its reach. A ball's turn brings no point of it nearer; a cylinder's spin about its own
+// axis neither.
+dReal Approach(const _McdModel& model, const dReal n[3], const dReal pull[3])
+{
+    const MdtBodyID body = model.body;
+    if (body == nullptr || !dBodyIsEnabled(body->id)) {
+        return 0.0;
+    }
+    const dReal* velocity = dBodyGetLinearVel(body->id);
+    const bool pulled = dBodyGetGravityMode(body->id) != 0;
+    dReal v[3];
+    for (int a = 0; a < 3; ++a) {
+        v[a] = velocity[a] + (pulled ? pull[a] : 0.0);
+    }
+    dReal speed = -(v[0] * n[0] + v[1] * n[1] + v[2] * n[2]);
+    if (model.geometry->type == McdTypeSphere) {
+        return speed;
+    }
+    dReal w[3] = {0, 0, 0};
+    const dReal* turn = dBodyGetAngularVel(body->id);
+    std::copy(turn, turn + 3, w);
+    if (model.geometry->type == McdTypeCylinder) {
+        // ODE's cylinder axis is the geom's z: the third column of its rotation.
+        const dReal* r = dGeomGetRotation(model.geom);
+        const dReal axis[3] = {r[2], r[6], r[10]};
+        const dReal spin = w[0] * axis[0] + w[1] * axis[1] + w[2] * axis[2];
+        for (int a = 0; a < 3; ++a) {
+            w[a] -= spin * axis[a];
+        }
+    }
+    const dReal across[3] = {w[1] * n[2] - w[2] * n[1], w[2] * n[0] - w[0] * n[2],
+                             w[0] * n[1] - w[1] * n[0]};
+    speed += std::sqrt(across[0] * across[0] + across[1] * across[1] + across[2] * across[2]) *
+             Reach(model, dBodyGetPosition(body->id));
+    return speed;
+}
+
+// A point of a moving model that may come towards a contact's plane: how fast, and how far in
+// front of the plane it lies now (0 for one on it or behind it).
+struct Closing {
+    dReal speed;
+    dReal height;
+};
+
+// The points of a moving model that may come towards a contact's plane (n: the direction the
+// contact pushes it in; p: the contact's point). A box's and a hull's corners, each at the
+// body's velocity there: a plank turning over on its edge swings its far edge down fast, but
+// from high above the floor. Any other shape by its Approach, from the plane.
+void Closings(const _McdModel& model, const dReal n[3], const dReal p[3], const dReal pull[3],
+              std::vector<Closing>& closings)
+{
+    closings.clear();
+    const McdGeometryType type = model.geometry->type;
+    const MdtBodyID body = model.body;
+    if (body == nullptr || !dBodyIsEnabled(body->id)) {
+        return;
+    }
+    if (type != McdTypeBox && type != McdTypeConvexMesh) {
+        closings.push_back({Approach(model, n, pull), 0.0});
+        return;
+    }
+    const dReal* velocity = dBodyGetLinearVel(body->id);
+    const dReal* w = dBodyGetAngularVel(body->id);
+    const dReal* centre = dBodyGetPosition(body->id);
+    const bool pulled = dBodyGetGravityMode(body->id) != 0;
+    for (const std::array<dReal, 3>& corner : KarmaKit::HullCorners(model)) {
+        const dReal r[3] = {corner[0] - centre[0], corner[1] - centre[1], corner[2] - centre[2]};
+        const dReal at[3] = {velocity[0] + w[1] * r[2] - w[2] * r[1] + (pulled ? pull[0] : 0.0),
+                             velocity[1] + w[2] * r[0] - w[0] * r[2] + (pulled ? pull[1] : 0.0),
+                             velocity[2] + w[0] * r[1] - w[1] * r[0] + (pulled ? pull[2] : 0.0)};
+        const dReal height = n[0] * (corner[0] - p[0]) + n[1] * (corner[1] - p[1]) +
+                             n[2] * (corner[2] - p[2]);
+        closings.push_back({-(n[0] * at[0] + n[1] * at[1] + n[2] * at[2]), std::max(height, 0.0)});
+    }
+}
+
+// How far the points come through the plane over the time t: the deepest, at least 0.
+dReal SinkAt(const std::vector<Closing>& closings, dReal t)
+{
+    dReal deepest = 0.0;
+    for (const Closing& c : closings) {
+        deepest = std::max(deepest, c.speed * t - c.height);
+    }
+    return deepest;
+}
+
+// The safe time of a pair already touching. Its contacts hold only the points that touch now: a
+// small box landing fast on a corner turns about it and its far side falls on, through a floor
+// mesh or deep into a slab within the step. A pair whose surfaces come together faster than
+// half the thinner model per step is advanced only that far; the contacts of the next step then
+// hold the points that arrive. A ball rolling, a crate sliding or spinning on the floor, and
+// anything resting, are not held.
+// A box or a hull held so goes on at least until its corners, each from where it lies, would
+// come through the contact's plane by a quarter of the thinner model (their paths taken
+// straight where a turn carries them round): a plank tipping over on its edge turns fast, but
+// its far edge starts high above the floor, and held by its turn times its whole reach it
+// tipped over in slow motion.
+// `pull`: what gravity adds to each body's velocity over the step, counted in when given;
+// `least`: the least thickness a model counts as.
+MeReal TouchingSafeTime(McdModelPairID pair, const std::vector<dContactGeom>& contacts,
+                        MeReal step, const dReal pull[3], dReal least)
+{
+    dReal fastest = 0.0;
+    for (const dContactGeom& c : contacts) {
+        // The contact pushes the first model along its normal and the second against it.
+        const dReal against[3] = {-c.normal[0], -c.normal[1], -c.normal[2]};
+        fastest = std::max(fastest, Approach(*pair->model1, c.normal, pull) +
+                                        Approach(*pair->model2, against, pull));
+    }
+    const dReal travel = fastest * step;
+    // A fixed model is as thick as what meets it: a body sunk into a floor mesh or a wall by
+    // less than half its own thickness is pushed back out the way it came, however thin they.
+    dReal thin = INFINITY;
+    for (const McdModelID m : {pair->model1, pair->model2}) {
+        if (m->body != nullptr) {
+            dReal box[6];
+            dGeomGetAABB(m->geom, box);
+            thin = std::min(thin, Thickness(*m, box, least));
+        }
+    }
+    if (!std::isfinite(travel) || !std::isfinite(thin) || travel <= thin / 2) {
+        return step;
+    }
+    const dReal bySpeed = step * (thin / 2) / travel;
+    struct Meeting {
+        std::vector<Closing> first;
+        std::vector<Closing> second;
+    };
+    std::vector<Meeting> meetings(contacts.size());
+    for (std::size_t i = 0; i < contacts.size(); ++i) {
+        const dContactGeom& c = contacts[i];
+        const dReal against[3] = {-c.normal[0], -c.normal[1], -c.normal[2]};
+        Closings(*pair->model1, c.normal, c.pos, pull, meetings[i].first);
+        Closings(*pair->model2, against, c.pos, pull, meetings[i].second);
+    }
+    const auto deepest = [&meetings](dReal t) {
+        dReal most = 0.0;
+        for (const Meeting& m : meetings) {
+            most = std::max(most, SinkAt(m.first, t) + SinkAt(m.second, t));
+        }
+        return most;
+    };
+    const dReal allowed = thin / 4;
+    const dReal sunk = deepest(step);
+    if (!std::isfinite(sunk)) {
+        return static_cast<MeReal>(bySpeed);
+    }
+    if (sunk <= allowed) {
+        return step;
+    }
+    // The sinking grows with the time: the time it reaches the allowance, found by halving.
+    dReal low = 0.0;
+    dReal high = step;
+    for (int k = 0; k < 16; ++k) {
+        const dReal middle = (low + high) / 2;
+        (deepest(middle) <= allowed ? low : high) = middle;
+    }
+    return static_cast<MeReal>(std::max(low, bySpeed));
+}
+
+// The safe time of a body touching a triangle list already, for the faces of the mesh it does
+// not touch yet: its contacts hold it only along their own normals, and a crate pushed fast
+// along a room's floor towards a wall of the same mesh went through the wall, a pebble sliding
+// down the wall through the floor at its foot. Its path is sampled as a free body's is, each
+// sample counting only contacts that face a new way.
+MeReal NewFaceSafeTime(McdModelPairID pair, const std::vector<dContactGeom>& known, MeReal step)
+{
+    dVector3 gravity = {0, 0, 0, 0};
+    if (pair->model1->space != nullptr) {
+        dWorldGetGravity(pair->model1->space->universe->world.id, gravity);
+    }
+    dReal box1[6];
+    dReal box2[6];
+    dGeomGetAABB(pair->model1->geom, box1);
+    dGeomGetAABB(pair->model2->geom, box2);
+    dReal path[3];
+    PathOffset(pair->model1, gravity, step, path);
+    const dReal travel = std::sqrt(path[0] * path[0] + path[1] * path[1] + path[2] * path[2]);
+    dReal thin = Thickness(*pair->model1, box1);
+    if (!MeetsMeshByCorners(*pair->model1, path[0], path[1], path[2])) {
+        thin = std::max(std::min(thin, KarmaKit::TriangleSize(*pair->model2) / 2), dReal(0.02));
+    }
+    if (!std::isfinite(travel) || travel <= thin / 2) {
+        return step;
+    }
+    constexpr int MostSamples = 256;
+    const int samples = static_cast<int>(std::min<dReal>(std::ceil(travel / (thin / 2)),
+                                                         MostSamples));
+    dReal free = 0.0;
+    for (int i = 1; i <= samples; ++i) {
+        const dReal t = step * static_cast<dReal>(i) / samples;
+        if (!TouchAt(pair, gravity, t, box1, box2, nullptr, &known)) {
+            free = t;
+            continue;
+        }
+        dReal touch = t;
+        for (int k = 0; k < 12; ++k) {
+            const dReal middle = (free + touch) / 2;
+            (TouchAt(pair, gravity, middle, box1, box2, nullptr, &known) ? touch : free) = middle;
+        }
+        return static_cast<MeReal>(touch);
+    }
+    return step;
+}
+
+} // namespace
+
+MeReal McdPairSafeTime(McdModelPairID pair, MeReal step)
+{
+    if (pair == nullptr || pair->model1 == nullptr || pair->model2 == nullptr ||
+        !KarmaKit::PairAlive(*pair) || !(step > 0.0f) || !std::isfinite(step)) {
+        return step;
+    }
+    if (pair->responseData != nullptr && !pair->responseData->contacts.empty()) {
+        const dReal none[3] = {0, 0, 0};
+        const std::vector<dContactGeom>& contacts = pair->responseData->contacts;
+        const MeReal touching = TouchingSafeTime(pair, contacts, step, none, 0.02);
+        if (pair->model2->geometry->type != McdTypeTriangleList) {
+            return touching;
+        }
+        return std::min(touching, NewFaceSafeTime(pair, contacts, step));
+    }
+    dVector3 gravity = {0, 0, 0, 0};
+    const McdSpace* space = pair->model1->space != nullptr ? pair->model1->space
+                                                           : pair->model2->space;
+    if (space != nullptr) {
+        dWorldGetGravity(space->universe->world.id, gravity);
+    }
+    dReal box1[6];
+    dReal box2[6];
+    dGeomGetAABB(pair->model1->geom, box1);
+    dGeomGetAABB(pair->model2->geom, box2);
+    // How far the two move against each other over the step, and how thin the thinner is.
+    dReal first[3];
+    dReal second[3];
+    PathOffset(pair->model1, gravity, step, first);
+    PathOffset(pair->model2, gravity, step, second);
+    const dReal dx = first[0] - second[0];
+    const dReal dy = first[1] - second[1];
+    const dReal dz = first[2] - second[2];
+    const dReal travel = std::sqrt(dx * dx + dy * dy + dz * dz);
+    // A body is pushed back out of a triangle list until sunk half its own thickness: the
+    // mesh's thickness (none for a flat floor) does not count. Else gravity alone (1.1 cm a step
+    // at 30 frames a second) would hold back a crate turning over on a floor mesh to the time
+    // its corner touches, step after step: it turned in slow motion, and a plank hanging on its
+    // corner sank through. A box, a hull, and a cylinder coming down on a cap meet the mesh by
+    // their own corners, however deep. A ball, or a cylinder coming down on its round, meets it
+    // through ODE's own tests, which lose a ball or a log landing deeper than about half a
+    // triangle among small ones: those are stopped before they sink that far.
+    dReal thin = std::min(Thickness(*pair->model1, box1), Thickness(*pair->model2, box2));
+    if (pair->model2->geometry->type == McdTypeTriangleList) {
+        thin = Thickness(*pair->model1, box1);
+        if (!MeetsMeshByCorners(*pair->model1, dx, dy, dz)) {
+            thin = std::max(std::min(thin, KarmaKit::TriangleSize(*pair->model2) / 2), dReal(0.02));
+        }
+    }
+    // Moving less than half the thinner model per step, the two cannot pass through each other:
+    // the contacts of the next step catch them.
+    if (!std::isfinite(travel) || travel <= thin / 2) {
+        return step;
+    }
+    // A box or a hull moving over a fixed one no deeper than it rests in one of its faces, all
+    // along its path, cannot pass through it: the contacts of the next step hold it. A plank
+    // sliding over the seam of two slabs was held to the moment it met the next one's side,
+    // and lost most of a step there.
+    if (OverAFace(pair, step)) {
+        return step;
+    }
+    // A body touching a triangle list already, or at once, where the step's contacts found
+    // nothing (set down at no depth, or with its corners past the mesh's edge): held only when it
+    // comes towards what it touches faster than half its own thickness in the step, gravity's
+    // pull over the step counted in. Its path touches at once, and a crate flung across a floor
+    // mesh to its edge was held to that moment step after step, crawling on in slow motion.
+    dContactGeom now;
+    if (pair->model2->geometry->type == McdTypeTriangleList &&
+        TouchAt(pair, gravity, step / 1024, box1, box2, &now) && std::isfinite(now.depth) &&
+        (now.normal[0] != 0.0 || now.normal[1] != 0.0 || now.normal[2] != 0.0)) {
+        const dReal pull[3] = {gravity[0] * step, gravity[1] * step, gravity[2] * step};
+        return TouchingSafeTime(pair, {now}, step, pull, 0.0);
+    }
+    // Samples half the thinner model apart along the path, then bisection between the last
+    // free sample and the first touching one; the touching end is answered, so the next step
+    // starts in contact.
+    constexpr int MostSamples = 256;
+    const int samples = static_cast<int>(std::min<dReal>(std::ceil(travel / (thin / 2)),
+                                                         MostSamples));
+    dReal free = 0.0;
+    for (int i = 1; i <= samples; ++i) {
+        const dReal t = step * static_cast<dReal>(i) / samples;
+        if (!TouchAt(pair, gravity, t, box1, box2)) {
+            free = t;
+            continue;
+        }
+        dReal touch = t;
+        for (int k = 0; k < 12; ++k) {
+            const dReal middle = (free + touch) / 2;
+            (TouchAt(pair, gravity, middle, box1, box2) ? touch : free) = middle;
+        }
+        // A body that comes down onto a fixed model holding it up within the first millimetres
+        // of its path touches it now for the step: a plank tipping over on its edge lifts that
+        // edge a hair off the floor each step, and its centre falling brought the edge back at
+        // once; held to that moment, step after step, it tipped over in slow motion. It is held
+        // as a pair touching there is.
+        dContactGeom there;
+        if (Travel(pair, gravity, touch) <= Near &&
+            TouchAt(pair, gravity, touch, box1, box2, &there) && std::isfinite(there.depth) &&
+            HoldsUp(pair, there, gravity)) {
+            const dReal pull[3] = {gravity[0] * step, gravity[1] * step, gravity[2] * step};
+            return TouchingSafeTime(pair, {there}, step, pull, 0.0);
+        }
+        return static_cast<MeReal>(touch);
+    }
+    return step;
+}
