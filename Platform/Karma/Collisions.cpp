@@ -485,10 +485,6 @@ int Thin(dContactGeom* found, int count)
     const auto along = [](const dReal* a, const dReal* b) {
         return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
     };
-    const auto apart = [](const dContactGeom& a, const dContactGeom& b) {
-        const dReal d[3] = {a.pos[0] - b.pos[0], a.pos[1] - b.pos[1], a.pos[2] - b.pos[2]};
-        return d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
-    };
     std::vector<bool> keep(count, false);
     std::vector<bool> sorted(count, false);
     for (int i = 0; i < count; ++i) {
@@ -496,35 +492,16 @@ int Thin(dContactGeom* found, int count)
             continue;
         }
         std::vector<int> way;
+        std::vector<dContactGeom> contacts;
         for (int j = i; j < count; ++j) {
             if (!sorted[j] && along(found[i].normal, found[j].normal) > SameWay) {
                 sorted[j] = true;
                 way.push_back(j);
+                contacts.push_back(found[j]);
             }
         }
-        if (static_cast<int>(way.size()) <= MostPerWay) {
-            for (int j : way) {
-                keep[j] = true;
-            }
-            continue;
-        }
-        int next = way.front();
-        for (int j : way) {
-            next = found[j].depth > found[next].depth ? j : next;
-        }
-        std::vector<dReal> nearest(way.size(), INFINITY);
-        for (int kept = 0; kept < MostPerWay; ++kept) {
-            keep[next] = true;
-            dReal farthest = -1.0;
-            int chosen = next;
-            for (std::size_t k = 0; k < way.size(); ++k) {
-                nearest[k] = std::min(nearest[k], apart(found[way[k]], found[next]));
-                if (!keep[way[k]] && nearest[k] > farthest) {
-                    farthest = nearest[k];
-                    chosen = way[k];
-                }
-            }
-            next = chosen;
+        for (const std::size_t k : KarmaKit::SpreadOut(contacts, MostPerWay)) {
+            keep[way[k]] = true;
         }
     }
     int kept = 0;

@@ -310,29 +310,29 @@ bool Over(const WorldTriangle& t, const Point& p)
 
 namespace KarmaKit {
 
-// At most `most` of the contacts into `found`: the deepest first, then each time the one
-// farthest from those chosen, so that a face resting on many corners keeps its whole outline.
-int ChooseContacts(std::vector<dContactGeom> contacts, dContactGeom* found, int most)
+// The indices of at most `most` of the contacts: the deepest first (the first of the deepest),
+// then each time the one farthest from those chosen (the first of the farthest), in the order
+// they are chosen.
+std::vector<std::size_t> SpreadOut(const std::vector<dContactGeom>& contacts, int most)
 {
+    std::vector<std::size_t> chosen;
     if (contacts.empty() || most <= 0) {
-        return 0;
-    }
-    std::sort(contacts.begin(), contacts.end(),
-              [](const dContactGeom& x, const dContactGeom& y) { return x.depth > y.depth; });
-    if (static_cast<int>(contacts.size()) <= most) {
-        std::copy(contacts.begin(), contacts.end(), found);
-        return static_cast<int>(contacts.size());
+        return chosen;
     }
     const auto distance = [](const dContactGeom& x, const dContactGeom& y) {
         const dReal d[3] = {x.pos[0] - y.pos[0], x.pos[1] - y.pos[1], x.pos[2] - y.pos[2]};
         return d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
     };
-    std::vector<dReal> nearest(contacts.size(), 1e300);
-    std::vector<bool> taken(contacts.size(), false);
     std::size_t next = 0;
-    for (int count = 0; count < most; ++count) {
+    for (std::size_t i = 1; i < contacts.size(); ++i) {
+        next = contacts[i].depth > contacts[next].depth ? i : next;
+    }
+    std::vector<dReal> nearest(contacts.size(), INFINITY);
+    std::vector<bool> taken(contacts.size(), false);
+    const std::size_t wanted = std::min(contacts.size(), static_cast<std::size_t>(most));
+    while (chosen.size() < wanted) {
         taken[next] = true;
-        found[count] = contacts[next];
+        chosen.push_back(next);
         std::size_t farthest = next;
         dReal best = -1.0;
         for (std::size_t i = 0; i < contacts.size(); ++i) {
@@ -344,7 +344,28 @@ int ChooseContacts(std::vector<dContactGeom> contacts, dContactGeom* found, int 
         }
         next = farthest;
     }
-    return most;
+    return chosen;
+}
+
+// At most `most` of the contacts into `found`, the deepest first: all of them when they are no
+// more, else those SpreadOut chooses, so that a face resting on many corners keeps its whole
+// outline.
+int ChooseContacts(std::vector<dContactGeom> contacts, dContactGeom* found, int most)
+{
+    if (most <= 0) {
+        return 0;
+    }
+    std::sort(contacts.begin(), contacts.end(),
+              [](const dContactGeom& x, const dContactGeom& y) { return x.depth > y.depth; });
+    if (static_cast<int>(contacts.size()) <= most) {
+        std::copy(contacts.begin(), contacts.end(), found);
+        return static_cast<int>(contacts.size());
+    }
+    const std::vector<std::size_t> chosen = SpreadOut(contacts, most);
+    for (std::size_t i = 0; i < chosen.size(); ++i) {
+        found[i] = contacts[chosen[i]];
+    }
+    return static_cast<int>(chosen.size());
 }
 
 int HullMeshContacts(const _McdModel& hull, const _McdModel& mesh, dContactGeom* found, int most,

@@ -308,6 +308,9 @@ dReal TriangleSize(const _McdModel& mesh);
 void PathOffset(const _McdModel* model, const dReal gravity[3], dReal t, dReal offset[3]);
 // At most `most` of the contacts into `found`: the deepest first, then each time the one
 // farthest from those chosen, so that a face resting on many points keeps its whole outline.
+// The indices of at most `most` of the contacts: the deepest first, then each time the one
+// farthest from those chosen.
+std::vector<std::size_t> SpreadOut(const std::vector<dContactGeom>& contacts, int most);
 int ChooseContacts(std::vector<dContactGeom> contacts, dContactGeom* found, int most);
 // The contacts of a pair for this step: those found now, completed by the ones it kept from the
 // steps before while they still touch, so that a collider answering one point a step still

@@ -409,6 +409,68 @@ MeReal TouchingSafeTime(McdModelPairID pair, const std::vector<dContactGeom>& co
     return static_cast<MeReal>(std::max(low, bySpeed));
 }
 
+// The world's gravity where the pair lies (none outside a space).
+void GravityOf(McdModelPairID pair, dVector3 gravity)
+{
+    gravity[0] = gravity[1] = gravity[2] = gravity[3] = 0.0;
+    const McdSpace* space = pair->model1->space != nullptr ? pair->model1->space
+                                                           : pair->model2->space;
+    if (space != nullptr) {
+        dWorldGetGravity(space->universe->world.id, gravity);
+    }
+}
+
+// How thin a body counts against a triangle list it moves by (dx, dy, dz) against. A body is
+// pushed back out of a triangle list until sunk half its own thickness: the mesh's thickness
+// (none for a flat floor) does not count. Else gravity alone (1.1 cm a step at 30 frames a
+// second) would hold back a crate turning over on a floor mesh to the time its corner touches,
+// step after step: it turned in slow motion, and a plank hanging on its corner sank through. A
+// box, a hull, and a cylinder coming down on a cap meet the mesh by their own corners, however
+// deep. A ball, or a cylinder coming down on its round, meets it through ODE's own tests, which
+// lose a ball or a log landing deeper than about half a triangle among small ones: those are
+// stopped before they sink that far.
+dReal ThicknessOnMesh(const _McdModel& body, const _McdModel& mesh, const dReal box[6], dReal dx,
+                      dReal dy, dReal dz)
+{
+    const dReal thin = Thickness(body, box);
+    if (MeetsMeshByCorners(body, dx, dy, dz)) {
+        return thin;
+    }
+    return std::max(std::min(thin, KarmaKit::TriangleSize(mesh) / 2), dReal(0.02));
+}
+
+// The first moment of the step at which the two, moved along their paths (`travel` apart over
+// the step), touch; with `known`, touch by a contact facing another way than those. Samples
+// half the thinner model (`thin`) apart, then bisection between the last free sample and the
+// first touching one; the touching end is answered, so the next step starts in contact.
+// Negative when they do not touch within the step.
+dReal FirstTouch(McdModelPairID pair, const dReal gravity[3], MeReal step, dReal travel,
+                 dReal thin, const dReal box1[6], const dReal box2[6],
+                 const std::vector<dContactGeom>* known = nullptr)
+{
+    constexpr int MostSamples = 256;
+    const int samples = static_cast<int>(std::min<dReal>(std::ceil(travel / (thin / 2)),
+                                                         MostSamples));
+    const auto touches = [&](dReal t) {
+        return TouchAt(pair, gravity, t, box1, box2, nullptr, known);
+    };
+    dReal free = 0.0;
+    for (int i = 1; i <= samples; ++i) {
+        const dReal t = step * static_cast<dReal>(i) / samples;
+        if (!touches(t)) {
+            free = t;
+            continue;
+        }
+        dReal touch = t;
+        for (int k = 0; k < 12; ++k) {
+            const dReal middle = (free + touch) / 2;
+            (touches(middle) ? touch : free) = middle;
+        }
+        return touch;
+    }
+    return -1.0;
+}
+
 // The safe time of a body touching a triangle list already, for the faces of the mesh it does
 // not touch yet: its contacts hold it only along their own normals, and a crate pushed fast
 // along a room's floor towards a wall of the same mesh went through the wall, a pebble sliding
@@ -416,10 +478,8 @@ MeReal TouchingSafeTime(McdModelPairID pair, const std::vector<dContactGeom>& co
 // sample counting only contacts that face a new way.
 MeReal NewFaceSafeTime(McdModelPairID pair, const std::vector<dContactGeom>& known, MeReal step)
 {
-    dVector3 gravity = {0, 0, 0, 0};
-    if (pair->model1->space != nullptr) {
-        dWorldGetGravity(pair->model1->space->universe->world.id, gravity);
-    }
+    dVector3 gravity;
+    GravityOf(pair, gravity);
     dReal box1[6];
     dReal box2[6];
     dGeomGetAABB(pair->model1->geom, box1);
@@ -427,31 +487,13 @@ MeReal NewFaceSafeTime(McdModelPairID pair, const std::vector<dContactGeom>& kno
     dReal path[3];
     PathOffset(pair->model1, gravity, step, path);
     const dReal travel = std::sqrt(path[0] * path[0] + path[1] * path[1] + path[2] * path[2]);
-    dReal thin = Thickness(*pair->model1, box1);
-    if (!MeetsMeshByCorners(*pair->model1, path[0], path[1], path[2])) {
-        thin = std::max(std::min(thin, KarmaKit::TriangleSize(*pair->model2) / 2), dReal(0.02));
-    }
+    const dReal thin =
+        ThicknessOnMesh(*pair->model1, *pair->model2, box1, path[0], path[1], path[2]);
     if (!std::isfinite(travel) || travel <= thin / 2) {
         return step;
     }
-    constexpr int MostSamples = 256;
-    const int samples = static_cast<int>(std::min<dReal>(std::ceil(travel / (thin / 2)),
-                                                         MostSamples));
-    dReal free = 0.0;
-    for (int i = 1; i <= samples; ++i) {
-        const dReal t = step * static_cast<dReal>(i) / samples;
-        if (!TouchAt(pair, gravity, t, box1, box2, nullptr, &known)) {
-            free = t;
-            continue;
-        }
-        dReal touch = t;
-        for (int k = 0; k < 12; ++k) {
-            const dReal middle = (free + touch) / 2;
-            (TouchAt(pair, gravity, middle, box1, box2, nullptr, &known) ? touch : free) = middle;
-        }
-        return static_cast<MeReal>(touch);
-    }
-    return step;
+    const dReal touch = FirstTouch(pair, gravity, step, travel, thin, box1, box2, &known);
+    return touch < 0.0 ? step : static_cast<MeReal>(touch);
 }
 
 } // namespace
@@ -471,12 +513,8 @@ MeReal McdPairSafeTime(McdModelPairID pair, MeReal step)
         }
         return std::min(touching, NewFaceSafeTime(pair, contacts, step));
     }
-    dVector3 gravity = {0, 0, 0, 0};
-    const McdSpace* space = pair->model1->space != nullptr ? pair->model1->space
-                                                           : pair->model2->space;
-    if (space != nullptr) {
-        dWorldGetGravity(space->universe->world.id, gravity);
-    }
+    dVector3 gravity;
+    GravityOf(pair, gravity);
     dReal box1[6];
     dReal box2[6];
     dGeomGetAABB(pair->model1->geom, box1);
@@ -490,20 +528,9 @@ MeReal McdPairSafeTime(McdModelPairID pair, MeReal step)
     const dReal dy = first[1] - second[1];
     const dReal dz = first[2] - second[2];
     const dReal travel = std::sqrt(dx * dx + dy * dy + dz * dz);
-    // A body is pushed back out of a triangle list until sunk half its own thickness: the
-    // mesh's thickness (none for a flat floor) does not count. Else gravity alone (1.1 cm a step
-    // at 30 frames a second) would hold back a crate turning over on a floor mesh to the time
-    // its corner touches, step after step: it turned in slow motion, and a plank hanging on its
-    // corner sank through. A box, a hull, and a cylinder coming down on a cap meet the mesh by
-    // their own corners, however deep. A ball, or a cylinder coming down on its round, meets it
-    // through ODE's own tests, which lose a ball or a log landing deeper than about half a
-    // triangle among small ones: those are stopped before they sink that far.
     dReal thin = std::min(Thickness(*pair->model1, box1), Thickness(*pair->model2, box2));
     if (pair->model2->geometry->type == McdTypeTriangleList) {
-        thin = Thickness(*pair->model1, box1);
-        if (!MeetsMeshByCorners(*pair->model1, dx, dy, dz)) {
-            thin = std::max(std::min(thin, KarmaKit::TriangleSize(*pair->model2) / 2), dReal(0.02));
-        }
+        thin = ThicknessOnMesh(*pair->model1, *pair->model2, box1, dx, dy, dz);
     }
     // Moving less than half the thinner model per step, the two cannot pass through each other:
     // the contacts of the next step catch them.
@@ -529,37 +556,21 @@ MeReal McdPairSafeTime(McdModelPairID pair, MeReal step)
         const dReal pull[3] = {gravity[0] * step, gravity[1] * step, gravity[2] * step};
         return TouchingSafeTime(pair, {now}, step, pull, 0.0);
     }
-    // Samples half the thinner model apart along the path, then bisection between the last
-    // free sample and the first touching one; the touching end is answered, so the next step
-    // starts in contact.
-    constexpr int MostSamples = 256;
-    const int samples = static_cast<int>(std::min<dReal>(std::ceil(travel / (thin / 2)),
-                                                         MostSamples));
-    dReal free = 0.0;
-    for (int i = 1; i <= samples; ++i) {
-        const dReal t = step * static_cast<dReal>(i) / samples;
-        if (!TouchAt(pair, gravity, t, box1, box2)) {
-            free = t;
-            continue;
-        }
-        dReal touch = t;
-        for (int k = 0; k < 12; ++k) {
-            const dReal middle = (free + touch) / 2;
-            (TouchAt(pair, gravity, middle, box1, box2) ? touch : free) = middle;
-        }
-        // A body that comes down onto a fixed model holding it up within the first millimetres
-        // of its path touches it now for the step: a plank tipping over on its edge lifts that
-        // edge a hair off the floor each step, and its centre falling brought the edge back at
-        // once; held to that moment, step after step, it tipped over in slow motion. It is held
-        // as a pair touching there is.
-        dContactGeom there;
-        if (Travel(pair, gravity, touch) <= Near &&
-            TouchAt(pair, gravity, touch, box1, box2, &there) && std::isfinite(there.depth) &&
-            HoldsUp(pair, there, gravity)) {
-            const dReal pull[3] = {gravity[0] * step, gravity[1] * step, gravity[2] * step};
-            return TouchingSafeTime(pair, {there}, step, pull, 0.0);
-        }
-        return static_cast<MeReal>(touch);
+    const dReal touch = FirstTouch(pair, gravity, step, travel, thin, box1, box2);
+    if (touch < 0.0) {
+        return step;
     }
-    return step;
+    // A body that comes down onto a fixed model holding it up within the first millimetres
+    // of its path touches it now for the step: a plank tipping over on its edge lifts that
+    // edge a hair off the floor each step, and its centre falling brought the edge back at
+    // once; held to that moment, step after step, it tipped over in slow motion. It is held
+    // as a pair touching there is.
+    dContactGeom there;
+    if (Travel(pair, gravity, touch) <= Near &&
+        TouchAt(pair, gravity, touch, box1, box2, &there) && std::isfinite(there.depth) &&
+        HoldsUp(pair, there, gravity)) {
+        const dReal pull[3] = {gravity[0] * step, gravity[1] * step, gravity[2] * step};
+        return TouchingSafeTime(pair, {there}, step, pull, 0.0);
+    }
+    return static_cast<MeReal>(touch);
 }
