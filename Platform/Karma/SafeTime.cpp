@@ -496,6 +496,95 @@ MeReal NewFaceSafeTime(McdModelPairID pair, const std::vector<dContactGeom>& kno
     return touch < 0.0 ? step : static_cast<MeReal>(touch);
 }
 
+// How far a body landing on a fixed model goes on into it past its first touch: far enough that
+// a face coming down flat meets it by all its corners together. Held at the very touch, one
+// corner is found a rounding hair deeper than the others, takes the whole landing and turns the
+// body over.
+constexpr dReal LandingGoOn = 0.005;
+// A body landing on a fixed model that would come on into it by more than this past its first
+// touch within the step is held at its landing; one coming slower, or resting on it, is not.
+constexpr dReal LandingDepth = 0.01;
+
+// Whether the pair is a moving body and a fixed model that holds it up where they touch (the
+// contact there).
+bool LandsOnAFixedModel(McdModelPairID pair, const dContactGeom& there, const dReal gravity[3])
+{
+    const dReal* n = there.normal;
+    return std::isfinite(there.depth) && (n[0] != 0.0 || n[1] != 0.0 || n[2] != 0.0) &&
+           HoldsUp(pair, there, gravity);
+}
+
+// How far the two come on into each other at the contact (`there`, found at the time `touch`)
+// between that time and the time t: their bodies moved along their paths, each also turning the
+// contact's point about its centre at its present spin. A box tipping over about one edge brings
+// its other edge down slower than its centre falls.
+dReal SinkAlongPath(McdModelPairID pair, const dReal gravity[3], dReal touch, dReal t,
+                    const dContactGeom& there)
+{
+    // The contact pushes the first model along its normal: coming against it sinks it in.
+    dReal sink = 0.0;
+    const McdModelID models[2] = {pair->model1, pair->model2};
+    for (int k = 0; k < 2; ++k) {
+        const dReal side = k == 0 ? -1.0 : 1.0;
+        dReal from[3];
+        dReal to[3];
+        PathOffset(models[k], gravity, touch, from);
+        PathOffset(models[k], gravity, t, to);
+        dReal turn[3] = {0, 0, 0};
+        if (models[k]->body != nullptr && dBodyIsEnabled(models[k]->body->id)) {
+            const dReal* c = dBodyGetPosition(models[k]->body->id);
+            const dReal* w = dBodyGetAngularVel(models[k]->body->id);
+            const dReal r[3] = {there.pos[0] - c[0] - from[0], there.pos[1] - c[1] - from[1],
+                                there.pos[2] - c[2] - from[2]};
+            turn[0] = (w[1] * r[2] - w[2] * r[1]) * (t - touch);
+            turn[1] = (w[2] * r[0] - w[0] * r[2]) * (t - touch);
+            turn[2] = (w[0] * r[1] - w[1] * r[0]) * (t - touch);
+        }
+        for (int a = 0; a < 3; ++a) {
+            sink += side * there.normal[a] * (to[a] - from[a] + turn[a]);
+        }
+    }
+    return sink;
+}
+
+// The time a body landing on a fixed model is held to: LandingGoOn past its first touch at the
+// time `touch` (there: the contact there). The whole step when it would come into it no deeper
+// than LandingDepth by the step's end.
+MeReal LandingTime(McdModelPairID pair, const dReal gravity[3], MeReal step, dReal touch,
+                   const dContactGeom& there)
+{
+    const dReal sunk = SinkAlongPath(pair, gravity, touch, step, there);
+    if (!std::isfinite(sunk) || sunk <= LandingDepth) {
+        return step;
+    }
+    const dReal on = (step - touch) * LandingGoOn / sunk;
+    return static_cast<MeReal>(std::min<dReal>(touch + on, step));
+}
+
+// The safe time of a free pair coming together slower than half the thinner model per step
+// (`travel` apart over it): the whole step, unless a body lands on a fixed box or hull holding it
+// up and would sink into it deeper than LandingDepth by the step's end. A body landing on a
+// triangle list is not held: it sinks as far as it comes in its last step.
+MeReal SlowLandingTime(McdModelPairID pair, const dReal gravity[3], MeReal step, dReal travel,
+                       const dReal box1[6], const dReal box2[6])
+{
+    if (travel <= LandingDepth ||
+        (pair->model1->body != nullptr) == (pair->model2->body != nullptr) ||
+        pair->model2->geometry->type == McdTypeTriangleList) {
+        return step;
+    }
+    // One sample, at the step's end: moving less than half of either, they cannot pass through
+    // each other before it.
+    const dReal touch = FirstTouch(pair, gravity, step, travel, 2 * travel, box1, box2);
+    dContactGeom there;
+    if (touch < 0.0 || Travel(pair, gravity, touch) <= Near ||
+        !TouchAt(pair, gravity, touch, box1, box2, &there) ||
+        !LandsOnAFixedModel(pair, there, gravity)) {
+        return step;
+    }
+    return LandingTime(pair, gravity, step, touch, there);
+}
+
 } // namespace
 
 MeReal McdPairSafeTime(McdModelPairID pair, MeReal step)
@@ -533,9 +622,14 @@ MeReal McdPairSafeTime(McdModelPairID pair, MeReal step)
         thin = ThicknessOnMesh(*pair->model1, *pair->model2, box1, dx, dy, dz);
     }
     // Moving less than half the thinner model per step, the two cannot pass through each other:
-    // the contacts of the next step catch them.
-    if (!std::isfinite(travel) || travel <= thin / 2) {
+    // the contacts of the next step catch them. A body landing on a slab that fast would still
+    // sink as far into it as it came in the step (a 1 m crate dropped 2 m, 18 cm) and rise out
+    // over several frames: it is held at its landing.
+    if (!std::isfinite(travel)) {
         return step;
+    }
+    if (travel <= thin / 2) {
+        return SlowLandingTime(pair, gravity, step, travel, box1, box2);
     }
     // A box or a hull moving over a fixed one no deeper than it rests in one of its faces, all
     // along its path, cannot pass through it: the contacts of the next step hold it. A plank

@@ -461,6 +461,73 @@ TEST_F(MeshFloorTest, FloorOfOneTriangleHoldsWhatLandsOnIt)
     }
 }
 
+struct DroppedCase {
+    const char* name;
+    const char* shape;
+    float step;
+};
+
+class LandingDepthTest : public MeshFloorTest,
+                         public ::testing::WithParamInterface<OnFloor<DroppedCase>> {};
+
+// A body dropped flat onto a slab lands on it: it sinks no more than about 2 cm into it on
+// landing, however fast it comes, and then rests on it. Before, one falling less than half its
+// own thickness a step was not held, and sank as far as it came in its last step (a 1 m crate
+// from 2 m 18 cm), to rise out over some frames. Bodies of 10 cm to 2 m, from 2 m and 10 m.
+TEST_P(LandingDepthTest, SinksNoMoreThanTwoCentimetres)
+{
+    const DroppedCase& c = GetParam().body;
+    Floor(GetParam().floor, 8);
+    struct Drop {
+        float size;
+        float fall; // of its lowest point, to the floor
+    };
+    std::vector<Drop> drops;
+    for (const float size : {0.1f, 0.5f, 1.0f, 2.0f}) {
+        for (const float fall : {2.0f, 10.0f}) {
+            drops.push_back({size, fall});
+        }
+    }
+    std::vector<boost::intrusive_ptr<ShapeDrawable>> dropped;
+    for (std::size_t k = 0; k < drops.size(); ++k) {
+        const float h = drops[k].size / 2;
+        dropped.push_back(Dynamic("Dropped" + std::to_string(k), Box<float>(-h, -h, -h, h, h, h),
+                                  c.shape, -15.0f + 10.0f * float(k % 4), drops[k].fall + h,
+                                  -15.0f + 10.0f * float(k / 4)));
+    }
+    std::vector<float> deepest(drops.size(), 0.0f);
+    for (int frame = 0; frame < static_cast<int>(2.5f / c.step); ++frame) {
+        Run(1, c.step);
+        for (std::size_t k = 0; k < drops.size(); ++k) {
+            deepest[k] = std::max(deepest[k], drops[k].size / 2 - Height(*dropped[k]));
+        }
+    }
+    for (std::size_t k = 0; k < drops.size(); ++k) {
+        const Drop& d = drops[k];
+        EXPECT_LT(deepest[k], 0.02f) << d.size << " m dropped " << d.fall << " m";
+        EXPECT_NEAR(Height(*dropped[k]), d.size / 2, 0.005f) << d.size << " m dropped " << d.fall << " m";
+    }
+}
+
+const DroppedCase DroppedBodies[] = {
+    {"CrateAt30Hz", "Box", 1.0f / 30.0f},      {"CrateAt60Hz", "Box", 1.0f / 60.0f},
+    {"HullCrateAt30Hz", "ConvexMesh", 1.0f / 30.0f}, {"HullCrateAt60Hz", "ConvexMesh", 1.0f / 60.0f},
+    {"BarrelAt30Hz", "Cylinder", 1.0f / 30.0f},  {"BarrelAt60Hz", "Cylinder", 1.0f / 60.0f},
+    {"BallAt30Hz", "Sphere", 1.0f / 30.0f},      {"BallAt60Hz", "Sphere", 1.0f / 60.0f}};
+
+// On a box slab; a body landing on a floor mesh still sinks as far as it came in its last step.
+std::vector<OnFloor<DroppedCase>> OnASlab()
+{
+    std::vector<OnFloor<DroppedCase>> cases;
+    for (const DroppedCase& c : DroppedBodies) {
+        cases.push_back({c, "Box"});
+    }
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Bodies, LandingDepthTest, ::testing::ValuesIn(OnASlab()),
+                         [](const auto& info) { return FloorCaseName(info.param); });
+
 class FineMeshDropTest : public MeshFloorTest, public ::testing::WithParamInterface<float> {};
 
 // Balls and logs (cylinders lying on their round) of 1 m dropped 1 to 1.5 m onto a floor mesh of
