@@ -504,6 +504,18 @@ constexpr dReal LandingGoOn = 0.005;
 // A body landing on a fixed model that would come on into it by more than this past its first
 // touch within the step is held at its landing; one coming slower, or resting on it, is not.
 constexpr dReal LandingDepth = 0.01;
+// The same for a triangle list: a body coming down onto one at 1 m/s (3 cm a step at 30 steps a
+// second) is not held. In a heap of bodies settling on a floor mesh, bodies tipping and rolling
+// off each other meet the floor that fast, step after step; held at each such touch, the heap
+// settled into another shape, in which bodies on top of it crept for a minute.
+constexpr dReal LandingDepthOnMesh = 0.04;
+
+// How deep a body landing on the pair's fixed model may come into it unheld.
+dReal UnheldDepth(McdModelPairID pair)
+{
+    return pair->model2->geometry->type == McdTypeTriangleList ? LandingDepthOnMesh
+                                                               : LandingDepth;
+}
 
 // Whether the pair is a moving body and a fixed model that holds it up where they touch (the
 // contact there).
@@ -549,28 +561,42 @@ dReal SinkAlongPath(McdModelPairID pair, const dReal gravity[3], dReal touch, dR
 
 // The time a body landing on a fixed model is held to: LandingGoOn past its first touch at the
 // time `touch` (there: the contact there). The whole step when it would come into it no deeper
-// than LandingDepth by the step's end.
+// than UnheldDepth by the step's end.
 MeReal LandingTime(McdModelPairID pair, const dReal gravity[3], MeReal step, dReal touch,
                    const dContactGeom& there)
 {
     const dReal sunk = SinkAlongPath(pair, gravity, touch, step, there);
-    if (!std::isfinite(sunk) || sunk <= LandingDepth) {
+    if (!std::isfinite(sunk) || sunk <= UnheldDepth(pair)) {
         return step;
     }
     const dReal on = (step - touch) * LandingGoOn / sunk;
     return static_cast<MeReal>(std::min<dReal>(touch + on, step));
 }
 
+// Whether the pair is a cylinder coming down onto a triangle list other than flat on a cap
+// (within about 2.5 degrees; there: their contact). It lands by ODE's own test, which pushes it
+// sideways until its rim sinks in deep enough to meet the mesh by its outline's corners: held at
+// a shallow touch, a barrel landing on its rim turned over on a fine mesh and sank.
+bool OnItsRimOnAMesh(McdModelPairID pair, const dContactGeom& there)
+{
+    if (pair->model1->geometry->type != McdTypeCylinder ||
+        pair->model2->geometry->type != McdTypeTriangleList) {
+        return false;
+    }
+    // ODE's cylinder axis is the geom's z: the third column of its rotation.
+    const dReal* r = dGeomGetRotation(pair->model1->geom);
+    const dReal* n = there.normal;
+    return std::fabs(r[2] * n[0] + r[6] * n[1] + r[10] * n[2]) < 0.999;
+}
+
 // The safe time of a free pair coming together slower than half the thinner model per step
-// (`travel` apart over it): the whole step, unless a body lands on a fixed box or hull holding it
-// up and would sink into it deeper than LandingDepth by the step's end. A body landing on a
-// triangle list is not held: it sinks as far as it comes in its last step.
+// (`travel` apart over it): the whole step, unless a body lands on a fixed model holding it up
+// and would sink into it deeper than UnheldDepth by the step's end.
 MeReal SlowLandingTime(McdModelPairID pair, const dReal gravity[3], MeReal step, dReal travel,
                        const dReal box1[6], const dReal box2[6])
 {
-    if (travel <= LandingDepth ||
-        (pair->model1->body != nullptr) == (pair->model2->body != nullptr) ||
-        pair->model2->geometry->type == McdTypeTriangleList) {
+    if (travel <= UnheldDepth(pair) ||
+        (pair->model1->body != nullptr) == (pair->model2->body != nullptr)) {
         return step;
     }
     // One sample, at the step's end: moving less than half of either, they cannot pass through
@@ -579,7 +605,7 @@ MeReal SlowLandingTime(McdModelPairID pair, const dReal gravity[3], MeReal step,
     dContactGeom there;
     if (touch < 0.0 || Travel(pair, gravity, touch) <= Near ||
         !TouchAt(pair, gravity, touch, box1, box2, &there) ||
-        !LandsOnAFixedModel(pair, there, gravity)) {
+        !LandsOnAFixedModel(pair, there, gravity) || OnItsRimOnAMesh(pair, there)) {
         return step;
     }
     return LandingTime(pair, gravity, step, touch, there);
@@ -622,9 +648,9 @@ MeReal McdPairSafeTime(McdModelPairID pair, MeReal step)
         thin = ThicknessOnMesh(*pair->model1, *pair->model2, box1, dx, dy, dz);
     }
     // Moving less than half the thinner model per step, the two cannot pass through each other:
-    // the contacts of the next step catch them. A body landing on a slab that fast would still
-    // sink as far into it as it came in the step (a 1 m crate dropped 2 m, 18 cm) and rise out
-    // over several frames: it is held at its landing.
+    // the contacts of the next step catch them. A body landing on a fixed model that fast would
+    // still sink as far into it as it came in the step (a 1 m crate dropped 2 m, 18 cm) and rise
+    // out over several frames: it is held at its landing.
     if (!std::isfinite(travel)) {
         return step;
     }

@@ -470,8 +470,8 @@ struct DroppedCase {
 class LandingDepthTest : public MeshFloorTest,
                          public ::testing::WithParamInterface<OnFloor<DroppedCase>> {};
 
-// A body dropped flat onto a slab lands on it: it sinks no more than about 2 cm into it on
-// landing, however fast it comes, and then rests on it. Before, one falling less than half its
+// A body dropped flat onto a slab or a floor mesh lands on it: it sinks no more than about 2 cm
+// into it on landing, however fast it comes, and then rests on it. Before, one falling less than half its
 // own thickness a step was not held, and sank as far as it came in its last step (a 1 m crate
 // from 2 m 18 cm), to rise out over some frames. Bodies of 10 cm to 2 m, from 2 m and 10 m.
 TEST_P(LandingDepthTest, SinksNoMoreThanTwoCentimetres)
@@ -515,17 +515,7 @@ const DroppedCase DroppedBodies[] = {
     {"BarrelAt30Hz", "Cylinder", 1.0f / 30.0f},  {"BarrelAt60Hz", "Cylinder", 1.0f / 60.0f},
     {"BallAt30Hz", "Sphere", 1.0f / 30.0f},      {"BallAt60Hz", "Sphere", 1.0f / 60.0f}};
 
-// On a box slab; a body landing on a floor mesh still sinks as far as it came in its last step.
-std::vector<OnFloor<DroppedCase>> OnASlab()
-{
-    std::vector<OnFloor<DroppedCase>> cases;
-    for (const DroppedCase& c : DroppedBodies) {
-        cases.push_back({c, "Box"});
-    }
-    return cases;
-}
-
-INSTANTIATE_TEST_SUITE_P(Bodies, LandingDepthTest, ::testing::ValuesIn(OnASlab()),
+INSTANTIATE_TEST_SUITE_P(Bodies, LandingDepthTest, ::testing::ValuesIn(OnBothFloors(DroppedBodies)),
                          [](const auto& info) { return FloorCaseName(info.param); });
 
 class FineMeshDropTest : public MeshFloorTest, public ::testing::WithParamInterface<float> {};
