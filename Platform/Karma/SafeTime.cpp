@@ -589,6 +589,18 @@ bool OnItsRimOnAMesh(McdModelPairID pair, const dContactGeom& there)
     return std::fabs(r[2] * n[0] + r[6] * n[1] + r[10] * n[2]) < 0.999;
 }
 
+// The time a body landing on a fixed model holding it up is held to (`touch`: its first touch;
+// there: the contact there): see LandingTime. The whole step for any other pair, and for a
+// cylinder landing on its rim on a triangle list.
+MeReal LandingOrStep(McdModelPairID pair, const dReal gravity[3], MeReal step, dReal touch,
+                     const dContactGeom& there)
+{
+    if (!LandsOnAFixedModel(pair, there, gravity) || OnItsRimOnAMesh(pair, there)) {
+        return step;
+    }
+    return LandingTime(pair, gravity, step, touch, there);
+}
+
 // The safe time of a free pair coming together slower than half the thinner model per step
 // (`travel` apart over it): the whole step, unless a body lands on a fixed model holding it up
 // and would sink into it deeper than UnheldDepth by the step's end.
@@ -604,11 +616,26 @@ MeReal SlowLandingTime(McdModelPairID pair, const dReal gravity[3], MeReal step,
     const dReal touch = FirstTouch(pair, gravity, step, travel, 2 * travel, box1, box2);
     dContactGeom there;
     if (touch < 0.0 || Travel(pair, gravity, touch) <= Near ||
-        !TouchAt(pair, gravity, touch, box1, box2, &there) ||
-        !LandsOnAFixedModel(pair, there, gravity) || OnItsRimOnAMesh(pair, there)) {
+        !TouchAt(pair, gravity, touch, box1, box2, &there)) {
         return step;
     }
-    return LandingTime(pair, gravity, step, touch, there);
+    return LandingOrStep(pair, gravity, step, touch, there);
+}
+
+// The safe time of a free pair whose path touches at once (at the time `touch`, by the contact
+// `there`) where the step's contacts found nothing: a body landing fast on a fixed model is held
+// at its landing; any other is held as a pair touching there is, gravity's pull over the step
+// counted in. A log landing flat on a floor mesh with its corners a few millimetres up and down
+// touched it at once, and was let sink a quarter of its thickness and more.
+MeReal TouchingNowSafeTime(McdModelPairID pair, const dReal gravity[3], MeReal step, dReal touch,
+                           const dContactGeom& there)
+{
+    const MeReal landing = LandingOrStep(pair, gravity, step, touch, there);
+    if (landing < step) {
+        return landing;
+    }
+    const dReal pull[3] = {gravity[0] * step, gravity[1] * step, gravity[2] * step};
+    return TouchingSafeTime(pair, {there}, step, pull, 0.0);
 }
 
 } // namespace
@@ -667,14 +694,14 @@ MeReal McdPairSafeTime(McdModelPairID pair, MeReal step)
     // A body touching a triangle list already, or at once, where the step's contacts found
     // nothing (set down at no depth, or with its corners past the mesh's edge): held only when it
     // comes towards what it touches faster than half its own thickness in the step, gravity's
-    // pull over the step counted in. Its path touches at once, and a crate flung across a floor
-    // mesh to its edge was held to that moment step after step, crawling on in slow motion.
+    // pull over the step counted in, or when it lands there. Its path touches at once, and a
+    // crate flung across a floor mesh to its edge was held to that moment step after step,
+    // crawling on in slow motion.
     dContactGeom now;
     if (pair->model2->geometry->type == McdTypeTriangleList &&
         TouchAt(pair, gravity, step / 1024, box1, box2, &now) && std::isfinite(now.depth) &&
         (now.normal[0] != 0.0 || now.normal[1] != 0.0 || now.normal[2] != 0.0)) {
-        const dReal pull[3] = {gravity[0] * step, gravity[1] * step, gravity[2] * step};
-        return TouchingSafeTime(pair, {now}, step, pull, 0.0);
+        return TouchingNowSafeTime(pair, gravity, step, step / 1024, now);
     }
     const dReal touch = FirstTouch(pair, gravity, step, travel, thin, box1, box2);
     if (touch < 0.0) {

@@ -518,6 +518,60 @@ const DroppedCase DroppedBodies[] = {
 INSTANTIATE_TEST_SUITE_P(Bodies, LandingDepthTest, ::testing::ValuesIn(OnBothFloors(DroppedBodies)),
                          [](const auto& info) { return FloorCaseName(info.param); });
 
+// Convex hull logs (twelve-sided prisms 2 m long and 0.5 m across) dropped flat from 3 m onto a
+// floor mesh of 40 cm cells whose corners lie up to 3 mm above or below its level land on it and
+// lie where they land. Landing at a quarter of a metre a step, they touch the uneven mesh at
+// once, where the step's contacts found nothing: they were let sink to their axis, rolled off,
+// and some fell through.
+TEST_F(MeshFloorTest, HullLogsLandOnARoughMesh)
+{
+    auto floor = Drawable("Floor", Box<float>(-20.0f, -0.01f, -20.0f, 20.0f, 0.01f, 20.0f), 0.0f,
+                          0.0f, 0.0f);
+    floor->SetGrid(-20.0f, 20.0f, 100);
+    for (Vector3<float>& corner : floor->triangles) {
+        // Up to 3 mm up or down, the same for every triangle meeting at the corner.
+        const float h = std::sin(corner.x * 12.9898f + corner.z * 78.233f) * 43758.547f;
+        corner.y += 0.003f * (2.0f * (h - std::floor(h)) - 1.0f);
+    }
+    MakeBody("FloorBody", "Floor", {{"Static", true}, {"GeometryType", std::string("TriangleList")}});
+    // A flat face down, 0.25 m from the axis.
+    const float radius = 0.25f / std::cos(3.14159265f / 12.0f);
+    std::vector<boost::intrusive_ptr<ShapeDrawable>> logs;
+    const float placed[][2] = {{-14.89f, -7.7f}, {-9.52f, -7.7f}, {-4.15f, -7.7f},
+                               {1.22f, -7.7f},   {6.59f, -7.7f},  {11.96f, -7.7f},
+                               {-12.3f, 4.1f},   {-3.7f, 5.3f},   {8.8f, 3.9f}};
+    for (const auto& p : placed) {
+        const std::string id = "Log" + std::to_string(logs.size());
+        auto log = Drawable(id.c_str(), Box<float>(-1.0f, -0.25f, -0.25f, 1.0f, 0.25f, 0.25f), p[0],
+                            3.25f, p[1]);
+        log->vertices.clear();
+        for (int k = 0; k < 12; ++k) {
+            const float a = 3.14159265f * (1.0f + 2.0f * float(k)) / 12.0f;
+            for (const float x : {-1.0f, 1.0f}) {
+                log->vertices.emplace_back(x, radius * std::cos(a), radius * std::sin(a));
+            }
+        }
+        MakeBody((id + "Body").c_str(), id.c_str(), {{"GeometryType", std::string("ConvexMesh")}});
+        logs.push_back(log);
+    }
+    Rough(0.6f);
+    std::vector<float> lowest(logs.size(), 10.0f);
+    for (int frame = 0; frame < 150; ++frame) {
+        Run(1, Step);
+        for (std::size_t i = 0; i < logs.size(); ++i) {
+            lowest[i] = std::min(lowest[i], Height(*logs[i]));
+        }
+    }
+    for (std::size_t i = 0; i < logs.size(); ++i) {
+        const ShapeDrawable& log = *logs[i];
+        EXPECT_NEAR(Height(log), 0.25f, 0.01f) << i;
+        EXPECT_GT(lowest[i], 0.15f) << i;
+        EXPECT_LT(std::hypot(log.transform(3, 0) - placed[i][0], log.transform(3, 2) - placed[i][1]),
+                  0.5f)
+            << i;
+    }
+}
+
 class FineMeshDropTest : public MeshFloorTest, public ::testing::WithParamInterface<float> {};
 
 // Balls and logs (cylinders lying on their round) of 1 m dropped 1 to 1.5 m onto a floor mesh of
