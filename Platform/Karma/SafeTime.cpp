@@ -504,8 +504,8 @@ constexpr dReal LandingGoOn = 0.005;
 // A body landing on a fixed model that would come on into it by more than this past its first
 // touch within the step is held at its landing; one coming slower, or resting on it, is not.
 constexpr dReal LandingDepth = 0.01;
-// The same for a triangle list: a body coming down onto one at 1 m/s (3 cm a step at 30 steps a
-// second) is not held. In a heap of bodies settling on a floor mesh, bodies tipping and rolling
+// The same for a triangle list: a body coming down onto one at 1.2 m/s (4 cm a step at 30 steps
+// a second) is not held. In a heap of bodies settling on a floor mesh, bodies tipping and rolling
 // off each other meet the floor that fast, step after step; held at each such touch, the heap
 // settled into another shape, in which bodies on top of it crept for a minute.
 constexpr dReal LandingDepthOnMesh = 0.04;
