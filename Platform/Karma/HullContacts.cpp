@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 #include <cmath>
 
 namespace {
@@ -448,6 +449,7 @@ int HullMeshContacts(const _McdModel& hull, const _McdModel& mesh, dContactGeom*
     const dReal across = reach * w.steepest + w.beyond + 1e-9 * (1 + reach);
     const dReal wide[2] = {highest[w.axes[0]] - lowest[w.axes[0]],
                            highest[w.axes[1]] - lowest[w.axes[1]]};
+    std::vector<const WorldTriangle*> near;
     if (corners * 4 * across * across < wide[0] * wide[1]) {
         for (std::size_t i = 0; i < corners; ++i) {
             Point low = lowest;
@@ -456,12 +458,14 @@ int HullMeshContacts(const _McdModel& hull, const _McdModel& mesh, dContactGeom*
                 low[k] = std::max(low[k], a.corners[i][k] - across);
                 high[k] = std::min(high[k], a.corners[i][k] + across);
             }
-            for (const WorldTriangle* t : TrianglesNear(mesh, low.data(), high.data())) {
+            TrianglesNear(w, low.data(), high.data(), false, near);
+            for (const WorldTriangle* t : near) {
                 stand(*t, i, i + 1);
             }
         }
     } else {
-        for (const WorldTriangle* t : TrianglesNear(mesh, lowest.data(), highest.data())) {
+        TrianglesNear(w, lowest.data(), highest.data(), false, near);
+        for (const WorldTriangle* t : near) {
             stand(*t, 0, corners);
         }
     }
@@ -478,7 +482,8 @@ int HullMeshContacts(const _McdModel& hull, const _McdModel& mesh, dContactGeom*
     // hull's corners and the stretch's rim already hold: a large body on a fine floor would
     // otherwise bring every corner under it.
     constexpr dReal Facing = 0.5;
-    for (const WorldTriangle* t : TrianglesNear(mesh, lowest.data(), highest.data(), true)) {
+    TrianglesNear(w, lowest.data(), highest.data(), true, near);
+    for (const WorldTriangle* t : near) {
         for (std::size_t k = 0; k < 3; ++k) {
             if (t->flat[k]) {
                 continue;
@@ -503,7 +508,7 @@ int HullMeshContacts(const _McdModel& hull, const _McdModel& mesh, dContactGeom*
             }
         }
     }
-    return ChooseContacts(contacts, found, most);
+    return ChooseContacts(std::move(contacts), found, most);
 }
 
 } // namespace KarmaKit
