@@ -307,6 +307,21 @@ bool Over(const WorldTriangle& t, const Point& p)
     return true;
 }
 
+// Whether two boxes, each from its lowest to its highest corner, meet.
+bool BoxesMeet(const dReal* low, const dReal* high, const dReal* lowest, const dReal* highest)
+{
+    for (int a = 0; a < 3; ++a) {
+        if (high[a] < lowest[a] || low[a] > highest[a]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The most cells of a mesh's grid a hull's box may span for the triangles under it to be
+// searched once for all its corners.
+constexpr dReal FewCells = 16;
+
 } // namespace
 
 namespace KarmaKit {
@@ -451,6 +466,14 @@ int HullMeshContacts(const _McdModel& hull, const _McdModel& mesh, dContactGeom*
                            highest[w.axes[1]] - lowest[w.axes[1]]};
     std::vector<const WorldTriangle*> near;
     if (corners * 4 * across * across < wide[0] * wide[1]) {
+        // A hull over a few cells of the mesh's grid has the triangles under it searched once,
+        // and each corner takes those of them whose box meets its own, in the same order.
+        const bool fewCells =
+            (wide[0] / w.cell[0] + 2) * (wide[1] / w.cell[1] + 2) <= FewCells;
+        std::vector<const WorldTriangle*> under;
+        if (fewCells) {
+            TrianglesNear(w, lowest.data(), highest.data(), false, under);
+        }
         for (std::size_t i = 0; i < corners; ++i) {
             Point low = lowest;
             Point high = highest;
@@ -458,7 +481,16 @@ int HullMeshContacts(const _McdModel& hull, const _McdModel& mesh, dContactGeom*
                 low[k] = std::max(low[k], a.corners[i][k] - across);
                 high[k] = std::min(high[k], a.corners[i][k] + across);
             }
-            TrianglesNear(w, low.data(), high.data(), false, near);
+            if (fewCells) {
+                near.clear();
+                for (const WorldTriangle* t : under) {
+                    if (BoxesMeet(t->low, t->high, low.data(), high.data())) {
+                        near.push_back(t);
+                    }
+                }
+            } else {
+                TrianglesNear(w, low.data(), high.data(), false, near);
+            }
             for (const WorldTriangle* t : near) {
                 stand(*t, i, i + 1);
             }
