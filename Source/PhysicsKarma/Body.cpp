@@ -382,7 +382,11 @@ Matrix Body::ParentWorld() const
     using Vl::Orrel::Dag::IGroup;
     using Vl::Orrel::Dag::INode;
     Matrix world;
-    auto* node = dynamic_cast<INode*>(mTarget.get());
+    if (!mTargetNodeKnown) {
+        mTargetNode = dynamic_cast<INode*>(mTarget.get());
+        mTargetNodeKnown = true;
+    }
+    INode* node = mTargetNode;
     if (node == nullptr) {
         return world;
     }
@@ -449,10 +453,12 @@ void Body::TakeScale()
 void Body::SetTarget(boost::intrusive_ptr<Vl::Orrel::Dag::IDrawable>& target)
 {
     mTarget = target;
+    mTargetNodeKnown = false;
 }
 
 boost::intrusive_ptr<Vl::Orrel::Dag::IDrawable>& Body::GetTarget()
 {
+    mTargetNodeKnown = false;
     return mTarget;
 }
 
