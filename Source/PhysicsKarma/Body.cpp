@@ -382,11 +382,7 @@ Matrix Body::ParentWorld() const
     using Vl::Orrel::Dag::IGroup;
     using Vl::Orrel::Dag::INode;
     Matrix world;
-    if (!mTargetNodeKnown) {
-        mTargetNode = dynamic_cast<INode*>(mTarget.get());
-        mTargetNodeKnown = true;
-    }
-    INode* node = mTargetNode;
+    auto* node = dynamic_cast<INode*>(mTarget.get());
     if (node == nullptr) {
         return world;
     }
@@ -453,12 +449,10 @@ void Body::TakeScale()
 void Body::SetTarget(boost::intrusive_ptr<Vl::Orrel::Dag::IDrawable>& target)
 {
     mTarget = target;
-    mTargetNodeKnown = false;
 }
 
 boost::intrusive_ptr<Vl::Orrel::Dag::IDrawable>& Body::GetTarget()
 {
-    mTargetNodeKnown = false;
     return mTarget;
 }
 

@@ -21,10 +21,6 @@
 #include <string>
 #include <vector>
 
-namespace Vl::Orrel::Dag {
-class INode;
-} // namespace Vl::Orrel::Dag
-
 namespace Vl::PhysicsKarma {
 
 // Configuration keys: "Universe", "Material", "Model" (shape source), "Target" (pose source at
@@ -181,11 +177,6 @@ private:
     const float* mBodyTransform = nullptr;
     float* mFixedMatrix = nullptr;
     boost::intrusive_ptr<Vl::Orrel::Dag::IDrawable> mTarget;
-    // The target as a node of the scene graph (none when it is not one), found when first
-    // asked: the cast costs as much as the rest of the pose copy. Forgotten whenever the target
-    // may change (set, or handed out for writing).
-    mutable Vl::Orrel::Dag::INode* mTargetNode = nullptr;
-    mutable bool mTargetNodeKnown = false;
     // The model of a static triangle-list body and the corners last read from it.
     boost::intrusive_ptr<Vl::Orrel::Dag::IDrawable> mShape;
     std::vector<Vl::Core::Math::Vector3<float>> mReadCorners;
