@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 #include <cmath>
 
 namespace {
@@ -306,6 +307,39 @@ bool Over(const WorldTriangle& t, const Point& p)
     return true;
 }
 
+// Whether two boxes, each from its lowest to its highest corner, meet.
+bool BoxesMeet(const dReal* low, const dReal* high, const dReal* lowest, const dReal* highest)
+{
+    for (int a = 0; a < 3; ++a) {
+        if (high[a] < lowest[a] || low[a] > highest[a]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The lists a hull's search of a mesh works in, kept from one search to the next: each search
+// made a dozen of them afresh, most of what it took for a small body.
+struct Lists {
+    std::vector<const WorldTriangle*> best;
+    std::vector<dReal> bestDepth;
+    std::vector<dReal> along;
+    std::vector<const WorldTriangle*> near;
+    std::vector<const WorldTriangle*> under;
+};
+
+// The lists of the calling thread (out of line: the thread's storage is then found once a
+// search, not at each use).
+[[gnu::noinline]] Lists& ListsOfThisThread()
+{
+    static thread_local Lists lists;
+    return lists;
+}
+
+// The most cells of a mesh's grid a hull's box may span for the triangles under it to be
+// searched once for all its corners.
+constexpr dReal FewCells = 16;
+
 } // namespace
 
 namespace KarmaKit {
@@ -387,7 +421,9 @@ int HullMeshContacts(const _McdModel& hull, const _McdModel& mesh, dContactGeom*
         lowest[k] -= margin;
         highest[k] += margin;
     }
+    Lists& lists = ListsOfThisThread();
     std::vector<dContactGeom> contacts;
+    contacts.reserve(a.corners.size());
     const auto add = [&](const Point& p, const Point& n, dReal depth) {
         contacts.push_back(ContactAt(p.data(), n.data(), depth, hull, mesh));
     };
@@ -401,10 +437,13 @@ int HullMeshContacts(const _McdModel& hull, const _McdModel& mesh, dContactGeom*
                           dGeomGetPosition(hull.geom)[2]};
     constexpr dReal Sunk = 1e-6;
     const std::size_t corners = a.corners.size();
-    std::vector<const WorldTriangle*> best(corners, nullptr);
-    std::vector<dReal> bestDepth(corners, 0.0);
+    std::vector<const WorldTriangle*>& best = lists.best;
+    best.assign(corners, nullptr);
+    std::vector<dReal>& bestDepth = lists.bestDepth;
+    bestDepth.assign(corners, 0.0);
     // The corners' reach along the last normal met: the triangles of a floor share one.
-    std::vector<dReal> along(corners);
+    std::vector<dReal>& along = lists.along;
+    along.resize(corners);
     const Point* alongNormal = nullptr;
     dReal deepest = 0.0;
     const auto stand = [&](const WorldTriangle& t, std::size_t from, std::size_t to) {
@@ -448,7 +487,16 @@ int HullMeshContacts(const _McdModel& hull, const _McdModel& mesh, dContactGeom*
     const dReal across = reach * w.steepest + w.beyond + 1e-9 * (1 + reach);
     const dReal wide[2] = {highest[w.axes[0]] - lowest[w.axes[0]],
                            highest[w.axes[1]] - lowest[w.axes[1]]};
+    std::vector<const WorldTriangle*>& near = lists.near;
     if (corners * 4 * across * across < wide[0] * wide[1]) {
+        // A hull over a few cells of the mesh's grid has the triangles under it searched once,
+        // and each corner takes those of them whose box meets its own, in the same order.
+        const bool fewCells =
+            (wide[0] / w.cell[0] + 2) * (wide[1] / w.cell[1] + 2) <= FewCells;
+        std::vector<const WorldTriangle*>& under = lists.under;
+        if (fewCells) {
+            TrianglesNear(w, lowest.data(), highest.data(), false, under);
+        }
         for (std::size_t i = 0; i < corners; ++i) {
             Point low = lowest;
             Point high = highest;
@@ -456,12 +504,23 @@ int HullMeshContacts(const _McdModel& hull, const _McdModel& mesh, dContactGeom*
                 low[k] = std::max(low[k], a.corners[i][k] - across);
                 high[k] = std::min(high[k], a.corners[i][k] + across);
             }
-            for (const WorldTriangle* t : TrianglesNear(mesh, low.data(), high.data())) {
+            if (fewCells) {
+                near.clear();
+                for (const WorldTriangle* t : under) {
+                    if (BoxesMeet(t->low, t->high, low.data(), high.data())) {
+                        near.push_back(t);
+                    }
+                }
+            } else {
+                TrianglesNear(w, low.data(), high.data(), false, near);
+            }
+            for (const WorldTriangle* t : near) {
                 stand(*t, i, i + 1);
             }
         }
     } else {
-        for (const WorldTriangle* t : TrianglesNear(mesh, lowest.data(), highest.data())) {
+        TrianglesNear(w, lowest.data(), highest.data(), false, near);
+        for (const WorldTriangle* t : near) {
             stand(*t, 0, corners);
         }
     }
@@ -478,7 +537,8 @@ int HullMeshContacts(const _McdModel& hull, const _McdModel& mesh, dContactGeom*
     // hull's corners and the stretch's rim already hold: a large body on a fine floor would
     // otherwise bring every corner under it.
     constexpr dReal Facing = 0.5;
-    for (const WorldTriangle* t : TrianglesNear(mesh, lowest.data(), highest.data(), true)) {
+    TrianglesNear(w, lowest.data(), highest.data(), true, near);
+    for (const WorldTriangle* t : near) {
         for (std::size_t k = 0; k < 3; ++k) {
             if (t->flat[k]) {
                 continue;
@@ -503,7 +563,7 @@ int HullMeshContacts(const _McdModel& hull, const _McdModel& mesh, dContactGeom*
             }
         }
     }
-    return ChooseContacts(contacts, found, most);
+    return ChooseContacts(std::move(contacts), found, most);
 }
 
 } // namespace KarmaKit

@@ -149,8 +149,8 @@ struct MeshInWorld {
     dReal size = 0.0;
     // The search that last met each triangle, so that one met in several cells counts once:
     // `search` when it was met, `search` + 1 when it was also near.
-    std::vector<std::uint32_t> met;
-    std::uint32_t search = 0;
+    mutable std::vector<std::uint32_t> met;
+    mutable std::uint32_t search = 0;
 };
 
 } // namespace KarmaKit
@@ -292,11 +292,12 @@ int BallHullContact(const _McdModel& hull, const _McdModel& ball, dContactGeom& 
 // every depth is that much greater.
 int HullMeshContacts(const _McdModel& hull, const _McdModel& mesh, dContactGeom* found,
                      int most, dReal margin = 0.0);
-// The triangles of a triangle list whose box meets the box from `lowest` to `highest`, in the
-// order of the list.
-// With `rough`, only those with a corner that is not flat.
-std::vector<const WorldTriangle*> TrianglesNear(const _McdModel& mesh, const dReal lowest[3],
-                                                const dReal highest[3], bool rough = false);
+// The triangles of a triangle list (its triangles in the world, as TrianglesOf answers them)
+// whose box meets the box from `lowest` to `highest`, in the order of the list, into `near`.
+// With `rough`, only those with a corner that is not flat. `near` is emptied first: a caller
+// searching many times keeps one list.
+void TrianglesNear(const MeshInWorld& mesh, const dReal lowest[3], const dReal highest[3],
+                   bool rough, std::vector<const WorldTriangle*>& near);
 // The triangle list's triangles in the world, with their grid.
 const MeshInWorld& TrianglesOf(const _McdModel& mesh);
 // How big the triangles of a triangle list are: the median of their shortest sides (0 for

@@ -255,11 +255,10 @@ dReal TriangleSize(const _McdModel& mesh)
     return InWorld(mesh).size;
 }
 
-std::vector<const WorldTriangle*> TrianglesNear(const _McdModel& mesh, const dReal lowest[3],
-                                                const dReal highest[3], bool rough)
+void TrianglesNear(const MeshInWorld& w, const dReal lowest[3], const dReal highest[3],
+                   bool rough, std::vector<const WorldTriangle*>& near)
 {
-    std::vector<const WorldTriangle*> near;
-    const MeshInWorld& w = InWorld(mesh);
+    near.clear();
     const auto meets = [lowest, highest](const dReal* low, const dReal* high) {
         for (int a = 0; a < 3; ++a) {
             if (high[a] < lowest[a] || low[a] > highest[a]) {
@@ -269,22 +268,16 @@ std::vector<const WorldTriangle*> TrianglesNear(const _McdModel& mesh, const dRe
         return true;
     };
     if (w.triangles.empty() || !meets(w.low, w.high)) {
-        return near;
+        return;
     }
-    MeshInWorld& marks = mesh.inWorld;
-    // Each search takes two marks: one for a triangle met, the next for one met and near.
-    marks.search += 2;
-    if (marks.search < 2) {
-        std::fill(marks.met.begin(), marks.met.end(), 0);
-        marks.search = 2;
-    }
-    const std::uint32_t met = marks.search;
-    const std::uint32_t meetsBox = marks.search + 1;
     const int a0 = w.axes[0];
     const int a1 = w.axes[1];
-    const std::size_t cells =
-        static_cast<std::size_t>(CellOf(w, 0, highest[a0]) - CellOf(w, 0, lowest[a0]) + 1) *
-        static_cast<std::size_t>(CellOf(w, 1, highest[a1]) - CellOf(w, 1, lowest[a1]) + 1);
+    const int columnFrom = CellOf(w, 0, lowest[a0]);
+    const int columnTo = CellOf(w, 0, highest[a0]);
+    const int rowFrom = CellOf(w, 1, lowest[a1]);
+    const int rowTo = CellOf(w, 1, highest[a1]);
+    const std::size_t cells = static_cast<std::size_t>(columnTo - columnFrom + 1) *
+                              static_cast<std::size_t>(rowTo - rowFrom + 1);
     if (rough && cells > w.rough.size()) {
         // A large body over a fine floor of few rough triangles (its rim): those are fewer
         // than the cells under the body.
@@ -293,21 +286,41 @@ std::vector<const WorldTriangle*> TrianglesNear(const _McdModel& mesh, const dRe
                 near.push_back(&w.triangles[i]);
             }
         }
-        return near;
+        return;
     }
+    const std::vector<std::vector<std::uint32_t>>& grid = rough ? w.roughCells : w.cells;
+    const auto cellAt = [&w, &grid](int c, int r) -> const std::vector<std::uint32_t>& {
+        return grid[static_cast<std::size_t>(c) * static_cast<std::size_t>(w.columns[1]) +
+                    static_cast<std::size_t>(r)];
+    };
+    if (cells == 1) {
+        // One cell lists each of its triangles once, in the order of the list.
+        for (std::uint32_t i : cellAt(columnFrom, rowFrom)) {
+            if (meets(w.triangles[i].low, w.triangles[i].high)) {
+                near.push_back(&w.triangles[i]);
+            }
+        }
+        return;
+    }
+    // Each search takes two marks: one for a triangle met, the next for one met and near.
+    w.search += 2;
+    if (w.search < 2) {
+        std::fill(w.met.begin(), w.met.end(), 0);
+        w.search = 2;
+    }
+    const std::uint32_t met = w.search;
+    const std::uint32_t meetsBox = w.search + 1;
     std::uint32_t first = static_cast<std::uint32_t>(w.triangles.size());
     std::uint32_t last = 0;
-    for (int c = CellOf(w, 0, lowest[a0]); c <= CellOf(w, 0, highest[a0]); ++c) {
-        for (int r = CellOf(w, 1, lowest[a1]); r <= CellOf(w, 1, highest[a1]); ++r) {
-            for (std::uint32_t i : (rough ? w.roughCells : w.cells)[static_cast<std::size_t>(c) *
-                                               static_cast<std::size_t>(w.columns[1]) +
-                                           static_cast<std::size_t>(r)]) {
-                if (marks.met[i] == met || marks.met[i] == meetsBox) {
+    for (int c = columnFrom; c <= columnTo; ++c) {
+        for (int r = rowFrom; r <= rowTo; ++r) {
+            for (std::uint32_t i : cellAt(c, r)) {
+                if (w.met[i] == met || w.met[i] == meetsBox) {
                     continue;
                 }
-                marks.met[i] = met;
+                w.met[i] = met;
                 if (meets(w.triangles[i].low, w.triangles[i].high)) {
-                    marks.met[i] = meetsBox;
+                    w.met[i] = meetsBox;
                     first = std::min(first, i);
                     last = std::max(last, i);
                     near.push_back(&w.triangles[i]);
@@ -321,14 +334,13 @@ std::vector<const WorldTriangle*> TrianglesNear(const _McdModel& mesh, const dRe
     if (near.size() > 64 && last - first < 16 * near.size()) {
         near.clear();
         for (std::uint32_t i = first; i <= last; ++i) {
-            if (marks.met[i] == meetsBox) {
+            if (w.met[i] == meetsBox) {
                 near.push_back(&w.triangles[i]);
             }
         }
     } else {
         std::sort(near.begin(), near.end());
     }
-    return near;
 }
 
 } // namespace KarmaKit

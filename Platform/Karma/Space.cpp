@@ -83,7 +83,11 @@ void CollectSweptPairs(McdSpace& space, MeReal step)
         dReal swept[6];
         bool fast;
     };
-    std::vector<Reach> reach(n);
+    // Kept from step to step: a list this large, made afresh each step, had the allocator
+    // gather up its small free blocks each time.
+    static thread_local std::vector<Reach> kept;
+    kept.assign(n, Reach{});
+    Reach* const reach = kept.data();
     bool anyFast = false;
     for (std::size_t i = 0; i < n; ++i) {
         Reach& r = reach[i];

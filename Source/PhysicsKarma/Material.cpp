@@ -118,16 +118,32 @@ int CollisionCallback(McdIntersectResult* result, MdtContactGroupID)
     if (result == nullptr || result->pair == nullptr) {
         return 1;
     }
+    // A message is built only for an actor that takes it: a pile meets thousands of pairs a
+    // second, and most bodies take none. The ids are copied before a handler runs, since it may
+    // change the model map.
+    static const std::string Collision = "Collision";
+    const auto takes = [](const auto& actor) {
+        return actor && actor->HandlesMessage(Collision);
+    };
     auto& models = Vl::PhysicsKarma::GetModelMap();
-    const Identifier first = models[result->pair->model1];
-    const Identifier second = models[result->pair->model2];
-    if (auto actor = Vl::Core::Engine::FindActor(first)) {
-        boost::any value(second);
-        actor->SendMsg(second, "Collision", value);
+    const Identifier& firstId = models[result->pair->model1];
+    const Identifier& secondId = models[result->pair->model2];
+    auto firstActor = Vl::Core::Engine::FindActor(firstId);
+    if (!takes(firstActor)) {
+        if (auto actor = Vl::Core::Engine::FindActor(secondId); takes(actor)) {
+            const Identifier first = firstId;
+            boost::any value(first);
+            actor->SendMsg(first, Collision, value);
+        }
+        return 1;
     }
-    if (auto actor = Vl::Core::Engine::FindActor(second)) {
-        boost::any value(first);
-        actor->SendMsg(first, "Collision", value);
+    const Identifier first = firstId;
+    const Identifier second = secondId;
+    boost::any value(second);
+    firstActor->SendMsg(second, Collision, value);
+    if (auto actor = Vl::Core::Engine::FindActor(second); takes(actor)) {
+        boost::any back(first);
+        actor->SendMsg(first, Collision, back);
     }
     return 1;
 }

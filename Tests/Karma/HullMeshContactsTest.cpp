@@ -3,7 +3,9 @@
 // holds the box.
 
 #include "Karma/KitFixture.h"
+#include "Karma/KitState.h"
 
+#include <string>
 #include <vector>
 
 namespace KarmaTest {
@@ -51,12 +53,12 @@ int GridTriangles(McdModelPairID, _McdUserTriangle* t, MeReal*, MeReal, int maxi
 
 class HullMeshContactsTest : public KitFixture {
 protected:
-    void Floor(bool spike)
+    McdModelID Floor(bool spike)
     {
         MakeGrid(spike);
         const float lowest[3] = {-5, 0, -5};
         const float highest[3] = {5, 0.02f, 5};
-        Fixed(McdTriangleListCreate(framework, lowest, highest, 2 * Cells * Cells,
+        return Fixed(McdTriangleListCreate(framework, lowest, highest, 2 * Cells * Cells,
                                     &GridTriangles),
               0.0f, 0.0f, 0.0f);
     }
@@ -102,6 +104,50 @@ TEST_F(HullMeshContactsTest, CornerPokingUpUnderACrateHoldsItUp)
     const float* pose = MdtBodyGetTransformPtr(McdModelGetBody(crate));
     EXPECT_GT(pose[13], 0.5f + 0.004f);
     EXPECT_LT(pose[13], 0.5f + 0.03f);
+}
+
+// The search of the floor's grid answers the triangles whose box meets the box asked about,
+// each once and in the order of the list, as a walk through every triangle finds them: for a
+// box within one cell of the grid, across several, over the whole floor (read off its marks),
+// beside it, and for the triangles round the spike alone (by the grid, and by the list of them
+// for a box over more cells than there are such triangles).
+TEST_F(HullMeshContactsTest, TrianglesNearABoxAreThoseMeetingItInTheOrderOfTheList)
+{
+    const McdModelID floor = Floor(true);
+    ASSERT_NE(floor, nullptr);
+    const KarmaKit::MeshInWorld& mesh = KarmaKit::TrianglesOf(*floor);
+    ASSERT_EQ(mesh.triangles.size(), 2u * Cells * Cells);
+    struct Search {
+        const char* name;
+        dReal lowest[3];
+        dReal highest[3];
+        bool rough;
+    };
+    const Search searches[] = {
+        {"within one cell", {1.01, -1, 1.01}, {1.02, 1, 1.02}, false},
+        {"across cells", {-1.3, -1, 0.2}, {0.4, 0.01, 1.1}, false},
+        {"whole floor", {-6, -1, -6}, {6, 1, 6}, false},
+        {"beside the floor", {6, -1, 6}, {7, 1, 7}, false},
+        {"on a corner of the grid", {-0.25, -1, -0.25}, {-0.25, 1, -0.25}, false},
+        {"rough, round the spike", {-0.3, -1, -0.3}, {0.3, 1, 0.3}, true},
+        {"rough, whole floor", {-6, -1, -6}, {6, 1, 6}, true},
+    };
+    std::vector<const KarmaKit::WorldTriangle*> near;
+    for (const Search& s : searches) {
+        std::vector<const KarmaKit::WorldTriangle*> walked;
+        for (const KarmaKit::WorldTriangle& t : mesh.triangles) {
+            bool meets = !s.rough || !(t.flat[0] && t.flat[1] && t.flat[2]);
+            for (int a = 0; a < 3; ++a) {
+                meets = meets && t.high[a] >= s.lowest[a] && t.low[a] <= s.highest[a];
+            }
+            if (meets) {
+                walked.push_back(&t);
+            }
+        }
+        KarmaKit::TrianglesNear(mesh, s.lowest, s.highest, s.rough, near);
+        EXPECT_EQ(near, walked) << s.name;
+        EXPECT_EQ(walked.empty(), std::string(s.name) == "beside the floor") << s.name;
+    }
 }
 
 } // namespace

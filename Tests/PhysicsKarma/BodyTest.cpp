@@ -76,6 +76,52 @@ TEST_F(BodyTest, StaticBodiesNeverSendCollisionToEachOther)
     EXPECT_TRUE(b->collisions.empty());
 }
 
+// A body that takes "Collision" messages hears of the body it lands on, or that lands on it,
+// when that body takes none: the messages are built only for bodies that take them, whichever
+// of the two the pair names first. Two such pairs, 40 m apart: the crate listens in one, the
+// ground in the other.
+TEST_F(BodyTest, BodyHearsOfACollisionWithABodyThatTakesNoMessages)
+{
+    struct Pair {
+        const char* ground;
+        const char* crate;
+        bool groundListens;
+        float x;
+    };
+    const Pair pairs[] = {{"QuietGround", "ListeningCrate", false, 0.0f},
+                          {"ListeningGround", "QuietCrate", true, 40.0f}};
+    std::vector<boost::intrusive_ptr<Vl::PhysicsKarma::Body>> quiet;
+    std::vector<boost::intrusive_ptr<RecordingBody>> listening;
+    for (const Pair& p : pairs) {
+        Drawable(p.ground, Ground, p.x, 0.0f, 0.0f);
+        Drawable(p.crate, UnitCube, p.x, 1.0f, 0.0f);
+        const std::string groundBody = std::string(p.ground) + "Body";
+        const std::string crateBody = std::string(p.crate) + "Body";
+        const Properties ground = {{"Static", true}};
+        const Properties crate = {{"GeometryType", std::string("Box")}};
+        const char* quietShape = p.groundListens ? p.crate : p.ground;
+        Properties quietProperties = {{"Universe", Id("World")},
+                                      {"Material", Id("Stone")},
+                                      {"Model", Id(quietShape)},
+                                      {"Target", Id(quietShape)}};
+        const Properties& quietKind = p.groundListens ? crate : ground;
+        quietProperties.insert(quietProperties.end(), quietKind.begin(), quietKind.end());
+        quiet.push_back(MakeActor<Vl::PhysicsKarma::Body>(
+            (p.groundListens ? crateBody : groundBody).c_str(), quietProperties));
+        listening.push_back(MakeBody((p.groundListens ? groundBody : crateBody).c_str(),
+                                     p.groundListens ? p.ground : p.crate,
+                                     p.groundListens ? ground : crate));
+        ASSERT_FALSE(quiet.back()->HandlesMessage("Collision"));
+    }
+    Run(60);
+    for (std::size_t i = 0; i < listening.size(); ++i) {
+        SCOPED_TRACE(listening[i]->GetId().GetText());
+        ASSERT_FALSE(listening[i]->collisions.empty());
+        EXPECT_EQ(listening[i]->collisions.back().first, quiet[i]->GetId());
+        EXPECT_EQ(listening[i]->collisions.back().second, quiet[i]->GetId());
+    }
+}
+
 TEST_F(BodyTest, KitPoseCrossesToTheTargetWithZNegated)
 {
     auto mesh = Drawable("Mesh", UnitCube, 0.0f, 0.0f, 0.0f);
