@@ -545,6 +545,45 @@ TEST_P(FineMeshDropTest, BarrelsLandingOnTheirRimComeToRestOnIt)
     }
 }
 
+// Balls and logs set rolling at 4 m/s over the floor mesh roll on without a pause: rolling
+// over the small triangles they hop a few millimetres off their edges, and were held in the air
+// where their path met the mesh again (the rest of the step lost) for frames on end, as if
+// hanging, and fell behind their twins on a slab.
+TEST_P(FineMeshDropTest, RoundBodiesRollOnWithoutPausing)
+{
+    const float half = GetParam();
+    Floor("TriangleList", 100, half);
+    Rough(0.6f);
+    std::vector<boost::intrusive_ptr<ShapeDrawable>> rolling;
+    for (int i = 0; i < 3; ++i) {
+        const float z = -half / 2 + float(i) * half / 3 + 0.037f * float(i);
+        rolling.push_back(Log("Log" + std::to_string(i), -half + 1.0f, 0.5f, z, 0.0f, 1.0f));
+        rolling.push_back(Dynamic("Ball" + std::to_string(i), Barrel, "Sphere", -half + 1.0f,
+                                  0.5f, z + half / 6));
+    }
+    for (std::size_t i = 1; i < bodies.size(); ++i) {
+        // The floor's body comes first.
+        MdtBodySetLinearVelocity(bodies[i]->GetKitBody(), 4.0f, 0.0f, 0.0f);
+    }
+    std::vector<float> last(rolling.size());
+    std::vector<int> paused(rolling.size(), 0);
+    // Over the first metres: friction turns them rolling within a few frames, and then they
+    // move about 13 cm a frame.
+    for (int frame = 0; frame < 45; ++frame) {
+        for (std::size_t i = 0; i < rolling.size(); ++i) {
+            last[i] = rolling[i]->transform(3, 0);
+        }
+        Run(1, Step);
+        for (std::size_t i = 0; i < rolling.size(); ++i) {
+            paused[i] += rolling[i]->transform(3, 0) - last[i] < 0.05f ? 1 : 0;
+        }
+    }
+    for (std::size_t i = 0; i < rolling.size(); ++i) {
+        EXPECT_EQ(paused[i], 0) << rolling[i]->GetId().GetText();
+        EXPECT_NEAR(Height(*rolling[i]), 0.5f, 0.02f) << rolling[i]->GetId().GetText();
+    }
+}
+
 // Cells of 13 cm and of 40 cm.
 INSTANTIATE_TEST_SUITE_P(Floors, FineMeshDropTest, ::testing::Values(6.65f, 20.0f),
                          [](const auto& info) { return info.param < 10.0f ? "Cells13cm" : "Cells40cm"; });
