@@ -292,6 +292,12 @@ int BallHullContact(const _McdModel& hull, const _McdModel& ball, dContactGeom& 
 // every depth is that much greater.
 int HullMeshContacts(const _McdModel& hull, const _McdModel& mesh, dContactGeom* found,
                      int most, dReal margin = 0.0);
+// The contacts of a ball, or of a cylinder lying on its round (its axis within about 17 degrees
+// of level), with a triangle list whose triangles near it are one flat stretch (one plane, no
+// corner on the mesh's rim, at a hole or on a fold): those it has with that plane, as with a
+// slab: a ball's lowest point, a cylinder's lowest points at its two ends (at most 2). -1 when
+// the mesh near it is not one flat stretch or the body is not so placed.
+int RoundOnFlatMesh(const _McdModel& round, const _McdModel& mesh, dContactGeom* found, int most);
 // The triangles of a triangle list whose box meets the box from `lowest` to `highest`, in the
 // order of the list.
 // With `rough`, only those with a corner that is not flat.
