@@ -655,7 +655,9 @@ class RollingTwinsTest : public MeshFloorTest, public ::testing::WithParamInterf
 
 // Balls and logs set rolling over a floor mesh of small cells roll as far in two seconds as
 // their twins on a slab beside it (within half a percent). On the mesh, ODE's tests pushed them
-// aslant at the triangles' edges, and they hopped and slowed.
+// aslant at the triangles' edges, and they hopped and slowed; on the slab, a ball rolling 5 to
+// 10 cm a step kept the last step's contact as one more behind it, which under the box friction
+// model resisted its roll twice over.
 TEST_P(RollingTwinsTest, RollAsFarOnAMeshAsOnASlab)
 {
     const RollingCase& c = GetParam();
@@ -702,7 +704,9 @@ TEST_P(RollingTwinsTest, RollAsFarOnAMeshAsOnASlab)
 
 const RollingCase RollingCases[] = {
     {"BallsCells13cm", "NormalForce", "Sphere", 6.65f, 4.0f},
-    {"LogsCells13cm", "NormalForce", "Cylinder", 6.65f, 4.0f}};
+    {"LogsCells13cm", "NormalForce", "Cylinder", 6.65f, 4.0f},
+    {"BallsUnderBoxFrictionCells13cm", "Box", "Sphere", 6.65f, 3.0f},
+    {"BallsUnderBoxFrictionCells40cm", "Box", "Sphere", 20.0f, 3.0f}};
 
 INSTANTIATE_TEST_SUITE_P(Floors, RollingTwinsTest, ::testing::ValuesIn(RollingCases),
                          [](const auto& info) { return std::string(info.param.name); });
