@@ -3,6 +3,7 @@
 #include "Karma/KitFixture.h"
 
 #include <algorithm>
+#include <array>
 #include <cfloat>
 #include <cmath>
 #include <utility>
@@ -168,12 +169,15 @@ TEST(KitPairOrderTest, PairsComeInTheOrderOfTheModelsWhereverTheyLie)
         MstUniverseSizes sizes = MstUniverseDefaultSizes;
         MstUniverseID universe = MstUniverseCreate(&sizes);
         McdFrameworkID f = MstUniverseGetFramework(universe);
-        // A row of six overlapping boxes, the first inserted at one end or at the other.
+        // A row of six boxes 1 m wide, 0.3 m apart (each overlaps the three on either side), the
+        // first inserted at one end or at the other. A fixed model keeps its pose's address.
+        std::array<std::array<float, 16>, 6> poses;
         std::vector<McdModelID> models;
         for (int i = 0; i < 6; ++i) {
-            float pose[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, spacing * float(i),
-                              0, 0.1f * float(i % 2), 1};
-            models.push_back(MstFixedModelCreate(universe, McdBoxCreate(f, 1.0f, 1.0f, 1.0f), pose));
+            poses[i] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, spacing * float(i), 0,
+                        0.1f * float(i % 2), 1};
+            models.push_back(MstFixedModelCreate(universe, McdBoxCreate(f, 1.0f, 1.0f, 1.0f),
+                                                 poses[i].data()));
         }
         const auto rank = [&models](McdModelID m) {
             return std::find(models.begin(), models.end(), m) - models.begin();
@@ -185,7 +189,7 @@ TEST(KitPairOrderTest, PairsComeInTheOrderOfTheModelsWhereverTheyLie)
         McdModelPairContainer pairs;
         McdModelPairContainerReset(&pairs);
         McdSpaceGetPairs(space, &iterator, &pairs);
-        ASSERT_GT(pairs.count, 5) << spacing;
+        ASSERT_EQ(pairs.count, 12) << spacing;
         for (int i = 0; i < pairs.count; ++i) {
             const auto ranks = std::make_pair(rank(pairs.pairs[i]->model1),
                                               rank(pairs.pairs[i]->model2));
