@@ -262,6 +262,15 @@ int Collide(const _McdModelPair& pair, dContactGeom* found)
         if (corners > 0 && OnACap(*pair.model1, found, corners)) {
             return corners;
         }
+        // Lying on its round over a flat stretch of the mesh, as on a slab: ODE's test answers
+        // points on the triangles' edges too, pushing it aslant, and a log rolling over small
+        // cells hopped and slowed on them; a bouncing log landing on some of them was turned
+        // end over end.
+        const int flat = KarmaKit::RoundOnFlatMesh(*pair.model1, *pair.model2, found,
+                                                   MaxContactsPerPair);
+        if (flat >= 0) {
+            return flat;
+        }
         // Lying on its round over a fine mesh it touches many triangles, and ODE answers the
         // first contacts it finds, all at one end: the log turned about them, wandered off and
         // sank through. Of all its contacts, those that span its length are kept.
@@ -294,6 +303,14 @@ int Collide(const _McdModelPair& pair, dContactGeom* found)
             std::swap(found[0].g1, found[0].g2);
         }
         return touching;
+    }
+    if (t1 == McdTypeSphere && t2 == McdTypeTriangleList) {
+        // Over a flat stretch of the mesh, as on a slab.
+        const int flat = KarmaKit::RoundOnFlatMesh(*pair.model1, *pair.model2, found,
+                                                   MaxContactsPerPair);
+        if (flat >= 0) {
+            return flat;
+        }
     }
     const int count = dCollide(pair.model1->geom, pair.model2->geom, MaxContactsPerPair, found,
                                sizeof(dContactGeom));

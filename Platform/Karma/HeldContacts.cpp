@@ -112,12 +112,20 @@ std::vector<dContactGeom> HoldContacts(McdSpace& space, const _McdModelPair& pai
 {
     std::vector<dContactGeom> contacts(found, found + std::max(count, 0));
     const auto key = std::make_pair(pair.model1, pair.model2);
-    // A ball on a floor mesh touches it where each step finds it: a point kept from an earlier
-    // step lies behind the ball once it rolls, and wedged a ball set down on a gentle slope of
-    // the mesh so that it never rolled. (A triangle list is always the second model.)
-    const bool ballOnMesh = pair.model1->geometry->type == McdTypeSphere &&
-                            pair.model2->geometry->type == McdTypeTriangleList;
-    if (count <= 0 || count >= EnoughFound || ballOnMesh) {
+    // A ball on a floor mesh or on a fixed box touches it where each step finds it: a point
+    // kept from an earlier step lies behind the ball once it rolls. On a gentle slope of a
+    // floor mesh it wedged a ball set down there so that it never rolled; on a slab it doubled
+    // the rolling resistance of the box friction model, which holds each contact's roll alike,
+    // and a ball rolled far less far on a slab than on a floor mesh. (A triangle list is always
+    // the second model.)
+    const auto fixedBox = [](const _McdModel& m) {
+        return m.geometry->type == McdTypeBox && m.body == nullptr;
+    };
+    const bool ballOnFloor =
+        (pair.model1->geometry->type == McdTypeSphere &&
+         (pair.model2->geometry->type == McdTypeTriangleList || fixedBox(*pair.model2))) ||
+        (fixedBox(*pair.model1) && pair.model2->geometry->type == McdTypeSphere);
+    if (count <= 0 || count >= EnoughFound || ballOnFloor) {
         if (!space.held.empty()) {
             space.held.erase(key);
         }

@@ -298,6 +298,12 @@ int HullMeshContacts(const _McdModel& hull, const _McdModel& mesh, dContactGeom*
 // searching many times keeps one list.
 void TrianglesNear(const MeshInWorld& mesh, const dReal lowest[3], const dReal highest[3],
                    bool rough, std::vector<const WorldTriangle*>& near);
+// The contacts of a ball, or of a cylinder lying on its round (its axis within about 17 degrees
+// of level), with a triangle list whose triangles near it are one flat stretch (one plane, no
+// corner on the mesh's rim, at a hole or on a fold): those it has with that plane, as with a
+// slab: a ball's lowest point, a cylinder's lowest points at its two ends (at most 2). -1 when
+// the mesh near it is not one flat stretch or the body is not so placed.
+int RoundOnFlatMesh(const _McdModel& round, const _McdModel& mesh, dContactGeom* found, int most);
 // The triangle list's triangles in the world, with their grid.
 const MeshInWorld& TrianglesOf(const _McdModel& mesh);
 // How big the triangles of a triangle list are: the median of their shortest sides (0 for

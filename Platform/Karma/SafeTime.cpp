@@ -164,6 +164,57 @@ bool FacesANewWay(const dContactGeom& c, const std::vector<dContactGeom>& known)
     });
 }
 
+// How many contacts of a pair the search for faces it has not met yet looks at.
+constexpr int MostFaces = 8;
+
+// The contacts of the two models as they lie now, for the faces of a triangle list they meet
+// (at most MostFaces into `found`). A box or a hull meets a triangle list by its corners, which
+// push only along faces the mesh faces: ODE's box test reports the inner edges of a floor's
+// triangles as walls.
+int FacesMet(McdModelPairID pair, dContactGeom* found)
+{
+    const McdGeometryType type = pair->model1->geometry->type;
+    return (type == McdTypeBox || type == McdTypeConvexMesh) &&
+                   pair->model2->geometry->type == McdTypeTriangleList
+               ? KarmaKit::HullMeshContacts(*pair->model1, *pair->model2, found, MostFaces)
+               : dCollide(pair->model1->geom, pair->model2->geom, MostFaces, found,
+                          sizeof(dContactGeom));
+}
+
+// The bodies of a pair moved along their paths by a time, for as long as it lives.
+class AlongPaths {
+public:
+    AlongPaths(McdModelPairID pair, const dReal gravity[3], dReal t) : mPair(pair)
+    {
+        for (int k = 0; k < 2; ++k) {
+            const MdtBodyID body = Model(k).body;
+            if (body == nullptr) {
+                continue;
+            }
+            const dReal* p = dBodyGetPosition(body->id);
+            dReal offset[3];
+            PathOffset(&Model(k), gravity, t, offset);
+            std::copy(p, p + 3, mStart[k]);
+            dBodySetPosition(body->id, p[0] + offset[0], p[1] + offset[1], p[2] + offset[2]);
+        }
+    }
+    ~AlongPaths()
+    {
+        for (int k = 0; k < 2; ++k) {
+            if (Model(k).body != nullptr) {
+                dBodySetPosition(Model(k).body->id, mStart[k][0], mStart[k][1], mStart[k][2]);
+            }
+        }
+    }
+    AlongPaths(const AlongPaths&) = delete;
+    AlongPaths& operator=(const AlongPaths&) = delete;
+
+private:
+    const _McdModel& Model(int k) const { return k == 0 ? *mPair->model1 : *mPair->model2; }
+    McdModelPairID mPair;
+    dReal mStart[2][3] = {};
+};
+
 // Whether the two models touch with their bodies moved along their paths by the time t.
 // `contact`, when given, gets a contact of the two there. `known`, when given: only a contact
 // facing another way than these counts (the pair touches them already).
@@ -174,33 +225,11 @@ bool TouchAt(McdModelPairID pair, const dReal gravity[3], dReal t, const dReal b
     if (!BoxesMeetAt(pair, gravity, t, box1, box2)) {
         return false;
     }
-    McdModelID models[2] = {pair->model1, pair->model2};
-    dVector3 start[2];
-    for (int k = 0; k < 2; ++k) {
-        if (models[k]->body == nullptr) {
-            continue;
-        }
-        const dReal* p = dBodyGetPosition(models[k]->body->id);
-        dReal offset[3];
-        PathOffset(models[k], gravity, t, offset);
-        start[k][0] = p[0];
-        start[k][1] = p[1];
-        start[k][2] = p[2];
-        dBodySetPosition(models[k]->body->id, p[0] + offset[0], p[1] + offset[1],
-                         p[2] + offset[2]);
-    }
-    dContactGeom found[8];
+    const AlongPaths moved(pair, gravity, t);
+    dContactGeom found[MostFaces];
     bool touch = false;
     if (known != nullptr) {
-        // A box or a hull meets a triangle list by its corners, which push only along faces
-        // the mesh faces: ODE's box test reports the inner edges of a floor's triangles as walls.
-        const McdGeometryType type = pair->model1->geometry->type;
-        const int count =
-            (type == McdTypeBox || type == McdTypeConvexMesh) &&
-                    pair->model2->geometry->type == McdTypeTriangleList
-                ? KarmaKit::HullMeshContacts(*pair->model1, *pair->model2, found, 8)
-                : dCollide(pair->model1->geom, pair->model2->geom, 8, found,
-                           sizeof(dContactGeom));
+        const int count = FacesMet(pair, found);
         for (int i = 0; i < count && !touch; ++i) {
             if (FacesANewWay(found[i], *known)) {
                 touch = true;
@@ -222,11 +251,6 @@ bool TouchAt(McdModelPairID pair, const dReal gravity[3], dReal t, const dReal b
     }
     if (touch && contact != nullptr) {
         *contact = found[0];
-    }
-    for (int k = 0; k < 2; ++k) {
-        if (models[k]->body != nullptr) {
-            dBodySetPosition(models[k]->body->id, start[k][0], start[k][1], start[k][2]);
-        }
     }
     return touch;
 }
@@ -492,7 +516,14 @@ MeReal NewFaceSafeTime(McdModelPairID pair, const std::vector<dContactGeom>& kno
     if (!std::isfinite(travel) || travel <= thin / 2) {
         return step;
     }
-    const dReal touch = FirstTouch(pair, gravity, step, travel, thin, box1, box2, &known);
+    // The faces it touches now count as known, though the step's contacts left some out: ODE's
+    // cylinder test answers a log rolling over a fine mesh with points on the triangles' edges
+    // too, pushing it aslant, and each was taken for a face its path ran into at once, holding
+    // the log where it was, step after step.
+    std::vector<dContactGeom> touching = known;
+    dContactGeom now[MostFaces];
+    touching.insert(touching.end(), now, now + FacesMet(pair, now));
+    const dReal touch = FirstTouch(pair, gravity, step, travel, thin, box1, box2, &touching);
     return touch < 0.0 ? step : static_cast<MeReal>(touch);
 }
 
@@ -638,6 +669,39 @@ MeReal TouchingNowSafeTime(McdModelPairID pair, const dReal gravity[3], MeReal s
     return TouchingSafeTime(pair, {there}, step, pull, 0.0);
 }
 
+// The safe time of a ball or a log (a body meeting a triangle list through ODE's round tests)
+// whose path first touches the mesh at the time `touch`, sampled `thin` apart over `travel`.
+// Rolling over a floor mesh it hops a few millimetres off the triangles' edges, and its path
+// along the floor meets the mesh again within the step: held to that moment, it lost the rest
+// of the step, hung in the air for some frames and rolled less far than on a slab. Coming down
+// onto a face that holds it up no deeper than half its thickness on the mesh, nor deeper than a
+// landing goes unheld, by the end of the step, it goes on, held only by a face of the mesh its
+// path meets facing another way.
+MeReal RoundLandingSafeTime(McdModelPairID pair, const dReal gravity[3], MeReal step,
+                            dReal touch, dReal travel, dReal thin, const dReal box1[6],
+                            const dReal box2[6])
+{
+    dContactGeom there;
+    if (!TouchAt(pair, gravity, touch, box1, box2, &there) || !std::isfinite(there.depth) ||
+        !HoldsUp(pair, there, gravity)) {
+        return static_cast<MeReal>(touch);
+    }
+    const dReal pull[3] = {gravity[0] * step, gravity[1] * step, gravity[2] * step};
+    const dReal sink = Approach(*pair->model1, there.normal, pull) * (step - touch);
+    if (!std::isfinite(sink) || sink > std::min(thin / 2, UnheldDepth(pair))) {
+        return static_cast<MeReal>(touch);
+    }
+    std::vector<dContactGeom> met;
+    {
+        const AlongPaths moved(pair, gravity, touch);
+        dContactGeom found[MostFaces];
+        met.assign(found, found + FacesMet(pair, found));
+    }
+    met.push_back(there);
+    const dReal next = FirstTouch(pair, gravity, step, travel, thin, box1, box2, &met);
+    return next < 0.0 ? step : static_cast<MeReal>(next);
+}
+
 } // namespace
 
 MeReal McdPairSafeTime(McdModelPairID pair, MeReal step)
@@ -718,6 +782,11 @@ MeReal McdPairSafeTime(McdModelPairID pair, MeReal step)
         HoldsUp(pair, there, gravity)) {
         const dReal pull[3] = {gravity[0] * step, gravity[1] * step, gravity[2] * step};
         return TouchingSafeTime(pair, {there}, step, pull, 0.0);
+    }
+    // A ball or a log coming down onto the mesh's floor as it rolls on over it.
+    if (pair->model2->geometry->type == McdTypeTriangleList &&
+        !MeetsMeshByCorners(*pair->model1, dx, dy, dz)) {
+        return RoundLandingSafeTime(pair, gravity, step, touch, travel, thin, box1, box2);
     }
     return static_cast<MeReal>(touch);
 }

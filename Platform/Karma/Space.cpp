@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -127,6 +129,41 @@ void CollectSweptPairs(McdSpace& space, MeReal step)
     }
 }
 
+// Puts the pairs in a fixed order, each with its models in the order of the space (a triangle
+// list second): ODE's space hands them out in an order that changes when bodies move by a
+// hair, and the solver, given a pair's rows in another order, answers a light body wedged
+// between two heavy ones otherwise: a wedge at rest for over a minute gave way. Those beyond
+// the pair limit are then the last ones.
+void SortPairs(McdSpace& space)
+{
+    std::unordered_map<const _McdModel*, std::size_t> order;
+    for (std::size_t i = 0; i < space.models.size(); ++i) {
+        order.emplace(space.models[i], i);
+    }
+    const auto rank = [&order](const _McdModel* m) {
+        const auto found = order.find(m);
+        return found != order.end() ? found->second : order.size();
+    };
+    std::vector<_McdModelPair> pairs(space.pairs.begin(), space.pairs.end());
+    for (_McdModelPair& pair : pairs) {
+        if (pair.model2->geometry->type != McdTypeTriangleList &&
+            (pair.model1->geometry->type == McdTypeTriangleList ||
+             rank(pair.model1) > rank(pair.model2))) {
+            std::swap(pair.model1, pair.model2);
+        }
+    }
+    std::stable_sort(pairs.begin(), pairs.end(),
+                     [&rank](const _McdModelPair& a, const _McdModelPair& b) {
+                         const std::size_t a1 = rank(a.model1);
+                         const std::size_t b1 = rank(b.model1);
+                         return a1 < b1 || (a1 == b1 && rank(a.model2) < rank(b.model2));
+                     });
+    for (std::size_t i = 0; i < pairs.size(); ++i) {
+        pairs[i].beyondLimit = static_cast<int>(i) >= space.maxPairs;
+    }
+    space.pairs.assign(pairs.begin(), pairs.end());
+}
+
 } // namespace
 
 void McdSpacePathUpdate(McdSpaceID space, MeReal step)
@@ -141,6 +178,7 @@ void McdSpacePathUpdate(McdSpaceID space, MeReal step)
     space->pairsBeyondLimit = 0;
     dSpaceCollide(space->id, space, &CollectPair);
     CollectSweptPairs(*space, step);
+    SortPairs(*space);
 }
 
 int McdSpaceGetPairsBeyondLimit(McdSpaceID space)

@@ -2,8 +2,12 @@
 
 #include "Karma/KitFixture.h"
 
+#include <algorithm>
+#include <array>
 #include <cfloat>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 namespace KarmaTest {
 namespace {
@@ -154,6 +158,51 @@ TEST_F(LimitsTest, PairsComeInBatchesAndEveryBodySafeTimeIsUnlimitedAfterAStep)
     EXPECT_FLOAT_EQ(MdtBodyGetSafeTime(body), 0.001f);
     MdtWorldStep(world, 0.02f);
     EXPECT_EQ(MdtBodyGetSafeTime(body), FLT_MAX);
+}
+
+// The pairs come in the order the models were inserted, each with the one inserted first as its
+// first model, wherever the models lie: the solver takes the contacts in this order, and a light
+// body wedged between two heavy ones gave way when a hair's move changed it.
+TEST(KitPairOrderTest, PairsComeInTheOrderOfTheModelsWhereverTheyLie)
+{
+    for (const float spacing : {0.3f, -0.3f}) {
+        MstUniverseSizes sizes = MstUniverseDefaultSizes;
+        MstUniverseID universe = MstUniverseCreate(&sizes);
+        McdFrameworkID f = MstUniverseGetFramework(universe);
+        // A row of six boxes 1 m wide, 0.3 m apart (each overlaps the three on either side), the
+        // first inserted at one end or at the other. A fixed model keeps its pose's address.
+        std::array<std::array<float, 16>, 6> poses;
+        std::vector<McdModelID> models;
+        for (int i = 0; i < 6; ++i) {
+            poses[i] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, spacing * float(i), 0,
+                        0.1f * float(i % 2), 1};
+            models.push_back(MstFixedModelCreate(universe, McdBoxCreate(f, 1.0f, 1.0f, 1.0f),
+                                                 poses[i].data()));
+        }
+        const auto rank = [&models](McdModelID m) {
+            return std::find(models.begin(), models.end(), m) - models.begin();
+        };
+        McdSpaceID space = MstUniverseGetSpace(universe);
+        McdSpacePathUpdate(space, 0.02f);
+        McdSpacePairIterator iterator;
+        McdSpacePairIteratorBegin(space, &iterator);
+        McdModelPairContainer pairs;
+        McdModelPairContainerReset(&pairs);
+        McdSpaceGetPairs(space, &iterator, &pairs);
+        ASSERT_EQ(pairs.count, 12) << spacing;
+        for (int i = 0; i < pairs.count; ++i) {
+            const auto ranks = std::make_pair(rank(pairs.pairs[i]->model1),
+                                              rank(pairs.pairs[i]->model2));
+            EXPECT_LT(ranks.first, ranks.second) << spacing << " " << i;
+            if (i > 0) {
+                EXPECT_LT(std::make_pair(rank(pairs.pairs[i - 1]->model1),
+                                         rank(pairs.pairs[i - 1]->model2)),
+                          ranks)
+                    << spacing << " " << i;
+            }
+        }
+        MstUniverseDestroy(universe);
+    }
 }
 
 TEST_F(LimitsTest, LineSegmentGivesTheNearestModelAlongIt)

@@ -89,10 +89,13 @@ protected:
     }
     // A 1 m cylinder lying on its round, its axis level along (axisX, 0, axisZ): a log. It is
     // turned before its body is made, which takes its pose from it.
+    // `box`: its size, its axis along y (1 m long and 1 m across unless given).
     boost::intrusive_ptr<ShapeDrawable> Log(const std::string& id, float x, float y, float z,
-                                            float axisX, float axisZ)
+                                            float axisX, float axisZ,
+                                            const Box<float>& box = Box<float>(-0.5f, -0.5f, -0.5f,
+                                                                               0.5f, 0.5f, 0.5f))
     {
-        auto d = Drawable(id.c_str(), Box<float>(-0.5f, -0.5f, -0.5f, 0.5f, 0.5f, 0.5f), x, y, z);
+        auto d = Drawable(id.c_str(), box, x, y, z);
         // The cylinder's axis is its y: a quarter turn about the level axis across it.
         Turn(*d, axisZ, 0.0f, -axisX, 90.0f);
         MakeBody((id + "Body").c_str(), id.c_str(), {{"GeometryType", std::string("Cylinder")}});
@@ -656,9 +659,168 @@ TEST_P(FineMeshDropTest, BarrelsLandingOnTheirRimComeToRestOnIt)
     }
 }
 
+// Balls and logs set rolling at 4 m/s over the floor mesh roll on without a pause: rolling
+// over the small triangles they hop a few millimetres off their edges, and were held in the air
+// where their path met the mesh again (the rest of the step lost) for frames on end, as if
+// hanging, and fell behind their twins on a slab.
+TEST_P(FineMeshDropTest, RoundBodiesRollOnWithoutPausing)
+{
+    const float half = GetParam();
+    Floor("TriangleList", 100, half);
+    Rough(0.6f);
+    std::vector<boost::intrusive_ptr<ShapeDrawable>> rolling;
+    for (int i = 0; i < 3; ++i) {
+        const float z = -half / 2 + float(i) * half / 3 + 0.037f * float(i);
+        rolling.push_back(Log("Log" + std::to_string(i), -half + 1.0f, 0.5f, z, 0.0f, 1.0f));
+        rolling.push_back(Dynamic("Ball" + std::to_string(i), Barrel, "Sphere", -half + 1.0f,
+                                  0.5f, z + half / 6));
+    }
+    for (std::size_t i = 1; i < bodies.size(); ++i) {
+        // The floor's body comes first.
+        MdtBodySetLinearVelocity(bodies[i]->GetKitBody(), 4.0f, 0.0f, 0.0f);
+    }
+    std::vector<float> last(rolling.size());
+    std::vector<int> paused(rolling.size(), 0);
+    // Over the first metres: friction turns them rolling within a few frames, and then they
+    // move about 13 cm a frame.
+    for (int frame = 0; frame < 45; ++frame) {
+        for (std::size_t i = 0; i < rolling.size(); ++i) {
+            last[i] = rolling[i]->transform(3, 0);
+        }
+        Run(1, Step);
+        for (std::size_t i = 0; i < rolling.size(); ++i) {
+            paused[i] += rolling[i]->transform(3, 0) - last[i] < 0.05f ? 1 : 0;
+        }
+    }
+    for (std::size_t i = 0; i < rolling.size(); ++i) {
+        EXPECT_EQ(paused[i], 0) << rolling[i]->GetId().GetText();
+        EXPECT_NEAR(Height(*rolling[i]), 0.5f, 0.02f) << rolling[i]->GetId().GetText();
+    }
+}
+
+// Logs 2 m long and 50 cm across dropped lying level from 4 m with a restitution of 0.8 bounce
+// in place, as on a slab, and stay level: ODE's test met a log landing level by a few of the
+// triangles under it, all at one end, and a log bounced off turning; landing on one end next,
+// it flipped end over end and went metres away.
+TEST_P(FineMeshDropTest, BouncyLogsBounceLevelInPlace)
+{
+    const float half = GetParam();
+    Floor("TriangleList", 100, half);
+    MakeActor<Vl::PhysicsKarma::Contact>("StoneOnStone",
+                                         {{"Material1", Id("Stone")},
+                                          {"Material2", Id("Stone")},
+                                          {"Type", std::string("Friction2d")},
+                                          {"FrictionModel", std::string("NormalForce")},
+                                          {"FrictionCoeffecient", 0.6f},
+                                          {"Restitution", 0.8f},
+                                          {"RestitutionTreshold", 0.1f}});
+    const Box<float> long2m(-0.25f, -1.0f, -0.25f, 0.25f, 1.0f, 0.25f);
+    struct Placed {
+        float x, z, axisX, axisZ;
+    };
+    const Placed placed[] = {{-3.37f, -2.5f, 0.0f, 1.0f}, {0.11f, 0.03f, 1.0f, 0.0f},
+                             {2.9f, 2.71f, 0.6f, 0.8f}};
+    std::vector<boost::intrusive_ptr<ShapeDrawable>> logs;
+    for (const Placed& p : placed) {
+        logs.push_back(Log("Log" + std::to_string(logs.size()), p.x, 4.0f, p.z, p.axisX, p.axisZ,
+                           long2m));
+    }
+    std::vector<float> steepest(logs.size(), 0.0f);
+    std::vector<float> farthest(logs.size(), 0.0f);
+    for (int frame = 0; frame < 240; ++frame) {
+        Run(1, Step);
+        for (std::size_t i = 0; i < logs.size(); ++i) {
+            const ShapeDrawable& log = *logs[i];
+            // The log's axis is its own y: the second row of its pose.
+            steepest[i] = std::max(steepest[i], std::fabs(log.transform(1, 1)));
+            farthest[i] = std::max(farthest[i], std::hypot(log.transform(3, 0) - placed[i].x,
+                                                           log.transform(3, 2) - placed[i].z));
+        }
+    }
+    for (std::size_t i = 0; i < logs.size(); ++i) {
+        // Within about 3 degrees of level, and 10 cm of where it was dropped.
+        EXPECT_LT(steepest[i], 0.05f) << i;
+        EXPECT_LT(farthest[i], 0.1f) << i;
+        EXPECT_NEAR(Height(*logs[i]), 0.25f, 0.02f) << i;
+    }
+}
+
 // Cells of 13 cm and of 40 cm.
 INSTANTIATE_TEST_SUITE_P(Floors, FineMeshDropTest, ::testing::Values(6.65f, 20.0f),
                          [](const auto& info) { return info.param < 10.0f ? "Cells13cm" : "Cells40cm"; });
+
+struct RollingCase {
+    const char* name;
+    const char* friction; // the contact's friction model
+    const char* shape;    // "Sphere" or a log, "Cylinder"
+    float half;           // of a floor of 100 x 100 cells
+    float speed;          // set rolling at, m/s
+};
+
+void PrintTo(const RollingCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class RollingTwinsTest : public MeshFloorTest, public ::testing::WithParamInterface<RollingCase> {};
+
+// Balls and logs set rolling over a floor mesh of small cells roll as far in two seconds as
+// their twins on a slab beside it (within half a percent). On the mesh, ODE's tests pushed them
+// aslant at the triangles' edges, and they hopped and slowed; on the slab, a ball rolling 5 to
+// 10 cm a step kept the last step's contact as one more behind it, which under the box friction
+// model resisted its roll twice over.
+TEST_P(RollingTwinsTest, RollAsFarOnAMeshAsOnASlab)
+{
+    const RollingCase& c = GetParam();
+    Floor("TriangleList", 100, c.half);
+    // The slab beside the mesh.
+    const float slabZ = 2.0f * c.half + 5.0f;
+    Drawable("Slab", Box<float>(-c.half, -1.0f, -c.half, c.half, 0.0f, c.half), 0.0f, 0.0f, slabZ);
+    MakeBody("SlabBody", "Slab", {{"Static", true}, {"GeometryType", std::string("Box")}});
+    Properties contact = {{"Material1", Id("Stone")},
+                          {"Material2", Id("Stone")},
+                          {"Type", std::string("Friction2d")},
+                          {"FrictionModel", std::string(c.friction)}};
+    if (std::string(c.friction) == "Box") {
+        contact.emplace_back("Friction", 2.0f);
+    } else {
+        contact.emplace_back("FrictionCoeffecient", 0.6f);
+    }
+    MakeActor<Vl::PhysicsKarma::Contact>("StoneOnStone", contact);
+    std::vector<boost::intrusive_ptr<ShapeDrawable>> twins;
+    for (int k = 0; k < 2; ++k) {
+        for (int i = 0; i < 3; ++i) {
+            const std::string id = "Body" + std::to_string(k) + std::to_string(i);
+            const float z = (k == 0 ? 0.0f : slabZ) - c.half / 2 + float(i) * c.half / 3 +
+                            0.037f * float(i);
+            twins.push_back(std::string(c.shape) == "Sphere"
+                                ? Dynamic(id, Barrel, "Sphere", -c.half + 1.0f, 0.5f, z)
+                                : Log(id, -c.half + 1.0f, 0.5f, z, 0.0f, 1.0f));
+        }
+    }
+    // The floors' bodies come first.
+    for (std::size_t i = 2; i < bodies.size(); ++i) {
+        MdtBodySetLinearVelocity(bodies[i]->GetKitBody(), c.speed, 0.0f, 0.0f);
+    }
+    Run(60, Step);
+    for (std::size_t i = 0; i < 3; ++i) {
+        const ShapeDrawable& onMesh = *twins[i];
+        const ShapeDrawable& onSlab = *twins[i + 3];
+        const float slabRun = onSlab.transform(3, 0) + c.half - 1.0f;
+        EXPECT_GT(slabRun, c.speed) << i;
+        EXPECT_NEAR(onMesh.transform(3, 0) + c.half - 1.0f, slabRun, 0.005f * slabRun) << i;
+        EXPECT_NEAR(Height(onMesh), 0.5f, 0.01f) << i;
+    }
+}
+
+const RollingCase RollingCases[] = {
+    {"BallsCells13cm", "NormalForce", "Sphere", 6.65f, 4.0f},
+    {"LogsCells13cm", "NormalForce", "Cylinder", 6.65f, 4.0f},
+    {"BallsUnderBoxFrictionCells13cm", "Box", "Sphere", 6.65f, 3.0f},
+    {"BallsUnderBoxFrictionCells40cm", "Box", "Sphere", 20.0f, 3.0f}};
+
+INSTANTIATE_TEST_SUITE_P(Floors, RollingTwinsTest, ::testing::ValuesIn(RollingCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace PhysicsTest

@@ -40,13 +40,16 @@ void ShapeDrawable::SetBox(const Box<float>& b)
 void ShapeDrawable::SetGrid(float low, float high, int cells)
 {
     const float cell = (high - low) / float(cells);
+    // Each corner computed alike in every cell that shares it, so that the cells meet exactly,
+    // as the corners of a mesh read from a file do.
+    const auto at = [low, cell](int i) { return low + cell * float(i); };
     triangles.clear();
     for (int i = 0; i < cells; ++i) {
         for (int k = 0; k < cells; ++k) {
-            const Vector3<float> a(low + cell * float(i), 0.0f, low + cell * float(k));
-            const Vector3<float> b(a.x + cell, 0.0f, a.z);
-            const Vector3<float> c(a.x, 0.0f, a.z + cell);
-            const Vector3<float> d(a.x + cell, 0.0f, a.z + cell);
+            const Vector3<float> a(at(i), 0.0f, at(k));
+            const Vector3<float> b(at(i + 1), 0.0f, at(k));
+            const Vector3<float> c(at(i), 0.0f, at(k + 1));
+            const Vector3<float> d(at(i + 1), 0.0f, at(k + 1));
             // Clockwise seen from above.
             for (const Vector3<float>& p : {a, c, b, b, c, d}) {
                 triangles.push_back(p);

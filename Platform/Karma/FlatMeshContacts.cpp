@@ -1,0 +1,136 @@
+// Balls and logs over a flat stretch of a triangle list meet it as they meet a slab: at the
+// lowest points of their shape against the stretch's plane.
+
+#include "Karma/KitState.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Triangles this close in direction (about 0.01 degree) and in offset lie in one plane.
+constexpr dReal SameWay = 1.0 - 1e-8;
+constexpr dReal SamePlane = 1e-5;
+
+// How far beyond the body's box a triangle still counts as under it.
+constexpr dReal Beyond = 0.01;
+
+// A cylinder lies on its round while its axis is within this of level against the plane (the
+// sine of about 17 degrees): past it, it stands on a rim.
+constexpr dReal Lying = 0.3;
+
+// An end of a log this close above the plane touches it too: a log landing level touches with
+// both ends at once, one of them a rounding hair above the plane, and met by one end alone it
+// bounced off turning end over end.
+constexpr dReal Touching = 0.001;
+
+dReal Along(const dReal* a, const dReal* b)
+{
+    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+}
+
+// The plane of the triangles near the box (n.x = offset), when they are one flat stretch: all in
+// one plane, none with a corner on the mesh's rim, at a hole or on a fold.
+bool FlatStretchUnder(const _McdModel& mesh, const dReal box[6], dReal normal[3], dReal& offset)
+{
+    const dReal low[3] = {box[0] - Beyond, box[2] - Beyond, box[4] - Beyond};
+    const dReal high[3] = {box[1] + Beyond, box[3] + Beyond, box[5] + Beyond};
+    // One list per thread, kept from search to search.
+    thread_local std::vector<const KarmaKit::WorldTriangle*> near;
+    const KarmaKit::MeshInWorld& world = KarmaKit::TrianglesOf(mesh);
+    KarmaKit::TrianglesNear(world, low, high, true, near);
+    if (!near.empty()) {
+        return false;
+    }
+    KarmaKit::TrianglesNear(world, low, high, false, near);
+    if (near.empty()) {
+        return false;
+    }
+    const KarmaKit::WorldTriangle& first = *near.front();
+    for (const KarmaKit::WorldTriangle* t : near) {
+        if (Along(t->normal.data(), first.normal.data()) < SameWay ||
+            std::fabs(t->offset - first.offset) > SamePlane) {
+            return false;
+        }
+    }
+    std::copy(first.normal.begin(), first.normal.end(), normal);
+    offset = first.offset;
+    return true;
+}
+
+void AddContact(const _McdModel& round, const _McdModel& mesh, const dReal point[3],
+                const dReal normal[3], dReal depth, dContactGeom& c)
+{
+    c = dContactGeom{};
+    for (int a = 0; a < 3; ++a) {
+        c.pos[a] = point[a];
+        c.normal[a] = normal[a];
+    }
+    c.depth = depth;
+    c.g1 = round.geom;
+    c.g2 = mesh.geom;
+    c.side1 = c.side2 = -1;
+}
+
+} // namespace
+
+namespace KarmaKit {
+
+int RoundOnFlatMesh(const _McdModel& round, const _McdModel& mesh, dContactGeom* found, int most)
+{
+    const McdGeometryType type = round.geometry->type;
+    if ((type != McdTypeSphere && type != McdTypeCylinder) || most < 2) {
+        return -1;
+    }
+    dReal box[6];
+    dGeomGetAABB(round.geom, box);
+    dReal n[3];
+    dReal offset = 0.0;
+    if (!FlatStretchUnder(mesh, box, n, offset)) {
+        return -1;
+    }
+    const dReal* centre = dGeomGetPosition(round.geom);
+    const dReal height = Along(n, centre) - offset;
+    const dReal radius = round.geometry->dimensions[0];
+    if (!(height > 0.0) || !std::isfinite(height)) {
+        // Its centre behind the plane: sunk through, or under the floor.
+        return -1;
+    }
+    if (type == McdTypeSphere) {
+        if (height > radius) {
+            return 0;
+        }
+        const dReal lowest[3] = {centre[0] - radius * n[0], centre[1] - radius * n[1],
+                                 centre[2] - radius * n[2]};
+        AddContact(round, mesh, lowest, n, radius - height, found[0]);
+        return 1;
+    }
+    // ODE's cylinder axis is the geom's z: the third column of its rotation.
+    const dReal* r = dGeomGetRotation(round.geom);
+    const dReal axis[3] = {r[2], r[6], r[10]};
+    const dReal tilt = Along(axis, n);
+    if (std::fabs(tilt) > Lying) {
+        return -1;
+    }
+    // Straight down across the axis: from the axis to the lowest line of the round.
+    dReal down[3] = {tilt * axis[0] - n[0], tilt * axis[1] - n[1], tilt * axis[2] - n[2]};
+    const dReal across = std::sqrt(Along(down, down));
+    for (dReal& d : down) {
+        d /= across;
+    }
+    const dReal half = round.geometry->dimensions[1] / 2;
+    int count = 0;
+    for (const dReal end : {half, -half}) {
+        dReal lowest[3];
+        for (int a = 0; a < 3; ++a) {
+            lowest[a] = centre[a] + end * axis[a] + radius * down[a];
+        }
+        const dReal depth = offset - Along(n, lowest);
+        if (depth > -Touching) {
+            AddContact(round, mesh, lowest, n, std::max(depth, dReal(0)), found[count++]);
+        }
+    }
+    return count;
+}
+
+} // namespace KarmaKit
