@@ -86,6 +86,7 @@ void BuildTriangleMesh(_McdModel& model, std::vector<dReal> corners)
         // which stay one triangle's).
         model.meshIndices.insert(model.meshIndices.end(), {0, 0, 0});
     }
+    KarmaKit::ReleaseBackMesh(model);
     dTriMeshDataID previous = model.meshData;
     model.meshData = dGeomTriMeshDataCreate();
     dGeomTriMeshDataBuildDouble(model.meshData, model.meshVertices.data(), 3 * sizeof(dReal),
@@ -184,8 +185,22 @@ bool PairAlive(const _McdModelPair& pair)
     return true;
 }
 
+void ReleaseBackMesh(_McdModel& model)
+{
+    if (model.backGeom != nullptr) {
+        dGeomDestroy(model.backGeom);
+        model.backGeom = nullptr;
+    }
+    if (model.backData != nullptr) {
+        dGeomTriMeshDataDestroy(model.backData);
+        model.backData = nullptr;
+    }
+    model.backIndices.clear();
+}
+
 void ReleaseModel(_McdModel& model)
 {
+    ReleaseBackMesh(model);
     if (model.geom != nullptr) {
         dGeomDestroy(model.geom);
         model.geom = nullptr;

@@ -266,8 +266,7 @@ int Collide(const _McdModelPair& pair, dContactGeom* found)
         // first contacts it finds, all at one end: the log turned about them, wandered off and
         // sank through. Of all its contacts, those that span its length are kept.
         dContactGeom all[MeshContactsAsked];
-        const int many = dCollide(pair.model1->geom, pair.model2->geom, MeshContactsAsked, all,
-                                  sizeof(dContactGeom));
+        const int many = KarmaKit::MeshCollide(*pair.model1, *pair.model2, MeshContactsAsked, all);
         const std::vector<dContactGeom> contacts(all, all + many);
         const bool round = OnItsRound(*pair.model1, contacts, 0.3);
         if (many > MaxContactsPerPair && round) {
@@ -295,11 +294,13 @@ int Collide(const _McdModelPair& pair, dContactGeom* found)
         }
         return touching;
     }
+    if (t1 == McdTypeSphere && t2 == McdTypeTriangleList) {
+        const int count = KarmaKit::MeshCollide(*pair.model1, *pair.model2, MaxContactsPerPair,
+                                                found);
+        return count > 1 ? OnePerPoint(found, count) : count;
+    }
     const int count = dCollide(pair.model1->geom, pair.model2->geom, MaxContactsPerPair, found,
                                sizeof(dContactGeom));
-    if (count > 1 && t1 == McdTypeSphere && t2 == McdTypeTriangleList) {
-        return OnePerPoint(found, count);
-    }
     if (count == 0 && KarmaKit::CylinderAndBox(pair)) {
         // ODE's collider finds nothing once the box is sunk past its middle into the cylinder
         // (a thin wall hit hard); only then do the two meet as hulls.

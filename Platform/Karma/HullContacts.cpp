@@ -294,7 +294,10 @@ Point Minus(const Point& a, const Point& b)
 using KarmaKit::MeshInWorld;
 using KarmaKit::WorldTriangle;
 
-// Whether the point, taken along the triangle's normal onto its plane, falls inside it.
+} // namespace
+
+namespace KarmaKit {
+
 bool Over(const WorldTriangle& t, const Point& p)
 {
     for (int k = 0; k < 3; ++k) {
@@ -306,7 +309,7 @@ bool Over(const WorldTriangle& t, const Point& p)
     return true;
 }
 
-} // namespace
+} // namespace KarmaKit
 
 namespace KarmaKit {
 
@@ -393,37 +396,43 @@ int HullMeshContacts(const _McdModel& hull, const _McdModel& mesh, dContactGeom*
     };
     // Each corner of the hull below the face of a triangle it stands over, by the triangle
     // nearest its surface; a corner deeper than half the hull (along the triangle's normal) came
-    // from the other side. Only faces the hull's centre lies in front of count: a flat box of the
-    // mesh has a face up and a face down in one plane, and a crate's corner on the corner of a
-    // crate below lies as near its side as its top. A corner only within the margin above a face
-    // counts when it is sunk into none.
+    // from the other side. Each triangle is met from the side the hull meets it from (its
+    // front, or its back for a hull on the back of a mesh), and only faces the hull's centre
+    // lies in front of count: a flat box of the mesh has a face up and a face down in one
+    // plane, and a crate's corner on the corner of a crate below lies as near its side as its
+    // top. A corner only within the margin above a face counts when it is sunk into none.
+    KarmaKit::MeshFacing facing(hull, mesh);
     const Point centre = {dGeomGetPosition(hull.geom)[0], dGeomGetPosition(hull.geom)[1],
                           dGeomGetPosition(hull.geom)[2]};
     constexpr dReal Sunk = 1e-6;
     const std::size_t corners = a.corners.size();
     std::vector<const WorldTriangle*> best(corners, nullptr);
     std::vector<dReal> bestDepth(corners, 0.0);
+    std::vector<int> bestSide(corners, 1);
     // The corners' reach along the last normal met: the triangles of a floor share one.
     std::vector<dReal> along(corners);
-    const Point* alongNormal = nullptr;
+    Point alongNormal = {0, 0, 0};
     dReal deepest = 0.0;
     const auto stand = [&](const WorldTriangle& t, std::size_t from, std::size_t to) {
-        if (Along(t.normal.data(), centre.data()) <= t.offset) {
+        const int side = facing.Of(t);
+        if (side * (Along(t.normal.data(), centre.data()) - t.offset) <= 0.0) {
             return;
         }
-        if (alongNormal == nullptr || *alongNormal != t.normal) {
+        const Point normal = {side * t.normal[0], side * t.normal[1], side * t.normal[2]};
+        const dReal offset = side * t.offset;
+        if (alongNormal != normal) {
             dReal least = 1e30;
             dReal greatest = -1e30;
             for (std::size_t i = 0; i < corners; ++i) {
-                along[i] = Along(t.normal.data(), a.corners[i].data());
+                along[i] = Along(normal.data(), a.corners[i].data());
                 least = std::min(least, along[i]);
                 greatest = std::max(greatest, along[i]);
             }
             deepest = (greatest - least) / 2;
-            alongNormal = &t.normal;
+            alongNormal = normal;
         }
         for (std::size_t i = from; i < to; ++i) {
-            const dReal depth = t.offset - along[i];
+            const dReal depth = offset - along[i];
             if (depth + margin <= 0.0 || depth > deepest || !Over(t, a.corners[i])) {
                 continue;
             }
@@ -433,6 +442,7 @@ int HullMeshContacts(const _McdModel& hull, const _McdModel& mesh, dContactGeom*
                 (sunk == bestSunk && std::fabs(depth) < std::fabs(bestDepth[i]))) {
                 best[i] = &t;
                 bestDepth[i] = depth;
+                bestSide[i] = side;
             }
         }
     };
@@ -467,7 +477,9 @@ int HullMeshContacts(const _McdModel& hull, const _McdModel& mesh, dContactGeom*
     }
     for (std::size_t i = 0; i < corners; ++i) {
         if (best[i] != nullptr) {
-            add(a.corners[i], best[i]->normal, bestDepth[i] + margin);
+            const Point& n = best[i]->normal;
+            const dReal side = bestSide[i];
+            add(a.corners[i], {side * n[0], side * n[1], side * n[2]}, bestDepth[i] + margin);
         }
     }
     // Each corner of a triangle inside the hull (a ridge or a spike of the mesh poking into it),
@@ -498,7 +510,7 @@ int HullMeshContacts(const _McdModel& hull, const _McdModel& mesh, dContactGeom*
                 }
             }
             if (face != nullptr && shallowest > 0.0 &&
-                -Along(face->data(), t->normal.data()) > Facing) {
+                -facing.Of(*t) * Along(face->data(), t->normal.data()) > Facing) {
                 add(p, {-(*face)[0], -(*face)[1], -(*face)[2]}, shallowest);
             }
         }

@@ -121,6 +121,8 @@ struct WorldTriangle {
     std::array<dReal, 3> inward[3];
     dReal edge[3];
     bool flat[3];
+    // The triangle's index in the mesh's ODE data.
+    std::uint32_t index;
 };
 
 // A triangle list's triangles in the world for the pose kept beside them (those without a
@@ -172,6 +174,11 @@ struct _McdModel {
     // Triangle list: its triangles in the world, made again when its pose or its triangles
     // change, so that the hulls meeting a still floor in a step turn it only once.
     mutable KarmaKit::MeshInWorld inWorld;
+    // Triangle list: the same triangles wound the other way, for the bodies that meet some of
+    // them from behind; made when first needed.
+    dTriMeshDataID backData = nullptr;
+    dGeomID backGeom = nullptr;
+    std::vector<dTriIndex> backIndices;
 };
 
 // A contact kept from an earlier step: where it touched on each model (in that model's own
@@ -188,6 +195,22 @@ struct HeldContacts {
     unsigned long step = 0;
 };
 
+// The side a body meets a triangle of a mesh from (1: the front, -1: behind), and the step it
+// was last near it.
+struct MeshSide {
+    signed char side;
+    unsigned long step;
+};
+
+// The sides a body meets the triangles of a mesh from, by the triangles' index in the mesh's
+// triangles in the world (`triangles` and `count` tell which list they were taken from).
+struct MeshSides {
+    const void* triangles = nullptr;
+    std::size_t count = 0;
+    unsigned long step = 0;
+    std::map<std::uint32_t, MeshSide> sides;
+};
+
 struct McdSpace {
     MstUniverse* universe = nullptr;
     dSpaceID id = nullptr;
@@ -200,7 +223,11 @@ struct McdSpace {
     std::deque<MdtContactGroup> groups;
     // Contacts kept across steps by the pairs whose collider finds only one or two at a time.
     std::map<std::pair<McdModelID, McdModelID>, HeldContacts> held;
+    // The sides bodies met triangles of meshes from, by (body's model, mesh's model).
+    std::map<std::pair<McdModelID, McdModelID>, MeshSides> meshSides;
     unsigned long step = 0;
+    // The length of the coming step (as the paths were gathered for it).
+    dReal stepLength = 0.0;
 };
 
 struct MstBridge {
@@ -262,6 +289,8 @@ MstUniverse* UniverseOf(McdFramework* framework);
 MstUniverse* UniverseOf(McdSpace* space);
 // Frees a model's ODE objects and its hold on its geometry.
 void ReleaseModel(_McdModel& model);
+// Frees the ODE objects of a triangle list's triangles wound the other way.
+void ReleaseBackMesh(_McdModel& model);
 // Builds the ODE geom of a model from its geometry; false when none can be made.
 bool BuildGeom(_McdModel& model);
 // Builds the hull of the points into the geometry; false when they span no volume.
@@ -292,6 +321,37 @@ int BallHullContact(const _McdModel& hull, const _McdModel& ball, dContactGeom& 
 // every depth is that much greater.
 int HullMeshContacts(const _McdModel& hull, const _McdModel& mesh, dContactGeom* found,
                      int most, dReal margin = 0.0);
+// Whether the point, taken along the triangle's normal onto its plane, falls inside it (up to
+// OverEdge outside its edges).
+bool Over(const WorldTriangle& triangle, const std::array<dReal, 3>& point);
+// Which side a body meets each triangle of a triangle list from. From the side its centre lay on
+// when the triangle first came near it, while it stays near (kept by the space from step to
+// step); a body reaching more than a little through a triangle's plane from behind when it first
+// comes near (set into the mesh by the scene, or sunk in it) meets it from the front.
+class MeshFacing {
+public:
+    MeshFacing(const _McdModel& body, const _McdModel& mesh);
+    // 1: from the front; -1: from behind.
+    int Of(const WorldTriangle& triangle);
+
+private:
+    dReal Reach(const dReal* normal) const;
+    bool MeetsAFront();
+    const _McdModel& body_;
+    const _McdModel& mesh_;
+    dReal centre_[3];
+    dReal velocity_[3] = {0, 0, 0};
+    dReal stepLength_ = 0.0;
+    MeshSides* kept_ = nullptr;
+    unsigned long step_ = 0;
+    mutable std::vector<std::array<dReal, 3>> corners_;
+    // Whether the body reaches the plane of a near triangle its centre lies in front of: 0 not
+    // known yet, 1 yes, -1 no.
+    int meetsAFront_ = 0;
+};
+// ODE's contacts of a body (a ball or a cylinder) with a triangle list, each triangle met from
+// the side MeshFacing tells: those met from behind through the mesh wound the other way.
+int MeshCollide(const _McdModel& body, const _McdModel& mesh, int most, dContactGeom* found);
 // The triangles of a triangle list whose box meets the box from `lowest` to `highest`, in the
 // order of the list.
 // With `rough`, only those with a corner that is not flat.

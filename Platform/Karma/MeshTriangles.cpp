@@ -184,6 +184,7 @@ const MeshInWorld& InWorld(const _McdModel& mesh)
     const std::vector<dReal>& v = mesh.meshVertices;
     for (std::size_t i = 0; i + 8 < v.size(); i += 9) {
         WorldTriangle t;
+        t.index = static_cast<std::uint32_t>(i / 9);
         for (int k = 0; k < 3; ++k) {
             const dReal* p = &v[i + 3 * static_cast<std::size_t>(k)];
             for (int a = 0; a < 3; ++a) {
