@@ -138,6 +138,39 @@ int OnePerPoint(dContactGeom* found, int count)
     return kept;
 }
 
+// A ball sunk into a triangle list deeper than this share of its radius meets it by the faces
+// under its centre.
+constexpr dReal SunkShare = 0.2;
+
+} // namespace
+
+namespace KarmaKit {
+
+int BallMeshContacts(const _McdModel& ball, const _McdModel& mesh, int most, dContactGeom* found)
+{
+    int count = MeshCollide(ball, mesh, most, found);
+    // Sunk deep among small triangles (set into the mesh), ODE answers the first triangles it
+    // finds, as shallow as a ball resting on them, and the ball rolled off their edges and
+    // through the mesh; with its centre behind a triangle it answers none. Sunk deeper than a
+    // share of its radius along the faces under its centre, it is pushed out along those.
+    std::vector<dContactGeom> faces(static_cast<std::size_t>(std::max(most, 0)));
+    const int under = SunkBallContacts(ball, mesh, most, faces.data());
+    const dReal radius = ball.geometry->dimensions[0];
+    const bool deep = std::any_of(faces.begin(), faces.begin() + under,
+                                  [radius](const dContactGeom& c) {
+                                      return c.depth > SunkShare * radius;
+                                  });
+    if (deep) {
+        std::copy(faces.begin(), faces.begin() + under, found);
+        count = under;
+    }
+    return count > 1 ? OnePerPoint(found, count) : count;
+}
+
+} // namespace KarmaKit
+
+namespace {
+
 // A cylinder landing on its rim sunk deeper than this into a triangle list meets it by the
 // corners of its outline: ODE's cylinder test then answers contacts pushing it sideways, and a
 // barrel landing fast on its rim on a mesh of small cells turned over on them and sank through.
@@ -295,9 +328,7 @@ int Collide(const _McdModelPair& pair, dContactGeom* found)
         return touching;
     }
     if (t1 == McdTypeSphere && t2 == McdTypeTriangleList) {
-        const int count = KarmaKit::MeshCollide(*pair.model1, *pair.model2, MaxContactsPerPair,
-                                                found);
-        return count > 1 ? OnePerPoint(found, count) : count;
+        return KarmaKit::BallMeshContacts(*pair.model1, *pair.model2, MaxContactsPerPair, found);
     }
     const int count = dCollide(pair.model1->geom, pair.model2->geom, MaxContactsPerPair, found,
                                sizeof(dContactGeom));

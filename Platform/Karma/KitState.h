@@ -352,6 +352,13 @@ private:
 // ODE's contacts of a body (a ball or a cylinder) with a triangle list, each triangle met from
 // the side MeshFacing tells: those met from behind through the mesh wound the other way.
 int MeshCollide(const _McdModel& body, const _McdModel& mesh, int most, dContactGeom* found);
+// The contacts of a ball sunk deep into a triangle list: one at the foot of its centre on each
+// triangle's plane it reaches through, where the foot falls on the triangle, pushing it out of
+// the side it meets the triangle from; at most `most`.
+int SunkBallContacts(const _McdModel& ball, const _McdModel& mesh, int most, dContactGeom* found);
+// The contacts of a ball with a triangle list: ODE's (one at each point), or, sunk deep, those
+// of SunkBallContacts.
+int BallMeshContacts(const _McdModel& ball, const _McdModel& mesh, int most, dContactGeom* found);
 // The triangles of a triangle list whose box meets the box from `lowest` to `highest`, in the
 // order of the list.
 // With `rough`, only those with a corner that is not flat.

@@ -227,4 +227,33 @@ int MeshCollide(const _McdModel& body, const _McdModel& mesh, int most, dContact
     return count;
 }
 
+int SunkBallContacts(const _McdModel& ball, const _McdModel& mesh, int most,
+                     dContactGeom* found)
+{
+    const dReal radius = ball.geometry->dimensions[0];
+    const dReal* c = dGeomGetPosition(ball.geom);
+    const dReal lowest[3] = {c[0] - radius, c[1] - radius, c[2] - radius};
+    const dReal highest[3] = {c[0] + radius, c[1] + radius, c[2] + radius};
+    MeshFacing facing(ball, mesh);
+    int count = 0;
+    for (const WorldTriangle* t : TrianglesNear(mesh, lowest, highest)) {
+        const dReal side = facing.Of(*t);
+        const Point n = {side * t->normal[0], side * t->normal[1], side * t->normal[2]};
+        const dReal ahead = Along(n.data(), c) - side * t->offset;
+        const Point foot = {c[0] - ahead * n[0], c[1] - ahead * n[1], c[2] - ahead * n[2]};
+        if (count == most || !(ahead < radius && ahead > -radius) || !Over(*t, foot)) {
+            continue;
+        }
+        dContactGeom& contact = found[count++];
+        contact = dContactGeom{};
+        std::copy(foot.begin(), foot.end(), contact.pos);
+        std::copy(n.begin(), n.end(), contact.normal);
+        contact.depth = radius - ahead;
+        contact.g1 = ball.geom;
+        contact.g2 = mesh.geom;
+        contact.side1 = contact.side2 = -1;
+    }
+    return count;
+}
+
 } // namespace KarmaKit

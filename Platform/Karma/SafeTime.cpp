@@ -85,8 +85,10 @@ bool MeetsMeshByCorners(const _McdModel& model, dReal dx, dReal dy, dReal dz)
 int Contacts(const _McdModelPair& pair, int most, dContactGeom* found)
 {
     const McdGeometryType type = pair.model1->geometry->type;
-    if ((type == McdTypeSphere || type == McdTypeCylinder) &&
-        pair.model2->geometry->type == McdTypeTriangleList) {
+    if (pair.model2->geometry->type == McdTypeTriangleList && type == McdTypeSphere) {
+        return KarmaKit::BallMeshContacts(*pair.model1, *pair.model2, most, found);
+    }
+    if (pair.model2->geometry->type == McdTypeTriangleList && type == McdTypeCylinder) {
         return KarmaKit::MeshCollide(*pair.model1, *pair.model2, most, found);
     }
     return dCollide(pair.model1->geom, pair.model2->geom, most, found, sizeof(dContactGeom));

@@ -566,6 +566,32 @@ INSTANTIATE_TEST_SUITE_P(Floors, WindingTest,
                                            Winding{"FacingDownCells2m5", true, 8}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+class SunkBallTest : public MeshFloorTest, public ::testing::WithParamInterface<const char*> {};
+
+// Balls of 1 m set into the floor by the scene, from 15 % to 80 % of their size deep (their
+// centre below the floor's top for the deepest), rise out of it where they were put and rest on
+// it, on a floor mesh of 13 cm cells as on a slab. (On the mesh the deeper ones rolled off the
+// small triangles' edges and fell through it.)
+TEST_P(SunkBallTest, BallsSetIntoTheFloorRiseOutOfIt)
+{
+    Floor(GetParam(), 150, 10.0f);
+    const float heights[] = {0.35f, 0.25f, 0.15f, 0.05f, -0.1f, -0.3f};
+    std::vector<boost::intrusive_ptr<ShapeDrawable>> balls;
+    for (const float height : heights) {
+        balls.push_back(Dynamic("Ball" + std::to_string(balls.size()), Barrel, "Sphere",
+                                -7.43f + 3.0f * float(balls.size()), height, 1.07f));
+    }
+    Run(150, Step);
+    for (std::size_t i = 0; i < balls.size(); ++i) {
+        const ShapeDrawable& ball = *balls[i];
+        EXPECT_NEAR(Height(ball), 0.5f, 0.02f) << i;
+        EXPECT_NEAR(ball.transform(3, 0), -7.43f + 3.0f * float(i), 0.05f) << i;
+        EXPECT_NEAR(ball.transform(3, 2), 1.07f, 0.05f) << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Floors, SunkBallTest, ::testing::Values("TriangleList", "Box"));
+
 class FineMeshDropTest : public MeshFloorTest, public ::testing::WithParamInterface<float> {};
 
 // Balls and logs (cylinders lying on their round) of 1 m dropped 1 to 1.5 m onto a floor mesh of
