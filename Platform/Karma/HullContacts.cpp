@@ -174,6 +174,9 @@ dContactGeom ContactAt(const dReal* p, const dReal* n, dReal depth, const _McdMo
     return c;
 }
 
+// More contacts than this are chosen from without sorting them first.
+constexpr std::size_t ManyContacts = 64;
+
 // Corners a little outside a face still count as on it: a crate stood square on another.
 constexpr dReal Slack = 0.02;
 
@@ -358,6 +361,15 @@ int ChooseContacts(std::vector<dContactGeom> contacts, dContactGeom* found, int 
     if (most <= 0) {
         return 0;
     }
+    if (contacts.size() > ManyContacts) {
+        // Thousands of a large body's over a rough floor: SpreadOut finds the deepest itself,
+        // and sorting them all cost more than the rest of the step.
+        const std::vector<std::size_t> chosen = SpreadOut(contacts, most);
+        for (std::size_t i = 0; i < chosen.size(); ++i) {
+            found[i] = contacts[chosen[i]];
+        }
+        return static_cast<int>(chosen.size());
+    }
     std::sort(contacts.begin(), contacts.end(),
               [](const dContactGeom& x, const dContactGeom& y) { return x.depth > y.depth; });
     if (static_cast<int>(contacts.size()) <= most) {
@@ -489,10 +501,14 @@ int HullMeshContacts(const _McdModel& hull, const _McdModel& mesh, dContactGeom*
     // A corner inside a flat stretch pokes in no further than the stretch round it, which the
     // hull's corners and the stretch's rim already hold: a large body on a fine floor would
     // otherwise bring every corner under it.
+    // A corner shared by several triangles pushes once: over a rough floor each corner under a
+    // large body was met by all six of its triangles.
     constexpr dReal Facing = 0.5;
+    const std::uint32_t search = NextVertexSearch(mesh);
+    std::vector<std::uint32_t>& met = mesh.inWorld.vertexMet;
     for (const WorldTriangle* t : TrianglesNear(mesh, lowest.data(), highest.data(), true)) {
         for (std::size_t k = 0; k < 3; ++k) {
-            if (t->flat[k]) {
+            if (t->flat[k] || met[t->vertex[k]] == search) {
                 continue;
             }
             const Point& p = t->corners[k];
@@ -511,6 +527,7 @@ int HullMeshContacts(const _McdModel& hull, const _McdModel& mesh, dContactGeom*
             }
             if (face != nullptr && shallowest > 0.0 &&
                 -facing.Of(*t) * Along(face->data(), t->normal.data()) > Facing) {
+                met[t->vertex[k]] = search;
                 add(p, {-(*face)[0], -(*face)[1], -(*face)[2]}, shallowest);
             }
         }

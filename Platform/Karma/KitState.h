@@ -121,8 +121,10 @@ struct WorldTriangle {
     std::array<dReal, 3> inward[3];
     dReal edge[3];
     bool flat[3];
-    // The triangle's index in the mesh's ODE data.
+    // The triangle's index in the mesh's ODE data, and the index of each of its corners among
+    // the mesh's distinct corners.
     std::uint32_t index;
+    std::uint32_t vertex[3];
 };
 
 // A triangle list's triangles in the world for the pose kept beside them (those without a
@@ -153,6 +155,13 @@ struct MeshInWorld {
     // `search` when it was met, `search` + 1 when it was also near.
     std::vector<std::uint32_t> met;
     std::uint32_t search = 0;
+    // Each triangle's box (lowest, then highest corner), apart from the triangles: a search
+    // under a large body reads thousands of them.
+    std::vector<std::array<dReal, 6>> boxes;
+    // How many distinct corners the triangles have, and the search that last met each.
+    std::uint32_t vertices = 0;
+    std::vector<std::uint32_t> vertexMet;
+    std::uint32_t vertexSearch = 0;
 };
 
 } // namespace KarmaKit
@@ -366,6 +375,8 @@ std::vector<const WorldTriangle*> TrianglesNear(const _McdModel& mesh, const dRe
                                                 const dReal highest[3], bool rough = false);
 // The triangle list's triangles in the world, with their grid.
 const MeshInWorld& TrianglesOf(const _McdModel& mesh);
+// A new mark for the distinct corners of a triangle list met in a search (its `vertexMet`).
+std::uint32_t NextVertexSearch(const _McdModel& mesh);
 // How big the triangles of a triangle list are: the median of their shortest sides (0 for
 // none).
 dReal TriangleSize(const _McdModel& mesh);
