@@ -153,16 +153,27 @@ int BallMeshContacts(const _McdModel& ball, const _McdModel& mesh, int most, dCo
     // finds, as shallow as a ball resting on them, and the ball rolled off their edges and
     // through the mesh; with its centre behind a triangle it answers none. Sunk deeper than a
     // share of its radius along the faces under its centre, it is pushed out along those.
-    std::vector<dContactGeom> faces(static_cast<std::size_t>(std::max(most, 0)));
-    const int under = SunkBallContacts(ball, mesh, most, faces.data());
     const dReal radius = ball.geometry->dimensions[0];
-    const bool deep = std::any_of(faces.begin(), faces.begin() + under,
-                                  [radius](const dContactGeom& c) {
-                                      return c.depth > SunkShare * radius;
-                                  });
-    if (deep) {
-        std::copy(faces.begin(), faces.begin() + under, found);
-        count = under;
+    const dReal* centre = dGeomGetPosition(ball.geom);
+    // ODE's contacts of a sunk ball lie at the rim of the circle it cuts from the mesh, pushing
+    // along the faces: its centre lies nearer their planes than a ball resting on them.
+    const bool low = std::any_of(found, found + count, [&](const dContactGeom& c) {
+        const dReal above = c.normal[0] * (centre[0] - c.pos[0]) +
+                            c.normal[1] * (centre[1] - c.pos[1]) +
+                            c.normal[2] * (centre[2] - c.pos[2]);
+        return above < (1 - SunkShare) * radius;
+    });
+    if (count == 0 || low) {
+        std::vector<dContactGeom> faces(static_cast<std::size_t>(std::max(most, 0)));
+        const int under = SunkBallContacts(ball, mesh, most, faces.data());
+        const bool deep = std::any_of(faces.begin(), faces.begin() + under,
+                                      [radius](const dContactGeom& c) {
+                                          return c.depth > SunkShare * radius;
+                                      });
+        if (deep) {
+            std::copy(faces.begin(), faces.begin() + under, found);
+            count = under;
+        }
     }
     return count > 1 ? OnePerPoint(found, count) : count;
 }

@@ -193,6 +193,15 @@ bool MeshFacing::MeetsAFront()
 
 int MeshCollide(const _McdModel& body, const _McdModel& mesh, int most, dContactGeom* found)
 {
+    // A body that met no triangle of the mesh from behind or deep since it came near meets it
+    // as ODE has it where ODE finds it touching the mesh's front.
+    const McdSpace* space = body.space != nullptr ? body.space : mesh.space;
+    if (space == nullptr || space->meshSides.count(Key(body, mesh)) == 0) {
+        const int count = dCollide(body.geom, mesh.geom, most, found, sizeof(dContactGeom));
+        if (count > 0) {
+            return count;
+        }
+    }
     dReal box[6];
     dGeomGetAABB(body.geom, box);
     const dReal lowest[3] = {box[0], box[2], box[4]};
