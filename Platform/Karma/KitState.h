@@ -298,6 +298,9 @@ MstUniverse* UniverseOf(McdFramework* framework);
 MstUniverse* UniverseOf(McdSpace* space);
 // Frees a model's ODE objects and its hold on its geometry.
 void ReleaseModel(_McdModel& model);
+// ODE mesh data of the triangles of `indices` (three a triangle) over the corners of `vertices`
+// (three numbers a corner); ODE reads both where they are, as long as the data lives.
+dTriMeshDataID MeshData(const std::vector<dReal>& vertices, const std::vector<dTriIndex>& indices);
 // Frees the ODE objects of a triangle list's triangles wound the other way.
 void ReleaseBackMesh(_McdModel& model);
 // Builds the ODE geom of a model from its geometry; false when none can be made.

@@ -46,12 +46,7 @@ dGeomID BackGeom(_McdModel& mesh)
         }
         // ODE keeps a pointer to the indices: they live in the model beside the front ones.
         mesh.backIndices = std::move(back);
-        mesh.backData = dGeomTriMeshDataCreate();
-        dGeomTriMeshDataBuildDouble(mesh.backData, mesh.meshVertices.data(), 3 * sizeof(dReal),
-                                    static_cast<int>(mesh.meshVertices.size() / 3),
-                                    mesh.backIndices.data(),
-                                    static_cast<int>(mesh.backIndices.size()),
-                                    3 * sizeof(dTriIndex));
+        mesh.backData = KarmaKit::MeshData(mesh.meshVertices, mesh.backIndices);
         mesh.backGeom = dCreateTriMesh(nullptr, mesh.backData, &MetFromThisSide, nullptr, nullptr);
         dGeomSetData(mesh.backGeom, &mesh);
     }
