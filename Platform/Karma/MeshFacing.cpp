@@ -127,6 +127,11 @@ dReal MeshFacing::Reach(const dReal* normal) const
 
 int MeshFacing::Of(const WorldTriangle& t)
 {
+    const dReal ahead = Along(t.normal.data(), centre_) - t.offset;
+    if (ahead > 0.0 && kept_ == nullptr) {
+        // In front, as nearly every body is, with nothing kept: nothing to look up.
+        return 1;
+    }
     const std::vector<WorldTriangle>& triangles = TrianglesOf(mesh_).triangles;
     const auto index = static_cast<std::uint32_t>(&t - triangles.data());
     if (kept_ != nullptr) {
@@ -136,9 +141,8 @@ int MeshFacing::Of(const WorldTriangle& t)
             return found->second.side;
         }
     }
-    const dReal ahead = Along(t.normal.data(), centre_) - t.offset;
     if (ahead > 0.0) {
-        // In front, as nearly every body is: nothing to keep.
+        // In front: nothing to keep.
         return 1;
     }
     // From behind when it reaches no further through the plane than a body resting there, now
