@@ -86,13 +86,9 @@ void BuildTriangleMesh(_McdModel& model, std::vector<dReal> corners)
         // which stay one triangle's).
         model.meshIndices.insert(model.meshIndices.end(), {0, 0, 0});
     }
+    KarmaKit::ReleaseBackMesh(model);
     dTriMeshDataID previous = model.meshData;
-    model.meshData = dGeomTriMeshDataCreate();
-    dGeomTriMeshDataBuildDouble(model.meshData, model.meshVertices.data(), 3 * sizeof(dReal),
-                                static_cast<int>(model.meshVertices.size() / 3),
-                                model.meshIndices.data(),
-                                static_cast<int>(model.meshIndices.size()),
-                                3 * sizeof(dTriIndex));
+    model.meshData = KarmaKit::MeshData(model.meshVertices, model.meshIndices);
     // Convex hulls collide with a mesh only through the angles between its faces; without them
     // ODE stops the process at the first such contact.
     dGeomTriMeshDataPreprocess2(model.meshData, 1U << dTRIDATAPREPROCESS_BUILD_FACE_ANGLES,
@@ -184,16 +180,42 @@ bool PairAlive(const _McdModelPair& pair)
     return true;
 }
 
+dTriMeshDataID MeshData(const std::vector<dReal>& vertices, const std::vector<dTriIndex>& indices)
+{
+    dTriMeshDataID data = dGeomTriMeshDataCreate();
+    dGeomTriMeshDataBuildDouble(data, vertices.data(), 3 * sizeof(dReal),
+                                static_cast<int>(vertices.size() / 3), indices.data(),
+                                static_cast<int>(indices.size()), 3 * sizeof(dTriIndex));
+    return data;
+}
+
+namespace {
+
+// Destroys a geom and the mesh data it was made of (either may be none).
+void Destroy(dGeomID& geom, dTriMeshDataID& data)
+{
+    if (geom != nullptr) {
+        dGeomDestroy(geom);
+        geom = nullptr;
+    }
+    if (data != nullptr) {
+        dGeomTriMeshDataDestroy(data);
+        data = nullptr;
+    }
+}
+
+} // namespace
+
+void ReleaseBackMesh(_McdModel& model)
+{
+    Destroy(model.backGeom, model.backData);
+    model.backIndices.clear();
+}
+
 void ReleaseModel(_McdModel& model)
 {
-    if (model.geom != nullptr) {
-        dGeomDestroy(model.geom);
-        model.geom = nullptr;
-    }
-    if (model.meshData != nullptr) {
-        dGeomTriMeshDataDestroy(model.meshData);
-        model.meshData = nullptr;
-    }
+    ReleaseBackMesh(model);
+    Destroy(model.geom, model.meshData);
 }
 
 } // namespace KarmaKit

@@ -138,6 +138,50 @@ int OnePerPoint(dContactGeom* found, int count)
     return kept;
 }
 
+// A ball sunk into a triangle list deeper than this share of its radius meets it by the faces
+// under its centre.
+constexpr dReal SunkShare = 0.2;
+
+} // namespace
+
+namespace KarmaKit {
+
+int BallMeshContacts(const _McdModel& ball, const _McdModel& mesh, int most, dContactGeom* found)
+{
+    int count = MeshCollide(ball, mesh, most, found);
+    // Sunk deep among small triangles (set into the mesh), ODE answers the first triangles it
+    // finds, as shallow as a ball resting on them, and the ball rolled off their edges and
+    // through the mesh; with its centre behind a triangle it answers none. Sunk deeper than a
+    // share of its radius along the faces under its centre, it is pushed out along those.
+    const dReal radius = ball.geometry->dimensions[0];
+    const dReal* centre = dGeomGetPosition(ball.geom);
+    // ODE's contacts of a sunk ball lie at the rim of the circle it cuts from the mesh, pushing
+    // along the faces: its centre lies nearer their planes than a ball resting on them.
+    const bool low = std::any_of(found, found + count, [&](const dContactGeom& c) {
+        const dReal above = c.normal[0] * (centre[0] - c.pos[0]) +
+                            c.normal[1] * (centre[1] - c.pos[1]) +
+                            c.normal[2] * (centre[2] - c.pos[2]);
+        return above < (1 - SunkShare) * radius;
+    });
+    if (count == 0 || low) {
+        std::vector<dContactGeom> faces(static_cast<std::size_t>(std::max(most, 0)));
+        const int under = SunkBallContacts(ball, mesh, most, faces.data());
+        const bool deep = std::any_of(faces.begin(), faces.begin() + under,
+                                      [radius](const dContactGeom& c) {
+                                          return c.depth > SunkShare * radius;
+                                      });
+        if (deep) {
+            std::copy(faces.begin(), faces.begin() + under, found);
+            count = under;
+        }
+    }
+    return count > 1 ? OnePerPoint(found, count) : count;
+}
+
+} // namespace KarmaKit
+
+namespace {
+
 // A cylinder landing on its rim sunk deeper than this into a triangle list meets it by the
 // corners of its outline: ODE's cylinder test then answers contacts pushing it sideways, and a
 // barrel landing fast on its rim on a mesh of small cells turned over on them and sank through.
@@ -275,8 +319,7 @@ int Collide(const _McdModelPair& pair, dContactGeom* found)
         // first contacts it finds, all at one end: the log turned about them, wandered off and
         // sank through. Of all its contacts, those that span its length are kept.
         dContactGeom all[MeshContactsAsked];
-        const int many = dCollide(pair.model1->geom, pair.model2->geom, MeshContactsAsked, all,
-                                  sizeof(dContactGeom));
+        const int many = KarmaKit::MeshCollide(*pair.model1, *pair.model2, MeshContactsAsked, all);
         const std::vector<dContactGeom> contacts(all, all + many);
         const bool round = OnItsRound(*pair.model1, contacts, 0.3);
         if (many > MaxContactsPerPair && round) {
@@ -311,12 +354,10 @@ int Collide(const _McdModelPair& pair, dContactGeom* found)
         if (flat >= 0) {
             return flat;
         }
+        return KarmaKit::BallMeshContacts(*pair.model1, *pair.model2, MaxContactsPerPair, found);
     }
     const int count = dCollide(pair.model1->geom, pair.model2->geom, MaxContactsPerPair, found,
                                sizeof(dContactGeom));
-    if (count > 1 && t1 == McdTypeSphere && t2 == McdTypeTriangleList) {
-        return OnePerPoint(found, count);
-    }
     if (count == 0 && KarmaKit::CylinderAndBox(pair)) {
         // ODE's collider finds nothing once the box is sunk past its middle into the cylinder
         // (a thin wall hit hard); only then do the two meet as hulls.

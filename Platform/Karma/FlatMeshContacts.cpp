@@ -29,9 +29,9 @@ dReal Along(const dReal* a, const dReal* b)
     return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
 }
 
-// The plane of the triangles near the box (n.x = offset), when they are one flat stretch: all in
-// one plane, none with a corner on the mesh's rim, at a hole or on a fold.
-bool FlatStretchUnder(const _McdModel& mesh, const dReal box[6], dReal normal[3], dReal& offset)
+// A triangle of the plane of the triangles near the box, when they are one flat stretch: all in
+// one plane, none with a corner on the mesh's rim, at a hole or on a fold; else none.
+const KarmaKit::WorldTriangle* FlatStretchUnder(const _McdModel& mesh, const dReal box[6])
 {
     const dReal low[3] = {box[0] - Beyond, box[2] - Beyond, box[4] - Beyond};
     const dReal high[3] = {box[1] + Beyond, box[3] + Beyond, box[5] + Beyond};
@@ -40,22 +40,20 @@ bool FlatStretchUnder(const _McdModel& mesh, const dReal box[6], dReal normal[3]
     const KarmaKit::MeshInWorld& world = KarmaKit::TrianglesOf(mesh);
     KarmaKit::TrianglesNear(world, low, high, true, near);
     if (!near.empty()) {
-        return false;
+        return nullptr;
     }
     KarmaKit::TrianglesNear(world, low, high, false, near);
     if (near.empty()) {
-        return false;
+        return nullptr;
     }
     const KarmaKit::WorldTriangle& first = *near.front();
     for (const KarmaKit::WorldTriangle* t : near) {
         if (Along(t->normal.data(), first.normal.data()) < SameWay ||
             std::fabs(t->offset - first.offset) > SamePlane) {
-            return false;
+            return nullptr;
         }
     }
-    std::copy(first.normal.begin(), first.normal.end(), normal);
-    offset = first.offset;
-    return true;
+    return &first;
 }
 
 void AddContact(const _McdModel& round, const _McdModel& mesh, const dReal point[3],
@@ -84,16 +82,21 @@ int RoundOnFlatMesh(const _McdModel& round, const _McdModel& mesh, dContactGeom*
     }
     dReal box[6];
     dGeomGetAABB(round.geom, box);
-    dReal n[3];
-    dReal offset = 0.0;
-    if (!FlatStretchUnder(mesh, box, n, offset)) {
+    const KarmaKit::WorldTriangle* flat = FlatStretchUnder(mesh, box);
+    if (flat == nullptr) {
         return -1;
     }
+    const dReal* n = flat->normal.data();
+    const dReal offset = flat->offset;
     const dReal* centre = dGeomGetPosition(round.geom);
     const dReal height = Along(n, centre) - offset;
     const dReal radius = round.geometry->dimensions[0];
     if (!(height > 0.0) || !std::isfinite(height)) {
         // Its centre behind the plane: sunk through, or under the floor.
+        return -1;
+    }
+    if (MeshFacing(round, mesh).Of(*flat) < 0) {
+        // It meets the stretch from behind (it came up through the mesh wound the other way).
         return -1;
     }
     if (type == McdTypeSphere) {

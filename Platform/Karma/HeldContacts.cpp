@@ -160,6 +160,9 @@ void ForgetStaleContacts(McdSpace& space)
     for (auto it = space.held.begin(); it != space.held.end();) {
         it = it->second.step + 1 < space.step ? space.held.erase(it) : std::next(it);
     }
+    for (auto it = space.meshSides.begin(); it != space.meshSides.end();) {
+        it = it->second.step + 1 < space.step ? space.meshSides.erase(it) : std::next(it);
+    }
 }
 
 void ForgetContacts(McdSpace& space, McdModelID model)
@@ -167,6 +170,10 @@ void ForgetContacts(McdSpace& space, McdModelID model)
     for (auto it = space.held.begin(); it != space.held.end();) {
         const bool involved = it->first.first == model || it->first.second == model;
         it = involved ? space.held.erase(it) : std::next(it);
+    }
+    for (auto it = space.meshSides.begin(); it != space.meshSides.end();) {
+        const bool involved = it->first.first == model || it->first.second == model;
+        it = involved ? space.meshSides.erase(it) : std::next(it);
     }
 }
 

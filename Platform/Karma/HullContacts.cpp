@@ -175,6 +175,9 @@ dContactGeom ContactAt(const dReal* p, const dReal* n, dReal depth, const _McdMo
     return c;
 }
 
+// More contacts than this are chosen from without sorting them first.
+constexpr std::size_t ManyContacts = 64;
+
 // Corners a little outside a face still count as on it: a crate stood square on another.
 constexpr dReal Slack = 0.02;
 
@@ -295,7 +298,10 @@ Point Minus(const Point& a, const Point& b)
 using KarmaKit::MeshInWorld;
 using KarmaKit::WorldTriangle;
 
-// Whether the point, taken along the triangle's normal onto its plane, falls inside it.
+} // namespace
+
+namespace KarmaKit {
+
 bool Over(const WorldTriangle& t, const Point& p)
 {
     for (int k = 0; k < 3; ++k) {
@@ -306,6 +312,10 @@ bool Over(const WorldTriangle& t, const Point& p)
     }
     return true;
 }
+
+} // namespace KarmaKit
+
+namespace {
 
 // Whether two boxes, each from its lowest to its highest corner, meet.
 bool BoxesMeet(const dReal* low, const dReal* high, const dReal* lowest, const dReal* highest)
@@ -323,6 +333,7 @@ bool BoxesMeet(const dReal* low, const dReal* high, const dReal* lowest, const d
 struct Lists {
     std::vector<const WorldTriangle*> best;
     std::vector<dReal> bestDepth;
+    std::vector<int> bestSide;
     std::vector<dReal> along;
     std::vector<const WorldTriangle*> near;
     std::vector<const WorldTriangle*> under;
@@ -389,6 +400,15 @@ int ChooseContacts(std::vector<dContactGeom> contacts, dContactGeom* found, int 
     if (most <= 0) {
         return 0;
     }
+    if (contacts.size() > ManyContacts) {
+        // Thousands of a large body's over a rough floor: SpreadOut finds the deepest itself,
+        // and sorting them all cost more than the rest of the step.
+        const std::vector<std::size_t> chosen = SpreadOut(contacts, most);
+        for (std::size_t i = 0; i < chosen.size(); ++i) {
+            found[i] = contacts[chosen[i]];
+        }
+        return static_cast<int>(chosen.size());
+    }
     std::sort(contacts.begin(), contacts.end(),
               [](const dContactGeom& x, const dContactGeom& y) { return x.depth > y.depth; });
     if (static_cast<int>(contacts.size()) <= most) {
@@ -429,10 +449,12 @@ int HullMeshContacts(const _McdModel& hull, const _McdModel& mesh, dContactGeom*
     };
     // Each corner of the hull below the face of a triangle it stands over, by the triangle
     // nearest its surface; a corner deeper than half the hull (along the triangle's normal) came
-    // from the other side. Only faces the hull's centre lies in front of count: a flat box of the
-    // mesh has a face up and a face down in one plane, and a crate's corner on the corner of a
-    // crate below lies as near its side as its top. A corner only within the margin above a face
-    // counts when it is sunk into none.
+    // from the other side. Each triangle is met from the side the hull meets it from (its
+    // front, or its back for a hull on the back of a mesh), and only faces the hull's centre
+    // lies in front of count: a flat box of the mesh has a face up and a face down in one
+    // plane, and a crate's corner on the corner of a crate below lies as near its side as its
+    // top. A corner only within the margin above a face counts when it is sunk into none.
+    KarmaKit::MeshFacing facing(hull, mesh);
     const Point centre = {dGeomGetPosition(hull.geom)[0], dGeomGetPosition(hull.geom)[1],
                           dGeomGetPosition(hull.geom)[2]};
     constexpr dReal Sunk = 1e-6;
@@ -441,28 +463,33 @@ int HullMeshContacts(const _McdModel& hull, const _McdModel& mesh, dContactGeom*
     best.assign(corners, nullptr);
     std::vector<dReal>& bestDepth = lists.bestDepth;
     bestDepth.assign(corners, 0.0);
+    std::vector<int>& bestSide = lists.bestSide;
+    bestSide.assign(corners, 1);
     // The corners' reach along the last normal met: the triangles of a floor share one.
     std::vector<dReal>& along = lists.along;
     along.resize(corners);
-    const Point* alongNormal = nullptr;
+    Point alongNormal = {0, 0, 0};
     dReal deepest = 0.0;
     const auto stand = [&](const WorldTriangle& t, std::size_t from, std::size_t to) {
-        if (Along(t.normal.data(), centre.data()) <= t.offset) {
+        const int side = facing.Of(t);
+        if (side * (Along(t.normal.data(), centre.data()) - t.offset) <= 0.0) {
             return;
         }
-        if (alongNormal == nullptr || *alongNormal != t.normal) {
+        const Point normal = {side * t.normal[0], side * t.normal[1], side * t.normal[2]};
+        const dReal offset = side * t.offset;
+        if (alongNormal != normal) {
             dReal least = 1e30;
             dReal greatest = -1e30;
             for (std::size_t i = 0; i < corners; ++i) {
-                along[i] = Along(t.normal.data(), a.corners[i].data());
+                along[i] = Along(normal.data(), a.corners[i].data());
                 least = std::min(least, along[i]);
                 greatest = std::max(greatest, along[i]);
             }
             deepest = (greatest - least) / 2;
-            alongNormal = &t.normal;
+            alongNormal = normal;
         }
         for (std::size_t i = from; i < to; ++i) {
-            const dReal depth = t.offset - along[i];
+            const dReal depth = offset - along[i];
             if (depth + margin <= 0.0 || depth > deepest || !Over(t, a.corners[i])) {
                 continue;
             }
@@ -472,6 +499,7 @@ int HullMeshContacts(const _McdModel& hull, const _McdModel& mesh, dContactGeom*
                 (sunk == bestSunk && std::fabs(depth) < std::fabs(bestDepth[i]))) {
                 best[i] = &t;
                 bestDepth[i] = depth;
+                bestSide[i] = side;
             }
         }
     };
@@ -526,7 +554,9 @@ int HullMeshContacts(const _McdModel& hull, const _McdModel& mesh, dContactGeom*
     }
     for (std::size_t i = 0; i < corners; ++i) {
         if (best[i] != nullptr) {
-            add(a.corners[i], best[i]->normal, bestDepth[i] + margin);
+            const Point& n = best[i]->normal;
+            const dReal side = bestSide[i];
+            add(a.corners[i], {side * n[0], side * n[1], side * n[2]}, bestDepth[i] + margin);
         }
     }
     // Each corner of a triangle inside the hull (a ridge or a spike of the mesh poking into it),
@@ -536,11 +566,15 @@ int HullMeshContacts(const _McdModel& hull, const _McdModel& mesh, dContactGeom*
     // A corner inside a flat stretch pokes in no further than the stretch round it, which the
     // hull's corners and the stretch's rim already hold: a large body on a fine floor would
     // otherwise bring every corner under it.
+    // A corner shared by several triangles pushes once: over a rough floor each corner under a
+    // large body was met by all six of its triangles.
     constexpr dReal Facing = 0.5;
+    const std::uint32_t search = NextVertexSearch(mesh);
+    std::vector<std::uint32_t>& met = mesh.inWorld.vertexMet;
     TrianglesNear(w, lowest.data(), highest.data(), true, near);
     for (const WorldTriangle* t : near) {
         for (std::size_t k = 0; k < 3; ++k) {
-            if (t->flat[k]) {
+            if (t->flat[k] || met[t->vertex[k]] == search) {
                 continue;
             }
             const Point& p = t->corners[k];
@@ -558,7 +592,8 @@ int HullMeshContacts(const _McdModel& hull, const _McdModel& mesh, dContactGeom*
                 }
             }
             if (face != nullptr && shallowest > 0.0 &&
-                -Along(face->data(), t->normal.data()) > Facing) {
+                -facing.Of(*t) * Along(face->data(), t->normal.data()) > Facing) {
+                met[t->vertex[k]] = search;
                 add(p, {-(*face)[0], -(*face)[1], -(*face)[2]}, shallowest);
             }
         }

@@ -121,6 +121,10 @@ struct WorldTriangle {
     std::array<dReal, 3> inward[3];
     dReal edge[3];
     bool flat[3];
+    // The triangle's index in the mesh's ODE data, and the index of each of its corners among
+    // the mesh's distinct corners.
+    std::uint32_t index;
+    std::uint32_t vertex[3];
 };
 
 // A triangle list's triangles in the world for the pose kept beside them (those without a
@@ -151,6 +155,13 @@ struct MeshInWorld {
     // `search` when it was met, `search` + 1 when it was also near.
     mutable std::vector<std::uint32_t> met;
     mutable std::uint32_t search = 0;
+    // Each triangle's box (lowest, then highest corner), apart from the triangles: a search
+    // under a large body reads thousands of them.
+    std::vector<std::array<dReal, 6>> boxes;
+    // How many distinct corners the triangles have, and the search that last met each.
+    std::uint32_t vertices = 0;
+    std::vector<std::uint32_t> vertexMet;
+    std::uint32_t vertexSearch = 0;
 };
 
 } // namespace KarmaKit
@@ -172,6 +183,11 @@ struct _McdModel {
     // Triangle list: its triangles in the world, made again when its pose or its triangles
     // change, so that the hulls meeting a still floor in a step turn it only once.
     mutable KarmaKit::MeshInWorld inWorld;
+    // Triangle list: the same triangles wound the other way, for the bodies that meet some of
+    // them from behind; made when first needed.
+    dTriMeshDataID backData = nullptr;
+    dGeomID backGeom = nullptr;
+    std::vector<dTriIndex> backIndices;
 };
 
 // A contact kept from an earlier step: where it touched on each model (in that model's own
@@ -188,6 +204,22 @@ struct HeldContacts {
     unsigned long step = 0;
 };
 
+// The side a body meets a triangle of a mesh from (1: the front, -1: behind), and the step it
+// was last near it.
+struct MeshSide {
+    signed char side;
+    unsigned long step;
+};
+
+// The sides a body meets the triangles of a mesh from, by the triangles' index in the mesh's
+// triangles in the world (`triangles` and `count` tell which list they were taken from).
+struct MeshSides {
+    const void* triangles = nullptr;
+    std::size_t count = 0;
+    unsigned long step = 0;
+    std::map<std::uint32_t, MeshSide> sides;
+};
+
 struct McdSpace {
     MstUniverse* universe = nullptr;
     dSpaceID id = nullptr;
@@ -200,7 +232,11 @@ struct McdSpace {
     std::deque<MdtContactGroup> groups;
     // Contacts kept across steps by the pairs whose collider finds only one or two at a time.
     std::map<std::pair<McdModelID, McdModelID>, HeldContacts> held;
+    // The sides bodies met triangles of meshes from, by (body's model, mesh's model).
+    std::map<std::pair<McdModelID, McdModelID>, MeshSides> meshSides;
     unsigned long step = 0;
+    // The length of the coming step (as the paths were gathered for it).
+    dReal stepLength = 0.0;
 };
 
 struct MstBridge {
@@ -262,6 +298,11 @@ MstUniverse* UniverseOf(McdFramework* framework);
 MstUniverse* UniverseOf(McdSpace* space);
 // Frees a model's ODE objects and its hold on its geometry.
 void ReleaseModel(_McdModel& model);
+// ODE mesh data of the triangles of `indices` (three a triangle) over the corners of `vertices`
+// (three numbers a corner); ODE reads both where they are, as long as the data lives.
+dTriMeshDataID MeshData(const std::vector<dReal>& vertices, const std::vector<dTriIndex>& indices);
+// Frees the ODE objects of a triangle list's triangles wound the other way.
+void ReleaseBackMesh(_McdModel& model);
 // Builds the ODE geom of a model from its geometry; false when none can be made.
 bool BuildGeom(_McdModel& model);
 // Builds the hull of the points into the geometry; false when they span no volume.
@@ -298,14 +339,57 @@ int HullMeshContacts(const _McdModel& hull, const _McdModel& mesh, dContactGeom*
 // searching many times keeps one list.
 void TrianglesNear(const MeshInWorld& mesh, const dReal lowest[3], const dReal highest[3],
                    bool rough, std::vector<const WorldTriangle*>& near);
+// The same, of the triangle list model, into a new list.
+std::vector<const WorldTriangle*> TrianglesNear(const _McdModel& mesh, const dReal lowest[3],
+                                                const dReal highest[3], bool rough = false);
 // The contacts of a ball, or of a cylinder lying on its round (its axis within about 17 degrees
 // of level), with a triangle list whose triangles near it are one flat stretch (one plane, no
 // corner on the mesh's rim, at a hole or on a fold): those it has with that plane, as with a
 // slab: a ball's lowest point, a cylinder's lowest points at its two ends (at most 2). -1 when
 // the mesh near it is not one flat stretch or the body is not so placed.
 int RoundOnFlatMesh(const _McdModel& round, const _McdModel& mesh, dContactGeom* found, int most);
+// Whether the point, taken along the triangle's normal onto its plane, falls inside it (up to
+// OverEdge outside its edges).
+bool Over(const WorldTriangle& triangle, const std::array<dReal, 3>& point);
+// Which side a body meets each triangle of a triangle list from. From the side its centre lay on
+// when the triangle first came near it, while it stays near (kept by the space from step to
+// step); a body reaching more than a little through a triangle's plane from behind when it first
+// comes near (set into the mesh by the scene, or sunk in it) meets it from the front.
+class MeshFacing {
+public:
+    MeshFacing(const _McdModel& body, const _McdModel& mesh);
+    // 1: from the front; -1: from behind.
+    int Of(const WorldTriangle& triangle);
+
+private:
+    dReal Reach(const dReal* normal) const;
+    bool MeetsAFront();
+    const _McdModel& body_;
+    const _McdModel& mesh_;
+    dReal centre_[3];
+    dReal velocity_[3] = {0, 0, 0};
+    dReal stepLength_ = 0.0;
+    MeshSides* kept_ = nullptr;
+    unsigned long step_ = 0;
+    mutable std::vector<std::array<dReal, 3>> corners_;
+    // Whether the body reaches the plane of a near triangle its centre lies in front of: 0 not
+    // known yet, 1 yes, -1 no.
+    int meetsAFront_ = 0;
+};
+// ODE's contacts of a body (a ball or a cylinder) with a triangle list, each triangle met from
+// the side MeshFacing tells: those met from behind through the mesh wound the other way.
+int MeshCollide(const _McdModel& body, const _McdModel& mesh, int most, dContactGeom* found);
+// The contacts of a ball sunk deep into a triangle list: one at the foot of its centre on each
+// triangle's plane it reaches through, where the foot falls on the triangle, pushing it out of
+// the side it meets the triangle from; at most `most`.
+int SunkBallContacts(const _McdModel& ball, const _McdModel& mesh, int most, dContactGeom* found);
+// The contacts of a ball with a triangle list: ODE's (one at each point), or, sunk deep, those
+// of SunkBallContacts.
+int BallMeshContacts(const _McdModel& ball, const _McdModel& mesh, int most, dContactGeom* found);
 // The triangle list's triangles in the world, with their grid.
 const MeshInWorld& TrianglesOf(const _McdModel& mesh);
+// A new mark for the distinct corners of a triangle list met in a search (its `vertexMet`).
+std::uint32_t NextVertexSearch(const _McdModel& mesh);
 // How big the triangles of a triangle list are: the median of their shortest sides (0 for
 // none).
 dReal TriangleSize(const _McdModel& mesh);

@@ -114,13 +114,20 @@ void BuildGrid(MeshInWorld& w)
     }
     w.met.assign(w.triangles.size(), 0);
     w.search = 0;
+    w.boxes.resize(w.triangles.size());
+    for (std::size_t i = 0; i < w.triangles.size(); ++i) {
+        const WorldTriangle& t = w.triangles[i];
+        w.boxes[i] = {t.low[0], t.low[1], t.low[2], t.high[0], t.high[1], t.high[2]};
+    }
 }
 
 // Marks the corners that lie inside a flat stretch of the mesh: every triangle meeting there
 // faces the same way, and their far sides close a fan round the corner, each met by two of them
-// (a corner on the mesh's rim, at a hole or on a fold is not flat).
-void MarkFlatCorners(std::vector<WorldTriangle>& triangles)
+// (a corner on the mesh's rim, at a hole or on a fold is not flat). Numbers the distinct corners;
+// answers how many there are.
+std::uint32_t MarkFlatCorners(std::vector<WorldTriangle>& triangles)
 {
+    std::uint32_t vertices = 0;
     // Within about 0.01 degree: a plane made of float corners still counts as one.
     constexpr dReal SameWay = 1.0 - 1e-8;
     std::vector<std::pair<Point, std::uint32_t>> corners;
@@ -160,9 +167,12 @@ void MarkFlatCorners(std::vector<WorldTriangle>& triangles)
                });
         for (std::size_t c = first; c < end; ++c) {
             triangles[corners[c].second / 3].flat[corners[c].second % 3] = flat;
+            triangles[corners[c].second / 3].vertex[corners[c].second % 3] = vertices;
         }
+        ++vertices;
         first = end;
     }
+    return vertices;
 }
 
 // The mesh's triangles in the world, turned and moved with its geom; made again only when its
@@ -184,6 +194,7 @@ const MeshInWorld& InWorld(const _McdModel& mesh)
     const std::vector<dReal>& v = mesh.meshVertices;
     for (std::size_t i = 0; i + 8 < v.size(); i += 9) {
         WorldTriangle t;
+        t.index = static_cast<std::uint32_t>(i / 9);
         for (int k = 0; k < 3; ++k) {
             const dReal* p = &v[i + 3 * static_cast<std::size_t>(k)];
             for (int a = 0; a < 3; ++a) {
@@ -211,7 +222,8 @@ const MeshInWorld& InWorld(const _McdModel& mesh)
         }
         w.triangles.push_back(t);
     }
-    MarkFlatCorners(w.triangles);
+    w.vertices = MarkFlatCorners(w.triangles);
+    w.vertexMet.assign(w.vertices, 0);
     BuildGrid(w);
     for (const WorldTriangle& t : w.triangles) {
         // A point counts as over a triangle up to OverEdge outside each of its edges: at its
@@ -248,6 +260,16 @@ namespace KarmaKit {
 const MeshInWorld& TrianglesOf(const _McdModel& mesh)
 {
     return InWorld(mesh);
+}
+
+std::uint32_t NextVertexSearch(const _McdModel& mesh)
+{
+    MeshInWorld& w = mesh.inWorld;
+    if (++w.vertexSearch == 0) {
+        std::fill(w.vertexMet.begin(), w.vertexMet.end(), 0);
+        w.vertexSearch = 1;
+    }
+    return w.vertexSearch;
 }
 
 dReal TriangleSize(const _McdModel& mesh)
@@ -319,7 +341,7 @@ void TrianglesNear(const MeshInWorld& w, const dReal lowest[3], const dReal high
                     continue;
                 }
                 w.met[i] = met;
-                if (meets(w.triangles[i].low, w.triangles[i].high)) {
+                if (meets(&w.boxes[i][0], &w.boxes[i][3])) {
                     w.met[i] = meetsBox;
                     first = std::min(first, i);
                     last = std::max(last, i);
@@ -341,6 +363,14 @@ void TrianglesNear(const MeshInWorld& w, const dReal lowest[3], const dReal high
     } else {
         std::sort(near.begin(), near.end());
     }
+}
+
+std::vector<const WorldTriangle*> TrianglesNear(const _McdModel& mesh, const dReal lowest[3],
+                                                const dReal highest[3], bool rough)
+{
+    std::vector<const WorldTriangle*> near;
+    TrianglesNear(TrianglesOf(mesh), lowest, highest, rough, near);
+    return near;
 }
 
 } // namespace KarmaKit

@@ -80,6 +80,20 @@ bool MeetsMeshByCorners(const _McdModel& model, dReal dx, dReal dy, dReal dz)
     return length > 0.0 && std::fabs(along) > 0.99 * length;
 }
 
+// ODE's contacts of the pair's models; a ball or a cylinder meets a triangle list from the side
+// it meets each triangle from.
+int Contacts(const _McdModelPair& pair, int most, dContactGeom* found)
+{
+    const McdGeometryType type = pair.model1->geometry->type;
+    if (pair.model2->geometry->type == McdTypeTriangleList && type == McdTypeSphere) {
+        return KarmaKit::BallMeshContacts(*pair.model1, *pair.model2, most, found);
+    }
+    if (pair.model2->geometry->type == McdTypeTriangleList && type == McdTypeCylinder) {
+        return KarmaKit::MeshCollide(*pair.model1, *pair.model2, most, found);
+    }
+    return dCollide(pair.model1->geom, pair.model2->geom, most, found, sizeof(dContactGeom));
+}
+
 // Two models whose paths meet within this distance touch now (twice ODE's contact layer).
 constexpr dReal Near = 0.002;
 
@@ -177,8 +191,7 @@ int FacesMet(McdModelPairID pair, dContactGeom* found)
     return (type == McdTypeBox || type == McdTypeConvexMesh) &&
                    pair->model2->geometry->type == McdTypeTriangleList
                ? KarmaKit::HullMeshContacts(*pair->model1, *pair->model2, found, MostFaces)
-               : dCollide(pair->model1->geom, pair->model2->geom, MostFaces, found,
-                          sizeof(dContactGeom));
+               : Contacts(*pair, MostFaces, found);
 }
 
 // The bodies of a pair moved along their paths by a time, for as long as it lives.
@@ -237,8 +250,7 @@ bool TouchAt(McdModelPairID pair, const dReal gravity[3], dReal t, const dReal b
             }
         }
     } else {
-        touch = dCollide(pair->model1->geom, pair->model2->geom, 1, found,
-                         sizeof(dContactGeom)) > 0;
+        touch = Contacts(*pair, 1, found) > 0;
     }
     if (!touch && known == nullptr && KarmaKit::CylinderAndBox(*pair)) {
         bool apart = false;

@@ -172,6 +172,7 @@ void McdSpacePathUpdate(McdSpaceID space, MeReal step)
     space->universe->retiredModels.clear();
     McdSpaceUpdateAll(space);
     ++space->step;
+    space->stepLength = step;
     KarmaKit::ForgetStaleContacts(*space);
     space->pairs.clear();
     space->groups.clear();

@@ -1,0 +1,267 @@
+// The side bodies meet a mesh's triangles from, and ODE's contacts of a ball or a cylinder with
+// a mesh met from either side.
+
+#include "Karma/KitState.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+using Point = std::array<dReal, 3>;
+
+// How far a body may reach through a triangle's plane from behind when the triangle first comes
+// near and still meet it from behind: a body resting on the back of a floor, or pressed into it.
+// A body reaching further through was set into the mesh from its front.
+constexpr dReal ThroughFromBehind = 0.02;
+
+dReal Along(const dReal* n, const dReal* p)
+{
+    return n[0] * p[0] + n[1] * p[1] + n[2] * p[2];
+}
+
+// The triangles a collision of the mesh meets from behind (their indices in the mesh's ODE data,
+// sorted), and whether the mesh being collided is the one wound the other way: what the ODE
+// triangle callback lets through.
+const std::vector<std::uint32_t>* fromBehind = nullptr;
+bool collidingBack = false;
+
+int MetFromThisSide(dGeomID, dGeomID, int triangle)
+{
+    const bool behind = std::binary_search(fromBehind->begin(), fromBehind->end(),
+                                           static_cast<std::uint32_t>(triangle));
+    return behind == collidingBack ? 1 : 0;
+}
+
+// The mesh's triangles wound the other way, at the mesh's pose; made when first asked for.
+dGeomID BackGeom(_McdModel& mesh)
+{
+    if (mesh.backGeom == nullptr) {
+        std::vector<dTriIndex>& indices = mesh.meshIndices;
+        std::vector<dTriIndex> back(indices.size());
+        for (std::size_t i = 0; i + 2 < indices.size(); i += 3) {
+            back[i] = indices[i];
+            back[i + 1] = indices[i + 2];
+            back[i + 2] = indices[i + 1];
+        }
+        // ODE keeps a pointer to the indices: they live in the model beside the front ones.
+        mesh.backIndices = std::move(back);
+        mesh.backData = KarmaKit::MeshData(mesh.meshVertices, mesh.backIndices);
+        mesh.backGeom = dCreateTriMesh(nullptr, mesh.backData, &MetFromThisSide, nullptr, nullptr);
+        dGeomSetData(mesh.backGeom, &mesh);
+    }
+    dGeomSetPosition(mesh.backGeom, dGeomGetPosition(mesh.geom)[0],
+                     dGeomGetPosition(mesh.geom)[1], dGeomGetPosition(mesh.geom)[2]);
+    dGeomSetRotation(mesh.backGeom, dGeomGetRotation(mesh.geom));
+    return mesh.backGeom;
+}
+
+// The key of a body's model and a mesh's in the space's record of sides.
+std::pair<McdModelID, McdModelID> Key(const _McdModel& body, const _McdModel& mesh)
+{
+    return {const_cast<McdModelID>(&body), const_cast<McdModelID>(&mesh)};
+}
+
+} // namespace
+
+namespace KarmaKit {
+
+MeshFacing::MeshFacing(const _McdModel& body, const _McdModel& mesh) : body_(body), mesh_(mesh)
+{
+    // Where the body's centre was at the step's start: the time of impact tries the body at
+    // places along its path, and the side it meets a triangle from is the side it came from.
+    const dReal* c = dGeomGetPosition(body.geom);
+    std::copy(c, c + 3, centre_);
+    if (body.body != nullptr && body.body->id != nullptr) {
+        const dReal* v = dBodyGetLinearVel(body.body->id);
+        std::copy(v, v + 3, velocity_);
+        const MeReal* pose = body.body->pose;
+        const MeReal* com = body.body->centerOfMass;
+        const dReal* now = dBodyGetPosition(body.body->id);
+        for (int a = 0; a < 3; ++a) {
+            const dReal before = pose[12 + a] + pose[a] * com[0] + pose[4 + a] * com[1] +
+                                 pose[8 + a] * com[2];
+            centre_[a] -= now[a] - before;
+        }
+    }
+    McdSpace* space = body.space != nullptr ? body.space : mesh.space;
+    if (space == nullptr) {
+        return;
+    }
+    step_ = space->step;
+    stepLength_ = space->stepLength;
+    const auto found = space->meshSides.find(Key(body, mesh));
+    if (found == space->meshSides.end()) {
+        return;
+    }
+    MeshSides& kept = found->second;
+    const std::vector<WorldTriangle>& triangles = TrianglesOf(mesh).triangles;
+    if (kept.triangles != triangles.data() || kept.count != triangles.size()) {
+        // The mesh's triangles changed: what was near before is not known any more.
+        kept.sides.clear();
+    }
+    if (kept.step != step_) {
+        // Those not near the body in the last step are no longer near.
+        for (auto it = kept.sides.begin(); it != kept.sides.end();) {
+            it = it->second.step + 1 < step_ ? kept.sides.erase(it) : std::next(it);
+        }
+        kept.step = step_;
+    }
+    kept_ = &kept;
+}
+
+dReal MeshFacing::Reach(const dReal* normal) const
+{
+    if (body_.geometry->type == McdTypeSphere) {
+        return body_.geometry->dimensions[0];
+    }
+    if (corners_.empty()) {
+        corners_ = HullCorners(body_);
+    }
+    dReal most = 0.0;
+    for (const auto& p : corners_) {
+        most = std::max(most, Along(normal, p.data()) - Along(normal, centre_));
+    }
+    return most;
+}
+
+int MeshFacing::Of(const WorldTriangle& t)
+{
+    const dReal ahead = Along(t.normal.data(), centre_) - t.offset;
+    if (ahead > 0.0 && kept_ == nullptr) {
+        // In front, as nearly every body is, with nothing kept: nothing to look up.
+        return 1;
+    }
+    const std::vector<WorldTriangle>& triangles = TrianglesOf(mesh_).triangles;
+    const auto index = static_cast<std::uint32_t>(&t - triangles.data());
+    if (kept_ != nullptr) {
+        const auto found = kept_->sides.find(index);
+        if (found != kept_->sides.end()) {
+            found->second.step = step_;
+            return found->second.side;
+        }
+    }
+    if (ahead > 0.0) {
+        // In front: nothing to keep.
+        return 1;
+    }
+    // From behind when it reaches no further through the plane than a body resting there, now
+    // or a step ago along its velocity (it came through the plane from behind in the step), and
+    // its centre stands over the triangle or the body meets no triangle near it from the front:
+    // a crate on the top of a closed mesh box lies flush with the planes of its sides, behind
+    // them, and meets the top.
+    const dReal reach = Reach(t.normal.data());
+    const dReal before = ahead - Along(t.normal.data(), velocity_) * stepLength_;
+    const Point foot = {centre_[0] - ahead * t.normal[0], centre_[1] - ahead * t.normal[1],
+                        centre_[2] - ahead * t.normal[2]};
+    const bool behind = std::min(ahead, before) + reach <= ThroughFromBehind &&
+                        (Over(t, foot) || !MeetsAFront());
+    const int side = behind ? -1 : 1;
+    McdSpace* space = body_.space != nullptr ? body_.space : mesh_.space;
+    if (space != nullptr) {
+        if (kept_ == nullptr) {
+            MeshSides& kept = space->meshSides[Key(body_, mesh_)];
+            kept.triangles = triangles.data();
+            kept.count = triangles.size();
+            kept.step = step_;
+            kept_ = &kept;
+        }
+        kept_->sides[index] = {static_cast<signed char>(side), step_};
+    }
+    return side;
+}
+
+bool MeshFacing::MeetsAFront()
+{
+    if (meetsAFront_ == 0) {
+        dReal box[6];
+        dGeomGetAABB(body_.geom, box);
+        const dReal lowest[3] = {box[0], box[2], box[4]};
+        const dReal highest[3] = {box[1], box[3], box[5]};
+        meetsAFront_ = -1;
+        for (const WorldTriangle* t : TrianglesNear(mesh_, lowest, highest)) {
+            const dReal ahead = Along(t->normal.data(), centre_) - t->offset;
+            if (ahead > 0.0 && ahead - Reach(t->normal.data()) <= ThroughFromBehind) {
+                meetsAFront_ = 1;
+                break;
+            }
+        }
+    }
+    return meetsAFront_ > 0;
+}
+
+int MeshCollide(const _McdModel& body, const _McdModel& mesh, int most, dContactGeom* found)
+{
+    // A body that met no triangle of the mesh from behind or deep since it came near meets it
+    // as ODE has it where ODE finds it touching the mesh's front.
+    const McdSpace* space = body.space != nullptr ? body.space : mesh.space;
+    if (space == nullptr || space->meshSides.count(Key(body, mesh)) == 0) {
+        const int count = dCollide(body.geom, mesh.geom, most, found, sizeof(dContactGeom));
+        if (count > 0) {
+            return count;
+        }
+    }
+    dReal box[6];
+    dGeomGetAABB(body.geom, box);
+    const dReal lowest[3] = {box[0], box[2], box[4]};
+    const dReal highest[3] = {box[1], box[3], box[5]};
+    MeshFacing facing(body, mesh);
+    std::vector<std::uint32_t> behind;
+    for (const WorldTriangle* t : TrianglesNear(mesh, lowest, highest)) {
+        if (facing.Of(*t) < 0) {
+            behind.push_back(t->index);
+        }
+    }
+    if (behind.empty()) {
+        return dCollide(body.geom, mesh.geom, most, found, sizeof(dContactGeom));
+    }
+    std::sort(behind.begin(), behind.end());
+    fromBehind = &behind;
+    collidingBack = false;
+    dGeomTriMeshSetCallback(mesh.geom, &MetFromThisSide);
+    int count = dCollide(body.geom, mesh.geom, most, found, sizeof(dContactGeom));
+    dGeomTriMeshSetCallback(mesh.geom, nullptr);
+    if (count < most) {
+        collidingBack = true;
+        const dGeomID back = BackGeom(const_cast<_McdModel&>(mesh));
+        const int more = dCollide(body.geom, back, most - count, found + count,
+                                  sizeof(dContactGeom));
+        for (int i = count; i < count + more; ++i) {
+            found[i].g2 = mesh.geom;
+        }
+        count += more;
+    }
+    fromBehind = nullptr;
+    return count;
+}
+
+int SunkBallContacts(const _McdModel& ball, const _McdModel& mesh, int most,
+                     dContactGeom* found)
+{
+    const dReal radius = ball.geometry->dimensions[0];
+    const dReal* c = dGeomGetPosition(ball.geom);
+    const dReal lowest[3] = {c[0] - radius, c[1] - radius, c[2] - radius};
+    const dReal highest[3] = {c[0] + radius, c[1] + radius, c[2] + radius};
+    MeshFacing facing(ball, mesh);
+    int count = 0;
+    for (const WorldTriangle* t : TrianglesNear(mesh, lowest, highest)) {
+        const dReal side = facing.Of(*t);
+        const Point n = {side * t->normal[0], side * t->normal[1], side * t->normal[2]};
+        const dReal ahead = Along(n.data(), c) - side * t->offset;
+        const Point foot = {c[0] - ahead * n[0], c[1] - ahead * n[1], c[2] - ahead * n[2]};
+        if (count == most || !(ahead < radius && ahead > -radius) || !Over(*t, foot)) {
+            continue;
+        }
+        dContactGeom& contact = found[count++];
+        contact = dContactGeom{};
+        std::copy(foot.begin(), foot.end(), contact.pos);
+        std::copy(n.begin(), n.end(), contact.normal);
+        contact.depth = radius - ahead;
+        contact.g1 = ball.geom;
+        contact.g2 = mesh.geom;
+        contact.side1 = contact.side2 = -1;
+    }
+    return count;
+}
+
+} // namespace KarmaKit
