@@ -256,6 +256,94 @@ int BoxAndBox(const _McdModelPair& pair, dContactGeom* found, int count)
     return hulls;
 }
 
+// How fast a face of a box or a hull must come down onto a fixed box or hull for its corners
+// just above it to meet it too (m/s), and how far above at most (m; a tenth of the body's
+// thickness for small ones).
+constexpr dReal LandingSpeed = 0.5;
+constexpr dReal LandingGap = 0.01;
+
+// The contacts of a box, a hull or a cylinder on its cap landing on a fixed box or hull (`count`
+// of them in `found`, all pushing one way), with those of its outline's corners that come down
+// within LandingGap of the fixed one's face added, each touching it: a crate landing a fraction of a degree aslant met the slab
+// by its lower edge only, bounced off it and was flipped over. A body coming down slower than
+// LandingSpeed (resting, or tipping over onto its face) meets it as its contacts have it.
+int FaceLanding(const _McdModelPair& pair, dContactGeom* found, int count)
+{
+    const bool firstMoves = pair.model1->body != nullptr;
+    if (count <= 0 || count >= MaxContactsPerPair ||
+        firstMoves == (pair.model2->body != nullptr)) {
+        return count;
+    }
+    const _McdModel& moving = firstMoves ? *pair.model1 : *pair.model2;
+    const _McdModel& fixed = firstMoves ? *pair.model2 : *pair.model1;
+    const McdGeometryType under = fixed.geometry->type;
+    if ((under != McdTypeConvexMesh && under != McdTypeBox) || moving.body->id == nullptr) {
+        return count;
+    }
+    const dReal* n = found[0].normal;
+    for (int i = 1; i < count; ++i) {
+        const dReal* m = found[i].normal;
+        if (n[0] * m[0] + n[1] * m[1] + n[2] * m[2] < 0.9998) {
+            return count;
+        }
+    }
+    // Up, out of the fixed model, towards the moving one.
+    const dReal side = firstMoves ? 1.0 : -1.0;
+    const dReal up[3] = {side * n[0], side * n[1], side * n[2]};
+    if (!KarmaKit::LandsByAFace(moving, up)) {
+        return count;
+    }
+    const auto along = [&up](const dReal* p) { return up[0] * p[0] + up[1] * p[1] + up[2] * p[2]; };
+    const std::vector<std::array<dReal, 3>> corners = KarmaKit::HullCorners(moving);
+    if (corners.empty()) {
+        return count;
+    }
+    dReal lowest = 1e30;
+    dReal highest = -1e30;
+    for (const auto& c : corners) {
+        lowest = std::min(lowest, along(c.data()));
+        highest = std::max(highest, along(c.data()));
+    }
+    const dReal gap = std::min(LandingGap, (highest - lowest) / 10);
+    dReal deepest = 0.0;
+    for (int i = 0; i < count; ++i) {
+        deepest = std::max(deepest, found[i].depth);
+    }
+    dReal box[6];
+    dGeomGetAABB(fixed.geom, box);
+    const dBodyID body = moving.body->id;
+    for (const auto& c : corners) {
+        // Its height above the face: the lowest corner lies `deepest` into it.
+        const dReal above = along(c.data()) - lowest - deepest;
+        if (above < 0.0 || above > gap || count >= MaxContactsPerPair) {
+            continue;
+        }
+        bool known = false;
+        for (int i = 0; i < count && !known; ++i) {
+            const dReal d[3] = {c[0] - found[i].pos[0], c[1] - found[i].pos[1],
+                                c[2] - found[i].pos[2]};
+            const dReal across = d[0] * d[0] + d[1] * d[1] + d[2] * d[2] - along(d) * along(d);
+            known = across < 0.01 * 0.01;
+        }
+        bool over = true;
+        for (int a = 0; a < 3; ++a) {
+            over = over && c[a] >= box[2 * a] - gap - 0.001 && c[a] <= box[2 * a + 1] + gap + 0.001;
+        }
+        dVector3 velocity;
+        dBodyGetPointVel(body, c[0], c[1], c[2], velocity);
+        if (known || !over || -along(velocity) < LandingSpeed) {
+            continue;
+        }
+        dContactGeom added = found[0];
+        added.pos[0] = c[0];
+        added.pos[1] = c[1];
+        added.pos[2] = c[2];
+        added.depth = 0.0;
+        found[count++] = added;
+    }
+    return count;
+}
+
 // The contacts of a pair's models now: a hull and a hull or a box by their corners (ODE's mesh
 // test as the fallback when no corner is inside, edge across edge), a hull and a triangle list
 // by their corners, anything else by ODE (a cylinder and a box as hulls where ODE finds none).
@@ -644,7 +732,7 @@ void MstHandleCollisions(McdModelPairContainer* pairs, McdSpaceID space, MdtWorl
         MdtContactGroupID group = &space->groups.back();
         pair->responseData = group;
         dContactGeom found[MaxContactsPerPair];
-        int count = Sound(*pair, found, Collide(*pair, found));
+        int count = FaceLanding(*pair, found, Sound(*pair, found, Collide(*pair, found)));
         if (pair->model2->geometry->type == McdTypeTriangleList &&
             pair->model1->geometry->type != McdTypeSphere) {
             count = Thin(found, count);

@@ -190,6 +190,20 @@ std::vector<std::array<dReal, 3>> HullCorners(const _McdModel& model)
     return InWorld(model).corners;
 }
 
+bool LandsByAFace(const _McdModel& model, const dReal n[3])
+{
+    const McdGeometryType type = model.geometry->type;
+    if (type == McdTypeBox || type == McdTypeConvexMesh) {
+        return true;
+    }
+    if (type != McdTypeCylinder) {
+        return false;
+    }
+    // ODE's cylinder axis is the geom's z: the third column of its rotation.
+    const dReal* r = dGeomGetRotation(model.geom);
+    return std::fabs(r[2] * n[0] + r[6] * n[1] + r[10] * n[2]) > 0.999;
+}
+
 bool StaysOverAFace(const _McdModel& moving, const _McdModel& fixed,
                     const std::vector<std::array<dReal, 3>>& offsets)
 {

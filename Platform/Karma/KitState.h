@@ -318,6 +318,10 @@ int HullContacts(const _McdModel& first, const _McdModel& second, dContactGeom* 
                  int most, bool& apart);
 // The corners of a box or a hull in the world (a cylinder's: those of its outline as a prism).
 std::vector<std::array<dReal, 3>> HullCorners(const _McdModel& model);
+// Whether the model meets a flat floor facing along `n` (a unit direction out of the floor) by a
+// face of its outline: a box or a hull, or a cylinder with a cap towards the floor (its axis
+// within about 2.5 degrees of `n`).
+bool LandsByAFace(const _McdModel& model, const dReal n[3]);
 // Whether a box or a hull, moved by each of the offsets, lies in a fixed box or hull no deeper
 // than a body resting on one of its faces, the same face for all: outside it but for that.
 bool StaysOverAFace(const _McdModel& moving, const _McdModel& fixed,

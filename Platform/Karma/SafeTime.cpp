@@ -602,6 +602,52 @@ dReal SinkAlongPath(McdModelPairID pair, const dReal gravity[3], dReal touch, dR
     return sink;
 }
 
+// A face coming down a little aslant lands by its lower side first: this is how far its
+// corners that are nearly down (within FlatFace of the contact's plane) lie above the lowest.
+constexpr dReal FlatFace = 0.015;
+
+// How far the landing face of a box, a hull or a cylinder on its cap coming down onto a fixed
+// box or hull (at the time `touch`; there: the contact there) lies aslant: the height of its
+// highest corner within FlatFace of the contact's plane. -1 when it lands on an edge or a corner,
+// for other shapes, and on a triangle list, whose landings are met corner by corner. Held only
+// past its lower side, a crate landing a quarter of a degree aslant bounced off one edge and was
+// flipped over.
+dReal FaceSpread(McdModelPairID pair, const dReal gravity[3], dReal touch,
+                 const dContactGeom& there)
+{
+    const bool firstMoves = pair->model1->body != nullptr;
+    const _McdModel& moving = firstMoves ? *pair->model1 : *pair->model2;
+    const _McdModel& fixed = firstMoves ? *pair->model2 : *pair->model1;
+    // The contact pushes the first model along its normal: the moving model lies on that side.
+    const dReal side = firstMoves ? 1.0 : -1.0;
+    const dReal up[3] = {side * there.normal[0], side * there.normal[1], side * there.normal[2]};
+    if (fixed.geometry->type == McdTypeTriangleList || !KarmaKit::LandsByAFace(moving, up)) {
+        return -1.0;
+    }
+    dReal offset[3];
+    PathOffset(&moving, gravity, touch, offset);
+    dReal lowest = 1e30;
+    std::vector<dReal> heights;
+    for (const std::array<dReal, 3>& corner : KarmaKit::HullCorners(moving)) {
+        dReal height = 0.0;
+        for (int a = 0; a < 3; ++a) {
+            height += side * there.normal[a] * (corner[a] + offset[a] - there.pos[a]);
+        }
+        heights.push_back(height);
+        lowest = std::min(lowest, height);
+    }
+    dReal spread = 0.0;
+    int down = 0;
+    for (const dReal height : heights) {
+        if (height - lowest < FlatFace) {
+            spread = std::max(spread, height - lowest);
+            ++down;
+        }
+    }
+    // Fewer than three corners nearly down: it lands on an edge or a corner.
+    return down >= 3 && std::isfinite(spread) ? spread : -1.0;
+}
+
 // The time a body landing on a fixed model is held to: LandingGoOn past its first touch at the
 // time `touch` (there: the contact there). The whole step when it would come into it no deeper
 // than UnheldDepth by the step's end.
@@ -612,7 +658,8 @@ MeReal LandingTime(McdModelPairID pair, const dReal gravity[3], MeReal step, dRe
     if (!std::isfinite(sunk) || sunk <= UnheldDepth(pair)) {
         return step;
     }
-    const dReal on = (step - touch) * LandingGoOn / sunk;
+    const dReal spread = std::max<dReal>(FaceSpread(pair, gravity, touch, there), 0.0);
+    const dReal on = (step - touch) * (LandingGoOn + spread) / sunk;
     return static_cast<MeReal>(std::min<dReal>(touch + on, step));
 }
 
@@ -794,6 +841,14 @@ MeReal McdPairSafeTime(McdModelPairID pair, MeReal step)
         HoldsUp(pair, there, gravity)) {
         const dReal pull[3] = {gravity[0] * step, gravity[1] * step, gravity[2] * step};
         return TouchingSafeTime(pair, {there}, step, pull, 0.0);
+    }
+    // A box or a hull coming down fast on a face onto a fixed box or hull goes on a little past
+    // its first touch, as a slower one does, so that its whole face lands: held at the very
+    // touch, one corner was found a rounding hair deeper than the others and took the whole
+    // landing, and a small crate bouncing on a slab was flipped over and thrown metres aside.
+    if (TouchAt(pair, gravity, touch, box1, box2, &there) && std::isfinite(there.depth) &&
+        LandsOnAFixedModel(pair, there, gravity) && FaceSpread(pair, gravity, touch, there) >= 0.0) {
+        return LandingTime(pair, gravity, step, touch, there);
     }
     // A ball or a log coming down onto the mesh's floor as it rolls on over it.
     if (pair->model2->geometry->type == McdTypeTriangleList &&

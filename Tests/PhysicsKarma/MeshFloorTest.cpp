@@ -289,6 +289,55 @@ const MovingCase Bouncers[] = {{"Crate", "Box", Cube, 3.0f},
 INSTANTIATE_TEST_SUITE_P(Bodies, BouncingTest, ::testing::ValuesIn(OnBothFloors(Bouncers)),
                          [](const auto& info) { return FloorCaseName(info.param); });
 
+// Crates (Box and ConvexMesh) and upright barrels, 1 m and 10 cm, dropped onto a slab with a
+// restitution of 0.8 from 3 m and 8 m, flat or a quarter of a degree aslant, bounce level in
+// place for ten seconds. Before, a body landing a little aslant met the slab by its lower side
+// only, bounced off it and was flipped over; a small crate landing fast was held at the very
+// touch, where one corner took the whole landing, and was flipped and thrown metres aside.
+TEST_F(MeshFloorTest, CratesAndBarrelsBouncingOnASlabBounceLevelInPlace)
+{
+    // How far aslant (degrees), and from how high.
+    const std::pair<float, float> Drops[] = {
+        {0.0f, 3.0f}, {0.0f, 8.0f}, {0.25f, 3.0f}, {0.25f, 8.0f}};
+    MakeActor<Vl::PhysicsKarma::Contact>("StoneOnStone", {{"Material1", Id("Stone")},
+                                                          {"Material2", Id("Stone")},
+                                                          {"Restitution", 0.8f}});
+    Floor("Box", 8);
+    struct Dropped {
+        boost::intrusive_ptr<ShapeDrawable> body;
+        float x, z;
+        float tilt = 0.0f;
+        float drift = 0.0f;
+    };
+    std::vector<Dropped> dropped;
+    for (const char* shape : {"Box", "ConvexMesh", "Cylinder"}) {
+        for (const Box<float>& box : {Cube, Small}) {
+            for (const auto& [aslant, height] : Drops) {
+                const std::string id = "Crate" + std::to_string(dropped.size());
+                const float x = -17.5f + 5.0f * float(dropped.size() % 8);
+                const float z = -12.5f + 5.0f * float(dropped.size() / 8);
+                auto d = Drawable(id.c_str(), box, x, height + box.max.y, z);
+                Turn(*d, 1.0f, 0.0f, 1.0f, aslant);
+                MakeBody((id + "Body").c_str(), id.c_str(),
+                         {{"GeometryType", std::string(shape)}});
+                dropped.push_back({d, x, z});
+            }
+        }
+    }
+    for (int frame = 0; frame < 300; ++frame) {
+        Run(1, Step);
+        for (Dropped& d : dropped) {
+            d.tilt = std::max(d.tilt, Tilt(*d.body));
+            d.drift = std::max(d.drift, std::hypot(d.body->transform(3, 0) - d.x,
+                                                   d.body->transform(3, 2) - d.z));
+        }
+    }
+    for (const Dropped& d : dropped) {
+        EXPECT_LT(d.tilt, 3.0f) << d.body->GetId().GetText();
+        EXPECT_LT(d.drift, 0.1f) << d.body->GetId().GetText();
+    }
+}
+
 // Two box slabs 20 m long with their tops at y = 0, abutting at x = 10.
 class SlabSeamTest : public MeshFloorTest {
 protected:
