@@ -190,7 +190,7 @@ std::vector<std::array<dReal, 3>> HullCorners(const _McdModel& model)
     return InWorld(model).corners;
 }
 
-bool LandsByAFace(const _McdModel& model, const dReal n[3])
+bool MeetsByItsOutline(const _McdModel& model, const dReal d[3], dReal cosine)
 {
     const McdGeometryType type = model.geometry->type;
     if (type == McdTypeBox || type == McdTypeConvexMesh) {
@@ -201,7 +201,14 @@ bool LandsByAFace(const _McdModel& model, const dReal n[3])
     }
     // ODE's cylinder axis is the geom's z: the third column of its rotation.
     const dReal* r = dGeomGetRotation(model.geom);
-    return std::fabs(r[2] * n[0] + r[6] * n[1] + r[10] * n[2]) > 0.999;
+    const dReal along = r[2] * d[0] + r[6] * d[1] + r[10] * d[2];
+    const dReal length = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+    return length > 0.0 && std::fabs(along) > cosine * length;
+}
+
+bool LandsByAFace(const _McdModel& model, const dReal n[3])
+{
+    return MeetsByItsOutline(model, n, 0.999);
 }
 
 bool StaysOverAFace(const _McdModel& moving, const _McdModel& fixed,

@@ -322,6 +322,10 @@ std::vector<std::array<dReal, 3>> HullCorners(const _McdModel& model);
 // face of its outline: a box or a hull, or a cylinder with a cap towards the floor (its axis
 // within about 2.5 degrees of `n`).
 bool LandsByAFace(const _McdModel& model, const dReal n[3]);
+// Whether the model meets what lies along the direction `d` by the corners of its outline: a box
+// or a hull always, a cylinder when `d` lies along its axis (the cosine of the angle between them
+// above `cosine`), towards a cap.
+bool MeetsByItsOutline(const _McdModel& model, const dReal d[3], dReal cosine);
 // Whether a box or a hull, moved by each of the offsets, lies in a fixed box or hull no deeper
 // than a body resting on one of its faces, the same face for all: outside it but for that.
 bool StaysOverAFace(const _McdModel& moving, const _McdModel& fixed,

@@ -66,18 +66,8 @@ dReal Thickness(const _McdModel& model, const dReal box[6], dReal least = 0.02)
 // it comes down on a cap.
 bool MeetsMeshByCorners(const _McdModel& model, dReal dx, dReal dy, dReal dz)
 {
-    const McdGeometryType type = model.geometry->type;
-    if (type == McdTypeBox || type == McdTypeConvexMesh) {
-        return true;
-    }
-    if (type != McdTypeCylinder) {
-        return false;
-    }
-    // ODE's cylinder axis is the geom's z: the third column of its rotation.
-    const dReal* r = dGeomGetRotation(model.geom);
-    const dReal along = r[2] * dx + r[6] * dy + r[10] * dz;
-    const dReal length = std::sqrt(dx * dx + dy * dy + dz * dz);
-    return length > 0.0 && std::fabs(along) > 0.99 * length;
+    const dReal d[3] = {dx, dy, dz};
+    return KarmaKit::MeetsByItsOutline(model, d, 0.99);
 }
 
 // ODE's contacts of the pair's models; a ball or a cylinder meets a triangle list from the side
