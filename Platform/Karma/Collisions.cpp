@@ -659,16 +659,6 @@ int Thin(dContactGeom* found, int count)
     return kept;
 }
 
-// The direction against gravity, unit length; none (0, 0, 0) without gravity.
-void Upwards(const MdtWorld& world, dVector3 up)
-{
-    dWorldGetGravity(world.id, up);
-    const dReal length = std::sqrt(up[0] * up[0] + up[1] * up[1] + up[2] * up[2]);
-    for (int a = 0; a < 3; ++a) {
-        up[a] = length > 0.0 && std::isfinite(length) ? -up[a] / length : 0.0;
-    }
-}
-
 // A contact whose push is this close to upright (within about 60 degrees) holds a body up.
 constexpr dReal HoldingUp = 0.5;
 
@@ -714,7 +704,7 @@ void MstHandleCollisions(McdModelPairContainer* pairs, McdSpaceID space, MdtWorl
     const dReal heaviest = HeaviestMass(*world);
     StiffenWorld(*world, heaviest);
     dVector3 up;
-    Upwards(*world, up);
+    KarmaKit::Upwards(*world, up);
     for (int i = 0; i < pairs->count; ++i) {
         McdModelPairID pair = pairs->pairs[i];
         pair->responseData = nullptr;

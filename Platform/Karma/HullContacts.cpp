@@ -474,7 +474,9 @@ int HullMeshContacts(const _McdModel& hull, const _McdModel& mesh, dContactGeom*
     // front, or its back for a hull on the back of a mesh), and only faces the hull's centre
     // lies in front of count: a flat box of the mesh has a face up and a face down in one
     // plane, and a crate's corner on the corner of a crate below lies as near its side as its
-    // top. A corner only within the margin above a face counts when it is sunk into none.
+    // top; but a hull set into a floor from under it, its centre below, meets it from above and
+    // is pushed up out of it by every corner below it. A corner only within the margin above a
+    // face counts when it is sunk into none.
     KarmaKit::MeshFacing facing(hull, mesh);
     const Point centre = {dGeomGetPosition(hull.geom)[0], dGeomGetPosition(hull.geom)[1],
                           dGeomGetPosition(hull.geom)[2]};
@@ -490,10 +492,11 @@ int HullMeshContacts(const _McdModel& hull, const _McdModel& mesh, dContactGeom*
     std::vector<dReal>& along = lists.along;
     along.resize(corners);
     Point alongNormal = {0, 0, 0};
-    dReal deepest = 0.0;
+    dReal thickness = 0.0;
     const auto stand = [&](const WorldTriangle& t, std::size_t from, std::size_t to) {
-        const int side = facing.Of(t);
-        if (side * (Along(t.normal.data(), centre.data()) - t.offset) <= 0.0) {
+        bool into = false;
+        const int side = facing.Of(t, &into);
+        if (!into && side * (Along(t.normal.data(), centre.data()) - t.offset) <= 0.0) {
             return;
         }
         const Point normal = {side * t.normal[0], side * t.normal[1], side * t.normal[2]};
@@ -506,9 +509,10 @@ int HullMeshContacts(const _McdModel& hull, const _McdModel& mesh, dContactGeom*
                 least = std::min(least, along[i]);
                 greatest = std::max(greatest, along[i]);
             }
-            deepest = (greatest - least) / 2;
+            thickness = greatest - least;
             alongNormal = normal;
         }
+        const dReal deepest = into ? thickness : thickness / 2;
         for (std::size_t i = from; i < to; ++i) {
             const dReal depth = offset - along[i];
             if (depth + margin <= 0.0 || depth > deepest || !Over(t, a.corners[i])) {

@@ -209,6 +209,9 @@ struct HeldContacts {
 struct MeshSide {
     signed char side;
     unsigned long step;
+    // Whether the body was found set into the triangle, a floor, from under it when it came
+    // near it: it leaves it upwards.
+    bool into = false;
 };
 
 // The sides a body meets the triangles of a mesh from, by the triangles' index in the mesh's
@@ -359,31 +362,58 @@ int RoundOnFlatMesh(const _McdModel& round, const _McdModel& mesh, dContactGeom*
 // Whether the point, taken along the triangle's normal onto its plane, falls inside it (up to
 // OverEdge outside its edges).
 bool Over(const WorldTriangle& triangle, const std::array<dReal, 3>& point);
-// Which side a body meets each triangle of a triangle list from. From the side its centre lay on
-// when the triangle first came near it, while it stays near (kept by the space from step to
-// step); a body reaching more than a little through a triangle's plane from behind when it first
-// comes near (set into the mesh by the scene, or sunk in it) meets it from the front.
+// Which side a body meets each triangle of a triangle list from, decided when the triangle
+// first comes near it and kept (by the space, from step to step) while it stays near:
+// - a body with its centre in front of the triangle meets it from the front, and one behind it
+//   reaching no more than 2 cm through its plane (now or a step before along its velocity) from
+//   behind;
+// - a body reaching further through on both sides than it could have come in the last step,
+//   moving and turning as it does (set into the mesh by the scene), meets it from the side its
+//   centre lies on, but for one whose centre lies under a floor (a triangle within 60 degrees
+//   of level against gravity) with nothing of the mesh beneath it, which meets the floor from
+//   above whichever way it winds, and rises out of it as out of a slab's top;
+// - any other body reaching through from behind came through the front in the last step.
+// A body meets a triangle beside it from behind only where its centre stands over the triangle
+// or it meets no triangle near it from the front: a crate on the top of a closed mesh box lies
+// flush with the planes of its sides, behind them, and meets the top.
 class MeshFacing {
 public:
     MeshFacing(const _McdModel& body, const _McdModel& mesh);
-    // 1: from the front; -1: from behind.
-    int Of(const WorldTriangle& triangle);
+    // 1: from the front; -1: from behind. `into`, when given, tells whether the body was set into
+    // a floor from under it: pushed out of it upwards, its centre lying past it.
+    int Of(const WorldTriangle& triangle, bool* into = nullptr);
 
 private:
     dReal Reach(const dReal* normal) const;
     bool MeetsAFront();
+    // How far a point of the body may have come in the last step, moving and turning as it
+    // does now.
+    dReal Moved() const;
+    // The side a body set into the triangle is pushed out to, its centre `ahead` of the plane;
+    // `upwards` tells whether it leaves a floor upwards from under it.
+    int SetInto(const WorldTriangle& triangle, dReal ahead, bool& upwards);
+    // Whether a triangle of the mesh lies straight below the body's centre (against gravity):
+    // the body is within the mesh's rooms, not under a floor with nothing beneath it.
+    bool MeshBeneath() const;
+    // The side a body whose centre lies `ahead` of the triangle's plane (behind it) meets it from.
+    int FromBehind(const WorldTriangle& triangle, dReal ahead);
     const _McdModel& body_;
     const _McdModel& mesh_;
     dReal centre_[3];
     dReal velocity_[3] = {0, 0, 0};
+    // Against gravity, unit length; none without a world or gravity.
+    dVector3 up_ = {0, 0, 0, 0};
     dReal stepLength_ = 0.0;
     MeshSides* kept_ = nullptr;
     unsigned long step_ = 0;
     mutable std::vector<std::array<dReal, 3>> corners_;
+    mutable dReal moved_ = -1.0;
     // Whether the body reaches the plane of a near triangle its centre lies in front of: 0 not
     // known yet, 1 yes, -1 no.
     int meetsAFront_ = 0;
 };
+// The direction against the world's gravity, unit length; none (0, 0, 0) without gravity.
+void Upwards(const MdtWorld& world, dVector3 up);
 // ODE's contacts of a body (a ball or a cylinder) with a triangle list, each triangle met from
 // the side MeshFacing tells: those met from behind through the mesh wound the other way.
 int MeshCollide(const _McdModel& body, const _McdModel& mesh, int most, dContactGeom* found);

@@ -10,10 +10,13 @@ namespace {
 
 using Point = std::array<dReal, 3>;
 
-// How far a body may reach through a triangle's plane from behind when the triangle first comes
-// near and still meet it from behind: a body resting on the back of a floor, or pressed into it.
-// A body reaching further through was set into the mesh from its front.
+// How far a body may reach through a triangle's plane when the triangle first comes near and
+// still meet it from the side it lies on: a body resting on a floor, or pressed into it. A body
+// reaching further through on both sides was set into the mesh.
 constexpr dReal ThroughFromBehind = 0.02;
+// A triangle whose normal lies this close to upright or to straight down (within 60 degrees of
+// level) can hold a body up: a floor, met from above by a body set into it.
+constexpr dReal FloorLike = 0.5;
 
 dReal Along(const dReal* n, const dReal* p)
 {
@@ -88,6 +91,9 @@ MeshFacing::MeshFacing(const _McdModel& body, const _McdModel& mesh) : body_(bod
     if (space == nullptr) {
         return;
     }
+    if (space->universe != nullptr) {
+        Upwards(space->universe->world, up_);
+    }
     step_ = space->step;
     stepLength_ = space->stepLength;
     const auto found = space->meshSides.find(Key(body, mesh));
@@ -125,10 +131,15 @@ dReal MeshFacing::Reach(const dReal* normal) const
     return most;
 }
 
-int MeshFacing::Of(const WorldTriangle& t)
+int MeshFacing::Of(const WorldTriangle& t, bool* into)
 {
+    if (into != nullptr) {
+        *into = false;
+    }
     const dReal ahead = Along(t.normal.data(), centre_) - t.offset;
-    if (ahead > 0.0 && kept_ == nullptr) {
+    // A floor wound face down: a body below it may have been set into it from above.
+    const bool facesDown = Along(t.normal.data(), up_) < -FloorLike;
+    if (ahead > 0.0 && kept_ == nullptr && !facesDown) {
         // In front, as nearly every body is, with nothing kept: nothing to look up.
         return 1;
     }
@@ -138,25 +149,39 @@ int MeshFacing::Of(const WorldTriangle& t)
         const auto found = kept_->sides.find(index);
         if (found != kept_->sides.end()) {
             found->second.step = step_;
+            if (into != nullptr) {
+                *into = found->second.into;
+            }
             return found->second.side;
         }
     }
-    if (ahead > 0.0) {
+    if (ahead > 0.0 && !facesDown) {
         // In front: nothing to keep.
         return 1;
     }
     // From behind when it reaches no further through the plane than a body resting there, now
-    // or a step ago along its velocity (it came through the plane from behind in the step), and
-    // its centre stands over the triangle or the body meets no triangle near it from the front:
-    // a crate on the top of a closed mesh box lies flush with the planes of its sides, behind
-    // them, and meets the top.
-    const dReal reach = Reach(t.normal.data());
-    const dReal before = ahead - Along(t.normal.data(), velocity_) * stepLength_;
-    const Point foot = {centre_[0] - ahead * t.normal[0], centre_[1] - ahead * t.normal[1],
-                        centre_[2] - ahead * t.normal[2]};
-    const bool behind = std::min(ahead, before) + reach <= ThroughFromBehind &&
-                        (Over(t, foot) || !MeetsAFront());
-    const int side = behind ? -1 : 1;
+    // or a step ago along its velocity (it came through the plane from behind in the step).
+    // Set into the triangle when it reaches further through on both sides than it could have
+    // come in the last step, moving and turning as it does now: a body thrown or tumbling into
+    // a mesh came from where it was, whichever side that was.
+    const dReal* n = t.normal.data();
+    const dReal back[3] = {-n[0], -n[1], -n[2]};
+    const dReal before = ahead - Along(n, velocity_) * stepLength_;
+    const bool fromBehind = std::min(ahead, before) + Reach(n) <= ThroughFromBehind;
+    const dReal moved = Moved();
+    const bool behind = ahead <= 0.0 && fromBehind;
+    const bool setInto = !behind && ahead - Reach(back) + moved < -ThroughFromBehind &&
+                         ahead + Reach(n) - moved > ThroughFromBehind;
+    int side = 1;
+    bool upwards = false;
+    if (behind) {
+        side = FromBehind(t, ahead);
+    } else if (setInto) {
+        side = SetInto(t, ahead, upwards);
+    }
+    if (into != nullptr) {
+        *into = upwards;
+    }
     McdSpace* space = body_.space != nullptr ? body_.space : mesh_.space;
     if (space != nullptr) {
         if (kept_ == nullptr) {
@@ -166,9 +191,90 @@ int MeshFacing::Of(const WorldTriangle& t)
             kept.step = step_;
             kept_ = &kept;
         }
-        kept_->sides[index] = {static_cast<signed char>(side), step_};
+        kept_->sides[index] = {static_cast<signed char>(side), step_, upwards};
     }
     return side;
+}
+
+dReal MeshFacing::Moved() const
+{
+    if (moved_ < 0.0) {
+        dReal turning = 0.0;
+        if (body_.body != nullptr && body_.body->id != nullptr &&
+            body_.geometry->type != McdTypeSphere) {
+            const dReal* w = dBodyGetAngularVel(body_.body->id);
+            const dReal* c = dGeomGetPosition(body_.geom);
+            dReal farthest = 0.0;
+            if (corners_.empty()) {
+                corners_ = HullCorners(body_);
+            }
+            for (const auto& p : corners_) {
+                farthest = std::max(farthest, std::hypot(p[0] - c[0], p[1] - c[1], p[2] - c[2]));
+            }
+            turning = std::hypot(w[0], w[1], w[2]) * farthest;
+        }
+        const dReal speed = std::hypot(velocity_[0], velocity_[1], velocity_[2]);
+        moved_ = (speed + turning) * stepLength_;
+    }
+    return moved_;
+}
+
+int MeshFacing::SetInto(const WorldTriangle& t, dReal ahead, bool& upwards)
+{
+    const dReal rise = Along(t.normal.data(), up_);
+    const bool floorLike = rise > FloorLike || rise < -FloorLike;
+    // Its centre under the floor: in front of a floor facing down, or behind one facing up.
+    upwards = floorLike && (ahead > 0.0) == (rise < 0.0) && !MeshBeneath();
+    if (upwards) {
+        // Nothing of the mesh beneath it, as under a floor (not a room's ceiling): it leaves
+        // upwards, as out of a slab's top, whichever way the floor winds.
+        return rise > 0.0 ? 1 : -1;
+    }
+    return ahead > 0.0 ? 1 : FromBehind(t, ahead);
+}
+
+bool MeshFacing::MeshBeneath() const
+{
+    // Down from the body's centre past the mesh's box.
+    const MeshInWorld& w = TrianglesOf(mesh_);
+    dReal length = 0.0;
+    for (int k = 0; k < 3; ++k) {
+        const dReal farther = std::max(std::fabs(centre_[k] - w.low[k]),
+                                       std::fabs(centre_[k] - w.high[k]));
+        length += farther * farther;
+    }
+    length = std::sqrt(length);
+    dReal lowest[3];
+    dReal highest[3];
+    for (int k = 0; k < 3; ++k) {
+        const dReal end = centre_[k] - up_[k] * length;
+        lowest[k] = std::min(centre_[k], end);
+        highest[k] = std::max(centre_[k], end);
+    }
+    for (const WorldTriangle* t : TrianglesNear(mesh_, lowest, highest)) {
+        const dReal rise = Along(t->normal.data(), up_);
+        if (std::fabs(rise) < 1e-9) {
+            continue;
+        }
+        // How far below the centre the line through it crosses the triangle's plane.
+        const dReal below = (Along(t->normal.data(), centre_) - t->offset) / rise;
+        const Point at = {centre_[0] - below * up_[0], centre_[1] - below * up_[1],
+                          centre_[2] - below * up_[2]};
+        if (below > 0.0 && Over(*t, at)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+int MeshFacing::FromBehind(const WorldTriangle& t, dReal ahead)
+{
+    // Behind where the body's centre stands over the triangle or the body meets no triangle near
+    // it from the front: a crate on the top of a closed mesh box lies flush with the planes of
+    // its sides, behind them, and meets the top.
+    const Point foot = {centre_[0] - ahead * t.normal[0], centre_[1] - ahead * t.normal[1],
+                        centre_[2] - ahead * t.normal[2]};
+    return Over(t, foot) || !MeetsAFront() ? -1 : 1;
 }
 
 bool MeshFacing::MeetsAFront()
@@ -188,6 +294,15 @@ bool MeshFacing::MeetsAFront()
         }
     }
     return meetsAFront_ > 0;
+}
+
+void Upwards(const MdtWorld& world, dVector3 up)
+{
+    dWorldGetGravity(world.id, up);
+    const dReal length = std::sqrt(up[0] * up[0] + up[1] * up[1] + up[2] * up[2]);
+    for (int a = 0; a < 3; ++a) {
+        up[a] = length > 0.0 && std::isfinite(length) ? -up[a] / length : 0.0;
+    }
 }
 
 int MeshCollide(const _McdModel& body, const _McdModel& mesh, int most, dContactGeom* found)
