@@ -371,6 +371,14 @@ public:
 
 private:
     dReal Reach(const dReal* normal) const;
+    // The same, each point of the body taken where it is now or where it was a step ago along
+    // its velocity and its turn, whichever lies less far along the normal.
+    dReal ReachComingIn(const dReal* normal) const;
+    // The side it meets a triangle in the same plane as `t` from, of those kept (ahead: how far
+    // its centre lies in front of `t`); 0 for none.
+    int SideInThePlaneOf(const WorldTriangle& t, dReal ahead) const;
+    // Keeps the side it meets the triangle of the index from while the triangle stays near.
+    void Keep(std::uint32_t index, int side);
     bool MeetsAFront();
     const _McdModel& body_;
     const _McdModel& mesh_;
@@ -384,8 +392,8 @@ private:
     // known yet, 1 yes, -1 no.
     int meetsAFront_ = 0;
 };
-// ODE's contacts of a body (a ball or a cylinder) with a triangle list, each triangle met from
-// the side MeshFacing tells: those met from behind through the mesh wound the other way.
+// ODE's contacts of a body with a triangle list, each triangle met from the side MeshFacing
+// tells: those met from behind through the mesh wound the other way.
 int MeshCollide(const _McdModel& body, const _McdModel& mesh, int most, dContactGeom* found);
 // The contacts of a ball sunk deep into a triangle list: one at the foot of its centre on each
 // triangle's plane it reaches through, where the foot falls on the triangle, pushing it out of

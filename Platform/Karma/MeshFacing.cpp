@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -125,6 +127,33 @@ dReal MeshFacing::Reach(const dReal* normal) const
     return most;
 }
 
+dReal MeshFacing::ReachComingIn(const dReal* normal) const
+{
+    const dReal reach = Reach(normal);
+    const dReal back = Along(normal, velocity_) * stepLength_;
+    const dReal* w = body_.body != nullptr && body_.body->id != nullptr
+                         ? dBodyGetAngularVel(body_.body->id)
+                         : nullptr;
+    if (body_.geometry->type == McdTypeSphere || w == nullptr ||
+        (w[0] == 0.0 && w[1] == 0.0 && w[2] == 0.0)) {
+        return std::min(reach, reach - back);
+    }
+    // Each corner, now or where its path brought it from a step ago, and its turn when that
+    // brought it in: a crate spinning as it falls swings a corner through a floor's plane faster
+    // than its centre comes.
+    const dReal* c = dBodyGetPosition(body_.body->id);
+    dReal most = -INFINITY;
+    for (const auto& p : corners_) {
+        const dReal r[3] = {p[0] - c[0], p[1] - c[1], p[2] - c[2]};
+        const dReal turn[3] = {w[1] * r[2] - w[2] * r[1], w[2] * r[0] - w[0] * r[2],
+                               w[0] * r[1] - w[1] * r[0]};
+        const dReal now = Along(normal, p.data());
+        const dReal before = now - back - std::max(Along(normal, turn) * stepLength_, 0.0);
+        most = std::max(most, std::min(now, before));
+    }
+    return most - Along(normal, centre_);
+}
+
 int MeshFacing::Of(const WorldTriangle& t)
 {
     const dReal ahead = Along(t.normal.data(), centre_) - t.offset;
@@ -145,21 +174,53 @@ int MeshFacing::Of(const WorldTriangle& t)
         // In front: nothing to keep.
         return 1;
     }
+    // In the plane of a triangle it meets already: from the same side. A log sunk a little into
+    // the back of a fine floor mesh as it landed met the next triangles it slid onto from the
+    // front, and fell through.
+    const int inPlane = SideInThePlaneOf(t, ahead);
+    if (inPlane != 0) {
+        Keep(index, inPlane);
+        return inPlane;
+    }
     // From behind when it reaches no further through the plane than a body resting there, now
-    // or a step ago along its velocity (it came through the plane from behind in the step), and
-    // its centre stands over the triangle or the body meets no triangle near it from the front:
-    // a crate on the top of a closed mesh box lies flush with the planes of its sides, behind
-    // them, and meets the top.
-    const dReal reach = Reach(t.normal.data());
-    const dReal before = ahead - Along(t.normal.data(), velocity_) * stepLength_;
+    // or a step ago along its velocity and its turn (it came through the plane from behind in
+    // the step), and its centre stands over the triangle or the body meets no triangle near it
+    // from the front: a crate on the top of a closed mesh box lies flush with the planes of its
+    // sides, behind them, and meets the top.
     const Point foot = {centre_[0] - ahead * t.normal[0], centre_[1] - ahead * t.normal[1],
                         centre_[2] - ahead * t.normal[2]};
-    const bool behind = std::min(ahead, before) + reach <= ThroughFromBehind &&
+    const bool behind = ahead + ReachComingIn(t.normal.data()) <= ThroughFromBehind &&
                         (Over(t, foot) || !MeetsAFront());
     const int side = behind ? -1 : 1;
+    Keep(index, side);
+    return side;
+}
+
+int MeshFacing::SideInThePlaneOf(const WorldTriangle& t, dReal ahead) const
+{
+    if (kept_ == nullptr) {
+        return 0;
+    }
+    // Within a centimetre and about 2.5 degrees of its plane.
+    constexpr dReal SamePlane = 0.01;
+    constexpr dReal SameWay = 0.999;
+    const std::vector<WorldTriangle>& triangles = TrianglesOf(mesh_).triangles;
+    for (const auto& [index, kept] : kept_->sides) {
+        const WorldTriangle& other = triangles[index];
+        if (Along(other.normal.data(), t.normal.data()) > SameWay &&
+            std::fabs(Along(other.normal.data(), centre_) - other.offset - ahead) < SamePlane) {
+            return kept.side;
+        }
+    }
+    return 0;
+}
+
+void MeshFacing::Keep(std::uint32_t index, int side)
+{
     McdSpace* space = body_.space != nullptr ? body_.space : mesh_.space;
     if (space != nullptr) {
         if (kept_ == nullptr) {
+            const std::vector<WorldTriangle>& triangles = TrianglesOf(mesh_).triangles;
             MeshSides& kept = space->meshSides[Key(body_, mesh_)];
             kept.triangles = triangles.data();
             kept.count = triangles.size();
@@ -168,7 +229,6 @@ int MeshFacing::Of(const WorldTriangle& t)
         }
         kept_->sides[index] = {static_cast<signed char>(side), step_};
     }
-    return side;
 }
 
 bool MeshFacing::MeetsAFront()
@@ -195,7 +255,8 @@ int MeshCollide(const _McdModel& body, const _McdModel& mesh, int most, dContact
     // A body that met no triangle of the mesh from behind or deep since it came near meets it
     // as ODE has it where ODE finds it touching the mesh's front.
     const McdSpace* space = body.space != nullptr ? body.space : mesh.space;
-    if (space == nullptr || space->meshSides.count(Key(body, mesh)) == 0) {
+    const bool asOdeHasIt = space == nullptr || space->meshSides.count(Key(body, mesh)) == 0;
+    if (asOdeHasIt) {
         const int count = dCollide(body.geom, mesh.geom, most, found, sizeof(dContactGeom));
         if (count > 0) {
             return count;
@@ -213,7 +274,8 @@ int MeshCollide(const _McdModel& body, const _McdModel& mesh, int most, dContact
         }
     }
     if (behind.empty()) {
-        return dCollide(body.geom, mesh.geom, most, found, sizeof(dContactGeom));
+        // Met from the front all over: as ODE has it, found already when asked above.
+        return asOdeHasIt ? 0 : dCollide(body.geom, mesh.geom, most, found, sizeof(dContactGeom));
     }
     std::sort(behind.begin(), behind.end());
     fromBehind = &behind;

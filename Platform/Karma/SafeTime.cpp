@@ -70,15 +70,17 @@ bool MeetsMeshByCorners(const _McdModel& model, dReal dx, dReal dy, dReal dz)
     return KarmaKit::MeetsByItsOutline(model, d, 0.99);
 }
 
-// ODE's contacts of the pair's models; a ball or a cylinder meets a triangle list from the side
-// it meets each triangle from.
+// ODE's contacts of the pair's models; a body meets a triangle list from the side it meets each
+// triangle from. (ODE's mesh tests skip a triangle whose back faces the body: a crate or a hull
+// turning over onto the back of a floor mesh, or onto the floor of a closed room whose triangles
+// face out, was never found touching it along its path, and fell through.)
 int Contacts(const _McdModelPair& pair, int most, dContactGeom* found)
 {
     const McdGeometryType type = pair.model1->geometry->type;
     if (pair.model2->geometry->type == McdTypeTriangleList && type == McdTypeSphere) {
         return KarmaKit::BallMeshContacts(*pair.model1, *pair.model2, most, found);
     }
-    if (pair.model2->geometry->type == McdTypeTriangleList && type == McdTypeCylinder) {
+    if (pair.model2->geometry->type == McdTypeTriangleList) {
         return KarmaKit::MeshCollide(*pair.model1, *pair.model2, most, found);
     }
     return dCollide(pair.model1->geom, pair.model2->geom, most, found, sizeof(dContactGeom));

@@ -722,6 +722,45 @@ TEST_P(WindingTest, WallStopsBodiesFromEitherSide)
     }
 }
 
+// Hull posts (2 m long, 50 cm thick) and hull crates turned from 0 to 75 degrees, dropped 5 m,
+// land on an edge or a corner, tip over and lie on the floor whichever way its triangles are
+// wound. (Meeting the back of the triangles, most of the tilted ones fell through: the time of
+// impact did not find them touching it.)
+TEST_P(WindingTest, TiltedHullsDroppedOntoTheFloorComeToRestOnIt)
+{
+    WoundFloor();
+    struct Dropped {
+        Box<float> box;
+        float axis[3];
+        float rest;
+    };
+    const Dropped shapes[] = {
+        {Box<float>(-0.25f, -1.0f, -0.25f, 0.25f, 1.0f, 0.25f), {1.0f, 0.0f, 0.0f}, 0.25f},
+        {Cube, {0.0f, 0.0f, 1.0f}, 0.5f},
+        {Cube, {1.0f, 0.0f, 2.0f}, 0.5f}};
+    std::vector<std::pair<boost::intrusive_ptr<ShapeDrawable>, float>> dropped;
+    for (const Dropped& shape : shapes) {
+        for (const float degrees : {0.0f, 15.0f, 30.0f, 40.0f, 60.0f, 75.0f}) {
+            const int k = static_cast<int>(dropped.size());
+            const std::string id = "Hull" + std::to_string(k);
+            auto d = Drawable(id.c_str(), shape.box, -7.5f + 3.0f * float(k % 6),
+                              5.0f + shape.box.max.y, -6.0f + 6.0f * float(k / 6));
+            Turn(*d, shape.axis[0], shape.axis[1], shape.axis[2], degrees);
+            MakeBody((id + "Body").c_str(), id.c_str(),
+                     {{"GeometryType", std::string("ConvexMesh")}});
+            dropped.emplace_back(d, shape.rest);
+        }
+    }
+    Run(150, Step);
+    for (const auto& [body, rest] : dropped) {
+        // A post may come to rest on its end (1 m up), a crate on any face.
+        const float height = Height(*body);
+        EXPECT_TRUE(std::fabs(height - rest) < 0.03f ||
+                    (rest < 0.5f && std::fabs(height - 1.0f) < 0.03f))
+            << body->GetId().GetText() << " at " << height;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Floors, WindingTest,
                          ::testing::Values(Winding{"FacingUpCells13cm", false, 150},
                                            Winding{"FacingDownCells13cm", true, 150},
