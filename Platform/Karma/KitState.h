@@ -409,10 +409,13 @@ std::uint32_t NextVertexSearch(const _McdModel& mesh);
 // How big the triangles of a triangle list are: the median of their shortest sides (0 for
 // none).
 dReal TriangleSize(const _McdModel& mesh);
-// Where a model's body goes over a time t of the coming step: its velocity and gravity taken as
-// they are now, integrated as the world step does (velocity first, then position); none for a
-// fixed model or a disabled body.
+// Where a model's body goes over a time t of the coming step: its velocity, gravity and the force
+// applied to it for the step taken as they are now, integrated as the world step does (velocity
+// first, then position); none for a fixed model or a disabled body.
 void PathOffset(const _McdModel* model, const dReal gravity[3], dReal t, dReal offset[3]);
+// How fast the force applied to a body for the coming step speeds it up (none when no force is
+// applied).
+void ForcePull(MdtBodyID body, dReal pull[3]);
 // At most `most` of the contacts into `found`: the deepest first, then each time the one
 // farthest from those chosen, so that a face resting on many points keeps its whole outline.
 // The indices of at most `most` of the contacts: the deepest first, then each time the one

@@ -92,6 +92,15 @@ MeshFacing::MeshFacing(const _McdModel& body, const _McdModel& mesh) : body_(bod
     }
     step_ = space->step;
     stepLength_ = space->stepLength;
+    if (body.body != nullptr && body.body->id != nullptr) {
+        // Its velocity over the step, a force applied for the step counted in: a crate flung at
+        // a ceiling reaches through it from behind as far as the force throws it in the step.
+        dReal pull[3];
+        ForcePull(body.body, pull);
+        for (int a = 0; a < 3; ++a) {
+            velocity_[a] += pull[a] * stepLength_;
+        }
+    }
     const auto found = space->meshSides.find(Key(body, mesh));
     if (found == space->meshSides.end()) {
         return;

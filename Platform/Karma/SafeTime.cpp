@@ -811,12 +811,15 @@ MeReal McdPairSafeTime(McdModelPairID pair, MeReal step)
     // comes towards what it touches faster than half its own thickness in the step, gravity's
     // pull over the step counted in, or when it lands there. Its path touches at once, and a
     // crate flung across a floor mesh to its edge was held to that moment step after step,
-    // crawling on in slow motion.
+    // crawling on in slow motion. It is held by the faces of the mesh its path meets facing
+    // another way, as a body touching the mesh is: a hull standing on a room's floor, flung at
+    // the wall beside it, went through the wall.
     dContactGeom now;
     if (pair->model2->geometry->type == McdTypeTriangleList &&
         TouchAt(pair, gravity, step / 1024, box1, box2, &now) && std::isfinite(now.depth) &&
         (now.normal[0] != 0.0 || now.normal[1] != 0.0 || now.normal[2] != 0.0)) {
-        return TouchingNowSafeTime(pair, gravity, step, step / 1024, now);
+        return std::min(TouchingNowSafeTime(pair, gravity, step, step / 1024, now),
+                        NewFaceSafeTime(pair, {now}, step));
     }
     const dReal touch = FirstTouch(pair, gravity, step, travel, thin, box1, box2);
     if (touch < 0.0) {
