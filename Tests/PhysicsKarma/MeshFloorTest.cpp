@@ -1075,11 +1075,11 @@ protected:
     }
 };
 
-// Crates, hulls, balls and barrels hanging 10 cm under the ceiling, and crates, hulls and balls
-// standing 10 cm from a wall, flung at it at 25 m/s (more than half their size in a step), are
-// stopped by it and stay in the room, whichever way its triangles face. (The time of impact took
-// their path from their velocity before the push, and they passed the ceiling in the step that
-// flung them; a hull standing on the floor went through the wall.)
+// Crates, hulls, balls and barrels hanging 10 cm under the ceiling or standing 10 cm from a wall,
+// flung at it at 25 m/s (more than half their size in a step), are stopped by it and stay in the
+// room, whichever way its triangles face. (The time of impact took their path from their
+// velocity before the push, and they passed the ceiling in the step that flung them; a hull or
+// a barrel standing on the floor went through the wall.)
 TEST_P(MeshRoomTest, BodiesFlungAtTheCeilingOrAWallStayInside)
 {
     Room();
@@ -1090,12 +1090,10 @@ TEST_P(MeshRoomTest, BodiesFlungAtTheCeilingOrAWallStayInside)
         flung.push_back(Dynamic("Up" + std::to_string(k), Cube, types[k],
                                 -3.0f + 2.0f * float(k), 3.4f, -2.0f));
         up.push_back(true);
-        if (k < 3) {
-            // At the wall at x = 4.
-            flung.push_back(Dynamic("Aside" + std::to_string(k), Cube, types[k], 3.4f, 0.5f,
-                                    -3.0f + 2.0f * float(k)));
-            up.push_back(false);
-        }
+        // At the wall at x = 4.
+        flung.push_back(Dynamic("Aside" + std::to_string(k), Cube, types[k], 3.4f, 0.5f,
+                                -3.0f + 2.0f * float(k)));
+        up.push_back(false);
     }
     for (std::size_t i = 0; i < flung.size(); ++i) {
         // The room comes first.
