@@ -385,6 +385,16 @@ public:
 
 private:
     dReal Reach(const dReal* normal) const;
+    // The same, each point of the body taken where it is now or where it was a step ago along
+    // its velocity and its turn, whichever lies less far along the normal.
+    dReal ReachComingIn(const dReal* normal) const;
+    // The side it meets a triangle in the same plane as `t` from, of those kept (ahead: how far
+    // its centre lies in front of `t`); 0 for none.
+    // `into` tells whether it was set into that one from under it.
+    int SideInThePlaneOf(const WorldTriangle& t, dReal ahead, bool& into) const;
+    // Keeps the side it meets the triangle of the index from while the triangle stays near
+    // (`upwards`: set into it from under it).
+    void Keep(std::uint32_t index, int side, bool upwards = false);
     bool MeetsAFront();
     // How far a point of the body may have come in the last step, moving and turning as it
     // does now.
@@ -414,8 +424,8 @@ private:
 };
 // The direction against the world's gravity, unit length; none (0, 0, 0) without gravity.
 void Upwards(const MdtWorld& world, dVector3 up);
-// ODE's contacts of a body (a ball or a cylinder) with a triangle list, each triangle met from
-// the side MeshFacing tells: those met from behind through the mesh wound the other way.
+// ODE's contacts of a body with a triangle list, each triangle met from the side MeshFacing
+// tells: those met from behind through the mesh wound the other way.
 int MeshCollide(const _McdModel& body, const _McdModel& mesh, int most, dContactGeom* found);
 // The contacts of a ball sunk deep into a triangle list: one at the foot of its centre on each
 // triangle's plane it reaches through, where the foot falls on the triangle, pushing it out of
@@ -431,10 +441,13 @@ std::uint32_t NextVertexSearch(const _McdModel& mesh);
 // How big the triangles of a triangle list are: the median of their shortest sides (0 for
 // none).
 dReal TriangleSize(const _McdModel& mesh);
-// Where a model's body goes over a time t of the coming step: its velocity and gravity taken as
-// they are now, integrated as the world step does (velocity first, then position); none for a
-// fixed model or a disabled body.
+// Where a model's body goes over a time t of the coming step: its velocity, gravity and the force
+// applied to it for the step taken as they are now, integrated as the world step does (velocity
+// first, then position); none for a fixed model or a disabled body.
 void PathOffset(const _McdModel* model, const dReal gravity[3], dReal t, dReal offset[3]);
+// How fast the force applied to a body for the coming step speeds it up (none when no force is
+// applied).
+void ForcePull(MdtBodyID body, dReal pull[3]);
 // At most `most` of the contacts into `found`: the deepest first, then each time the one
 // farthest from those chosen, so that a face resting on many points keeps its whole outline.
 // The indices of at most `most` of the contacts: the deepest first, then each time the one

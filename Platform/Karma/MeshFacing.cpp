@@ -96,6 +96,15 @@ MeshFacing::MeshFacing(const _McdModel& body, const _McdModel& mesh) : body_(bod
     }
     step_ = space->step;
     stepLength_ = space->stepLength;
+    if (body.body != nullptr && body.body->id != nullptr) {
+        // Its velocity over the step, a force applied for the step counted in: a crate flung at
+        // a ceiling reaches through it from behind as far as the force throws it in the step.
+        dReal pull[3];
+        ForcePull(body.body, pull);
+        for (int a = 0; a < 3; ++a) {
+            velocity_[a] += pull[a] * stepLength_;
+        }
+    }
     const auto found = space->meshSides.find(Key(body, mesh));
     if (found == space->meshSides.end()) {
         return;
@@ -131,6 +140,33 @@ dReal MeshFacing::Reach(const dReal* normal) const
     return most;
 }
 
+dReal MeshFacing::ReachComingIn(const dReal* normal) const
+{
+    const dReal reach = Reach(normal);
+    const dReal back = Along(normal, velocity_) * stepLength_;
+    const dReal* w = body_.body != nullptr && body_.body->id != nullptr
+                         ? dBodyGetAngularVel(body_.body->id)
+                         : nullptr;
+    if (body_.geometry->type == McdTypeSphere || w == nullptr ||
+        (w[0] == 0.0 && w[1] == 0.0 && w[2] == 0.0)) {
+        return std::min(reach, reach - back);
+    }
+    // Each corner, now or where its path brought it from a step ago, and its turn when that
+    // brought it in: a crate spinning as it falls swings a corner through a floor's plane faster
+    // than its centre comes.
+    const dReal* c = dBodyGetPosition(body_.body->id);
+    dReal most = -INFINITY;
+    for (const auto& p : corners_) {
+        const dReal r[3] = {p[0] - c[0], p[1] - c[1], p[2] - c[2]};
+        const dReal turn[3] = {w[1] * r[2] - w[2] * r[1], w[2] * r[0] - w[0] * r[2],
+                               w[0] * r[1] - w[1] * r[0]};
+        const dReal now = Along(normal, p.data());
+        const dReal before = now - back - std::max(Along(normal, turn) * stepLength_, 0.0);
+        most = std::max(most, std::min(now, before));
+    }
+    return most - Along(normal, centre_);
+}
+
 int MeshFacing::Of(const WorldTriangle& t, bool* into)
 {
     if (into != nullptr) {
@@ -159,15 +195,26 @@ int MeshFacing::Of(const WorldTriangle& t, bool* into)
         // In front: nothing to keep.
         return 1;
     }
+    // In the plane of a triangle it meets already: from the same side. A log sunk a little into
+    // the back of a fine floor mesh as it landed met the next triangles it slid onto from the
+    // front, and fell through.
+    bool inPlaneInto = false;
+    const int inPlane = SideInThePlaneOf(t, ahead, inPlaneInto);
+    if (inPlane != 0) {
+        Keep(index, inPlane, inPlaneInto);
+        if (into != nullptr) {
+            *into = inPlaneInto;
+        }
+        return inPlane;
+    }
     // From behind when it reaches no further through the plane than a body resting there, now
-    // or a step ago along its velocity (it came through the plane from behind in the step).
-    // Set into the triangle when it reaches further through on both sides than it could have
-    // come in the last step, moving and turning as it does now: a body thrown or tumbling into
-    // a mesh came from where it was, whichever side that was.
+    // or a step ago along its velocity and its turn (it came through the plane from behind in
+    // the step). Set into the triangle when it reaches further through on both sides than it
+    // could have come in the last step, moving and turning as it does now: a body thrown or
+    // tumbling into a mesh came from where it was, whichever side that was.
     const dReal* n = t.normal.data();
     const dReal back[3] = {-n[0], -n[1], -n[2]};
-    const dReal before = ahead - Along(n, velocity_) * stepLength_;
-    const bool fromBehind = std::min(ahead, before) + Reach(n) <= ThroughFromBehind;
+    const bool fromBehind = ahead + ReachComingIn(n) <= ThroughFromBehind;
     const dReal moved = Moved();
     const bool behind = ahead <= 0.0 && fromBehind;
     const bool setInto = !behind && ahead - Reach(back) + moved < -ThroughFromBehind &&
@@ -182,9 +229,36 @@ int MeshFacing::Of(const WorldTriangle& t, bool* into)
     if (into != nullptr) {
         *into = upwards;
     }
+    Keep(index, side, upwards);
+    return side;
+}
+
+int MeshFacing::SideInThePlaneOf(const WorldTriangle& t, dReal ahead, bool& into) const
+{
+    if (kept_ == nullptr) {
+        return 0;
+    }
+    // Within a centimetre and about 2.5 degrees of its plane.
+    constexpr dReal SamePlane = 0.01;
+    constexpr dReal SameWay = 0.999;
+    const std::vector<WorldTriangle>& triangles = TrianglesOf(mesh_).triangles;
+    for (const auto& [index, kept] : kept_->sides) {
+        const WorldTriangle& other = triangles[index];
+        if (Along(other.normal.data(), t.normal.data()) > SameWay &&
+            std::fabs(Along(other.normal.data(), centre_) - other.offset - ahead) < SamePlane) {
+            into = kept.into;
+            return kept.side;
+        }
+    }
+    return 0;
+}
+
+void MeshFacing::Keep(std::uint32_t index, int side, bool upwards)
+{
     McdSpace* space = body_.space != nullptr ? body_.space : mesh_.space;
     if (space != nullptr) {
         if (kept_ == nullptr) {
+            const std::vector<WorldTriangle>& triangles = TrianglesOf(mesh_).triangles;
             MeshSides& kept = space->meshSides[Key(body_, mesh_)];
             kept.triangles = triangles.data();
             kept.count = triangles.size();
@@ -193,7 +267,6 @@ int MeshFacing::Of(const WorldTriangle& t, bool* into)
         }
         kept_->sides[index] = {static_cast<signed char>(side), step_, upwards};
     }
-    return side;
 }
 
 dReal MeshFacing::Moved() const
@@ -310,7 +383,8 @@ int MeshCollide(const _McdModel& body, const _McdModel& mesh, int most, dContact
     // A body that met no triangle of the mesh from behind or deep since it came near meets it
     // as ODE has it where ODE finds it touching the mesh's front.
     const McdSpace* space = body.space != nullptr ? body.space : mesh.space;
-    if (space == nullptr || space->meshSides.count(Key(body, mesh)) == 0) {
+    const bool asOdeHasIt = space == nullptr || space->meshSides.count(Key(body, mesh)) == 0;
+    if (asOdeHasIt) {
         const int count = dCollide(body.geom, mesh.geom, most, found, sizeof(dContactGeom));
         if (count > 0) {
             return count;
@@ -328,7 +402,8 @@ int MeshCollide(const _McdModel& body, const _McdModel& mesh, int most, dContact
         }
     }
     if (behind.empty()) {
-        return dCollide(body.geom, mesh.geom, most, found, sizeof(dContactGeom));
+        // Met from the front all over: as ODE has it, found already when asked above.
+        return asOdeHasIt ? 0 : dCollide(body.geom, mesh.geom, most, found, sizeof(dContactGeom));
     }
     std::sort(behind.begin(), behind.end());
     fromBehind = &behind;

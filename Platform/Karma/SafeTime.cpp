@@ -70,15 +70,17 @@ bool MeetsMeshByCorners(const _McdModel& model, dReal dx, dReal dy, dReal dz)
     return KarmaKit::MeetsByItsOutline(model, d, 0.99);
 }
 
-// ODE's contacts of the pair's models; a ball or a cylinder meets a triangle list from the side
-// it meets each triangle from.
+// ODE's contacts of the pair's models; a body meets a triangle list from the side it meets each
+// triangle from. (ODE's mesh tests skip a triangle whose back faces the body: a crate or a hull
+// turning over onto the back of a floor mesh, or onto the floor of a closed room whose triangles
+// face out, was never found touching it along its path, and fell through.)
 int Contacts(const _McdModelPair& pair, int most, dContactGeom* found)
 {
     const McdGeometryType type = pair.model1->geometry->type;
     if (pair.model2->geometry->type == McdTypeTriangleList && type == McdTypeSphere) {
         return KarmaKit::BallMeshContacts(*pair.model1, *pair.model2, most, found);
     }
-    if (pair.model2->geometry->type == McdTypeTriangleList && type == McdTypeCylinder) {
+    if (pair.model2->geometry->type == McdTypeTriangleList) {
         return KarmaKit::MeshCollide(*pair.model1, *pair.model2, most, found);
     }
     return dCollide(pair.model1->geom, pair.model2->geom, most, found, sizeof(dContactGeom));
@@ -171,14 +173,28 @@ bool FacesANewWay(const dContactGeom& c, const std::vector<dContactGeom>& known)
 // How many contacts of a pair the search for faces it has not met yet looks at.
 constexpr int MostFaces = 8;
 
+// Whether the model is a cylinder standing upright under the gravity, on a cap.
+bool StandsOnACap(const _McdModel& model, const dReal gravity[3])
+{
+    const dReal pull = std::sqrt(gravity[0] * gravity[0] + gravity[1] * gravity[1] +
+                                 gravity[2] * gravity[2]);
+    if (model.geometry->type != McdTypeCylinder || !(pull > 0.0)) {
+        return false;
+    }
+    const dReal up[3] = {-gravity[0] / pull, -gravity[1] / pull, -gravity[2] / pull};
+    return KarmaKit::LandsByAFace(model, up);
+}
+
 // The contacts of the two models as they lie now, for the faces of a triangle list they meet
 // (at most MostFaces into `found`). A box or a hull meets a triangle list by its corners, which
 // push only along faces the mesh faces: ODE's box test reports the inner edges of a floor's
-// triangles as walls.
-int FacesMet(McdModelPairID pair, dContactGeom* found)
+// triangles as walls. So does a cylinder standing on a cap: ODE answers many points of the floor
+// under it first, and a barrel flung at a wall beside it never met the wall along its path.
+int FacesMet(McdModelPairID pair, const dReal gravity[3], dContactGeom* found)
 {
     const McdGeometryType type = pair->model1->geometry->type;
-    return (type == McdTypeBox || type == McdTypeConvexMesh) &&
+    return (type == McdTypeBox || type == McdTypeConvexMesh ||
+            StandsOnACap(*pair->model1, gravity)) &&
                    pair->model2->geometry->type == McdTypeTriangleList
                ? KarmaKit::HullMeshContacts(*pair->model1, *pair->model2, found, MostFaces)
                : Contacts(*pair, MostFaces, found);
@@ -232,7 +248,7 @@ bool TouchAt(McdModelPairID pair, const dReal gravity[3], dReal t, const dReal b
     dContactGeom found[MostFaces];
     bool touch = false;
     if (known != nullptr) {
-        const int count = FacesMet(pair, found);
+        const int count = FacesMet(pair, gravity, found);
         for (int i = 0; i < count && !touch; ++i) {
             if (FacesANewWay(found[i], *known)) {
                 touch = true;
@@ -524,7 +540,7 @@ MeReal NewFaceSafeTime(McdModelPairID pair, const std::vector<dContactGeom>& kno
     // the log where it was, step after step.
     std::vector<dContactGeom> touching = known;
     dContactGeom now[MostFaces];
-    touching.insert(touching.end(), now, now + FacesMet(pair, now));
+    touching.insert(touching.end(), now, now + FacesMet(pair, gravity, now));
     const dReal touch = FirstTouch(pair, gravity, step, travel, thin, box1, box2, &touching);
     return touch < 0.0 ? step : static_cast<MeReal>(touch);
 }
@@ -744,7 +760,7 @@ MeReal RoundLandingSafeTime(McdModelPairID pair, const dReal gravity[3], MeReal 
     {
         const AlongPaths moved(pair, gravity, touch);
         dContactGeom found[MostFaces];
-        met.assign(found, found + FacesMet(pair, found));
+        met.assign(found, found + FacesMet(pair, gravity, found));
     }
     met.push_back(there);
     const dReal next = FirstTouch(pair, gravity, step, travel, thin, box1, box2, &met);
@@ -809,12 +825,15 @@ MeReal McdPairSafeTime(McdModelPairID pair, MeReal step)
     // comes towards what it touches faster than half its own thickness in the step, gravity's
     // pull over the step counted in, or when it lands there. Its path touches at once, and a
     // crate flung across a floor mesh to its edge was held to that moment step after step,
-    // crawling on in slow motion.
+    // crawling on in slow motion. It is held by the faces of the mesh its path meets facing
+    // another way, as a body touching the mesh is: a hull standing on a room's floor, flung at
+    // the wall beside it, went through the wall.
     dContactGeom now;
     if (pair->model2->geometry->type == McdTypeTriangleList &&
         TouchAt(pair, gravity, step / 1024, box1, box2, &now) && std::isfinite(now.depth) &&
         (now.normal[0] != 0.0 || now.normal[1] != 0.0 || now.normal[2] != 0.0)) {
-        return TouchingNowSafeTime(pair, gravity, step, step / 1024, now);
+        return std::min(TouchingNowSafeTime(pair, gravity, step, step / 1024, now),
+                        NewFaceSafeTime(pair, {now}, step));
     }
     const dReal touch = FirstTouch(pair, gravity, step, travel, thin, box1, box2);
     if (touch < 0.0) {

@@ -39,8 +39,24 @@ void CollectPair(void* data, dGeomID a, dGeomID b)
 
 namespace KarmaKit {
 
-// Where a model's body goes over a time t of the coming step: its velocity and gravity taken as
-// they are now, integrated as the world step does (velocity first, then position).
+void ForcePull(MdtBodyID body, dReal pull[3])
+{
+    pull[0] = pull[1] = pull[2] = 0.0;
+    const dReal* force = dBodyGetForce(body->id);
+    if (force[0] == 0.0 && force[1] == 0.0 && force[2] == 0.0) {
+        return;
+    }
+    dMass mass;
+    dBodyGetMass(body->id, &mass);
+    if (mass.mass > 0.0) {
+        for (int a = 0; a < 3; ++a) {
+            pull[a] = force[a] / mass.mass;
+        }
+    }
+}
+
+// A crate flung hard at a ceiling close above it went through in the very step the force threw
+// it, its path taken from its velocity before: the force counts in.
 void PathOffset(const _McdModel* m, const dReal gravity[3], dReal t, dReal offset[3])
 {
     const MdtBodyID body = m->body;
@@ -50,8 +66,10 @@ void PathOffset(const _McdModel* m, const dReal gravity[3], dReal t, dReal offse
     }
     const dReal* v = dBodyGetLinearVel(body->id);
     const bool gravityOn = dBodyGetGravityMode(body->id) != 0;
+    dReal pull[3];
+    ForcePull(body, pull);
     for (int a = 0; a < 3; ++a) {
-        offset[a] = v[a] * t + (gravityOn ? gravity[a] * t * t : 0.0);
+        offset[a] = v[a] * t + (pull[a] + (gravityOn ? gravity[a] : 0.0)) * t * t;
     }
 }
 
