@@ -266,7 +266,9 @@ constexpr dReal LandingGap = 0.01;
 // of them in `found`, all pushing one way), with those of its outline's corners that come down
 // within LandingGap of the fixed one's face added, each touching it: a crate landing a fraction of a degree aslant met the slab
 // by its lower edge only, bounced off it and was flipped over. A body coming down slower than
-// LandingSpeed (resting, or tipping over onto its face) meets it as its contacts have it.
+// LandingSpeed (resting, or tipping over onto its face) meets it as its contacts have it; so does
+// one whose corners come down by its turning alone: a hull log rolling over the sides of its
+// outline met each side by its far corners too, hopped and rolled short.
 int FaceLanding(const _McdModelPair& pair, dContactGeom* found, int count)
 {
     const bool firstMoves = pair.model1->body != nullptr;
@@ -309,9 +311,12 @@ int FaceLanding(const _McdModelPair& pair, dContactGeom* found, int count)
     for (int i = 0; i < count; ++i) {
         deepest = std::max(deepest, found[i].depth);
     }
+    const dBodyID body = moving.body->id;
+    if (-along(dBodyGetLinearVel(body)) < LandingSpeed) {
+        return count;
+    }
     dReal box[6];
     dGeomGetAABB(fixed.geom, box);
-    const dBodyID body = moving.body->id;
     for (const auto& c : corners) {
         // Its height above the face: the lowest corner lies `deepest` into it.
         const dReal above = along(c.data()) - lowest - deepest;
@@ -329,9 +334,7 @@ int FaceLanding(const _McdModelPair& pair, dContactGeom* found, int count)
         for (int a = 0; a < 3; ++a) {
             over = over && c[a] >= box[2 * a] - gap - 0.001 && c[a] <= box[2 * a + 1] + gap + 0.001;
         }
-        dVector3 velocity;
-        dBodyGetPointVel(body, c[0], c[1], c[2], velocity);
-        if (known || !over || -along(velocity) < LandingSpeed) {
+        if (known || !over) {
             continue;
         }
         dContactGeom added = found[0];
