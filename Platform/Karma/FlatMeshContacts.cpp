@@ -86,17 +86,16 @@ int RoundOnFlatMesh(const _McdModel& round, const _McdModel& mesh, dContactGeom*
     if (flat == nullptr) {
         return -1;
     }
-    const dReal* n = flat->normal.data();
-    const dReal offset = flat->offset;
+    // The stretch's plane out of the side the body meets it from: its front, or its back for a
+    // body on a mesh wound the other way (a floor facing down).
+    const dReal side = MeshFacing(round, mesh).Of(*flat);
+    const dReal n[3] = {side * flat->normal[0], side * flat->normal[1], side * flat->normal[2]};
+    const dReal offset = side * flat->offset;
     const dReal* centre = dGeomGetPosition(round.geom);
     const dReal height = Along(n, centre) - offset;
     const dReal radius = round.geometry->dimensions[0];
     if (!(height > 0.0) || !std::isfinite(height)) {
-        // Its centre behind the plane: sunk through, or under the floor.
-        return -1;
-    }
-    if (MeshFacing(round, mesh).Of(*flat) < 0) {
-        // It meets the stretch from behind (it came up through the mesh wound the other way).
+        // Its centre behind the plane on the side it meets: sunk through.
         return -1;
     }
     if (type == McdTypeSphere) {
