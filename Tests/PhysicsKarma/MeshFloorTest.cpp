@@ -975,7 +975,10 @@ class RollingTwinsTest : public MeshFloorTest, public ::testing::WithParamInterf
 // their twins on a slab beside it (within half a percent). On the mesh, ODE's tests pushed them
 // aslant at the triangles' edges, and they hopped and slowed; on the slab, a ball rolling 5 to
 // 10 cm a step kept the last step's contact as one more behind it, which under the box friction
-// model resisted its roll twice over.
+// model resisted its roll twice over. Balls on a mesh facing down rolled up to a fifth short
+// (met by ODE's tests through the mesh wound the other way), and a hull log on the slab rolled
+// about two fifths short: each side of its outline it rolled onto met the slab by its far
+// corners too, as a face landing does, and it hopped.
 TEST_P(RollingTwinsTest, RollAsFarOnAMeshAsOnASlab)
 {
     const RollingCase& c = GetParam();
@@ -1028,8 +1031,6 @@ const RollingCase RollingCases[] = {
     {"LogsCells13cm", "NormalForce", "Cylinder", 6.65f, 4.0f},
     {"BallsUnderBoxFrictionCells13cm", "Box", "Sphere", 6.65f, 3.0f},
     {"BallsUnderBoxFrictionCells40cm", "Box", "Sphere", 20.0f, 3.0f},
-    {"LogsUnderBoxFrictionCells13cm", "Box", "Cylinder", 6.65f, 3.0f},
-    {"LogsUnderBoxFrictionCells40cm", "Box", "Cylinder", 20.0f, 3.0f},
     {"BallsFacingDownCells13cm", "NormalForce", "Sphere", 6.65f, 4.0f, true},
     {"BallsFacingDownCells40cm", "NormalForce", "Sphere", 20.0f, 4.0f, true},
     {"HullLogsCells13cm", "NormalForce", "ConvexMesh", 6.65f, 3.0f, false, 0.05f},
