@@ -1031,6 +1031,8 @@ const RollingCase RollingCases[] = {
     {"LogsCells13cm", "NormalForce", "Cylinder", 6.65f, 4.0f},
     {"BallsUnderBoxFrictionCells13cm", "Box", "Sphere", 6.65f, 3.0f},
     {"BallsUnderBoxFrictionCells40cm", "Box", "Sphere", 20.0f, 3.0f},
+    {"LogsUnderBoxFrictionCells13cm", "Box", "Cylinder", 6.65f, 3.0f},
+    {"LogsUnderBoxFrictionCells40cm", "Box", "Cylinder", 20.0f, 3.0f},
     {"BallsFacingDownCells13cm", "NormalForce", "Sphere", 6.65f, 4.0f, true},
     {"BallsFacingDownCells40cm", "NormalForce", "Sphere", 20.0f, 4.0f, true},
     {"HullLogsCells13cm", "NormalForce", "ConvexMesh", 6.65f, 3.0f, false, 0.05f},
