@@ -1041,5 +1041,40 @@ const RollingCase RollingCases[] = {
 INSTANTIATE_TEST_SUITE_P(Floors, RollingTwinsTest, ::testing::ValuesIn(RollingCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+class RimRollingTest : public MeshFloorTest, public ::testing::WithParamInterface<bool> {};
+
+// A ball of 50 cm set rolling at 3 m/s along the rim of a floor mesh of 1 m cells, 40 cm from
+// it, rolls as far as its twin on a slab, as a ball in the mesh's middle does, whichever way the
+// mesh faces. Near the rim it met the mesh by ODE's tests and rolled short.
+TEST_P(RimRollingTest, BallsAlongTheRimRollAsFarAsOnASlab)
+{
+    Floor("TriangleList", 40, 20.0f, 0.0f, GetParam());
+    Drawable("Slab", Box<float>(-20.0f, -1.0f, -20.0f, 20.0f, 0.0f, 20.0f), 0.0f, 0.0f, 45.0f);
+    MakeBody("SlabBody", "Slab", {{"Static", true}, {"GeometryType", std::string("Box")}});
+    Rough(0.6f);
+    const Box<float> ball(-0.25f, -0.25f, -0.25f, 0.25f, 0.25f, 0.25f);
+    auto twin = Dynamic("Twin", ball, "Sphere", -14.0f, 0.25f, 45.0f);
+    std::vector<boost::intrusive_ptr<ShapeDrawable>> rolling;
+    for (const float z : {-19.6f, 0.37f}) {
+        rolling.push_back(Dynamic("Ball" + std::to_string(rolling.size()), ball, "Sphere", -14.0f,
+                                  0.25f, z));
+    }
+    Run(2, Step);
+    // The floors' bodies come first.
+    for (std::size_t i = 2; i < bodies.size(); ++i) {
+        MdtBodySetLinearVelocity(bodies[i]->GetKitBody(), 3.0f, 0.0f, 0.0f);
+    }
+    Run(240, Step);
+    const float run = twin->transform(3, 0) + 14.0f;
+    EXPECT_GT(run, 3.0f);
+    for (const auto& b : rolling) {
+        EXPECT_NEAR(b->transform(3, 0) + 14.0f, run, 0.01f * run) << b->GetId().GetText();
+        EXPECT_NEAR(Height(*b), 0.25f, 0.01f) << b->GetId().GetText();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Floors, RimRollingTest, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "FacingDown" : "FacingUp"; });
+
 } // namespace
 } // namespace PhysicsTest
