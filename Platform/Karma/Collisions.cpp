@@ -88,23 +88,6 @@ bool OnACap(const _McdModel& cylinder, const dContactGeom* contacts, int count)
     return true;
 }
 
-// Whether a cylinder lies on its round: every contact pushes across its axis (`within`: the
-// cosine of the largest angle off square; about 3 degrees unless given).
-bool OnItsRound(const _McdModel& cylinder, const std::vector<dContactGeom>& contacts,
-                dReal within = 0.05)
-{
-    const dReal* r = dGeomGetRotation(cylinder.geom);
-    // ODE's cylinder axis is the geom's z: the third column of its rotation.
-    const dReal axis[3] = {r[2], r[6], r[10]};
-    for (const dContactGeom& c : contacts) {
-        const dReal* n = c.normal;
-        if (std::fabs(axis[0] * n[0] + axis[1] * n[1] + axis[2] * n[2]) > within) {
-            return false;
-        }
-    }
-    return !contacts.empty();
-}
-
 // Keeps one contact of those that touch at the same point pushing the same way, the deepest.
 // ODE answers a ball on a mesh with one contact for each triangle it touches: on an edge or a
 // corner of the mesh several at the one point. The solver can then lay the ball's whole weight
@@ -145,6 +128,20 @@ constexpr dReal SunkShare = 0.2;
 } // namespace
 
 namespace KarmaKit {
+
+bool OnItsRound(const _McdModel& cylinder, const std::vector<dContactGeom>& contacts, dReal within)
+{
+    const dReal* r = dGeomGetRotation(cylinder.geom);
+    // ODE's cylinder axis is the geom's z: the third column of its rotation.
+    const dReal axis[3] = {r[2], r[6], r[10]};
+    for (const dContactGeom& c : contacts) {
+        const dReal* n = c.normal;
+        if (std::fabs(axis[0] * n[0] + axis[1] * n[1] + axis[2] * n[2]) > within) {
+            return false;
+        }
+    }
+    return !contacts.empty();
+}
 
 int BallMeshContacts(const _McdModel& ball, const _McdModel& mesh, int most, dContactGeom* found)
 {
@@ -266,7 +263,9 @@ constexpr dReal LandingGap = 0.01;
 // of them in `found`, all pushing one way), with those of its outline's corners that come down
 // within LandingGap of the fixed one's face added, each touching it: a crate landing a fraction of a degree aslant met the slab
 // by its lower edge only, bounced off it and was flipped over. A body coming down slower than
-// LandingSpeed (resting, or tipping over onto its face) meets it as its contacts have it.
+// LandingSpeed (resting, or tipping over onto its face) meets it as its contacts have it; so does
+// one whose corners come down by its turning alone: a hull log rolling over the sides of its
+// outline met each side by its far corners too, hopped and rolled short.
 int FaceLanding(const _McdModelPair& pair, dContactGeom* found, int count)
 {
     const bool firstMoves = pair.model1->body != nullptr;
@@ -309,9 +308,12 @@ int FaceLanding(const _McdModelPair& pair, dContactGeom* found, int count)
     for (int i = 0; i < count; ++i) {
         deepest = std::max(deepest, found[i].depth);
     }
+    const dBodyID body = moving.body->id;
+    if (-along(dBodyGetLinearVel(body)) < LandingSpeed) {
+        return count;
+    }
     dReal box[6];
     dGeomGetAABB(fixed.geom, box);
-    const dBodyID body = moving.body->id;
     for (const auto& c : corners) {
         // Its height above the face: the lowest corner lies `deepest` into it.
         const dReal above = along(c.data()) - lowest - deepest;
@@ -329,9 +331,7 @@ int FaceLanding(const _McdModelPair& pair, dContactGeom* found, int count)
         for (int a = 0; a < 3; ++a) {
             over = over && c[a] >= box[2 * a] - gap - 0.001 && c[a] <= box[2 * a + 1] + gap + 0.001;
         }
-        dVector3 velocity;
-        dBodyGetPointVel(body, c[0], c[1], c[2], velocity);
-        if (known || !over || -along(velocity) < LandingSpeed) {
+        if (known || !over) {
             continue;
         }
         dContactGeom added = found[0];
@@ -409,7 +409,7 @@ int Collide(const _McdModelPair& pair, dContactGeom* found)
         dContactGeom all[MeshContactsAsked];
         const int many = KarmaKit::MeshCollide(*pair.model1, *pair.model2, MeshContactsAsked, all);
         const std::vector<dContactGeom> contacts(all, all + many);
-        const bool round = OnItsRound(*pair.model1, contacts, 0.3);
+        const bool round = KarmaKit::OnItsRound(*pair.model1, contacts, 0.3);
         if (many > MaxContactsPerPair && round) {
             return KarmaKit::ChooseContacts(contacts, found, MaxContactsPerPair);
         }
@@ -474,7 +474,7 @@ constexpr dReal RollingShare = 0.03;
 dReal RoundRadius(const _McdModel& model, const std::vector<dContactGeom>& contacts)
 {
     const McdGeometryType t = model.geometry->type;
-    if (t == McdTypeSphere || (t == McdTypeCylinder && OnItsRound(model, contacts))) {
+    if (t == McdTypeSphere || (t == McdTypeCylinder && KarmaKit::OnItsRound(model, contacts))) {
         return model.geometry->dimensions[0];
     }
     return 0.0;
@@ -696,6 +696,19 @@ void NoteWhoHoldsWhom(MdtBodyID b1, MdtBodyID b2, dBodyID first, dBodyID second,
     }
 }
 
+// Whether the friction of a pair's contacts holds their slip by a fixed force whatever their
+// load (the box model, in either direction).
+bool FrictionByForce(MstBridgeID bridge, const _McdModelPair& pair)
+{
+    const MdtContactParamsID params =
+        MstBridgeGetContactParams(bridge, pair.model1->material, pair.model2->material);
+    const MdtContactParams defaults;
+    const MdtContactParams& p = params != nullptr ? *params : defaults;
+    return p.type != MdtContactTypeFrictionZero &&
+           (p.primaryModel == MdtFrictionModelBox ||
+            (p.type != MdtContactTypeFriction1D && p.secondaryModel == MdtFrictionModelBox));
+}
+
 } // namespace
 
 void MstHandleCollisions(McdModelPairContainer* pairs, McdSpaceID space, MdtWorldID world,
@@ -727,7 +740,8 @@ void MstHandleCollisions(McdModelPairContainer* pairs, McdSpaceID space, MdtWorl
             pair->model1->geometry->type != McdTypeSphere) {
             count = Thin(found, count);
         }
-        group->contacts = KarmaKit::HoldContacts(*space, *pair, found, count);
+        group->contacts =
+            KarmaKit::HoldContacts(*space, *pair, found, count, FrictionByForce(bridge, *pair));
         if (pair->swept && group->contacts.empty()) {
             // Paired only for its path over the step: its boxes do not overlap yet, so the
             // material callback does not hear of it; the time of impact still limits the step.

@@ -4,7 +4,9 @@
 #include "Karma/KitState.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -30,17 +32,23 @@ dReal Along(const dReal* a, const dReal* b)
 }
 
 // A triangle of the plane of the triangles near the box, when they are one flat stretch: all in
-// one plane, none with a corner on the mesh's rim, at a hole or on a fold; else none.
-const KarmaKit::WorldTriangle* FlatStretchUnder(const _McdModel& mesh, const dReal box[6])
+// one plane, and none with a corner on the mesh's rim, at a hole or on a fold, unless
+// `overRim` is given: then such triangles count too, and it tells whether there were any (the
+// body's lowest points must then stand over the triangles of `near`). Else none.
+const KarmaKit::WorldTriangle* FlatStretchUnder(const _McdModel& mesh, const dReal box[6],
+                                                bool* overRim,
+                                                std::vector<const KarmaKit::WorldTriangle*>& near)
 {
     const dReal low[3] = {box[0] - Beyond, box[2] - Beyond, box[4] - Beyond};
     const dReal high[3] = {box[1] + Beyond, box[3] + Beyond, box[5] + Beyond};
-    // One list per thread, kept from search to search.
-    thread_local std::vector<const KarmaKit::WorldTriangle*> near;
     const KarmaKit::MeshInWorld& world = KarmaKit::TrianglesOf(mesh);
     KarmaKit::TrianglesNear(world, low, high, true, near);
-    if (!near.empty()) {
+    const bool rough = !near.empty();
+    if (rough && overRim == nullptr) {
         return nullptr;
+    }
+    if (overRim != nullptr) {
+        *overRim = rough;
     }
     KarmaKit::TrianglesNear(world, low, high, false, near);
     if (near.empty()) {
@@ -54,6 +62,14 @@ const KarmaKit::WorldTriangle* FlatStretchUnder(const _McdModel& mesh, const dRe
         }
     }
     return &first;
+}
+
+// Whether the point lies over one of the triangles.
+bool OverOneOf(const std::vector<const KarmaKit::WorldTriangle*>& near, const dReal point[3])
+{
+    const std::array<dReal, 3> p = {point[0], point[1], point[2]};
+    return std::any_of(near.begin(), near.end(),
+                       [&p](const KarmaKit::WorldTriangle* t) { return KarmaKit::Over(*t, p); });
 }
 
 void AddContact(const _McdModel& round, const _McdModel& mesh, const dReal point[3],
@@ -82,21 +98,25 @@ int RoundOnFlatMesh(const _McdModel& round, const _McdModel& mesh, dContactGeom*
     }
     dReal box[6];
     dGeomGetAABB(round.geom, box);
-    const KarmaKit::WorldTriangle* flat = FlatStretchUnder(mesh, box);
+    // Near the mesh's rim (or anywhere on a mesh of a few large triangles, all of whose corners
+    // lie on its rim) it meets the stretch so while its lowest points stand over it: past the
+    // rim it tips over the edge by ODE's tests.
+    thread_local std::vector<const KarmaKit::WorldTriangle*> near;
+    bool overRim = false;
+    const KarmaKit::WorldTriangle* flat = FlatStretchUnder(mesh, box, &overRim, near);
     if (flat == nullptr) {
         return -1;
     }
-    const dReal* n = flat->normal.data();
-    const dReal offset = flat->offset;
+    // The stretch's plane out of the side the body meets it from: its front, or its back for a
+    // body on a mesh wound the other way (a floor facing down).
+    const dReal side = MeshFacing(round, mesh).Of(*flat);
+    const dReal n[3] = {side * flat->normal[0], side * flat->normal[1], side * flat->normal[2]};
+    const dReal offset = side * flat->offset;
     const dReal* centre = dGeomGetPosition(round.geom);
     const dReal height = Along(n, centre) - offset;
     const dReal radius = round.geometry->dimensions[0];
     if (!(height > 0.0) || !std::isfinite(height)) {
-        // Its centre behind the plane: sunk through, or under the floor.
-        return -1;
-    }
-    if (MeshFacing(round, mesh).Of(*flat) < 0) {
-        // It meets the stretch from behind (it came up through the mesh wound the other way).
+        // Its centre behind the plane on the side it meets: sunk through.
         return -1;
     }
     if (type == McdTypeSphere) {
@@ -105,6 +125,9 @@ int RoundOnFlatMesh(const _McdModel& round, const _McdModel& mesh, dContactGeom*
         }
         const dReal lowest[3] = {centre[0] - radius * n[0], centre[1] - radius * n[1],
                                  centre[2] - radius * n[2]};
+        if (overRim && !OverOneOf(near, lowest)) {
+            return -1;
+        }
         AddContact(round, mesh, lowest, n, radius - height, found[0]);
         return 1;
     }
@@ -122,12 +145,17 @@ int RoundOnFlatMesh(const _McdModel& round, const _McdModel& mesh, dContactGeom*
         d /= across;
     }
     const dReal half = round.geometry->dimensions[1] / 2;
-    int count = 0;
-    for (const dReal end : {half, -half}) {
-        dReal lowest[3];
+    dReal ends[2][3];
+    for (int e = 0; e < 2; ++e) {
         for (int a = 0; a < 3; ++a) {
-            lowest[a] = centre[a] + end * axis[a] + radius * down[a];
+            ends[e][a] = centre[a] + (e == 0 ? half : -half) * axis[a] + radius * down[a];
         }
+        if (overRim && !OverOneOf(near, ends[e])) {
+            return -1;
+        }
+    }
+    int count = 0;
+    for (const dReal* lowest : ends) {
         const dReal depth = offset - Along(n, lowest);
         if (depth > -Touching) {
             AddContact(round, mesh, lowest, n, std::max(depth, dReal(0)), found[count++]);

@@ -108,7 +108,7 @@ std::vector<dContactGeom> Spread(std::vector<dContactGeom> chosen,
 namespace KarmaKit {
 
 std::vector<dContactGeom> HoldContacts(McdSpace& space, const _McdModelPair& pair,
-                                       const dContactGeom* found, int count)
+                                       const dContactGeom* found, int count, bool frictionByForce)
 {
     std::vector<dContactGeom> contacts(found, found + std::max(count, 0));
     const auto key = std::make_pair(pair.model1, pair.model2);
@@ -125,7 +125,19 @@ std::vector<dContactGeom> HoldContacts(McdSpace& space, const _McdModelPair& pai
         (pair.model1->geometry->type == McdTypeSphere &&
          (pair.model2->geometry->type == McdTypeTriangleList || fixedBox(*pair.model2))) ||
         (fixedBox(*pair.model1) && pair.model2->geometry->type == McdTypeSphere);
-    if (count <= 0 || count >= EnoughFound || ballOnFloor) {
+    // The same for a log lying on its round on a floor, found touching it by both ends, under
+    // friction that holds each contact's slip by a fixed force however lightly it touches: a
+    // point kept from a step before lies on the log behind its lowest line, or on the floor
+    // behind it, and braked a rolling log by that force (it rolled a fifth shorter on a mesh).
+    // Friction by the normal force takes nothing from so light a touch.
+    const auto logOnFloor = [&](const _McdModel& log, const _McdModel& floor) {
+        return frictionByForce && log.geometry->type == McdTypeCylinder &&
+               (floor.geometry->type == McdTypeTriangleList || fixedBox(floor)) && count >= 2 &&
+               OnItsRound(log, contacts);
+    };
+    const bool rolling = ballOnFloor || logOnFloor(*pair.model1, *pair.model2) ||
+                         logOnFloor(*pair.model2, *pair.model1);
+    if (count <= 0 || count >= EnoughFound || rolling) {
         if (!space.held.empty()) {
             space.held.erase(key);
         }

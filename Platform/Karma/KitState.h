@@ -310,6 +310,10 @@ void ReleaseBackMesh(_McdModel& model);
 bool BuildGeom(_McdModel& model);
 // Builds the hull of the points into the geometry; false when they span no volume.
 bool BuildHull(_McdGeometry& geometry, const MeReal (*points)[3], int count);
+// Whether a cylinder lies on its round: there are contacts and every one pushes across its axis
+// (`within`: the cosine of the largest angle off square; about 3 degrees unless given).
+bool OnItsRound(const _McdModel& cylinder, const std::vector<dContactGeom>& contacts,
+                dReal within = 0.05);
 // Whether a pair is a cylinder and a box, which ODE's collider misses once the box is thin and
 // sunk past its middle into the cylinder: those pairs are also tested as two hulls.
 bool CylinderAndBox(const _McdModelPair& pair);
@@ -456,9 +460,11 @@ std::vector<std::size_t> SpreadOut(const std::vector<dContactGeom>& contacts, in
 int ChooseContacts(std::vector<dContactGeom> contacts, dContactGeom* found, int most);
 // The contacts of a pair for this step: those found now, completed by the ones it kept from the
 // steps before while they still touch, so that a collider answering one point a step still
-// gives a resting body a surface to stand on.
+// gives a resting body a surface to stand on. `frictionByForce`: the pair's friction holds each
+// contact's slip by a fixed force (the box model).
 std::vector<dContactGeom> HoldContacts(McdSpace& space, const _McdModelPair& pair,
-                                       const dContactGeom* found, int count);
+                                       const dContactGeom* found, int count,
+                                       bool frictionByForce);
 // Forgets the contacts kept by pairs that were not collided in the last step, and those of a
 // model that leaves the space.
 void ForgetStaleContacts(McdSpace& space);
