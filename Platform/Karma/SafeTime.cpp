@@ -10,6 +10,12 @@
 namespace {
 
 using KarmaKit::PathOffset;
+using KarmaKit::WorldTriangle;
+
+dReal Along(const dReal* n, const dReal* p)
+{
+    return n[0] * p[0] + n[1] * p[1] + n[2] * p[2];
+}
 
 // The narrowest width of a hull: across it along each face's normal.
 dReal HullWidth(const _McdGeometry& hull)
@@ -595,13 +601,72 @@ dReal SinkAlongPath(McdModelPairID pair, const dReal gravity[3], dReal touch, dR
 // A face coming down a little aslant lands by its lower side first: this is how far its
 // corners that are nearly down (within FlatFace of the contact's plane) lie above the lowest.
 constexpr dReal FlatFace = 0.015;
+// A stretch of a mesh under a landing face is uneven when the face's corners lie higher above
+// it than above the face's plane by more than this, one against another.
+constexpr dReal UnevenMesh = 1e-4;
+
+// How far the corners of a face landing on an uneven stretch of a triangle list lie above the
+// mesh under them, the highest of those within FlatFace of it (the body moved by `offset`; up:
+// the way the contact pushes it). Its first touch is on a bump of the mesh, often a single
+// corner of it under the face: held there, a crate coming down fast met the floor by that one
+// point, was turned over about it and sank a fifth of its size. -1 over a flat stretch (the face
+// meets it by its corners together), or where no corner stands over the mesh.
+dReal SpreadOverAnUnevenMesh(const _McdModel& moving, const _McdModel& mesh,
+                             const dReal offset[3], const dReal up[3])
+{
+    std::vector<std::array<dReal, 3>> corners = KarmaKit::HullCorners(moving);
+    dReal lowest = INFINITY;
+    for (std::array<dReal, 3>& corner : corners) {
+        for (int a = 0; a < 3; ++a) {
+            corner[a] += offset[a];
+        }
+        lowest = std::min(lowest, up[0] * corner[0] + up[1] * corner[1] + up[2] * corner[2]);
+    }
+    KarmaKit::MeshFacing facing(moving, mesh);
+    const dReal* centre = dGeomGetPosition(moving.geom);
+    const dReal moved[3] = {centre[0] + offset[0], centre[1] + offset[1], centre[2] + offset[2]};
+    dReal spread = -1.0;
+    dReal least = INFINITY;
+    dReal most = -INFINITY;
+    int down = 0;
+    for (const std::array<dReal, 3>& corner : corners) {
+        const dReal height = up[0] * corner[0] + up[1] * corner[1] + up[2] * corner[2] - lowest;
+        if (height >= FlatFace) {
+            continue;
+        }
+        ++down;
+        // Above the nearest face under it that the body's centre lies in front of.
+        const dReal low[3] = {corner[0] - FlatFace, corner[1] - FlatFace, corner[2] - FlatFace};
+        const dReal high[3] = {corner[0] + FlatFace, corner[1] + FlatFace, corner[2] + FlatFace};
+        dReal above = INFINITY;
+        for (const WorldTriangle* t : KarmaKit::TrianglesNear(mesh, low, high)) {
+            const int side = facing.Of(*t);
+            const dReal ahead = side * (Along(t->normal.data(), moved) - t->offset);
+            const dReal gap = side * (Along(t->normal.data(), corner.data()) - t->offset);
+            if (ahead > 0.0 && std::fabs(gap) < std::fabs(above) && KarmaKit::Over(*t, corner)) {
+                above = gap;
+            }
+        }
+        if (!std::isfinite(above)) {
+            continue;
+        }
+        spread = std::max({spread, above, dReal(0)});
+        // The corner's height above the mesh against its height above the face's lowest corner:
+        // the same for each corner over a flat stretch, however the face lies.
+        least = std::min(least, above - height);
+        most = std::max(most, above - height);
+    }
+    // Fewer than three corners nearly down: it lands on an edge or a corner.
+    return down >= 3 && spread >= 0.0 && most - least > UnevenMesh ? std::min(spread, FlatFace)
+                                                                   : -1.0;
+}
 
 // How far the landing face of a box, a hull or a cylinder on its cap coming down onto a fixed
 // box or hull (at the time `touch`; there: the contact there) lies aslant: the height of its
 // highest corner within FlatFace of the contact's plane. -1 when it lands on an edge or a corner,
-// for other shapes, and on a triangle list, whose landings are met corner by corner. Held only
-// past its lower side, a crate landing a quarter of a degree aslant bounced off one edge and was
-// flipped over.
+// and for other shapes. On a triangle list, whose landings are met corner by corner, only over an
+// uneven stretch: see SpreadOverAnUnevenMesh. Held only past its lower side, a crate landing a
+// quarter of a degree aslant bounced off one edge and was flipped over.
 dReal FaceSpread(McdModelPairID pair, const dReal gravity[3], dReal touch,
                  const dContactGeom& there)
 {
@@ -611,11 +676,14 @@ dReal FaceSpread(McdModelPairID pair, const dReal gravity[3], dReal touch,
     // The contact pushes the first model along its normal: the moving model lies on that side.
     const dReal side = firstMoves ? 1.0 : -1.0;
     const dReal up[3] = {side * there.normal[0], side * there.normal[1], side * there.normal[2]};
-    if (fixed.geometry->type == McdTypeTriangleList || !KarmaKit::LandsByAFace(moving, up)) {
+    if (!KarmaKit::LandsByAFace(moving, up)) {
         return -1.0;
     }
     dReal offset[3];
     PathOffset(&moving, gravity, touch, offset);
+    if (fixed.geometry->type == McdTypeTriangleList) {
+        return SpreadOverAnUnevenMesh(moving, fixed, offset, up);
+    }
     dReal lowest = 1e30;
     std::vector<dReal> heights;
     for (const std::array<dReal, 3>& corner : KarmaKit::HullCorners(moving)) {
