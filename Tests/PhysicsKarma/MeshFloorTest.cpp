@@ -630,11 +630,12 @@ TEST_F(MeshFloorTest, HullLogsLandOnARoughMesh)
     }
 }
 
-// Crates, hull crates and barrels standing on their cap, 1 m, dropped flat from 10 m and 40 m
-// onto the floor mesh a few millimetres uneven, land where they fall as on a slab: no deeper
-// than about 1 cm, level, in place. Their first touch is on a bump of the mesh under their face:
-// held at that touch, they met the floor by that one point and were turned over about it, sank
-// a fifth of their size and were thrown metres aside, or met it by none and fell through.
+// Crates, hull crates and barrels standing on their cap (1 m), and logs lying on their round
+// (2 m long, 0.5 m across), dropped flat from 10 m and 40 m onto the floor mesh a few
+// millimetres uneven, land where they fall as on a slab: no deeper than about 1 cm, level, in
+// place. Their first touch is on a bump of the mesh under them: held at that touch, they met the
+// floor by that one point and were turned over about it, sank a fifth of their size and were
+// thrown metres aside, or met it by none and fell through; a log sank its other end 17 cm.
 TEST_F(MeshFloorTest, BodiesDroppedFarOntoARoughMeshLandFlatInPlace)
 {
     RoughFloor();
@@ -645,21 +646,28 @@ TEST_F(MeshFloorTest, BodiesDroppedFarOntoARoughMeshLandFlatInPlace)
         float z;
     };
     std::vector<Drop> drops;
-    for (const char* shape : {"Box", "ConvexMesh", "Cylinder"}) {
+    for (const char* shape : {"Box", "ConvexMesh", "Cylinder", "Log"}) {
         for (const float fall : {10.0f, 40.0f}) {
             for (int i = 0; i < 4; ++i) {
                 // Spread over the floor, each at another place in its cell.
                 const float k = float(drops.size());
-                drops.push_back({shape, fall, -15.0f + 5.3f * float(drops.size() % 6) + 0.17f * k,
-                                 -15.0f + 7.1f * float(drops.size() / 6) + 0.23f * k});
+                drops.push_back({shape, fall, -17.0f + 4.4f * float(drops.size() % 8) + 0.13f * k,
+                                 -16.0f + 8.5f * float(drops.size() / 8) + 0.2f * k});
             }
         }
     }
     std::vector<boost::intrusive_ptr<ShapeDrawable>> dropped;
+    std::vector<float> rest;
     for (const Drop& d : drops) {
-        dropped.push_back(Dynamic("Dropped" + std::to_string(dropped.size()),
-                                  Box<float>(-0.5f, -0.5f, -0.5f, 0.5f, 0.5f, 0.5f), d.shape, d.x,
-                                  d.fall + 0.5f, d.z));
+        const std::string id = "Dropped" + std::to_string(dropped.size());
+        rest.push_back(d.shape == "Log" ? 0.25f : 0.5f);
+        if (d.shape == "Log") {
+            dropped.push_back(Log(id, d.x, d.fall + rest.back(), d.z, 0.0f, 1.0f,
+                                  Box<float>(-0.25f, -1.0f, -0.25f, 0.25f, 1.0f, 0.25f)));
+        } else {
+            dropped.push_back(Dynamic(id, Box<float>(-0.5f, -0.5f, -0.5f, 0.5f, 0.5f, 0.5f),
+                                      d.shape, d.x, d.fall + rest.back(), d.z));
+        }
     }
     std::vector<float> lowest(drops.size(), 100.0f);
     for (int frame = 0; frame < 150; ++frame) {
@@ -673,9 +681,12 @@ TEST_F(MeshFloorTest, BodiesDroppedFarOntoARoughMeshLandFlatInPlace)
         const ShapeDrawable& body = *dropped[k];
         const std::string what = d.shape + " dropped " + std::to_string(d.fall) + " m at " +
                                  std::to_string(d.x) + ", " + std::to_string(d.z);
-        EXPECT_GT(lowest[k], 0.485f) << what;
-        EXPECT_NEAR(Height(body), 0.5f, 0.005f) << what;
-        EXPECT_LT(Tilt(body), 1.0f) << what;
+        EXPECT_GT(lowest[k], rest[k] - 0.015f) << what;
+        EXPECT_NEAR(Height(body), rest[k], 0.005f) << what;
+        // A log may roll a little about its axis as it lands; its axis stays level.
+        const float axisRise = std::asin(std::min(std::fabs(body.transform(1, 1)), 1.0f)) *
+                               180.0f / 3.14159265f;
+        EXPECT_LT(d.shape == "Log" ? axisRise : Tilt(body), 1.0f) << what;
         EXPECT_LT(std::hypot(body.transform(3, 0) - d.x, body.transform(3, 2) - d.z), 0.05f)
             << what;
     }
