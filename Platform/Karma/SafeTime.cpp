@@ -628,11 +628,13 @@ void LandingPoints(const _McdModel& moving, const dReal offset[3], const dReal u
         const dReal* r = dGeomGetRotation(moving.geom);
         const dReal axis[3] = {r[2], r[6], r[10]};
         const dReal tilt = Along(axis, up);
-        dReal down[3] = {tilt * axis[0] - up[0], tilt * axis[1] - up[1], tilt * axis[2] - up[2]};
-        const dReal across = std::sqrt(Along(down, down));
         if (!(std::fabs(tilt) < LevelLog)) {
             return;
         }
+        // Straight down across the axis: from the axis to the lowest line of the round.
+        const dReal down[3] = {tilt * axis[0] - up[0], tilt * axis[1] - up[1],
+                               tilt * axis[2] - up[2]};
+        const dReal across = std::sqrt(Along(down, down));
         const dReal* centre = dGeomGetPosition(moving.geom);
         const dReal radius = moving.geometry->dimensions[0];
         const dReal half = moving.geometry->dimensions[1] / 2;
@@ -716,9 +718,10 @@ dReal SpreadOverAnUnevenMesh(const _McdModel& moving, const _McdModel& mesh,
 // How far the landing face of a box, a hull or a cylinder on its cap coming down onto a fixed
 // box or hull (at the time `touch`; there: the contact there) lies aslant: the height of its
 // highest corner within FlatFace of the contact's plane. -1 when it lands on an edge or a corner,
-// and for other shapes. On a triangle list, whose landings are met corner by corner, only over an
-// uneven stretch, for a log lying on its round too: see SpreadOverAnUnevenMesh. Held only past its lower side, a crate landing a
-// quarter of a degree aslant bounced off one edge and was flipped over.
+// and for other shapes. On a triangle list, whose landings are met corner by corner, only over
+// an uneven stretch, and for a log lying level on its round too: see SpreadOverAnUnevenMesh.
+// Held only past its lower side, a crate landing a quarter of a degree aslant bounced off one
+// edge and was flipped over.
 dReal FaceSpread(McdModelPairID pair, const dReal gravity[3], dReal touch,
                  const dContactGeom& there)
 {
@@ -956,6 +959,7 @@ MeReal McdPairSafeTime(McdModelPairID pair, MeReal step)
     // its first touch, as a slower one does, so that its whole face lands: held at the very
     // touch, one corner was found a rounding hair deeper than the others and took the whole
     // landing, and a small crate bouncing on a slab was flipped over and thrown metres aside.
+    // So does a body landing level on an uneven stretch of a triangle list (see FaceSpread).
     if (TouchAt(pair, gravity, touch, box1, box2, &there) && std::isfinite(there.depth) &&
         LandsOnAFixedModel(pair, there, gravity) && FaceSpread(pair, gravity, touch, there) >= 0.0) {
         return LandingTime(pair, gravity, step, touch, there);
