@@ -17,6 +17,12 @@ constexpr std::size_t MostHeld = 4;
 // far, or lie this close to a contact found now.
 constexpr dReal Slid = 0.02;
 constexpr dReal Parted = 0.01;
+// A box or a hull on an uneven stretch of a triangle list is met at each of its corners that
+// touches, every step: a point kept from an earlier step parted from the mesh further than this
+// touches no more. On a floor mesh a few millimetres uneven a small crate rocking as it settled
+// kept the points of the side it had lifted, and came to rest propped up on them, tilted, a
+// centimetre above the floor. (Over a flat stretch a heap of bodies settles as it did with them.)
+constexpr dReal PartedFromAMesh = 0.002;
 constexpr dReal Near = 0.05;
 // A kept contact stays only while its normal turned by less than about 11 degrees.
 constexpr dReal SameNormal = 0.98;
@@ -52,6 +58,20 @@ void ToLocal(dGeomID geom, const dReal* world, dReal* local)
     }
 }
 
+// Whether the pair is a box or a hull on a triangle list that is not flat round the point: a
+// corner of a triangle there is no part of a flat stretch.
+bool OverUnevenMesh(const _McdModelPair& pair, const dReal* point)
+{
+    const McdGeometryType first = pair.model1->geometry->type;
+    if ((first != McdTypeBox && first != McdTypeConvexMesh) ||
+        pair.model2->geometry->type != McdTypeTriangleList) {
+        return false;
+    }
+    const dReal lowest[3] = {point[0] - Parted, point[1] - Parted, point[2] - Parted};
+    const dReal highest[3] = {point[0] + Parted, point[1] + Parted, point[2] + Parted};
+    return !KarmaKit::TrianglesNear(*pair.model2, lowest, highest, true).empty();
+}
+
 // Where a kept contact stands now; false when it no longer holds.
 bool Renewed(const _McdModelPair& pair, const HeldContact& held, const dContactGeom& fresh,
              dContactGeom& renewed)
@@ -67,7 +87,8 @@ bool Renewed(const _McdModelPair& pair, const HeldContact& held, const dContactG
     const dReal depth = Dot(gap, fresh.normal);
     const dReal along[3] = {gap[0] - depth * fresh.normal[0], gap[1] - depth * fresh.normal[1],
                             gap[2] - depth * fresh.normal[2]};
-    if (depth < -Parted || std::sqrt(Dot(along, along)) > Slid || !std::isfinite(depth)) {
+    if (depth < -Parted || std::sqrt(Dot(along, along)) > Slid || !std::isfinite(depth) ||
+        (depth < -PartedFromAMesh && OverUnevenMesh(pair, b))) {
         return false;
     }
     renewed = fresh;

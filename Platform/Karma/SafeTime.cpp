@@ -10,6 +10,12 @@
 namespace {
 
 using KarmaKit::PathOffset;
+using KarmaKit::WorldTriangle;
+
+dReal Along(const dReal* n, const dReal* p)
+{
+    return n[0] * p[0] + n[1] * p[1] + n[2] * p[2];
+}
 
 // The narrowest width of a hull: across it along each face's normal.
 dReal HullWidth(const _McdGeometry& hull)
@@ -611,13 +617,127 @@ dReal SinkAlongPath(McdModelPairID pair, const dReal gravity[3], dReal touch, dR
 // A face coming down a little aslant lands by its lower side first: this is how far its
 // corners that are nearly down (within FlatFace of the contact's plane) lie above the lowest.
 constexpr dReal FlatFace = 0.015;
+// A cylinder lies level on its round while its axis is within this of level against a contact's
+// plane (the sine of about 2 degrees): a log's touch on a bump of an uneven mesh pushes along
+// that triangle's normal, a degree or so off the floor's level.
+constexpr dReal LevelLog = 0.035;
+// A stretch of a mesh under a landing face is uneven when the face's corners lie higher above
+// it than above the face's plane by more than this, one against another.
+constexpr dReal UnevenMesh = 1e-4;
+
+// The points by which a body landing level on a floor comes down onto it (the body moved by
+// `offset`; up: the way the contact pushes it), and their heights above the lowest along up: the
+// corners of a face landing flat (of a box, a hull, a cylinder on its cap) within FlatFace of
+// the lowest, at least three; the lowest points of both ends of a cylinder lying level on its
+// round (within LevelLog). None for any other landing.
+void LandingPoints(const _McdModel& moving, const dReal offset[3], const dReal up[3],
+                   std::vector<std::array<dReal, 3>>& points, std::vector<dReal>& heights)
+{
+    points.clear();
+    heights.clear();
+    std::vector<std::array<dReal, 3>> candidates;
+    std::size_t fewest = 3;
+    if (KarmaKit::LandsByAFace(moving, up)) {
+        candidates = KarmaKit::HullCorners(moving);
+    } else if (moving.geometry->type == McdTypeCylinder) {
+        // ODE's cylinder axis is the geom's z: the third column of its rotation.
+        const dReal* r = dGeomGetRotation(moving.geom);
+        const dReal axis[3] = {r[2], r[6], r[10]};
+        const dReal tilt = Along(axis, up);
+        if (!(std::fabs(tilt) < LevelLog)) {
+            return;
+        }
+        // Straight down across the axis: from the axis to the lowest line of the round.
+        const dReal down[3] = {tilt * axis[0] - up[0], tilt * axis[1] - up[1],
+                               tilt * axis[2] - up[2]};
+        const dReal across = std::sqrt(Along(down, down));
+        const dReal* centre = dGeomGetPosition(moving.geom);
+        const dReal radius = moving.geometry->dimensions[0];
+        const dReal half = moving.geometry->dimensions[1] / 2;
+        for (const dReal end : {half, -half}) {
+            std::array<dReal, 3> lowest;
+            for (int a = 0; a < 3; ++a) {
+                lowest[a] = centre[a] + end * axis[a] + radius * down[a] / across;
+            }
+            candidates.push_back(lowest);
+        }
+        fewest = 2;
+    }
+    dReal least = INFINITY;
+    for (std::array<dReal, 3>& p : candidates) {
+        for (int a = 0; a < 3; ++a) {
+            p[a] += offset[a];
+        }
+        least = std::min(least, Along(up, p.data()));
+    }
+    for (const std::array<dReal, 3>& p : candidates) {
+        const dReal height = Along(up, p.data()) - least;
+        if (height < FlatFace || fewest == 2) {
+            points.push_back(p);
+            heights.push_back(height);
+        }
+    }
+    if (points.size() < fewest) {
+        points.clear();
+        heights.clear();
+    }
+}
+
+// How far the points by which a body lands level (LandingPoints) on an uneven stretch of a
+// triangle list lie above the mesh under them: the highest, at most FlatFace (the body moved by
+// `offset`; up: the way the contact pushes it). Its first touch is on a bump of the mesh, often
+// a single corner of it under its face or at one end of a log: held there, a crate coming down
+// fast met the floor by that one point, was turned over about it and sank a fifth of its size,
+// and a log sank its other end 17 cm. -1 over a flat stretch (the body meets it by all those
+// points together), or where none of them stands over the mesh.
+dReal SpreadOverAnUnevenMesh(const _McdModel& moving, const _McdModel& mesh,
+                             const dReal offset[3], const dReal up[3])
+{
+    std::vector<std::array<dReal, 3>> points;
+    std::vector<dReal> heights;
+    LandingPoints(moving, offset, up, points, heights);
+    if (points.empty()) {
+        return -1.0;
+    }
+    KarmaKit::MeshFacing facing(moving, mesh);
+    const dReal* centre = dGeomGetPosition(moving.geom);
+    const dReal moved[3] = {centre[0] + offset[0], centre[1] + offset[1], centre[2] + offset[2]};
+    dReal spread = -1.0;
+    dReal least = INFINITY;
+    dReal most = -INFINITY;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const std::array<dReal, 3>& p = points[i];
+        // Above the nearest face under it that the body's centre lies in front of.
+        const dReal low[3] = {p[0] - FlatFace, p[1] - FlatFace, p[2] - FlatFace};
+        const dReal high[3] = {p[0] + FlatFace, p[1] + FlatFace, p[2] + FlatFace};
+        dReal above = INFINITY;
+        for (const WorldTriangle* t : KarmaKit::TrianglesNear(mesh, low, high)) {
+            const int side = facing.Of(*t);
+            const dReal ahead = side * (Along(t->normal.data(), moved) - t->offset);
+            const dReal gap = side * (Along(t->normal.data(), p.data()) - t->offset);
+            if (ahead > 0.0 && std::fabs(gap) < std::fabs(above) && KarmaKit::Over(*t, p)) {
+                above = gap;
+            }
+        }
+        if (!std::isfinite(above)) {
+            continue;
+        }
+        spread = std::max({spread, above, dReal(0)});
+        // The point's height above the mesh against its height above the lowest point: the
+        // same for each point over a flat stretch, however the body lies.
+        least = std::min(least, above - heights[i]);
+        most = std::max(most, above - heights[i]);
+    }
+    return spread >= 0.0 && most - least > UnevenMesh ? std::min(spread, FlatFace) : -1.0;
+}
 
 // How far the landing face of a box, a hull or a cylinder on its cap coming down onto a fixed
 // box or hull (at the time `touch`; there: the contact there) lies aslant: the height of its
 // highest corner within FlatFace of the contact's plane. -1 when it lands on an edge or a corner,
-// for other shapes, and on a triangle list, whose landings are met corner by corner. Held only
-// past its lower side, a crate landing a quarter of a degree aslant bounced off one edge and was
-// flipped over.
+// and for other shapes. On a triangle list, whose landings are met corner by corner, only over
+// an uneven stretch, and for a log lying level on its round too: see SpreadOverAnUnevenMesh.
+// Held only past its lower side, a crate landing a quarter of a degree aslant bounced off one
+// edge and was flipped over.
 dReal FaceSpread(McdModelPairID pair, const dReal gravity[3], dReal touch,
                  const dContactGeom& there)
 {
@@ -627,11 +747,14 @@ dReal FaceSpread(McdModelPairID pair, const dReal gravity[3], dReal touch,
     // The contact pushes the first model along its normal: the moving model lies on that side.
     const dReal side = firstMoves ? 1.0 : -1.0;
     const dReal up[3] = {side * there.normal[0], side * there.normal[1], side * there.normal[2]};
-    if (fixed.geometry->type == McdTypeTriangleList || !KarmaKit::LandsByAFace(moving, up)) {
-        return -1.0;
-    }
     dReal offset[3];
     PathOffset(&moving, gravity, touch, offset);
+    if (fixed.geometry->type == McdTypeTriangleList) {
+        return SpreadOverAnUnevenMesh(moving, fixed, offset, up);
+    }
+    if (!KarmaKit::LandsByAFace(moving, up)) {
+        return -1.0;
+    }
     dReal lowest = 1e30;
     std::vector<dReal> heights;
     for (const std::array<dReal, 3>& corner : KarmaKit::HullCorners(moving)) {
@@ -855,6 +978,7 @@ MeReal McdPairSafeTime(McdModelPairID pair, MeReal step)
     // its first touch, as a slower one does, so that its whole face lands: held at the very
     // touch, one corner was found a rounding hair deeper than the others and took the whole
     // landing, and a small crate bouncing on a slab was flipped over and thrown metres aside.
+    // So does a body landing level on an uneven stretch of a triangle list (see FaceSpread).
     if (TouchAt(pair, gravity, touch, box1, box2, &there) && std::isfinite(there.depth) &&
         LandsOnAFixedModel(pair, there, gravity) && FaceSpread(pair, gravity, touch, there) >= 0.0) {
         return LandingTime(pair, gravity, step, touch, there);

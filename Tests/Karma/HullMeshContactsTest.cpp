@@ -5,6 +5,7 @@
 #include "Karma/KitFixture.h"
 #include "Karma/KitState.h"
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -17,14 +18,15 @@ constexpr int Cells = 40;
 std::vector<float> sCorners;
 float sUp[3] = {0, 1, 0};
 
-void MakeGrid(bool spike)
+void MakeGrid(bool spike, float uneven)
 {
     sCorners.clear();
     for (int i = 0; i <= Cells; ++i) {
         for (int k = 0; k <= Cells; ++k) {
             const bool middle = spike && i == Cells / 2 && k == Cells / 2;
+            const float up = (i + k) % 2 == 0 ? uneven : 0.0f;
             sCorners.insert(sCorners.end(), {-5.0f + 10.0f * float(i) / Cells,
-                                             middle ? 0.02f : 0.0f,
+                                             middle ? 0.02f : up,
                                              -5.0f + 10.0f * float(k) / Cells});
         }
     }
@@ -53,9 +55,10 @@ int GridTriangles(McdModelPairID, _McdUserTriangle* t, MeReal*, MeReal, int maxi
 
 class HullMeshContactsTest : public KitFixture {
 protected:
-    McdModelID Floor(bool spike)
+    // `uneven`: how far every other corner stands up.
+    McdModelID Floor(bool spike, float uneven = 0.0f)
     {
-        MakeGrid(spike);
+        MakeGrid(spike, uneven);
         const float lowest[3] = {-5, 0, -5};
         const float highest[3] = {5, 0.02f, 5};
         return Fixed(McdTriangleListCreate(framework, lowest, highest, 2 * Cells * Cells,
@@ -64,18 +67,19 @@ protected:
     }
 
     // The contacts the box's pair with the floor has after one collision pass.
-    int ContactsOf(McdModelID box)
+    std::vector<dContactGeom> ContactsAt(McdModelID box)
     {
         McdModelPairContainer pairs = FirstPairs(1.0f / 30.0f);
         MstHandleCollisions(&pairs, space, world, bridge);
         for (int i = 0; i < pairs.count; ++i) {
             const McdModelPairID pair = pairs.pairs[i];
             if ((pair->model1 == box || pair->model2 == box) && pair->responseData != nullptr) {
-                return MdtContactGroupGetCount(pair->responseData);
+                return pair->responseData->contacts;
             }
         }
-        return 0;
+        return {};
     }
+    int ContactsOf(McdModelID box) { return static_cast<int>(ContactsAt(box).size()); }
 };
 
 // A 3 m crate resting on the floor stands over 144 of the mesh's corners, all in one plane
@@ -104,6 +108,42 @@ TEST_F(HullMeshContactsTest, CornerPokingUpUnderACrateHoldsItUp)
     const float* pose = MdtBodyGetTransformPtr(McdModelGetBody(crate));
     EXPECT_GT(pose[13], 0.5f + 0.004f);
     EXPECT_LT(pose[13], 0.5f + 0.03f);
+}
+
+// A crate rocking on a floor a fraction of a millimetre uneven, tilted half a degree one way and
+// then the other, touches it only along whichever edge is down: it keeps no contact at the edge
+// it lifted, which stands 9 mm above the floor. Before, those were kept from the step before,
+// and a small crate settling on an uneven floor mesh came to rest propped up on them.
+TEST_F(HullMeshContactsTest, CrateRockingOnAnUnevenFloorKeepsNoContactAtTheEdgeItLifted)
+{
+    Floor(false, 0.0002f);
+    for (const char* shape : {"box", "hull"}) {
+        SCOPED_TRACE(shape);
+        const float corners[8][3] = {{-0.5f, -0.05f, -0.5f}, {0.5f, -0.05f, -0.5f},
+                                     {-0.5f, -0.05f, 0.5f},  {0.5f, -0.05f, 0.5f},
+                                     {-0.5f, 0.05f, -0.5f},  {0.5f, 0.05f, -0.5f},
+                                     {-0.5f, 0.05f, 0.5f},   {0.5f, 0.05f, 0.5f}};
+        const McdGeometryID geometry =
+            std::string(shape) == "box"
+                ? McdBoxCreate(framework, 1.0f, 0.1f, 1.0f)
+                : McdConvexMeshCreateHull(framework, corners, 8, 0.0f);
+        const McdModelID crate = Dynamic(geometry, 0.1f, 0.0f, 0.1f);
+        const MdtBodyID body = McdModelGetBody(crate);
+        // Half a degree about z, its lower edge's corners half a millimetre into the floor.
+        const float half = 0.25f * 3.14159265f / 180.0f;
+        const float height = 0.05f * std::cos(2.0f * half) + 0.5f * std::sin(2.0f * half);
+        for (const float side : {1.0f, -1.0f, 1.0f}) {
+            MdtBodySetQuaternion(body, std::cos(half), 0.0f, 0.0f, side * std::sin(half));
+            MdtBodySetPosition(body, 0.1f, height - 0.0005f, 0.1f);
+            const std::vector<dContactGeom> contacts = ContactsAt(crate);
+            EXPECT_FALSE(contacts.empty()) << side;
+            // Turned the positive way about z, its edge towards -x is down.
+            for (const dContactGeom& c : contacts) {
+                EXPECT_GT(-side * (c.pos[0] - 0.1f), 0.25f) << side;
+            }
+        }
+        McdSpaceRemoveModel(space, crate);
+    }
 }
 
 // The search of the floor's grid answers the triangles whose box meets the box asked about,

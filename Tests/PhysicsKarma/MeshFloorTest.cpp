@@ -77,6 +77,20 @@ protected:
         Turn(*floor, 0.0f, 0.0f, 1.0f, slope);
         MakeBody("FloorBody", "Floor", {{"Static", true}, {"GeometryType", type}});
     }
+    // A static floor mesh 40 m wide of 40 cm cells, its corners up to 3 mm above or below y = 0,
+    // each the same for every triangle meeting there.
+    void RoughFloor()
+    {
+        auto floor = Drawable("Floor", Box<float>(-20.0f, -0.01f, -20.0f, 20.0f, 0.01f, 20.0f),
+                              0.0f, 0.0f, 0.0f);
+        floor->SetGrid(-20.0f, 20.0f, 100);
+        for (Vector3<float>& corner : floor->triangles) {
+            const float h = std::sin(corner.x * 12.9898f + corner.z * 78.233f) * 43758.547f;
+            corner.y += 0.003f * (2.0f * (h - std::floor(h)) - 1.0f);
+        }
+        MakeBody("FloorBody", "Floor",
+                 {{"Static", true}, {"GeometryType", std::string("TriangleList")}});
+    }
     // No friction between the stone bodies.
     void Frictionless()
     {
@@ -600,15 +614,7 @@ INSTANTIATE_TEST_SUITE_P(Bodies, LandingDepthTest, ::testing::ValuesIn(OnBothFlo
 // and some fell through.
 TEST_F(MeshFloorTest, HullLogsLandOnARoughMesh)
 {
-    auto floor = Drawable("Floor", Box<float>(-20.0f, -0.01f, -20.0f, 20.0f, 0.01f, 20.0f), 0.0f,
-                          0.0f, 0.0f);
-    floor->SetGrid(-20.0f, 20.0f, 100);
-    for (Vector3<float>& corner : floor->triangles) {
-        // Up to 3 mm up or down, the same for every triangle meeting at the corner.
-        const float h = std::sin(corner.x * 12.9898f + corner.z * 78.233f) * 43758.547f;
-        corner.y += 0.003f * (2.0f * (h - std::floor(h)) - 1.0f);
-    }
-    MakeBody("FloorBody", "Floor", {{"Static", true}, {"GeometryType", std::string("TriangleList")}});
+    RoughFloor();
     // A flat face down, 0.25 m from the axis.
     const float radius = 0.25f / std::cos(3.14159265f / 12.0f);
     std::vector<boost::intrusive_ptr<ShapeDrawable>> logs;
@@ -644,6 +650,68 @@ TEST_F(MeshFloorTest, HullLogsLandOnARoughMesh)
         EXPECT_LT(std::hypot(log.transform(3, 0) - placed[i][0], log.transform(3, 2) - placed[i][1]),
                   0.5f)
             << i;
+    }
+}
+
+// Crates, hull crates and barrels standing on their cap (1 m), and logs lying on their round
+// (2 m long, 0.5 m across), dropped flat from 10 m and 40 m onto the floor mesh a few
+// millimetres uneven, land where they fall as on a slab: no deeper than about 1 cm, level, in
+// place. Their first touch is on a bump of the mesh under them: held at that touch, they met the
+// floor by that one point and were turned over about it, sank a fifth of their size and were
+// thrown metres aside, or met it by none and fell through; a log sank its other end 17 cm.
+TEST_F(MeshFloorTest, BodiesDroppedFarOntoARoughMeshLandFlatInPlace)
+{
+    RoughFloor();
+    struct Drop {
+        std::string shape;
+        float fall; // of its lowest point, to the floor
+        float x;
+        float z;
+    };
+    std::vector<Drop> drops;
+    for (const char* shape : {"Box", "ConvexMesh", "Cylinder", "Log"}) {
+        for (const float fall : {10.0f, 40.0f}) {
+            for (int i = 0; i < 4; ++i) {
+                // Spread over the floor, each at another place in its cell.
+                const float k = float(drops.size());
+                drops.push_back({shape, fall, -17.0f + 4.4f * float(drops.size() % 8) + 0.13f * k,
+                                 -16.0f + 8.5f * float(drops.size() / 8) + 0.2f * k});
+            }
+        }
+    }
+    std::vector<boost::intrusive_ptr<ShapeDrawable>> dropped;
+    std::vector<float> rest;
+    for (const Drop& d : drops) {
+        const std::string id = "Dropped" + std::to_string(dropped.size());
+        rest.push_back(d.shape == "Log" ? 0.25f : 0.5f);
+        if (d.shape == "Log") {
+            dropped.push_back(Log(id, d.x, d.fall + rest.back(), d.z, 0.0f, 1.0f,
+                                  Box<float>(-0.25f, -1.0f, -0.25f, 0.25f, 1.0f, 0.25f)));
+        } else {
+            dropped.push_back(Dynamic(id, Box<float>(-0.5f, -0.5f, -0.5f, 0.5f, 0.5f, 0.5f),
+                                      d.shape, d.x, d.fall + rest.back(), d.z));
+        }
+    }
+    std::vector<float> lowest(drops.size(), 100.0f);
+    for (int frame = 0; frame < 150; ++frame) {
+        Run(1, Step);
+        for (std::size_t k = 0; k < drops.size(); ++k) {
+            lowest[k] = std::min(lowest[k], Height(*dropped[k]));
+        }
+    }
+    for (std::size_t k = 0; k < drops.size(); ++k) {
+        const Drop& d = drops[k];
+        const ShapeDrawable& body = *dropped[k];
+        const std::string what = d.shape + " dropped " + std::to_string(d.fall) + " m at " +
+                                 std::to_string(d.x) + ", " + std::to_string(d.z);
+        EXPECT_GT(lowest[k], rest[k] - 0.015f) << what;
+        EXPECT_NEAR(Height(body), rest[k], 0.005f) << what;
+        // A log may roll a little about its axis as it lands; its axis stays level.
+        const float axisRise = std::asin(std::min(std::fabs(body.transform(1, 1)), 1.0f)) *
+                               180.0f / 3.14159265f;
+        EXPECT_LT(d.shape == "Log" ? axisRise : Tilt(body), 1.0f) << what;
+        EXPECT_LT(std::hypot(body.transform(3, 0) - d.x, body.transform(3, 2) - d.z), 0.05f)
+            << what;
     }
 }
 
