@@ -712,10 +712,11 @@ bool OnItsRimOnAMesh(McdModelPairID pair, const dContactGeom& there)
 }
 
 // Whether the two models touch with their bodies moved along their paths by the time t, as
-// TouchAt answers; `there` gets the contact a body lands by. A box or a hull lands on a triangle
-// list by the contact of its deepest corner that holds it up: ODE's test answers a corner coming
-// down onto an inner edge of a floor's triangles with the edge as a wall, which holds nothing
-// up, and a hull landing so from 10 m was let sink 29 cm.
+// TouchAt answers; `there` gets the contact a body lands by. A box, a hull or a cylinder lands on
+// a triangle list by the contact of its deepest corner (of its outline, for a cylinder) that
+// holds it up, when ODE's contact does not: ODE's test answers a corner coming down onto an inner
+// edge of a floor's triangles with the edge as a wall, which holds nothing up, and a hull landing
+// so from 10 m was let sink 29 cm, a barrel on its cap 7 cm.
 bool LandingContactAt(McdModelPairID pair, const dReal gravity[3], dReal t, const dReal box1[6],
                       const dReal box2[6], dContactGeom& there)
 {
@@ -724,13 +725,13 @@ bool LandingContactAt(McdModelPairID pair, const dReal gravity[3], dReal t, cons
     }
     const McdGeometryType type = pair->model1->geometry->type;
     if (pair->model2->geometry->type != McdTypeTriangleList ||
-        (type != McdTypeBox && type != McdTypeConvexMesh) ||
+        (type != McdTypeBox && type != McdTypeConvexMesh && type != McdTypeCylinder) ||
         (std::isfinite(there.depth) && HoldsUp(pair, there, gravity))) {
         return true;
     }
     const AlongPaths moved(pair, gravity, t);
     dContactGeom found[MostFaces];
-    const int count = FacesMet(pair, found);
+    const int count = KarmaKit::HullMeshContacts(*pair->model1, *pair->model2, found, MostFaces);
     const dContactGeom* deepest = nullptr;
     for (int i = 0; i < count; ++i) {
         if (std::isfinite(found[i].depth) && HoldsUp(pair, found[i], gravity) &&

@@ -653,7 +653,8 @@ protected:
 // floor, and it comes to rest on it. Each case drops bodies from 2, 10 and 40 m, over the mesh's
 // inner edges and off them. A hull whose corners came down on the edges between the mesh's
 // cells met it as a wall and sank 29 cm; a crate landing a little aslant, held at its first
-// corner's touch, sank 15 to 55 cm; a log on its round on a mesh was never held (7 to 31 cm).
+// corner's touch, sank 15 to 55 cm; a log on its round on a mesh was never held (7 to 31 cm),
+// and a barrel on its cap coming down on an inner edge of the fine mesh sank 7 cm.
 TEST_P(LandingAttitudeTest, SinksNoMoreThanTwoCentimetres)
 {
     const Attitude& a = GetParam().body;
@@ -708,6 +709,7 @@ const Attitude Attitudes[] = {
     {"CrateAslant", "Box", Metre, {0.02f, 1, 0}, 30.0f, false},
     // A cylinder's axis is its y: a quarter turn about x lays it on its round.
     {"Log", "Cylinder", Metre, {1, 0, 0}, 90.0f, false},
+    {"Barrel", "Cylinder", Metre, {0, 1, 0}, 0.0f, false},
     {"Ball", "Sphere", Metre, {0, 1, 0}, 0.0f, false},
     {"HullLogLevel", "ConvexMesh", HullLog, {0, 1, 0}, 0.0f, true}};
 
