@@ -571,6 +571,21 @@ const DroppedCase DroppedBodies[] = {
 INSTANTIATE_TEST_SUITE_P(Bodies, LandingDepthTest, ::testing::ValuesIn(OnBothFloors(DroppedBodies)),
                          [](const auto& info) { return FloorCaseName(info.param); });
 
+// The corners of a convex hull log: a twelve-sided prism 2 m long along x and 0.5 m across, a
+// flat face down when it lies level, 0.25 m from the axis.
+std::vector<Vector3<float>> HullLogCorners()
+{
+    const float radius = 0.25f / std::cos(3.14159265f / 12.0f);
+    std::vector<Vector3<float>> corners;
+    for (int k = 0; k < 12; ++k) {
+        const float a = 3.14159265f * (1.0f + 2.0f * float(k)) / 12.0f;
+        for (const float x : {-1.0f, 1.0f}) {
+            corners.emplace_back(x, radius * std::cos(a), radius * std::sin(a));
+        }
+    }
+    return corners;
+}
+
 // How a body is dropped in a landing case: its shape, its size, and how it is turned.
 struct Attitude {
     const char* name;
@@ -605,15 +620,7 @@ protected:
     {
         std::vector<Vector3<float>> corners;
         if (a.twelveSided) {
-            // A flat face down when lying level, 0.25 m from the axis.
-            const float radius = 0.25f / std::cos(3.14159265f / 12.0f);
-            for (int k = 0; k < 12; ++k) {
-                const float angle = 3.14159265f * (1.0f + 2.0f * float(k)) / 12.0f;
-                for (const float x : {-1.0f, 1.0f}) {
-                    corners.emplace_back(x, radius * std::cos(angle), radius * std::sin(angle));
-                }
-            }
-            return corners;
+            return HullLogCorners();
         }
         for (const float x : {a.box.min.x, a.box.max.x}) {
             for (const float y : {a.box.min.y, a.box.max.y}) {
@@ -743,8 +750,6 @@ TEST_F(MeshFloorTest, HullLogsLandOnARoughMesh)
         corner.y += 0.003f * (2.0f * (h - std::floor(h)) - 1.0f);
     }
     MakeBody("FloorBody", "Floor", {{"Static", true}, {"GeometryType", std::string("TriangleList")}});
-    // A flat face down, 0.25 m from the axis.
-    const float radius = 0.25f / std::cos(3.14159265f / 12.0f);
     std::vector<boost::intrusive_ptr<ShapeDrawable>> logs;
     const float placed[][2] = {{-14.89f, -7.7f}, {-9.52f, -7.7f}, {-4.15f, -7.7f},
                                {1.22f, -7.7f},   {6.59f, -7.7f},  {11.96f, -7.7f},
@@ -753,13 +758,7 @@ TEST_F(MeshFloorTest, HullLogsLandOnARoughMesh)
         const std::string id = "Log" + std::to_string(logs.size());
         auto log = Drawable(id.c_str(), Box<float>(-1.0f, -0.25f, -0.25f, 1.0f, 0.25f, 0.25f), p[0],
                             3.25f, p[1]);
-        log->vertices.clear();
-        for (int k = 0; k < 12; ++k) {
-            const float a = 3.14159265f * (1.0f + 2.0f * float(k)) / 12.0f;
-            for (const float x : {-1.0f, 1.0f}) {
-                log->vertices.emplace_back(x, radius * std::cos(a), radius * std::sin(a));
-            }
-        }
+        log->vertices = HullLogCorners();
         MakeBody((id + "Body").c_str(), id.c_str(), {{"GeometryType", std::string("ConvexMesh")}});
         logs.push_back(log);
     }
