@@ -556,6 +556,9 @@ MeReal NewFaceSafeTime(McdModelPairID pair, const std::vector<dContactGeom>& kno
 // corner is found a rounding hair deeper than the others, takes the whole landing and turns the
 // body over.
 constexpr dReal LandingGoOn = 0.005;
+// The same for a face landing on a triangle list past its spread: each corner of the face meets
+// the mesh on its own, and a hair past the plane finds it.
+constexpr dReal LandingGoOnMesh = 0.001;
 // A body landing on a fixed model that would come on into it by more than this past its first
 // touch within the step is held at its landing; one coming slower, or resting on it, is not.
 constexpr dReal LandingDepth = 0.01;
@@ -612,6 +615,24 @@ dReal SinkAlongPath(McdModelPairID pair, const dReal gravity[3], dReal touch, dR
         }
     }
     return sink;
+}
+
+// Whether the triangles of a triangle list within a centimetre of the box all lie in one plane
+// (within about 0.01 degree and 0.01 mm), and there are some.
+bool InOnePlane(const _McdModel& mesh, const dReal box[6])
+{
+    constexpr dReal Beyond = 0.01;
+    const dReal low[3] = {box[0] - Beyond, box[2] - Beyond, box[4] - Beyond};
+    const dReal high[3] = {box[1] + Beyond, box[3] + Beyond, box[5] + Beyond};
+    const std::vector<const KarmaKit::WorldTriangle*> near =
+        KarmaKit::TrianglesNear(mesh, low, high);
+    return !near.empty() &&
+           std::all_of(near.begin(), near.end(), [&near](const KarmaKit::WorldTriangle* t) {
+               const KarmaKit::WorldTriangle& first = *near.front();
+               const dReal way = t->normal[0] * first.normal[0] + t->normal[1] * first.normal[1] +
+                                 t->normal[2] * first.normal[2];
+               return way > 1.0 - 1e-8 && std::fabs(t->offset - first.offset) < 1e-5;
+           });
 }
 
 // A face coming down a little aslant lands by its lower side first: this is how far its
@@ -732,25 +753,46 @@ dReal SpreadOverAnUnevenMesh(const _McdModel& moving, const _McdModel& mesh,
 }
 
 // How far the landing face of a box, a hull or a cylinder on its cap coming down onto a fixed
-// box or hull (at the time `touch`; there: the contact there) lies aslant: the height of its
-// highest corner within FlatFace of the contact's plane. -1 when it lands on an edge or a corner,
-// and for other shapes. On a triangle list, whose landings are met corner by corner, only over
-// an uneven stretch, and for a log lying level on its round too: see SpreadOverAnUnevenMesh.
-// Held only past its lower side, a crate landing a quarter of a degree aslant bounced off one
-// edge and was flipped over.
+// model (at the time `touch`; there: the contact there) lies aslant: the height of its highest
+// corner within FlatFace of the contact's plane. -1 when it lands on an edge or a corner, and for
+// other shapes. Held only past its lower side, a crate landing a quarter of a degree aslant
+// bounced off one edge of a slab and was flipped over; on a floor mesh, whose corners' contacts
+// found only that side, the rest of its face sank on through the mesh by as much as it came in
+// the step (a hull from 40 m, 31 cm). Over an uneven stretch of a triangle list, and for a log
+// lying level on its round there too, see SpreadOverAnUnevenMesh.
 dReal FaceSpread(McdModelPairID pair, const dReal gravity[3], dReal touch,
-                 const dContactGeom& there)
+                 const dContactGeom& there, bool* uneven = nullptr)
 {
+    if (uneven != nullptr) {
+        *uneven = false;
+    }
     const bool firstMoves = pair->model1->body != nullptr;
     const _McdModel& moving = firstMoves ? *pair->model1 : *pair->model2;
-    const _McdModel& fixed = firstMoves ? *pair->model2 : *pair->model1;
     // The contact pushes the first model along its normal: the moving model lies on that side.
     const dReal side = firstMoves ? 1.0 : -1.0;
     const dReal up[3] = {side * there.normal[0], side * there.normal[1], side * there.normal[2]};
+    const _McdModel& fixed = firstMoves ? *pair->model2 : *pair->model1;
     dReal offset[3];
     PathOffset(&moving, gravity, touch, offset);
     if (fixed.geometry->type == McdTypeTriangleList) {
-        return SpreadOverAnUnevenMesh(moving, fixed, offset, up);
+        const dReal overBumps = SpreadOverAnUnevenMesh(moving, fixed, offset, up);
+        if (overBumps >= 0.0) {
+            if (uneven != nullptr) {
+                *uneven = true;
+            }
+            return overBumps;
+        }
+        // Elsewhere only where the mesh near it lies in one plane: on an uneven mesh each corner
+        // meets a plane of its own.
+        dReal box[6];
+        dGeomGetAABB(moving.geom, box);
+        for (int a = 0; a < 3; ++a) {
+            box[2 * a] += offset[a];
+            box[2 * a + 1] += offset[a];
+        }
+        if (!InOnePlane(fixed, box)) {
+            return -1.0;
+        }
     }
     if (!KarmaKit::LandsByAFace(moving, up)) {
         return -1.0;
@@ -778,8 +820,9 @@ dReal FaceSpread(McdModelPairID pair, const dReal gravity[3], dReal touch,
 }
 
 // The time a body landing on a fixed model is held to: LandingGoOn past its first touch at the
-// time `touch` (there: the contact there). The whole step when it would come into it no deeper
-// than UnheldDepth by the step's end.
+// time `touch` (there: the contact there), and a face landing aslant as far again as it lies
+// aslant (on a triangle list LandingGoOnMesh past that). The whole step when it would come into
+// it no deeper than UnheldDepth by the step's end.
 MeReal LandingTime(McdModelPairID pair, const dReal gravity[3], MeReal step, dReal touch,
                    const dContactGeom& there)
 {
@@ -787,15 +830,23 @@ MeReal LandingTime(McdModelPairID pair, const dReal gravity[3], MeReal step, dRe
     if (!std::isfinite(sunk) || sunk <= UnheldDepth(pair)) {
         return step;
     }
-    const dReal spread = std::max<dReal>(FaceSpread(pair, gravity, touch, there), 0.0);
-    const dReal on = (step - touch) * (LandingGoOn + spread) / sunk;
+    bool uneven = false;
+    const dReal spread = FaceSpread(pair, gravity, touch, there, &uneven);
+    // Over an uneven stretch of a mesh it goes on as onto a slab, past the bumps under its face.
+    const dReal goOn = spread >= 0.0 && !uneven &&
+                               pair->model2->geometry->type == McdTypeTriangleList
+                           ? LandingGoOnMesh
+                           : LandingGoOn;
+    const dReal on = (step - touch) * (goOn + std::max<dReal>(spread, 0.0)) / sunk;
     return static_cast<MeReal>(std::min<dReal>(touch + on, step));
 }
 
-// Whether the pair is a cylinder coming down onto a triangle list other than flat on a cap
-// (within about 2.5 degrees; there: their contact). It lands by ODE's own test, which pushes it
-// sideways until its rim sinks in deep enough to meet the mesh by its outline's corners: held at
-// a shallow touch, a barrel landing on its rim turned over on a fine mesh and sank.
+// Whether the pair is a cylinder coming down onto a triangle list on its rim: neither flat on a
+// cap nor lying on its round (each within about 2.5 degrees; there: their contact). It lands by
+// ODE's own test, which pushes it sideways until its rim sinks in deep enough to meet the mesh
+// by its outline's corners: held at a shallow touch, a barrel landing on its rim turned over on
+// a fine mesh and sank. A log coming down on its round is held as any other lander: let through,
+// it sank as far as it came in its last step.
 bool OnItsRimOnAMesh(McdModelPairID pair, const dContactGeom& there)
 {
     if (pair->model1->geometry->type != McdTypeCylinder ||
@@ -805,7 +856,42 @@ bool OnItsRimOnAMesh(McdModelPairID pair, const dContactGeom& there)
     // ODE's cylinder axis is the geom's z: the third column of its rotation.
     const dReal* r = dGeomGetRotation(pair->model1->geom);
     const dReal* n = there.normal;
-    return std::fabs(r[2] * n[0] + r[6] * n[1] + r[10] * n[2]) < 0.999;
+    const dReal along = std::fabs(r[2] * n[0] + r[6] * n[1] + r[10] * n[2]);
+    return along < 0.999 && along > 0.044;
+}
+
+// Whether the two models touch with their bodies moved along their paths by the time t, as
+// TouchAt answers; `there` gets the contact a body lands by. A box, a hull or a cylinder lands on
+// a triangle list by the contact of its deepest corner (of its outline, for a cylinder) that
+// holds it up, when ODE's contact does not: ODE's test answers a corner coming down onto an inner
+// edge of a floor's triangles with the edge as a wall, which holds nothing up, and a hull landing
+// so from 10 m was let sink 29 cm, a barrel on its cap 7 cm.
+bool LandingContactAt(McdModelPairID pair, const dReal gravity[3], dReal t, const dReal box1[6],
+                      const dReal box2[6], dContactGeom& there)
+{
+    if (!TouchAt(pair, gravity, t, box1, box2, &there)) {
+        return false;
+    }
+    const McdGeometryType type = pair->model1->geometry->type;
+    if (pair->model2->geometry->type != McdTypeTriangleList ||
+        (type != McdTypeBox && type != McdTypeConvexMesh && type != McdTypeCylinder) ||
+        (std::isfinite(there.depth) && HoldsUp(pair, there, gravity))) {
+        return true;
+    }
+    const AlongPaths moved(pair, gravity, t);
+    dContactGeom found[MostFaces];
+    const int count = KarmaKit::HullMeshContacts(*pair->model1, *pair->model2, found, MostFaces);
+    const dContactGeom* deepest = nullptr;
+    for (int i = 0; i < count; ++i) {
+        if (std::isfinite(found[i].depth) && HoldsUp(pair, found[i], gravity) &&
+            (deepest == nullptr || found[i].depth > deepest->depth)) {
+            deepest = &found[i];
+        }
+    }
+    if (deepest != nullptr) {
+        there = *deepest;
+    }
+    return true;
 }
 
 // The time a body landing on a fixed model holding it up is held to (`touch`: its first touch;
@@ -835,7 +921,7 @@ MeReal SlowLandingTime(McdModelPairID pair, const dReal gravity[3], MeReal step,
     const dReal touch = FirstTouch(pair, gravity, step, travel, 2 * travel, box1, box2);
     dContactGeom there;
     if (touch < 0.0 || Travel(pair, gravity, touch) <= Near ||
-        !TouchAt(pair, gravity, touch, box1, box2, &there)) {
+        !LandingContactAt(pair, gravity, touch, box1, box2, there)) {
         return step;
     }
     return LandingOrStep(pair, gravity, step, touch, there);
@@ -974,14 +1060,19 @@ MeReal McdPairSafeTime(McdModelPairID pair, MeReal step)
         const dReal pull[3] = {gravity[0] * step, gravity[1] * step, gravity[2] * step};
         return TouchingSafeTime(pair, {there}, step, pull, 0.0);
     }
-    // A box or a hull coming down fast on a face onto a fixed box or hull goes on a little past
-    // its first touch, as a slower one does, so that its whole face lands: held at the very
-    // touch, one corner was found a rounding hair deeper than the others and took the whole
-    // landing, and a small crate bouncing on a slab was flipped over and thrown metres aside.
-    // So does a body landing level on an uneven stretch of a triangle list (see FaceSpread).
-    if (TouchAt(pair, gravity, touch, box1, box2, &there) && std::isfinite(there.depth) &&
+    // A box or a hull coming down fast on a face onto a fixed model goes on a little past its
+    // first touch, as a slower one does, so that its whole face lands: held at the very touch,
+    // one corner was found a rounding hair deeper than the others and took the whole landing,
+    // and a small crate bouncing on a slab was flipped over and thrown metres aside. So does a
+    // body landing level on an uneven stretch of a triangle list (see FaceSpread). On a triangle
+    // list, one that comes no deeper at its contact than a landing goes unheld (a plank tipping
+    // over about it) is held at its touch: its corners meet the mesh one by one.
+    if (LandingContactAt(pair, gravity, touch, box1, box2, there) && std::isfinite(there.depth) &&
         LandsOnAFixedModel(pair, there, gravity) && FaceSpread(pair, gravity, touch, there) >= 0.0) {
-        return LandingTime(pair, gravity, step, touch, there);
+        const MeReal landing = LandingTime(pair, gravity, step, touch, there);
+        if (landing < step || pair->model2->geometry->type != McdTypeTriangleList) {
+            return landing;
+        }
     }
     // A ball or a log coming down onto the mesh's floor as it rolls on over it.
     if (pair->model2->geometry->type == McdTypeTriangleList &&
