@@ -920,17 +920,19 @@ MeReal SlowLandingTime(McdModelPairID pair, const dReal gravity[3], MeReal step,
     // each other before it.
     const dReal touch = FirstTouch(pair, gravity, step, travel, 2 * travel, box1, box2);
     dContactGeom there;
-    if (touch < 0.0 || Travel(pair, gravity, touch) <= Near ||
-        !LandingContactAt(pair, gravity, touch, box1, box2, there)) {
+    if (touch < 0.0 || !LandingContactAt(pair, gravity, touch, box1, box2, there)) {
         return step;
     }
     const dReal* n = there.normal;
     if (std::isfinite(there.depth) && (n[0] != 0.0 || n[1] != 0.0 || n[2] != 0.0) &&
         !HoldsUp(pair, there, gravity)) {
-        // Coming against a fixed model's side (a wall, a ceiling) it is held as a landing is:
-        // the step's contacts found it a hair short of the wall, and a crate thrown at a wall at
-        // 5 to 15 m/s went up to a quarter of its size into it and was pushed back out.
+        // Coming against a fixed model's side (a wall, a ceiling) it is held as a landing is,
+        // even a hair short of it: there the step's contacts find nothing, and a crate thrown at
+        // a wall at 5 to 20 m/s went up to a third of its size into it and was pushed back out.
         return LandingTime(pair, gravity, step, touch, there);
+    }
+    if (Travel(pair, gravity, touch) <= Near) {
+        return step;
     }
     return LandingOrStep(pair, gravity, step, touch, there);
 }

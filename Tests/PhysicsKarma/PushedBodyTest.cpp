@@ -60,7 +60,7 @@ TEST_P(PushedBodyTest, StopsAtTheFloorOrTheWall)
     const float y = c.down ? c.gap + half : half;
     Drawable("Pushed", Box<float>(-half, -half, -half, half, half, half), x, y, 0.0f);
     auto body = MakeBody("PushedBody", "Pushed", {{"GeometryType", std::string(c.shape)}});
-    Run(1, Step);
+    Run(6, Step);
     const MdtBodyID kit = body->GetKitBody();
     const float mass = MdtBodyGetMass(kit);
     const float push = mass * c.speed / Step;
@@ -87,7 +87,7 @@ std::vector<PushCase> PushCases()
                 cases.push_back({shape, true, gap, speed});
             }
         }
-        for (const float speed : {5.0f, 10.0f, 14.0f, 20.0f, 50.0f, 100.0f}) {
+        for (const float speed : {5.0f, 10.0f, 14.0f, 20.0f, 33.0f, 50.0f, 100.0f}) {
             cases.push_back({shape, false, 0.2f, speed});
             cases.push_back({shape, false, 2.0f, speed});
         }
