@@ -671,13 +671,11 @@ void Holds(MdtBody& below, MdtBody& above)
 
 // Notes on each of two moving bodies the mass of the other when its contacts hold the other up:
 // a body under a heavy one carries its weight (Islands.cpp solves it heavier for the step). A
-// body leaning on or lying on a heavy one carries nothing.
+// body leaning on or lying on a heavy one carries nothing. A moving body that a fixed model (or a
+// body its owner holds) holds up is noted as standing on it.
 void NoteWhoHoldsWhom(MdtBodyID b1, MdtBodyID b2, dBodyID first, dBodyID second,
                       const std::vector<dContactGeom>& contacts, const dVector3 up)
 {
-    if (first == nullptr || second == nullptr) {
-        return;
-    }
     const auto massOf = [](dBodyID id) {
         dMass m;
         dBodyGetMass(id, &m);
@@ -686,12 +684,20 @@ void NoteWhoHoldsWhom(MdtBodyID b1, MdtBodyID b2, dBodyID first, dBodyID second,
     for (const dContactGeom& c : contacts) {
         // The normal pushes the first body along it and the second against it.
         const dReal rise = c.normal[0] * up[0] + c.normal[1] * up[1] + c.normal[2] * up[2];
-        if (rise > HoldingUp) {
-            b2->carries = std::max(b2->carries, massOf(first));
-            Holds(*b2, *b1);
-        } else if (rise < -HoldingUp) {
-            b1->carries = std::max(b1->carries, massOf(second));
-            Holds(*b1, *b2);
+        if (rise > HoldingUp && first != nullptr) {
+            if (second == nullptr) {
+                b1->onFixed = true;
+            } else {
+                b2->carries = std::max(b2->carries, massOf(first));
+                Holds(*b2, *b1);
+            }
+        } else if (rise < -HoldingUp && second != nullptr) {
+            if (first == nullptr) {
+                b2->onFixed = true;
+            } else {
+                b1->carries = std::max(b1->carries, massOf(second));
+                Holds(*b1, *b2);
+            }
         }
     }
 }

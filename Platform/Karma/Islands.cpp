@@ -114,7 +114,11 @@ std::vector<int> HeightsForGravity(const MdtWorld& world, std::vector<int> heigh
 
 // The weight share of the bodies above that each body carries, as a mass: every body it holds
 // up with all that body carries, shared evenly among the bodies holding that one up. A loop of
-// bodies leaning on one another adds nothing.
+// bodies leaning on one another adds nothing, and neither does a body that a fixed model holds
+// up too: its weight goes into the ground as it does for a body on the floor alone, with no
+// stack to pass it down. Counted, a row of fallen dominoes, each lying on the floor by its foot
+// and on the next by its top, made the last ones as heavy as the row before them; solved so
+// heavy for a step and light again after it, they were shot along the floor.
 std::vector<dReal> Loads(const MdtWorld& world)
 {
     const std::size_t n = world.bodies.size();
@@ -145,6 +149,9 @@ std::vector<dReal> Loads(const MdtWorld& world)
             dMass mass;
             dBodyGetMass(held->id, &mass);
             const std::size_t j = found->second;
+            if (held->onFixed) {
+                continue; // the fixed model under it takes its weight and all it carries
+            }
             sum += (mass.mass + self(j, self)) / holders[j];
         }
         loads[i] = sum;
@@ -455,6 +462,7 @@ void ForgetStepNotes(MdtWorld& world)
     for (const auto& body : world.bodies) {
         body->carries = 0.0;
         body->holdsUp.clear();
+        body->onFixed = false;
         body->pushes.clear();
     }
 }

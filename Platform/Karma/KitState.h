@@ -31,6 +31,9 @@ struct MdtBody {
     dReal carries = 0.0;
     // The bodies this one holds up in the step (a contact pushing them upwards), each once.
     std::vector<MdtBody*> holdsUp;
+    // Held up in the step by a fixed model (or a body its owner holds): that model takes the
+    // body's weight and all it carries, and the bodies it leans on carry none of it (Islands.cpp).
+    bool onFixed = false;
     // The ways the body is pushed in the step: by a fixed model (or a body its owner holds),
     // or by a moving body of the mass given. Directions within a few degrees of one noted
     // already count once (Islands.cpp).

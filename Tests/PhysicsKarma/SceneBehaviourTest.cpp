@@ -646,5 +646,73 @@ TEST_F(SceneBehaviourTest, BoxRestsStillOnAFloorMeshOfLargeCells)
     }
 }
 
+struct DominoCase {
+    const char* name;
+    const char* floor;
+    const char* shape;
+    int count;
+    float apart;
+    float friction;
+};
+
+void PrintTo(const DominoCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class DominoRowTest : public SceneBehaviourTest, public ::testing::WithParamInterface<DominoCase> {};
+
+// A row of dominoes (0.2 m thick, 2 m high) standing along x, the first tipped over towards the
+// second: each falls onto the next and comes to lie leaning on it. None moves faster than a
+// domino toppling freely from standing (its centre about 3.8 m/s), and each ends within about
+// a domino's height of where it stood. On a slab the last ones of a long row were once shot
+// along the floor at 10 m/s and more, the last off the floor's edge.
+TEST_P(DominoRowTest, EachFallsInTurnAndNoneIsThrown)
+{
+    const DominoCase& c = GetParam();
+    Rough(c.friction);
+    Floor(c.floor);
+    const Box<float> domino(-0.1f, -1.0f, -0.5f, 0.1f, 1.0f, 0.5f);
+    const float first = -0.5f * c.apart * float(c.count - 1);
+    std::vector<boost::intrusive_ptr<ShapeDrawable>> row;
+    for (int i = 0; i < c.count; ++i) {
+        row.push_back(
+            Dynamic("Domino" + std::to_string(i), domino, c.shape, first + c.apart * i, 1.0f, 0.0f));
+    }
+    // The floor is the first body.
+    MdtBodySetAngularVelocity(bodies[1]->GetKitBody(), 0.0f, 0.0f, -1.5f);
+    std::vector<float> x(row.size());
+    std::vector<float> fastest(row.size(), 0.0f);
+    for (std::size_t i = 0; i < row.size(); ++i) {
+        x[i] = row[i]->transform(3, 0);
+    }
+    for (int frame = 0; frame < 600; ++frame) {
+        Run(1, Step);
+        for (std::size_t i = 0; i < row.size(); ++i) {
+            const float now = row[i]->transform(3, 0);
+            fastest[i] = std::max(fastest[i], std::fabs(now - x[i]) / Step);
+            x[i] = now;
+        }
+    }
+    for (std::size_t i = 0; i < row.size(); ++i) {
+        const float start = first + c.apart * float(i);
+        EXPECT_LT(fastest[i], 4.0f) << "domino " << i;
+        EXPECT_LT(std::fabs(x[i] - start), 2.5f) << "domino " << i;
+        EXPECT_GT(Height(*row[i]), 0.0f) << "domino " << i;
+    }
+    // The last one fell too: the row toppled from end to end.
+    EXPECT_LT(Height(*row.back()), 0.5f);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, DominoRowTest,
+    ::testing::Values(DominoCase{"TwentyOnASlab", "Box", "Box", 20, 1.2f, 0.6f},
+                      DominoCase{"TwentyWideApartOnASlab", "Box", "Box", 20, 1.5f, 0.6f},
+                      DominoCase{"TwentySlipperyOnASlab", "Box", "Box", 20, 1.2f, 0.3f},
+                      DominoCase{"TwelveOnASlab", "Box", "Box", 12, 1.2f, 0.6f},
+                      DominoCase{"TwentyOnAMesh", "TriangleList", "Box", 20, 1.2f, 0.6f},
+                      DominoCase{"TwentyHullsOnASlab", "Box", "ConvexMesh", 20, 1.2f, 0.6f}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 } // namespace
 } // namespace PhysicsTest
