@@ -64,10 +64,6 @@ dSurfaceParameters SurfaceOf(const MdtContactParams& p)
                            ? p.restitutionThreshold
                            : 0.0f;
     }
-    if (p.softness > 0.0f && std::isfinite(p.softness)) {
-        s.mode |= dContactSoftCFM;
-        s.soft_cfm = p.softness;
-    }
     return s;
 }
 
@@ -537,46 +533,18 @@ dBodyID Moving(MdtBodyID body)
     return body != nullptr && !body->disabledByOwner ? body->id : nullptr;
 }
 
-// How soft a contact is for a body of 1 kg; heavier worlds get stiffer contacts in proportion.
-constexpr dReal SoftnessPerKilogram = 1e-5;
-
-// The mass of the heaviest body in the world: the most a contact may have to carry. A contact
-// under a light body can carry a heavy one resting on it, so contacts are made as stiff for
-// the heaviest body as a 1 kg pair's: ODE's softness gives way by force, and one fixed value
-// lets a heavy body sink into what holds it (a 1000 t crate by metres) and a light crate under
-// a steel one be pressed through the floor.
-dReal HeaviestMass(const MdtWorld& world)
+// The stiffness of a contact: the softness its material pair gives for a 1 kg body, or the
+// kit's own, for the heaviest body of the group its bodies belong to (Stiffness.cpp).
+void StiffFor(MdtBodyID b1, MdtBodyID b2, dReal softness, dSurfaceParameters& surface)
 {
-    dReal heaviest = 0.0;
-    for (const auto& body : world.bodies) {
-        dMass mass;
-        dBodyGetMass(body->id, &mass);
-        if (std::isfinite(mass.mass)) {
-            heaviest = std::max(heaviest, mass.mass);
+    dReal mass = 0.0;
+    for (const MdtBodyID body : {b1, b2}) {
+        if (body != nullptr) {
+            mass = std::max(mass, body->groupMass);
         }
     }
-    return heaviest;
-}
-
-// A contact without softness of its own gets the world's stiffness.
-void StiffFor(dReal heaviest, dSurfaceParameters& surface)
-{
-    if ((surface.mode & dContactSoftCFM) != 0 || !(heaviest > 0.0)) {
-        return;
-    }
     surface.mode |= dContactSoftCFM;
-    surface.soft_cfm = SoftnessPerKilogram / heaviest;
-}
-
-// The softness of the solver's other rows: a contact's friction and rolling resistance take the
-// world's softness, not the contact's, and ODE's friction gives way by its softness times its
-// force. At the 1 kg world's softness a 24 t crate that a 12 t ball lying against it pushed
-// sideways slid on at centimetres a second, its friction far from spent, and a heavy ball
-// wedged between two crates drove them apart. The world is made as stiff for its heaviest body
-// as for a 1 kg one, and never softer than that.
-void StiffenWorld(const MdtWorld& world, dReal heaviest)
-{
-    dWorldSetCFM(world.id, SoftnessPerKilogram / std::max(heaviest, dReal(1)));
+    surface.soft_cfm = KarmaKit::SoftnessFor(mass, softness);
 }
 
 // Keeps the contacts ODE can work with: ODE's colliders answer a normal or a depth that is not
@@ -720,8 +688,7 @@ bool FrictionByForce(MstBridgeID bridge, const _McdModelPair& pair)
 void MstHandleCollisions(McdModelPairContainer* pairs, McdSpaceID space, MdtWorldID world,
                          MstBridgeID bridge)
 {
-    const dReal heaviest = HeaviestMass(*world);
-    StiffenWorld(*world, heaviest);
+    KarmaKit::NoteGroupMasses(*space, *world);
     dVector3 up;
     KarmaKit::Upwards(*world, up);
     for (int i = 0; i < pairs->count; ++i) {
@@ -774,7 +741,8 @@ void MstHandleCollisions(McdModelPairContainer* pairs, McdSpaceID space, MdtWorl
         }
         MdtContactParamsID params = MstBridgeGetContactParams(bridge, m1, m2);
         const MdtContactParams defaults;
-        dSurfaceParameters surface = SurfaceOf(params != nullptr ? *params : defaults);
+        const MdtContactParams& chosen = params != nullptr ? *params : defaults;
+        dSurfaceParameters surface = SurfaceOf(chosen);
         // A body its owner disabled is held where it is: its contacts push the other body as a
         // fixed model would, and are not joined to it (ODE would wake it and move it).
         const dBodyID first = Moving(b1);
@@ -784,7 +752,8 @@ void MstHandleCollisions(McdModelPairContainer* pairs, McdSpaceID space, MdtWorl
         }
         NoteWhoHoldsWhom(b1, b2, first, second, group->contacts, up);
         KarmaKit::NotePushes(b1, b2, first, second, group->contacts);
-        StiffFor(heaviest, surface);
+        StiffFor(first != nullptr ? b1 : nullptr, second != nullptr ? b2 : nullptr,
+                 chosen.softness, surface);
         // Each contact resists rolling by its own push, so that the whole weight does however
         // the solver shares it among them.
         ResistRolling(*pair, group->contacts, surface);

@@ -231,8 +231,30 @@ std::vector<Pass> IslandPasses(const MdtWorld& world, MeReal step,
     return passes;
 }
 
+// The world's softness, which a contact's friction and rolling rows take, for a group as heavy:
+// never softer than a 1 kg body's. A 24 t crate that a 12 t ball lying against it pushed sideways
+// slid on at centimetres a second at the 1 kg softness, and a heavy ball wedged between two
+// crates drove them apart.
+void SoftenWorldFor(MdtWorld& world, dReal mass)
+{
+    dWorldSetCFM(world.id, KarmaKit::SoftnessFor(std::max(mass, dReal(1))));
+}
+
+// The heaviest group mass among the bodies of a pass: its solver rows are made that stiff.
+dReal HeaviestGroup(const MdtWorld& world, const std::vector<Pass>& passes, const Pass& pass)
+{
+    dReal heaviest = 0.0;
+    for (std::size_t i = 0; i < passes.size(); ++i) {
+        if (passes[i] == pass) {
+            heaviest = std::max(heaviest, world.bodies[i]->groupMass);
+        }
+    }
+    return heaviest;
+}
+
 // Islands of different passes are stepped apart: each pass in turn with only the bodies of its
-// islands enabled. Bodies disabled before stay so, and so do those ODE switches off as resting.
+// islands enabled, and the world's softness (which a contact's friction and rolling take) for
+// its own heaviest group. Bodies disabled before stay so, and so do those ODE switches off as resting.
 void StepIslandsApart(MdtWorld& world, const std::vector<Pass>& passes,
                       const std::vector<Pass>& distinct)
 {
@@ -260,6 +282,7 @@ void StepIslandsApart(MdtWorld& world, const std::vector<Pass>& passes,
                 dBodyDisable(id); // parked: another island's pass, or already stepped
             }
         }
+        SoftenWorldFor(world, HeaviestGroup(world, passes, pass));
         SolveStep(world, pass.time, pass.iterations);
         for (std::size_t i = 0; i < n; ++i) {
             const bool awake = dBodyIsEnabled(world.bodies[i]->id) != 0;
@@ -447,6 +470,12 @@ void StepIslands(MdtWorld& world, MeReal step)
             loads[i] = highest[i] >= TallStack ? loads[i] : 0.0;
         }
     }
+    // The world's softness for its heaviest group; islands stepped apart take their own.
+    dReal heaviest = 0.0;
+    for (const auto& body : world.bodies) {
+        heaviest = std::max(heaviest, body->groupMass);
+    }
+    SoftenWorldFor(world, heaviest);
     const std::vector<Scaled> scaled = LiftLightBodies(world, loads);
     StepAsTheyAre(world, step, islands, highest);
     // Each lifted body gets its own mass back; its velocity is what the step gave it. What each
@@ -459,6 +488,7 @@ void StepIslands(MdtWorld& world, MeReal step)
 
 void ForgetStepNotes(MdtWorld& world)
 {
+    world.groupMassesNoted = false;
     for (const auto& body : world.bodies) {
         body->carries = 0.0;
         body->holdsUp.clear();

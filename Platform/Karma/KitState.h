@@ -34,6 +34,9 @@ struct MdtBody {
     // Held up in the step by a fixed model (or a body its owner holds): that model takes the
     // body's weight and all it carries, and the bodies it leans on carry none of it (Islands.cpp).
     bool onFixed = false;
+    // The mass of the heaviest body joined to this one through the step's pairs: how stiff its
+    // contacts are made (Stiffness.cpp).
+    dReal groupMass = 0.0;
     // The ways the body is pushed in the step: by a fixed model (or a body its owner holds),
     // or by a moving body of the mass given. Directions within a few degrees of one noted
     // already count once (Islands.cpp).
@@ -59,6 +62,8 @@ struct MdtWorld {
     std::vector<std::unique_ptr<MdtBody>> retired;
     int maxBodies = 0;
     MeReal time = 0.0f;
+    // Whether the bodies' group masses are noted for the step under way.
+    bool groupMassesNoted = false;
 };
 
 struct MdtContactGroup {
@@ -299,6 +304,14 @@ void NotePushes(MdtBodyID b1, MdtBodyID b2, dBodyID first, dBodyID second,
                 const std::vector<dContactGeom>& contacts);
 // Forgets what the step noted of who holds up and who presses whom.
 void ForgetStepNotes(MdtWorld& world);
+// Notes once a step each body's group mass: the heaviest of the bodies joined to it through
+// the space's pairs (Stiffness.cpp).
+void NoteGroupMasses(const McdSpace& space, MdtWorld& world);
+// The softness (ODE's CFM) of the contacts and other solver rows of a group of bodies whose
+// heaviest is `mass`: `perKilogram` is the softness for a 1 kg body (a contact's material pair
+// may give its own; none or 0: the kit's). Scaled by the mass, a body of any mass sinks the
+// same small depth.
+dReal SoftnessFor(dReal mass, dReal perKilogram = 0.0);
 // The universe that owns a framework, a space or a world.
 MstUniverse* UniverseOf(McdFramework* framework);
 MstUniverse* UniverseOf(McdSpace* space);

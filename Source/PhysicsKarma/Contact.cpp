@@ -5,11 +5,16 @@
 #include "Core/Debug/Log.h"
 #include "Core/Reflection/QueryInterfaceOf.h"
 
+#include <string>
 #include <utility>
 
 namespace Vl::PhysicsKarma {
 
 namespace {
+
+// The most sensible softness: the give of a contact for a 1 kg body (the kit gives heavier
+// bodies stiffer contacts in proportion). Past it bodies sink far into what holds them.
+constexpr float MostSoftness = 0.1f;
 
 MdtContactType ContactTypeOf(const std::string& text)
 {
@@ -116,6 +121,15 @@ void Contact::Configure(boost::shared_ptr<Vl::Core::Data::Chunk>& chunk, bool re
     MdtContactParamsSetRestitutionThreshold(p, mRestitutionTreshold);
     MdtContactParamsSetBend(p, mBend);
     MdtContactParamsSetSoftness(p, mSoftness);
+    if (!(mSoftness >= 0.0f && mSoftness <= MostSoftness)) {
+        Vl::Core::Debug::LogSend(
+            2, __PRETTY_FUNCTION__, "PhysicsKarma\\Contact", __LINE__,
+            "Physics contact '" + GetId().GetText() + "': Softness " +
+                std::to_string(mSoftness) + " is outside 0 to 0.1" +
+                (mSoftness > MostSoftness
+                     ? "; bodies sink far into what holds them, a ball through a floor from 0.3"
+                     : "; the kit's own softness is used"));
+    }
     MdtContactParamsSetMaxAdhesiveForce(p, mMaxAdhesiveForce);
     MdtContactParamsSetPrimaryFriction(p, mPrimaryFriction);
     MdtContactParamsSetPrimaryFrictionCoeffecient(p, mPrimaryFrictionCoeffecient);

@@ -8,6 +8,9 @@
 #include "Core/Debug/Exception.h"
 
 #include <cmath>
+#include <limits>
+#include <string>
+#include <utility>
 
 namespace PhysicsTest {
 namespace {
@@ -131,6 +134,23 @@ TEST_F(ContactTest, MissingMaterialSetsNothingAndSaysSo)
     EXPECT_FLOAT_EQ(p->restitution, 0.75f);
     EXPECT_EQ(CountFailures(log, "'C'"), 1);
     EXPECT_EQ(CountFailures(log, "'Nowhere'"), 1);
+}
+
+// A softness outside 0 to 0.1 is named in the log with its contact; the value is passed on as
+// given (the kit takes a negative one or one that is not a number as its own).
+TEST_F(ContactTest, SoftnessOutsideItsRangeIsNamed)
+{
+    const std::pair<float, int> Cases[] = {{0.0f, 0},   {0.03f, 0}, {0.1f, 0},
+                                           {0.3f, 1},   {-1.0f, 1},
+                                           {std::numeric_limits<float>::quiet_NaN(), 1}};
+    int made = 0;
+    for (const auto& [softness, warnings] : Cases) {
+        const std::string id = "Soft" + std::to_string(made++);
+        MakeActor<Vl::PhysicsKarma::Contact>(id.c_str(), {{"Material1", Id("Stone")},
+                                                          {"Material2", Id("Stone")},
+                                                          {"Softness", softness}});
+        EXPECT_EQ(CountFailures(log, "'" + id + "': Softness"), warnings) << softness;
+    }
 }
 
 // The kit's table holds 100 materials: the 101st is refused rather than silently made the

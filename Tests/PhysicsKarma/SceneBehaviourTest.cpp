@@ -5,6 +5,7 @@
 #include "PhysicsKarma/PhysicsFixture.h"
 
 #include "Karma/Mdt.h"
+#include "PhysicsKarma/Contact.h"
 
 #include <algorithm>
 #include <cmath>
@@ -173,6 +174,113 @@ INSTANTIATE_TEST_SUITE_P(
                       TallTowerCase{"Box", "Box", 4, 50.0f},
                       TallTowerCase{"ConvexMesh", "TriangleList", 4, 50.0f}),
     [](const auto& info) { return TallTowerName(info.param); });
+
+struct HeavyNeighbourCase {
+    const char* shape;
+    float density;
+};
+
+void PrintTo(const HeavyNeighbourCase& c, std::ostream* os)
+{
+    *os << c.shape << " beside density " << c.density;
+}
+
+class TowerBesideHeavyCrateTest : public SceneBehaviourTest,
+                                  public ::testing::WithParamInterface<HeavyNeighbourCase> {};
+
+// A tower of sixteen 1 kg crates stands as still beside a heavy crate resting 20 m away as it
+// does alone: bodies that never touch do not change how the others are solved. Before, every
+// contact of the world was made as stiff as its heaviest body needed, and the tower wobbled
+// until its top crate fell (within 5 s beside a 72 kg crate).
+TEST_P(TowerBesideHeavyCrateTest, StandsUnmoved)
+{
+    const HeavyNeighbourCase& c = GetParam();
+    Rough();
+    Floor("Box");
+    const Box<float> cube(-0.5f, -0.5f, -0.5f, 0.5f, 0.5f, 0.5f);
+    const float x = -10.0f;
+    const float z = 0.0f;
+    std::vector<boost::intrusive_ptr<ShapeDrawable>> crates;
+    for (int i = 0; i < 16; ++i) {
+        crates.push_back(Dynamic("Crate" + std::to_string(i), cube, c.shape, x, 0.5f + float(i), z));
+    }
+    auto heavy = Drawable("Heavy", cube, 10.0f, 0.5f, 10.0f);
+    MakeBody("HeavyBody", "Heavy", {{"GeometryType", std::string("Box")}, {"Density", c.density}});
+    for (int second = 5; second <= 30; second += 5) {
+        Run(150, Step);
+        for (int i = 0; i < 16; ++i) {
+            ASSERT_NEAR(Height(*crates[i]), 0.5f + float(i), 0.05f)
+                << "crate " << i << " at " << second << " s";
+            ASSERT_LT(Sideways(*crates[i], x, z), 0.05f)
+                << "crate " << i << " at " << second << " s";
+        }
+        ASSERT_NEAR(Height(*heavy), 0.5f, 0.005f) << second << " s";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Neighbours, TowerBesideHeavyCrateTest,
+                         ::testing::Values(HeavyNeighbourCase{"Box", 72.0f},
+                                           HeavyNeighbourCase{"Box", 7800.0f},
+                                           HeavyNeighbourCase{"ConvexMesh", 7800.0f}),
+                         [](const auto& info) {
+                             return std::string(info.param.shape) + "Density" +
+                                    std::to_string(int(info.param.density));
+                         });
+
+struct SoftCase {
+    const char* floor;
+    float softness;
+};
+
+void PrintTo(const SoftCase& c, std::ostream* os)
+{
+    *os << c.floor << " softness " << c.softness;
+}
+
+class SoftContactTest : public SceneBehaviourTest,
+                        public ::testing::WithParamInterface<SoftCase> {};
+
+// A contact's softness is the same small give for a body of any mass: 1 m crates and hulls of
+// wood (600 kg) and steel (7800 kg) set on the floor sink no more than a 1 kg crate does, and
+// all of them less than 2 cm at a softness of 0.03. Before, the softness gave way by force:
+// wood fell through the floor from 0.001 on, steel from 0.0001.
+TEST_P(SoftContactTest, BodiesOfAnyMassSinkAlike)
+{
+    const SoftCase& c = GetParam();
+    MakeActor<Vl::PhysicsKarma::Contact>("StoneOnStone", {{"Material1", Id("Stone")},
+                                                          {"Material2", Id("Stone")},
+                                                          {"Softness", c.softness}});
+    Floor(c.floor);
+    const Box<float> cube(-0.5f, -0.5f, -0.5f, 0.5f, 0.5f, 0.5f);
+    struct Set {
+        const char* shape;
+        float density;
+    };
+    const Set set[] = {{"Box", 1.0f}, {"Box", 600.0f}, {"Box", 7800.0f}, {"ConvexMesh", 600.0f}};
+    std::vector<boost::intrusive_ptr<ShapeDrawable>> bodies;
+    for (const Set& b : set) {
+        const std::string id = "Body" + std::to_string(bodies.size());
+        bodies.push_back(Drawable(id.c_str(), cube, -6.0f + 4.0f * float(bodies.size()), 0.5f, 0.0f));
+        MakeBody((id + "Body").c_str(), id.c_str(),
+                 {{"GeometryType", std::string(b.shape)}, {"Density", b.density}});
+    }
+    Run(300, Step);
+    const float light = Height(*bodies[0]);
+    EXPECT_GT(light, 0.48f);
+    for (std::size_t i = 1; i < bodies.size(); ++i) {
+        EXPECT_NEAR(Height(*bodies[i]), light, 0.005f)
+            << set[i].shape << " of density " << set[i].density;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Floors, SoftContactTest,
+                         ::testing::Values(SoftCase{"Box", 0.0001f}, SoftCase{"Box", 0.03f},
+                                           SoftCase{"TriangleList", 0.001f},
+                                           SoftCase{"TriangleList", 0.03f}),
+                         [](const auto& info) {
+                             return std::string(info.param.floor) + "Softness" +
+                                    std::to_string(int(info.param.softness * 1e4f)) + "e4";
+                         });
 
 // While a crate settles onto the floor mesh (its times of impact near zero, step after step), a
 // ball 40 m away falls freely at the pace of the frames: each group of touching bodies is held
