@@ -2,6 +2,7 @@
 // smallest safe time among them, so that a pair held back by a time of impact holds back no
 // one else.
 
+#include "Karma/BodyGroups.h"
 #include "Karma/KitState.h"
 
 #include <algorithm>
@@ -44,16 +45,6 @@ int IterationsFor(int height)
                : KarmaKit::SolverIterations;
 }
 
-// Where each of the world's bodies stands in its list.
-std::map<const MdtBody*, std::size_t> BodyIndex(const MdtWorld& world)
-{
-    std::map<const MdtBody*, std::size_t> index;
-    for (std::size_t i = 0; i < world.bodies.size(); ++i) {
-        index[world.bodies[i].get()] = i;
-    }
-    return index;
-}
-
 // How high the stack each body stands in is: 1 for a body holding up no body, else one more
 // than the highest body it holds up (Collisions.cpp notes which). A loop of bodies each holding
 // up the next (bodies leaning on one another) counts each body once.
@@ -64,7 +55,7 @@ std::vector<int> StackHeights(const MdtWorld& world)
                      [](const auto& body) { return !body->holdsUp.empty(); })) {
         return std::vector<int>(n, 1);
     }
-    const std::map<const MdtBody*, std::size_t> index = BodyIndex(world);
+    const std::map<const MdtBody*, std::size_t> index = KarmaKit::BodyIndex(world);
     // 0: not worked out yet; -1: being worked out (a loop back to it adds nothing).
     std::vector<int> heights(n, 0);
     const auto height = [&](std::size_t i, const auto& self) -> int {
@@ -122,7 +113,7 @@ std::vector<int> HeightsForGravity(const MdtWorld& world, std::vector<int> heigh
 std::vector<dReal> Loads(const MdtWorld& world)
 {
     const std::size_t n = world.bodies.size();
-    const std::map<const MdtBody*, std::size_t> index = BodyIndex(world);
+    const std::map<const MdtBody*, std::size_t> index = KarmaKit::BodyIndex(world);
     std::vector<int> holders(n, 0);
     for (const auto& body : world.bodies) {
         for (const MdtBody* held : body->holdsUp) {
@@ -172,16 +163,7 @@ std::vector<std::size_t> Islands(const MdtWorld& world)
     for (std::size_t i = 0; i < n; ++i) {
         index[world.bodies[i]->id] = i;
     }
-    std::vector<std::size_t> parent(n);
-    for (std::size_t i = 0; i < n; ++i) {
-        parent[i] = i;
-    }
-    const auto root = [&parent](std::size_t i) {
-        while (parent[i] != i) {
-            i = parent[i] = parent[parent[i]];
-        }
-        return i;
-    };
+    KarmaKit::BodyGroups groups(n);
     for (std::size_t i = 0; i < n; ++i) {
         const dBodyID id = world.bodies[i]->id;
         for (int j = 0; j < dBodyGetNumJoints(id); ++j) {
@@ -189,14 +171,14 @@ std::vector<std::size_t> Islands(const MdtWorld& world)
             for (int k = 0; k < 2; ++k) {
                 const auto other = index.find(dJointGetBody(joint, k));
                 if (other != index.end()) {
-                    parent[root(other->second)] = root(i);
+                    groups.Join(other->second, i);
                 }
             }
         }
     }
     std::vector<std::size_t> islands(n);
     for (std::size_t i = 0; i < n; ++i) {
-        islands[i] = root(i);
+        islands[i] = groups.Of(i);
     }
     return islands;
 }

@@ -6,6 +6,7 @@
 // touch it and do not change how it is solved: a far stiffer contact than its bodies need
 // leaves the iterative solver too few passes to settle a tower of light crates.
 
+#include "Karma/BodyGroups.h"
 #include "Karma/KitState.h"
 
 #include <algorithm>
@@ -49,20 +50,9 @@ void NoteGroupMasses(const McdSpace& space, MdtWorld& world)
         return;
     }
     world.groupMassesNoted = true;
-    std::map<const MdtBody*, std::size_t> index;
-    for (std::size_t i = 0; i < world.bodies.size(); ++i) {
-        index[world.bodies[i].get()] = i;
-    }
-    std::vector<std::size_t> parent(world.bodies.size());
-    for (std::size_t i = 0; i < parent.size(); ++i) {
-        parent[i] = i;
-    }
-    const auto root = [&parent](std::size_t i) {
-        while (parent[i] != i) {
-            i = parent[i] = parent[parent[i]];
-        }
-        return i;
-    };
+    const std::map<const MdtBody*, std::size_t> index = BodyIndex(world);
+    const std::size_t n = world.bodies.size();
+    BodyGroups groups(n);
     for (const _McdModelPair& pair : space.pairs) {
         const MdtBody* a = Moving(pair.model1);
         const MdtBody* b = Moving(pair.model2);
@@ -72,18 +62,18 @@ void NoteGroupMasses(const McdSpace& space, MdtWorld& world)
         const auto ia = index.find(a);
         const auto ib = index.find(b);
         if (ia != index.end() && ib != index.end()) {
-            parent[root(ia->second)] = root(ib->second);
+            groups.Join(ia->second, ib->second);
         }
     }
     // A group is as heavy as its heaviest body, or as the heaviest that was in it lately: a
     // heavy body bouncing or rolling on a heap leaves it and meets it again some steps later,
     // and contacts that changed their stiffness a thousandfold each time kept the heap from
     // settling.
-    std::vector<dReal> heaviest(parent.size(), 0.0);
+    std::vector<dReal> heaviest(n, 0.0);
     dReal worldHeaviest = 0.0;
-    for (std::size_t i = 0; i < parent.size(); ++i) {
+    for (std::size_t i = 0; i < n; ++i) {
         const dReal own = MassOf(*world.bodies[i]);
-        dReal& h = heaviest[root(i)];
+        dReal& h = heaviest[groups.Of(i)];
         h = std::max({h, own, Lately * world.bodies[i]->groupMass});
         worldHeaviest = std::max(worldHeaviest, own);
     }
@@ -91,8 +81,8 @@ void NoteGroupMasses(const McdSpace& space, MdtWorld& world)
     // bodies only, as stiff as its heaviest body needs: a 10 cm crate alone on the floor, at a
     // contact a thousand times softer, was flipped over by its own bounce.
     const dReal lightest = std::min(worldHeaviest, dReal(1));
-    for (std::size_t i = 0; i < parent.size(); ++i) {
-        world.bodies[i]->groupMass = std::max(heaviest[root(i)], lightest);
+    for (std::size_t i = 0; i < n; ++i) {
+        world.bodies[i]->groupMass = std::max(heaviest[groups.Of(i)], lightest);
     }
 }
 

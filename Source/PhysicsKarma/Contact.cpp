@@ -12,6 +12,7 @@ namespace Vl::PhysicsKarma {
 
 namespace {
 
+const char* const ReportFile = "PhysicsKarma\\Contact";
 // The most sensible softness: the give of a contact for a 1 kg body (the kit gives heavier
 // bodies stiffer contacts in proportion). Past it bodies sink far into what holds them.
 constexpr float MostSoftness = 0.1f;
@@ -99,7 +100,7 @@ void Contact::Configure(boost::shared_ptr<Vl::Core::Data::Chunk>& chunk, bool re
     for (const auto& [material, id] : {std::make_pair(first, &mMaterial1),
                                        std::make_pair(second, &mMaterial2)}) {
         if (!material || material->GetMaterialId() == 0 || material->GetBridge() == nullptr) {
-            Vl::Core::Debug::LogSend(2, __PRETTY_FUNCTION__, "PhysicsKarma\\Contact", __LINE__,
+            Vl::Core::Debug::LogSend(2, __PRETTY_FUNCTION__, ReportFile, __LINE__,
                                      "Physics contact '" + GetId().GetText() + "': material '" +
                                          id->GetText() +
                                          "' is missing or has no material id; no contact "
@@ -123,7 +124,7 @@ void Contact::Configure(boost::shared_ptr<Vl::Core::Data::Chunk>& chunk, bool re
     MdtContactParamsSetSoftness(p, mSoftness);
     if (!(mSoftness >= 0.0f && mSoftness <= MostSoftness)) {
         Vl::Core::Debug::LogSend(
-            2, __PRETTY_FUNCTION__, "PhysicsKarma\\Contact", __LINE__,
+            2, __PRETTY_FUNCTION__, ReportFile, __LINE__,
             "Physics contact '" + GetId().GetText() + "': Softness " +
                 std::to_string(mSoftness) + " is outside 0 to 0.1" +
                 (mSoftness > MostSoftness
