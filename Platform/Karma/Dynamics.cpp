@@ -167,6 +167,10 @@ void MdtBodyDisable(MdtBodyID body)
 {
     body->disabledByOwner = true;
     dBodyDisable(body->id);
+    // A force lasts one step: what was added for a step the body now sits out is dropped, not
+    // kept for when it is enabled again.
+    dBodySetForce(body->id, 0, 0, 0);
+    dBodySetTorque(body->id, 0, 0, 0);
 }
 
 MeBool MdtBodyIsEnabled(MdtBodyID body)
@@ -258,16 +262,18 @@ void MdtBodyGetCenterOfMassRelativePosition(MdtBodyID body, MeVector3 offset)
     offset[2] = body->centerOfMass[2];
 }
 
+// A body its owner disabled takes no force: the world does not move it, and a force kept until
+// it is enabled again would all be given at once.
 void MdtBodyAddForce(MdtBodyID body, MeReal x, MeReal y, MeReal z)
 {
-    if (KarmaKit::Within(KarmaKit::ForceLimit, {x, y, z})) {
+    if (!body->disabledByOwner && KarmaKit::Within(KarmaKit::ForceLimit, {x, y, z})) {
         dBodyAddForce(body->id, x, y, z);
     }
 }
 
 void MdtBodyAddTorque(MdtBodyID body, MeReal x, MeReal y, MeReal z)
 {
-    if (KarmaKit::Within(KarmaKit::ForceLimit, {x, y, z})) {
+    if (!body->disabledByOwner && KarmaKit::Within(KarmaKit::ForceLimit, {x, y, z})) {
         dBodyAddTorque(body->id, x, y, z);
     }
 }

@@ -1,5 +1,5 @@
 // What scene code may do to the world while it steps: release bodies from inside "Collision"
-// handlers, and hold bodies still with "RemoveModel" while others hit them.
+// handlers, and hold bodies still with "RemoveModel" while others hit them or push them.
 
 #include "PhysicsKarma/PhysicsFixture.h"
 
@@ -178,6 +178,32 @@ TEST_F(StepChangesTest, DisabledBodyIsNotMovedByWhatHitsIt)
     const float fall = 9.81f * Step * Step * 55.0f;
     EXPECT_NEAR(crate->transform(3, 1), 3.0f - fall, 0.02f);
     EXPECT_NEAR(crate->transform(3, 0), 0.0f, 1e-4f);
+}
+
+// Pushes and twists sent to a crate while "RemoveModel" holds it are lost with the steps they
+// were sent for: after "InsertModel" it falls from where it hangs as a crate never pushed does.
+// (They were kept and all given at once, flinging a hung crate tens of metres up.)
+TEST_F(StepChangesTest, ForcesSentToADisabledBodyAreNotKeptForLater)
+{
+    Drawable("Crate", Crate, 0.0f, 3.0f, 0.0f);
+    auto hung = MakeBody("CrateBody", "Crate", {{"GeometryType", std::string("Box")}});
+    boost::any none;
+    hung->SendMsg(Identifier("Test"), "RemoveModel", none);
+    for (int i = 0; i < 10; ++i) {
+        boost::any up = Vector3<float>(0.0f, 1000.0f, 0.0f);
+        boost::any twist = Vector3<float>(0.0f, 0.0f, 1000.0f);
+        hung->SendMsg(Identifier("Test"), "ApplyForce", up);
+        hung->SendMsg(Identifier("Test"), "ApplyTorque", twist);
+        Frames(1);
+    }
+    hung->SendMsg(Identifier("Test"), "InsertModel", none);
+    Frames(10);
+    float p[3];
+    MdtBodyGetPosition(hung->GetKitBody(), p);
+    EXPECT_NEAR(p[1], 3.0f - 9.81f * Step * Step * 55.0f, 0.02f);
+    float spin[3];
+    MdtBodyGetAngularVelocity(hung->GetKitBody(), spin);
+    EXPECT_LT(spin[0] * spin[0] + spin[1] * spin[1] + spin[2] * spin[2], 1e-6f);
 }
 
 } // namespace
