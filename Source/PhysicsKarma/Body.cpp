@@ -28,6 +28,18 @@ using Matrix = Vl::Core::Math::Matrix4x4<float>;
 using Vector3 = Vl::Core::Math::Vector3<float>;
 const char* const ReportFile = "PhysicsKarma\\Body";
 
+// What one of a body's keys names, for the author when the body cannot be set up: nothing
+// (empty) when it names what it should, else why not.
+std::string Lack(const char* key, const Vl::Core::Engine::Identifier& id, bool exists, bool fit,
+                 const char* kind)
+{
+    if (fit) {
+        return std::string();
+    }
+    return std::string("its \"") + key + "\" '" + id.GetText() + "' " +
+           (exists ? std::string("is no ") + kind : std::string("names no actor")) + "; ";
+}
+
 Vector3 Normalised(const Vector3& v)
 {
     const float length = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
@@ -206,6 +218,18 @@ void Body::ConvertGeometry()
         Vl::Core::Debug::LogSend(2, __PRETTY_FUNCTION__, ReportFile, 799,
                                  "Either no material, no universe or model found for physics "
                                  "body.");
+        const bool world = universe && universe->GetKitUniverse() != nullptr;
+        Vl::Core::Debug::LogSend(
+            2, __PRETTY_FUNCTION__, ReportFile, __LINE__,
+            "Physics body '" + GetId().GetText() + "': " +
+                Lack("Universe", mUniverseId, FindActor(mUniverseId) != nullptr, world,
+                     universe ? "universe with a world (its set-up failed)"
+                              : "physics universe") +
+                Lack("Material", mMaterialId, FindActor(mMaterialId) != nullptr, bool(material),
+                     "physics material") +
+                Lack("Model", mModelId, FindActor(mModelId) != nullptr, bool(model),
+                     "drawable") +
+                "the body is not set up");
         return;
     }
     mSpace = universe->GetSpace();

@@ -72,6 +72,13 @@ void Material::Configure(boost::shared_ptr<Vl::Core::Data::Chunk>& chunk, bool r
     mUniverse = Vl::Core::Reflection::QueryInterfaceOf<IUniverse>(
         Vl::Core::Engine::FindActor(mUniverseId));
     if (!mUniverse || mUniverse->GetBridge() == nullptr) {
+        // Kept unbound, as its universe asks; said, since a misspelt name would otherwise only
+        // show as bodies that never hear of their collisions.
+        Vl::Core::Debug::LogSend(2, __PRETTY_FUNCTION__, "PhysicsKarma\\Material", __LINE__,
+                                 "Physics material '" + GetId().GetText() + "': its \"Universe\" '" +
+                                     mUniverseId.GetText() +
+                                     "' names no physics universe with a world; it stays the "
+                                     "kit's default material and sends no \"Collision\"");
         return;
     }
     const int id = MstBridgeGetNewMaterial(mUniverse->GetBridge());

@@ -69,6 +69,10 @@ TEST_F(UniverseTest, MaterialsCountFromOneAndRegisterEveryPairOnceInEachUniverse
     auto lost = MakeActor<Vl::PhysicsKarma::Material>("Lost", {{"Universe", Id("Nowhere")}});
     EXPECT_EQ(lost->GetMaterialId(), 0);
     EXPECT_EQ(lost->GetBridge(), nullptr);
+    EXPECT_TRUE(log.Contains(2, "Physics material 'Lost': its \"Universe\" 'Nowhere' names no "
+                                "physics universe with a world; it stays the kit's default "
+                                "material and sends no \"Collision\""))
+        << ::testing::PrintToString(log.GetMessages());
 
     // A second universe's materials count from 1 again and get their own callbacks.
     auto other = MakeActor<Vl::PhysicsKarma::Universe>("Other", {});

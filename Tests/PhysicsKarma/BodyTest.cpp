@@ -453,7 +453,9 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, SetUpFailureTest,
     ::testing::Values(
         SetUpFailure{"NoUniverse", true, false, false, 799,
-                     "Either no material, no universe or model found for physics body.", ""},
+                     "Either no material, no universe or model found for physics body.",
+                     "Physics body 'Body': its \"Universe\" 'Nowhere' names no actor; the body "
+                     "is not set up"},
         SetUpFailure{"NoTriangles", false, true, false, 794,
                      "Physics body attached to object with no geometry.",
                      "Physics body 'Body': its \"Model\" 'Mesh' has no triangles or no box of its "
@@ -463,6 +465,22 @@ INSTANTIATE_TEST_SUITE_P(
                      "Physics body 'Body': its \"Model\" 'Mesh' has no triangles or no box of its "
                      "own (a group is not a shape: name a mesh); the body is not set up"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Each key of a body that names nothing usable is named in one line with the body, whether it
+// names no actor or an actor of another kind; the keys that are right are not.
+TEST_F(BodyTest, UnboundKeysAreNamedWithTheBody)
+{
+    Drawable("Mesh", UnitCube, 0.0f, 0.0f, 0.0f);
+    MakeBody("Body", "Mesh", {{"Material", Id("Mesh")}, {"Model", Id("Gone")}});
+    MakeBody("Other", "Mesh", {{"Universe", Id("Stone")}});
+    EXPECT_TRUE(log.Contains(2, "Physics body 'Body': its \"Material\" 'Mesh' is no physics "
+                                "material; its \"Model\" 'Gone' names no actor; the body is not "
+                                "set up"))
+        << ::testing::PrintToString(log.GetMessages());
+    EXPECT_TRUE(log.Contains(2, "Physics body 'Other': its \"Universe\" 'Stone' is no physics "
+                                "universe; the body is not set up"))
+        << ::testing::PrintToString(log.GetMessages());
+}
 
 TEST_F(BodyTest, FullWorldLogsCannotCreateBodyAndStopsThatSetUp)
 {
