@@ -562,17 +562,27 @@ constexpr dReal LandingGoOnMesh = 0.001;
 // A body landing on a fixed model that would come on into it by more than this past its first
 // touch within the step is held at its landing; one coming slower, or resting on it, is not.
 constexpr dReal LandingDepth = 0.01;
-// The same for a triangle list: a body coming down onto one at 1.2 m/s (4 cm a step at 30 steps
-// a second) is not held. In a heap of bodies settling on a floor mesh, bodies tipping and rolling
-// off each other meet the floor that fast, step after step; held at each such touch, the heap
-// settled into another shape, in which bodies on top of it crept for a minute.
+// The same for a triangle list, at most: a large body coming down onto one at 1.2 m/s (4 cm a
+// step at 30 steps a second) is not held. In a heap of bodies settling on a floor mesh, bodies
+// tipping and rolling off each other meet the floor that fast, step after step; held at each such
+// touch, the heap settled into another shape, in which bodies on top of it crept for a minute.
 constexpr dReal LandingDepthOnMesh = 0.04;
+// A body comes on into a triangle list unheld by no more than this share of its thickness, and
+// never less than UnheldOnMeshLeast: 4 cm is nothing for a 2 m crate, but a 10 cm crate or a
+// 5 cm ball landing at 1 m/s sank up to 3 cm into a floor mesh, and on a slab a few millimetres.
+constexpr dReal UnheldShareOnMesh = 0.1;
+constexpr dReal UnheldOnMeshLeast = 0.005;
 
 // How deep a body landing on the pair's fixed model may come into it unheld.
 dReal UnheldDepth(McdModelPairID pair)
 {
-    return pair->model2->geometry->type == McdTypeTriangleList ? LandingDepthOnMesh
-                                                               : LandingDepth;
+    if (pair->model2->geometry->type != McdTypeTriangleList) {
+        return LandingDepth;
+    }
+    dReal box[6];
+    dGeomGetAABB(pair->model1->geom, box);
+    const dReal share = UnheldShareOnMesh * Thickness(*pair->model1, box, 0.0);
+    return std::clamp(share, UnheldOnMeshLeast, LandingDepthOnMesh);
 }
 
 // Whether the pair is a moving body and a fixed model that holds it up where they touch (the
@@ -939,18 +949,18 @@ MeReal SlowLandingTime(McdModelPairID pair, const dReal gravity[3], MeReal step,
 
 // The safe time of a free pair whose path touches at once (at the time `touch`, by the contact
 // `there`) where the step's contacts found nothing: a body landing fast on a fixed model is held
-// at its landing; any other is held as a pair touching there is, gravity's pull over the step
-// counted in. A log landing flat on a floor mesh with its corners a few millimetres up and down
-// touched it at once, and was let sink a quarter of its thickness and more.
+// at its landing, and no later than a pair touching there is, gravity's pull over the step
+// counted in; any other only as a pair touching there is. A log landing flat on a floor mesh
+// with its corners a few millimetres up and down touched it at once, and was let sink a quarter
+// of its thickness and more. A landing is held by how fast its contact comes down: a thin plank
+// tipping fast over the corner it landed on lifts that corner while its far end swings down,
+// and went through a floor mesh within the step.
 MeReal TouchingNowSafeTime(McdModelPairID pair, const dReal gravity[3], MeReal step, dReal touch,
                            const dContactGeom& there)
 {
     const MeReal landing = LandingOrStep(pair, gravity, step, touch, there);
-    if (landing < step) {
-        return landing;
-    }
     const dReal pull[3] = {gravity[0] * step, gravity[1] * step, gravity[2] * step};
-    return TouchingSafeTime(pair, {there}, step, pull, 0.0);
+    return std::min(landing, TouchingSafeTime(pair, {there}, step, pull, 0.0));
 }
 
 // The safe time of a ball or a log (a body meeting a triangle list through ODE's round tests)
