@@ -1,9 +1,11 @@
-// Bodies coming down slowly onto a floor mesh land on it as on a slab: a small one sinks no
-// deeper than a slab lets it, and rests where it lands.
+// Bodies landing on a floor mesh land on it as on a slab: a small one coming down slowly sinks
+// no deeper than a slab lets it and rests where it lands, and a barrel coming down on the rim of
+// a cap swings up as on a slab.
 
 #include "PhysicsKarma/PhysicsFixture.h"
 
 #include <algorithm>
+#include <cmath>
 #include <iterator>
 #include <ostream>
 #include <string>
@@ -14,6 +16,25 @@ namespace {
 
 constexpr float Step = 1.0f / 30.0f;
 constexpr float Gravity = 9.81f;
+
+// The drawable turned by the angle in degrees about the axis (through its centre).
+void Turn(ShapeDrawable& d, float x, float y, float z, float degrees)
+{
+    const float length = std::sqrt(x * x + y * y + z * z);
+    x /= length, y /= length, z /= length;
+    const float a = degrees * 3.14159265f / 180.0f;
+    const float c = std::cos(a);
+    const float s = std::sin(a);
+    const float t = 1.0f - c;
+    const float r[3][3] = {{t * x * x + c, t * x * y + s * z, t * x * z - s * y},
+                           {t * x * y - s * z, t * y * y + c, t * y * z + s * x},
+                           {t * x * z + s * y, t * y * z - s * x, t * z * z + c}};
+    for (int i = 0; i < 3; ++i) {
+        for (int k = 0; k < 3; ++k) {
+            d.transform(i, k) = r[i][k];
+        }
+    }
+}
 
 class SlowLandingFixture : public PhysicsFixture {
 protected:
@@ -128,6 +149,103 @@ std::vector<SmallLanding> SmallLandings()
 
 INSTANTIATE_TEST_SUITE_P(Bodies, SmallLandingTest, ::testing::ValuesIn(SmallLandings()),
                          SmallLandingName);
+
+struct RimLanding {
+    float tilt;   // degrees
+    float height; // of the barrel, 0.8 m across
+};
+
+std::string RimLandingName(const ::testing::TestParamInfo<RimLanding>& info)
+{
+    return "Tilted" + std::to_string(int(info.param.tilt)) + "Tall" +
+           std::to_string(int(info.param.height * 10.0f + 0.5f));
+}
+
+void PrintTo(const RimLanding& c, std::ostream* os)
+{
+    *os << c.height << " m barrel tilted " << c.tilt << " degrees";
+}
+
+class RimLandingTest : public SlowLandingFixture,
+                       public ::testing::WithParamInterface<RimLanding> {
+protected:
+    // How far in degrees a cylinder's axis (its y) is turned from upright or upside down.
+    static float Tilt(const ShapeDrawable& d)
+    {
+        return std::acos(std::min(1.0f, std::fabs(d.transform(1, 1)))) * 180.0f / 3.14159265f;
+    }
+};
+
+// Barrels 0.8 m across tilted so that they land on the rim of a cap, dropped 10 m onto a floor
+// mesh of 40 cm cells, land as their twins do on a slab beside it: each frame while the twin on
+// the slab swings up towards upright, the barrel is turned as far as its twin (within a degree)
+// and lies as high (within 1.5 cm), and where its twin ends standing it ends standing too. A
+// barrel touching the mesh by its rim was held at a tenth of its landing step (its path met
+// ODE's contacts of the sunk rim, pushing it sideways, as new faces), and one swinging up on its
+// rim was held at its touch step after step; out of step with its twin, it ended on its side
+// where its twin stood.
+TEST_P(RimLandingTest, LandsAsOnASlab)
+{
+    const RimLanding& c = GetParam();
+    Floor("TriangleList", 100);
+    // The slab beside the mesh.
+    constexpr float SlabZ = 45.0f;
+    Drawable("Slab", Box<float>(-20.0f, -1.0f, -20.0f, 20.0f, 0.0f, 20.0f), 0.0f, 0.0f, SlabZ);
+    MakeBody("SlabBody", "Slab", {{"Static", true}, {"GeometryType", std::string("Box")}});
+    Rough(0.6f);
+    // Over a cell, near a cell's corner, near its diagonal and off the lines, 8 m apart.
+    const float places[][2] = {{1.3f, -2.1f}, {8.0f, 0.01f}, {-7.8f, 8.2f}, {-3.77f, 5.13f}};
+    const float radius = 0.4f;
+    const float half = c.height / 2;
+    std::vector<boost::intrusive_ptr<ShapeDrawable>> twins;
+    for (const float z0 : {0.0f, SlabZ}) {
+        for (const auto& place : places) {
+            const std::string id = "Barrel" + std::to_string(twins.size());
+            auto d = Drawable(id.c_str(), Box<float>(-radius, -half, -radius, radius, half, radius),
+                              place[0], 0.0f, z0 + place[1]);
+            Turn(*d, 1.0f, 0.0f, 0.3f, c.tilt);
+            // Its lowest point, on the rim, 10 m up.
+            const float up = d->transform(1, 1);
+            d->transform(3, 1) = 10.0f + half * up + radius * std::sqrt(1.0f - up * up);
+            d->position.y = d->transform(3, 1);
+            MakeBody((id + "Body").c_str(), id.c_str(),
+                     {{"GeometryType", std::string("Cylinder")}});
+            twins.push_back(d);
+        }
+    }
+    const std::size_t count = std::size(places);
+    // The landing lasts while the twin on the slab swings up towards upright.
+    std::vector<float> last(count, c.tilt);
+    std::vector<bool> swung(count, false);
+    for (int frame = 0; frame < 150; ++frame) {
+        Run(1, Step);
+        for (std::size_t k = 0; k < count; ++k) {
+            const ShapeDrawable& onMesh = *twins[k];
+            const ShapeDrawable& onSlab = *twins[k + count];
+            swung[k] = swung[k] || Tilt(onSlab) > last[k] + 0.01f;
+            last[k] = Tilt(onSlab);
+            if (swung[k]) {
+                continue;
+            }
+            EXPECT_NEAR(Tilt(onMesh), Tilt(onSlab), 1.0f) << "frame " << frame << ", " << k;
+            EXPECT_NEAR(onMesh.transform(3, 1), onSlab.transform(3, 1), 0.015f)
+                << "frame " << frame << ", " << k;
+        }
+    }
+    for (std::size_t k = 0; k < count; ++k) {
+        const ShapeDrawable& onSlab = *twins[k + count];
+        if (Tilt(onSlab) < 2.0f) {
+            EXPECT_LT(Tilt(*twins[k]), 2.0f) << k;
+            EXPECT_NEAR(twins[k]->transform(3, 1), half, 0.01f) << k;
+        }
+    }
+}
+
+const RimLanding RimLandings[] = {{10.0f, 1.2f}, {17.0f, 1.2f}, {26.0f, 1.0f},
+                                  {27.0f, 1.0f}, {27.0f, 1.2f}, {28.0f, 1.2f}};
+
+INSTANTIATE_TEST_SUITE_P(Barrels, RimLandingTest, ::testing::ValuesIn(RimLandings),
+                         RimLandingName);
 
 } // namespace
 } // namespace PhysicsTest
