@@ -179,28 +179,34 @@ bool FacesANewWay(const dContactGeom& c, const std::vector<dContactGeom>& known)
 // How many contacts of a pair the search for faces it has not met yet looks at.
 constexpr int MostFaces = 8;
 
-// Whether the model is a cylinder standing upright under the gravity, on a cap.
-bool StandsOnACap(const _McdModel& model, const dReal gravity[3])
+// Whether the model is a cylinder standing under the gravity on a cap or on the rim of one: its
+// axis more than about 17 degrees off level, so that it does not lie on its round.
+bool StandsOnACapOrRim(const _McdModel& model, const dReal gravity[3])
 {
     const dReal pull = std::sqrt(gravity[0] * gravity[0] + gravity[1] * gravity[1] +
                                  gravity[2] * gravity[2]);
     if (model.geometry->type != McdTypeCylinder || !(pull > 0.0)) {
         return false;
     }
-    const dReal up[3] = {-gravity[0] / pull, -gravity[1] / pull, -gravity[2] / pull};
-    return KarmaKit::LandsByAFace(model, up);
+    // ODE's cylinder axis is the geom's z: the third column of its rotation.
+    const dReal* r = dGeomGetRotation(model.geom);
+    return std::fabs(r[2] * gravity[0] + r[6] * gravity[1] + r[10] * gravity[2]) > 0.3 * pull;
 }
 
 // The contacts of the two models as they lie now, for the faces of a triangle list they meet
 // (at most MostFaces into `found`). A box or a hull meets a triangle list by its corners, which
 // push only along faces the mesh faces: ODE's box test reports the inner edges of a floor's
 // triangles as walls. So does a cylinder standing on a cap: ODE answers many points of the floor
-// under it first, and a barrel flung at a wall beside it never met the wall along its path.
+// under it first, and a barrel flung at a wall beside it never met the wall along its path. And
+// one standing on its rim: ODE answers a rim sunk among small triangles with contacts pushing it
+// sideways, each taken for a face its path ran into, and a barrel landing on its rim on a fine
+// floor mesh was held at a tenth of its landing step (on a slab, at nearly all of it), out of
+// step with its twin on the slab, which stood up where it fell over.
 int FacesMet(McdModelPairID pair, const dReal gravity[3], dContactGeom* found)
 {
     const McdGeometryType type = pair->model1->geometry->type;
     return (type == McdTypeBox || type == McdTypeConvexMesh ||
-            StandsOnACap(*pair->model1, gravity)) &&
+            StandsOnACapOrRim(*pair->model1, gravity)) &&
                    pair->model2->geometry->type == McdTypeTriangleList
                ? KarmaKit::HullMeshContacts(*pair->model1, *pair->model2, found, MostFaces)
                : Contacts(*pair, MostFaces, found);
@@ -562,17 +568,27 @@ constexpr dReal LandingGoOnMesh = 0.001;
 // A body landing on a fixed model that would come on into it by more than this past its first
 // touch within the step is held at its landing; one coming slower, or resting on it, is not.
 constexpr dReal LandingDepth = 0.01;
-// The same for a triangle list: a body coming down onto one at 1.2 m/s (4 cm a step at 30 steps
-// a second) is not held. In a heap of bodies settling on a floor mesh, bodies tipping and rolling
-// off each other meet the floor that fast, step after step; held at each such touch, the heap
-// settled into another shape, in which bodies on top of it crept for a minute.
+// The same for a triangle list, at most: a large body coming down onto one at 1.2 m/s (4 cm a
+// step at 30 steps a second) is not held. In a heap of bodies settling on a floor mesh, bodies
+// tipping and rolling off each other meet the floor that fast, step after step; held at each such
+// touch, the heap settled into another shape, in which bodies on top of it crept for a minute.
 constexpr dReal LandingDepthOnMesh = 0.04;
+// A body comes on into a triangle list unheld by no more than this share of its thickness, and
+// never less than UnheldOnMeshLeast: 4 cm is nothing for a 2 m crate, but a 10 cm crate or a
+// 5 cm ball landing at 1 m/s sank up to 3 cm into a floor mesh, and on a slab a few millimetres.
+constexpr dReal UnheldShareOnMesh = 0.1;
+constexpr dReal UnheldOnMeshLeast = 0.005;
 
 // How deep a body landing on the pair's fixed model may come into it unheld.
 dReal UnheldDepth(McdModelPairID pair)
 {
-    return pair->model2->geometry->type == McdTypeTriangleList ? LandingDepthOnMesh
-                                                               : LandingDepth;
+    if (pair->model2->geometry->type != McdTypeTriangleList) {
+        return LandingDepth;
+    }
+    dReal box[6];
+    dGeomGetAABB(pair->model1->geom, box);
+    const dReal share = UnheldShareOnMesh * Thickness(*pair->model1, box, 0.0);
+    return std::clamp(share, UnheldOnMeshLeast, LandingDepthOnMesh);
 }
 
 // Whether the pair is a moving body and a fixed model that holds it up where they touch (the
@@ -939,18 +955,18 @@ MeReal SlowLandingTime(McdModelPairID pair, const dReal gravity[3], MeReal step,
 
 // The safe time of a free pair whose path touches at once (at the time `touch`, by the contact
 // `there`) where the step's contacts found nothing: a body landing fast on a fixed model is held
-// at its landing; any other is held as a pair touching there is, gravity's pull over the step
-// counted in. A log landing flat on a floor mesh with its corners a few millimetres up and down
-// touched it at once, and was let sink a quarter of its thickness and more.
+// at its landing, and no later than a pair touching there is, gravity's pull over the step
+// counted in; any other only as a pair touching there is. A log landing flat on a floor mesh
+// with its corners a few millimetres up and down touched it at once, and was let sink a quarter
+// of its thickness and more. A landing is held by how fast its contact comes down: a thin plank
+// tipping fast over the corner it landed on lifts that corner while its far end swings down,
+// and went through a floor mesh within the step.
 MeReal TouchingNowSafeTime(McdModelPairID pair, const dReal gravity[3], MeReal step, dReal touch,
                            const dContactGeom& there)
 {
     const MeReal landing = LandingOrStep(pair, gravity, step, touch, there);
-    if (landing < step) {
-        return landing;
-    }
     const dReal pull[3] = {gravity[0] * step, gravity[1] * step, gravity[2] * step};
-    return TouchingSafeTime(pair, {there}, step, pull, 0.0);
+    return std::min(landing, TouchingSafeTime(pair, {there}, step, pull, 0.0));
 }
 
 // The safe time of a ball or a log (a body meeting a triangle list through ODE's round tests)
@@ -960,7 +976,9 @@ MeReal TouchingNowSafeTime(McdModelPairID pair, const dReal gravity[3], MeReal s
 // of the step, hung in the air for some frames and rolled less far than on a slab. Coming down
 // onto a face that holds it up no deeper than half its thickness on the mesh, nor deeper than a
 // landing goes unheld, by the end of the step, it goes on, held only by a face of the mesh its
-// path meets facing another way.
+// path meets facing another way. So does a barrel swinging up on the rim it landed on: it turns
+// about that rim, which comes down no further, where its own speed and its turn times its whole
+// reach had it coming down fast; held at its touch step after step, it swung up in slow motion.
 MeReal RoundLandingSafeTime(McdModelPairID pair, const dReal gravity[3], MeReal step,
                             dReal touch, dReal travel, dReal thin, const dReal box1[6],
                             const dReal box2[6])
@@ -971,7 +989,9 @@ MeReal RoundLandingSafeTime(McdModelPairID pair, const dReal gravity[3], MeReal 
         return static_cast<MeReal>(touch);
     }
     const dReal pull[3] = {gravity[0] * step, gravity[1] * step, gravity[2] * step};
-    const dReal sink = Approach(*pair->model1, there.normal, pull) * (step - touch);
+    const dReal sink = OnItsRimOnAMesh(pair, there)
+                           ? SinkAlongPath(pair, gravity, touch, step, there)
+                           : Approach(*pair->model1, there.normal, pull) * (step - touch);
     if (!std::isfinite(sink) || sink > std::min(thin / 2, UnheldDepth(pair))) {
         return static_cast<MeReal>(touch);
     }
