@@ -289,7 +289,7 @@ int FaceLanding(const _McdModelPair& pair, dContactGeom* found, int count)
         return count;
     }
     const auto along = [&up](const dReal* p) { return up[0] * p[0] + up[1] * p[1] + up[2] * p[2]; };
-    const std::vector<std::array<dReal, 3>> corners = KarmaKit::HullCorners(moving);
+    const std::vector<std::array<dReal, 3>>& corners = KarmaKit::HullCorners(moving);
     if (corners.empty()) {
         return count;
     }

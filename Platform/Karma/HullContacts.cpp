@@ -10,10 +10,7 @@
 namespace {
 
 // A hull in the world: its corners and its face planes (outward normal n, n.x <= d inside).
-struct WorldHull {
-    std::vector<std::array<dReal, 3>> corners;
-    std::vector<std::array<dReal, 4>> planes;
-};
+using WorldHull = KarmaKit::HullInWorld;
 
 // A box as a hull about its centre: its eight corners and six face planes.
 void BoxShape(const MeReal* extents, std::vector<dReal>& points, std::vector<dReal>& planes)
@@ -54,17 +51,26 @@ void CylinderShape(const MeReal* dimensions, std::vector<dReal>& points,
     planes.insert(planes.end(), {0, 0, -1, half});
 }
 
-WorldHull InWorld(const _McdModel& model)
+// The model's hull in the world as it lies now: the one kept with the model while its pose and
+// its dimensions are those it was made for, else made afresh and kept.
+const WorldHull& InWorld(const _McdModel& model)
 {
     const dReal* c = dGeomGetPosition(model.geom);
     const dReal* r = dGeomGetRotation(model.geom);
+    const _McdGeometry& g = *model.geometry;
+    WorldHull& hull = model.hullInWorld;
+    dReal pose[15];
+    std::copy(c, c + 3, pose);
+    std::copy(r, r + 12, pose + 3);
+    if (hull.built && std::equal(pose, pose + 15, hull.pose) &&
+        std::equal(g.dimensions, g.dimensions + 3, hull.dimensions)) {
+        return hull;
+    }
     const auto turn = [r](const dReal* v, dReal* out) {
         for (int a = 0; a < 3; ++a) {
             out[a] = r[4 * a] * v[0] + r[4 * a + 1] * v[1] + r[4 * a + 2] * v[2];
         }
     };
-    WorldHull hull;
-    const _McdGeometry& g = *model.geometry;
     const bool box = g.type == McdTypeBox || g.type == McdTypeCylinder;
     if (box && (g.shapePoints.empty() || !std::equal(g.dimensions, g.dimensions + 3, g.shapeFor))) {
         g.shapePoints.clear();
@@ -90,6 +96,9 @@ WorldHull InWorld(const _McdModel& model)
         turn(&planes[4 * i], p.data());
         p[3] = planes[4 * i + 3] + p[0] * c[0] + p[1] * c[1] + p[2] * c[2];
     }
+    hull.built = true;
+    std::copy(pose, pose + 15, hull.pose);
+    std::copy(g.dimensions, g.dimensions + 3, hull.dimensions);
     return hull;
 }
 
@@ -185,7 +194,7 @@ constexpr dReal Slack = 0.02;
 
 namespace KarmaKit {
 
-std::vector<std::array<dReal, 3>> HullCorners(const _McdModel& model)
+const std::vector<std::array<dReal, 3>>& HullCorners(const _McdModel& model)
 {
     return InWorld(model).corners;
 }
@@ -214,8 +223,8 @@ bool LandsByAFace(const _McdModel& model, const dReal n[3])
 bool StaysOverAFace(const _McdModel& moving, const _McdModel& fixed,
                     const std::vector<std::array<dReal, 3>>& offsets)
 {
-    const WorldHull a = InWorld(moving);
-    const WorldHull b = InWorld(fixed);
+    const WorldHull& a = InWorld(moving);
+    const WorldHull& b = InWorld(fixed);
     if (a.corners.empty()) {
         return false;
     }
@@ -238,8 +247,8 @@ int HullContacts(const _McdModel& first, const _McdModel& second, dContactGeom* 
                  int most, bool& apart)
 {
     apart = false;
-    const WorldHull a = InWorld(first);
-    const WorldHull b = InWorld(second);
+    const WorldHull& a = InWorld(first);
+    const WorldHull& b = InWorld(second);
     if (a.planes.empty() || b.planes.empty()) {
         return 0;
     }
@@ -446,7 +455,7 @@ int ChooseContacts(std::vector<dContactGeom> contacts, dContactGeom* found, int 
 int HullMeshContacts(const _McdModel& hull, const _McdModel& mesh, dContactGeom* found, int most,
                      dReal margin)
 {
-    const WorldHull a = InWorld(hull);
+    const WorldHull& a = InWorld(hull);
     if (a.planes.empty() || mesh.meshVertices.empty()) {
         return 0;
     }

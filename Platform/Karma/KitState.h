@@ -115,6 +115,18 @@ namespace KarmaKit {
 // still counts as over the triangle.
 constexpr dReal OverEdge = 1e-4;
 
+// A box, a cylinder (its outline as a prism) or a convex hull in the world: its corners and its
+// face planes (outward normal n, n.x <= d inside), for the pose and the dimensions kept beside
+// them. A pair's contacts, its time of impact and its landing read them many times a step with
+// the body where it is.
+struct HullInWorld {
+    bool built = false;
+    dReal pose[15] = {};
+    MeReal dimensions[3] = {0, 0, 0};
+    std::vector<std::array<dReal, 3>> corners;
+    std::vector<std::array<dReal, 4>> planes;
+};
+
 // One triangle of a mesh in the world: its corners, its unit normal (out of the mesh's front),
 // the normal's offset (normal . corner) and its box. `inward[k]` is normal x (corner k+1 -
 // corner k), across edge k into the triangle, and `edge[k]` its length. `flat[k]` tells that
@@ -181,6 +193,11 @@ struct _McdModel {
     int material = 0;
     MeMatrix4Ptr fixedPose = nullptr;
     McdSpaceID space = nullptr;
+    // Its place among the space's models as the space last put its pairs in order, and the
+    // space and the step that did (Space.cpp).
+    std::size_t rank = 0;
+    const McdSpace* rankedIn = nullptr;
+    unsigned long rankedAt = 0;
     // Triangle list: the mesh built from the triangles the generator handed out.
     dTriMeshDataID meshData = nullptr;
     std::vector<dReal> meshVertices;
@@ -191,6 +208,9 @@ struct _McdModel {
     // Triangle list: its triangles in the world, made again when its pose or its triangles
     // change, so that the hulls meeting a still floor in a step turn it only once.
     mutable KarmaKit::MeshInWorld inWorld;
+    // A box, a cylinder or a hull: its corners and planes in the world, made again when its
+    // pose or its dimensions change (HullContacts.cpp).
+    mutable KarmaKit::HullInWorld hullInWorld;
     // Triangle list: the same triangles wound the other way, for the bodies that meet some of
     // them from behind; made when first needed.
     dTriMeshDataID backData = nullptr;
@@ -339,8 +359,9 @@ bool CylinderAndBox(const _McdModelPair& pair);
 // they do not touch at all.
 int HullContacts(const _McdModel& first, const _McdModel& second, dContactGeom* found,
                  int most, bool& apart);
-// The corners of a box or a hull in the world (a cylinder's: those of its outline as a prism).
-std::vector<std::array<dReal, 3>> HullCorners(const _McdModel& model);
+// The corners of a box or a hull in the world (a cylinder's: those of its outline as a prism),
+// kept by the model until its pose changes: a caller moving the body takes a copy first.
+const std::vector<std::array<dReal, 3>>& HullCorners(const _McdModel& model);
 // Whether the model meets a flat floor facing along `n` (a unit direction out of the floor) by a
 // face of its outline: a box or a hull, or a cylinder with a cap towards the floor (its axis
 // within about 2.5 degrees of `n`).
@@ -427,6 +448,9 @@ private:
     bool MeshBeneath() const;
     // The side a body whose centre lies `ahead` of the triangle's plane (behind it) meets it from.
     int FromBehind(const WorldTriangle& triangle, dReal ahead);
+    // The mesh's triangles in the world, looked up once: the mesh stays where it is while its
+    // sides are told, and a hull over a floor asks for hundreds of them.
+    const MeshInWorld& Triangles() const;
     const _McdModel& body_;
     const _McdModel& mesh_;
     dReal centre_[3];
@@ -437,6 +461,7 @@ private:
     MeshSides* kept_ = nullptr;
     unsigned long step_ = 0;
     mutable std::vector<std::array<dReal, 3>> corners_;
+    mutable const MeshInWorld* triangles_ = nullptr;
     mutable dReal moved_ = -1.0;
     // Whether the body reaches the plane of a near triangle its centre lies in front of: 0 not
     // known yet, 1 yes, -1 no.
