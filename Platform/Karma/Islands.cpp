@@ -55,7 +55,7 @@ std::vector<int> StackHeights(const MdtWorld& world)
                      [](const auto& body) { return !body->holdsUp.empty(); })) {
         return std::vector<int>(n, 1);
     }
-    const std::map<const MdtBody*, std::size_t> index = KarmaKit::BodyIndex(world);
+    const KarmaKit::BodyIndex index(world);
     // 0: not worked out yet; -1: being worked out (a loop back to it adds nothing).
     std::vector<int> heights(n, 0);
     const auto height = [&](std::size_t i, const auto& self) -> int {
@@ -113,7 +113,7 @@ std::vector<int> HeightsForGravity(const MdtWorld& world, std::vector<int> heigh
 std::vector<dReal> Loads(const MdtWorld& world)
 {
     const std::size_t n = world.bodies.size();
-    const std::map<const MdtBody*, std::size_t> index = KarmaKit::BodyIndex(world);
+    const KarmaKit::BodyIndex index(world);
     std::vector<int> holders(n, 0);
     for (const auto& body : world.bodies) {
         for (const MdtBody* held : body->holdsUp) {
