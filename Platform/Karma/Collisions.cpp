@@ -385,8 +385,13 @@ int Collide(const _McdModelPair& pair, dContactGeom* found)
         // shifting points there, or none at no depth, and from them it hops, drifts, and lands
         // from a bounce turned over. On its round it stays with ODE, and on its rim unless sunk
         // deep.
-        const int corners = KarmaKit::HullMeshContacts(*pair.model1, *pair.model2, found,
-                                                       MaxContactsPerPair, MeshMargin);
+        // Lying on its round over a smooth stretch of the mesh (most barrels in a heap) it
+        // stands on no cap there: its outline's contacts are found only where asked for below.
+        int corners = -1;
+        if (KarmaKit::MayStandOnACap(*pair.model1, *pair.model2, MeshMargin)) {
+            corners = KarmaKit::HullMeshContacts(*pair.model1, *pair.model2, found,
+                                                 MaxContactsPerPair, MeshMargin);
+        }
         if (corners > 0 && OnACap(*pair.model1, found, corners)) {
             return corners;
         }
@@ -408,6 +413,10 @@ int Collide(const _McdModelPair& pair, dContactGeom* found)
         const bool round = KarmaKit::OnItsRound(*pair.model1, contacts, 0.3);
         if (many > MaxContactsPerPair && round) {
             return KarmaKit::ChooseContacts(contacts, found, MaxContactsPerPair);
+        }
+        if (!round && corners < 0) {
+            corners = KarmaKit::HullMeshContacts(*pair.model1, *pair.model2, found,
+                                                 MaxContactsPerPair, MeshMargin);
         }
         if (!round && corners > 0 && found[0].depth > DeepOnItsRim) {
             return corners;

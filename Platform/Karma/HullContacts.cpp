@@ -367,6 +367,17 @@ struct Lists {
     std::vector<dReal> along;
     std::vector<const WorldTriangle*> near;
     std::vector<const WorldTriangle*> under;
+    std::vector<dContactGeom> contacts;
+    // What a search learnt of each triangle of the mesh (by its place in the mesh's list) when
+    // it first stood a corner on it, marked with the search: the side the hull meets it from,
+    // whether it was set into it, and whether the hull's centre lies on that side of it (or it
+    // was set into it). A triangle under many corners is told once: telling it again tells the
+    // same and changes nothing.
+    std::vector<std::uint32_t> toldIn;
+    std::vector<signed char> sideOf;
+    std::vector<unsigned char> intoOf;
+    std::vector<unsigned char> facesOf;
+    std::uint32_t search = 0;
 };
 
 // The lists of the calling thread (out of line: the thread's storage is then found once a
@@ -427,6 +438,11 @@ std::vector<std::size_t> SpreadOut(const std::vector<dContactGeom>& contacts, in
 // outline.
 int ChooseContacts(std::vector<dContactGeom> contacts, dContactGeom* found, int most)
 {
+    return ChooseAmong(contacts, found, most);
+}
+
+int ChooseAmong(std::vector<dContactGeom>& contacts, dContactGeom* found, int most)
+{
     if (most <= 0) {
         return 0;
     }
@@ -452,6 +468,54 @@ int ChooseContacts(std::vector<dContactGeom> contacts, dContactGeom* found, int 
     return static_cast<int>(chosen.size());
 }
 
+bool MayStandOnACap(const _McdModel& cylinder, const _McdModel& mesh, dReal margin)
+{
+    const WorldHull& a = InWorld(cylinder);
+    if (a.planes.empty() || mesh.meshVertices.empty()) {
+        return true;
+    }
+    // Made as HullMeshContacts makes it, to the same effect: with sides kept, the search goes on
+    // there.
+    const KarmaKit::MeshFacing facing(cylinder, mesh);
+    if (!facing.KeepsNothing()) {
+        return true;
+    }
+    // The box HullMeshContacts searches: its corners', the margin larger.
+    Point lowest = {1e30, 1e30, 1e30};
+    Point highest = {-1e30, -1e30, -1e30};
+    for (const Point& p : a.corners) {
+        for (int k = 0; k < 3; ++k) {
+            lowest[k] = std::min(lowest[k], p[k]);
+            highest[k] = std::max(highest[k], p[k]);
+        }
+    }
+    for (int k = 0; k < 3; ++k) {
+        lowest[k] -= margin;
+        highest[k] += margin;
+    }
+    const MeshInWorld& w = TrianglesOf(mesh);
+    std::vector<const WorldTriangle*>& near = ListsOfThisThread().near;
+    TrianglesNear(w, lowest.data(), highest.data(), true, near);
+    if (!near.empty()) {
+        return true; // a rough corner inside may push along the axis, out of a cap
+    }
+    TrianglesNear(w, lowest.data(), highest.data(), false, near);
+    // ODE's cylinder axis is the geom's z: the third column of its rotation.
+    const dReal* r = dGeomGetRotation(cylinder.geom);
+    const dReal axis[3] = {r[2], r[6], r[10]};
+    // Standing on a cap takes every contact within about 8 degrees of the axis; this stays
+    // well clear of it.
+    constexpr dReal Across = 0.98;
+    for (const WorldTriangle* t : near) {
+        const dReal* n = t->normal.data();
+        if (std::fabs(axis[0] * n[0] + axis[1] * n[1] + axis[2] * n[2]) >= Across ||
+            !facing.PlainlyInFront(*t)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 int HullMeshContacts(const _McdModel& hull, const _McdModel& mesh, dContactGeom* found, int most,
                      dReal margin)
 {
@@ -472,8 +536,8 @@ int HullMeshContacts(const _McdModel& hull, const _McdModel& mesh, dContactGeom*
         highest[k] += margin;
     }
     Lists& lists = ListsOfThisThread();
-    std::vector<dContactGeom> contacts;
-    contacts.reserve(a.corners.size());
+    std::vector<dContactGeom>& contacts = lists.contacts;
+    contacts.clear();
     const auto add = [&](const Point& p, const Point& n, dReal depth) {
         contacts.push_back(ContactAt(p.data(), n.data(), depth, hull, mesh));
     };
@@ -502,12 +566,40 @@ int HullMeshContacts(const _McdModel& hull, const _McdModel& mesh, dContactGeom*
     along.resize(corners);
     Point alongNormal = {0, 0, 0};
     dReal thickness = 0.0;
-    const auto stand = [&](const WorldTriangle& t, std::size_t from, std::size_t to) {
-        bool into = false;
-        const int side = facing.Of(t, &into);
-        if (!into && side * (Along(t.normal.data(), centre.data()) - t.offset) <= 0.0) {
+    const MeshInWorld& w = TrianglesOf(mesh);
+    if (lists.toldIn.size() < w.triangles.size()) {
+        lists.toldIn.resize(w.triangles.size(), 0);
+        lists.sideOf.resize(w.triangles.size(), 1);
+        lists.intoOf.resize(w.triangles.size(), 0);
+        lists.facesOf.resize(w.triangles.size(), 0);
+    }
+    if (++lists.search == 0) {
+        std::fill(lists.toldIn.begin(), lists.toldIn.end(), 0);
+        lists.search = 1;
+    }
+    // The triangle's place in the list, told once.
+    const auto told = [&](const WorldTriangle& t) __attribute__((always_inline)) {
+        const auto k = static_cast<std::size_t>(&t - w.triangles.data());
+        if (lists.toldIn[k] != lists.search) {
+            bool into = false;
+            const int side = facing.Of(t, &into);
+            lists.sideOf[k] = static_cast<signed char>(side);
+            lists.intoOf[k] = into ? 1 : 0;
+            lists.facesOf[k] =
+                into || !(side * (Along(t.normal.data(), centre.data()) - t.offset) <= 0.0) ? 1
+                                                                                            : 0;
+            lists.toldIn[k] = lists.search;
+        }
+        return k;
+    };
+    const auto stand = [&](const WorldTriangle& t, std::size_t from,
+                           std::size_t to) __attribute__((always_inline)) {
+        const std::size_t k = told(t);
+        if (lists.facesOf[k] == 0) {
             return;
         }
+        const int side = lists.sideOf[k];
+        const bool into = lists.intoOf[k] != 0;
         const Point normal = {side * t.normal[0], side * t.normal[1], side * t.normal[2]};
         const dReal offset = side * t.offset;
         if (alongNormal != normal) {
@@ -540,7 +632,6 @@ int HullMeshContacts(const _McdModel& hull, const _McdModel& mesh, dContactGeom*
     // A corner stands over a triangle no farther across the grid than its depth (at most half
     // the hull, or the margin) times the steepest normal's part across it. Over a level floor
     // that is a few triangles at each corner, not all those under a large body.
-    const MeshInWorld& w = TrianglesOf(mesh);
     dReal reach = 0.0;
     for (int k = 0; k < 3; ++k) {
         reach += (highest[k] - lowest[k]) * (highest[k] - lowest[k]);
@@ -626,13 +717,13 @@ int HullMeshContacts(const _McdModel& hull, const _McdModel& mesh, dContactGeom*
                 }
             }
             if (face != nullptr && shallowest > 0.0 &&
-                -facing.Of(*t) * Along(face->data(), t->normal.data()) > Facing) {
+                -lists.sideOf[told(*t)] * Along(face->data(), t->normal.data()) > Facing) {
                 met[t->vertex[k]] = search;
                 add(p, {-(*face)[0], -(*face)[1], -(*face)[2]}, shallowest);
             }
         }
     }
-    return ChooseContacts(std::move(contacts), found, most);
+    return ChooseAmong(contacts, found, most);
 }
 
 } // namespace KarmaKit

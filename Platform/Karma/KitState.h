@@ -385,6 +385,13 @@ int BallHullContact(const _McdModel& hull, const _McdModel& ball, dContactGeom& 
 // every depth is that much greater.
 int HullMeshContacts(const _McdModel& hull, const _McdModel& mesh, dContactGeom* found,
                      int most, dReal margin = 0.0);
+// Whether HullMeshContacts (with the margin) may find a cylinder standing on a cap on a triangle
+// list: false when every triangle it would search faces away from the cylinder's axis (by more
+// than about 11 degrees), none of them has a rough corner, nothing is kept of the sides the
+// cylinder meets the mesh from, and each triangle tells its side plainly from the front
+// (MeshFacing::PlainlyInFront). Then every contact it would find pushes across the axis, and
+// finding them changes nothing: they may be found later in the step, when needed, the same.
+bool MayStandOnACap(const _McdModel& cylinder, const _McdModel& mesh, dReal margin);
 // The triangles of a triangle list (its triangles in the world, as TrianglesOf answers them)
 // whose box meets the box from `lowest` to `highest`, in the order of the list, into `near`.
 // With `rough`, only those with a corner that is not flat. `near` is emptied first: a caller
@@ -423,6 +430,12 @@ public:
     // 1: from the front; -1: from behind. `into`, when given, tells whether the body was set into
     // a floor from under it: pushed out of it upwards, its centre lying past it.
     int Of(const WorldTriangle& triangle, bool* into = nullptr);
+    // Whether Of tells the triangle's side at once, from the front, looking nothing up and
+    // keeping nothing: the body's centre lies in front of it, it faces no way down, and nothing
+    // is kept of the body's sides.
+    bool PlainlyInFront(const WorldTriangle& triangle) const;
+    // Whether nothing is kept of the sides the body meets the mesh's triangles from.
+    bool KeepsNothing() const { return kept_ == nullptr; }
 
 private:
     dReal Reach(const dReal* normal) const;
@@ -499,6 +512,9 @@ void ForcePull(MdtBodyID body, dReal pull[3]);
 // farthest from those chosen.
 std::vector<std::size_t> SpreadOut(const std::vector<dContactGeom>& contacts, int most);
 int ChooseContacts(std::vector<dContactGeom> contacts, dContactGeom* found, int most);
+// The same, putting the contacts of the list it is given in order there: a caller choosing
+// many times keeps one list.
+int ChooseAmong(std::vector<dContactGeom>& contacts, dContactGeom* found, int most);
 // The contacts of a pair for this step: those found now, completed by the ones it kept from the
 // steps before while they still touch, so that a collider answering one point a step still
 // gives a resting body a surface to stand on. `frictionByForce`: the pair's friction holds each

@@ -175,6 +175,14 @@ dReal MeshFacing::ReachComingIn(const dReal* normal) const
     return most - Along(normal, centre_);
 }
 
+bool MeshFacing::PlainlyInFront(const WorldTriangle& t) const
+{
+    // As Of's first test.
+    const dReal ahead = Along(t.normal.data(), centre_) - t.offset;
+    const bool facesDown = Along(t.normal.data(), up_) < -FloorLike;
+    return ahead > 0.0 && kept_ == nullptr && !facesDown;
+}
+
 int MeshFacing::Of(const WorldTriangle& t, bool* into)
 {
     if (into != nullptr) {
