@@ -129,9 +129,9 @@ void CollectSweptPairs(McdSpace& space, MeReal step)
             continue;
         }
         for (std::size_t j = 0; j < n; ++j) {
-            if (j == i || (reach[j].fast && j < i) ||
-                BoxesOverlap(reach[i].box, reach[j].box) ||
-                !BoxesOverlap(reach[i].swept, reach[j].swept)) {
+            // Most models lie far from the path: that test first.
+            if (!BoxesOverlap(reach[i].swept, reach[j].swept) || j == i ||
+                (reach[j].fast && j < i) || BoxesOverlap(reach[i].box, reach[j].box)) {
                 continue;
             }
             _McdModelPair pair;
@@ -167,7 +167,9 @@ void SortPairs(McdSpace& space)
     const auto rank = [&space, count](const _McdModel* m) {
         return m->rankedIn == &space && m->rankedAt == space.step ? m->rank : count;
     };
-    std::vector<_McdModelPair> pairs(space.pairs.begin(), space.pairs.end());
+    // Kept from step to step, as the list of reaches above.
+    static thread_local std::vector<_McdModelPair> pairs;
+    pairs.assign(space.pairs.begin(), space.pairs.end());
     for (_McdModelPair& pair : pairs) {
         if (pair.model2->geometry->type != McdTypeTriangleList &&
             (pair.model1->geometry->type == McdTypeTriangleList ||
