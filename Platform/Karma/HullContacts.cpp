@@ -414,16 +414,20 @@ std::vector<std::size_t> SpreadOut(const std::vector<dContactGeom>& contacts, in
         next = contacts[i].depth > contacts[next].depth ? i : next;
     }
     std::vector<dReal> nearest(contacts.size(), INFINITY);
-    std::vector<bool> taken(contacts.size(), false);
+    std::vector<char> taken(contacts.size(), 0);
     const std::size_t wanted = std::min(contacts.size(), static_cast<std::size_t>(most));
+    chosen.reserve(wanted);
     while (chosen.size() < wanted) {
-        taken[next] = true;
+        taken[next] = 1;
         chosen.push_back(next);
         std::size_t farthest = next;
         dReal best = -1.0;
         for (std::size_t i = 0; i < contacts.size(); ++i) {
+            if (taken[i] != 0) {
+                continue; // its distance to those chosen is never asked again
+            }
             nearest[i] = std::min(nearest[i], distance(contacts[i], contacts[next]));
-            if (!taken[i] && nearest[i] > best) {
+            if (nearest[i] > best) {
                 best = nearest[i];
                 farthest = i;
             }
@@ -658,17 +662,16 @@ int HullMeshContacts(const _McdModel& hull, const _McdModel& mesh, dContactGeom*
                 high[k] = std::min(high[k], a.corners[i][k] + across);
             }
             if (fewCells) {
-                near.clear();
                 for (const WorldTriangle* t : under) {
                     if (BoxesMeet(t->low, t->high, low.data(), high.data())) {
-                        near.push_back(t);
+                        stand(*t, i, i + 1);
                     }
                 }
             } else {
                 TrianglesNear(w, low.data(), high.data(), false, near);
-            }
-            for (const WorldTriangle* t : near) {
-                stand(*t, i, i + 1);
+                for (const WorldTriangle* t : near) {
+                    stand(*t, i, i + 1);
+                }
             }
         }
     } else {
