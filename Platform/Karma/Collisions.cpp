@@ -9,47 +9,38 @@ constexpr int MaxContactsPerPair = 8;
 // How many contacts ODE is asked for between a box and a mesh before they are thinned.
 constexpr int MeshContactsAsked = 64;
 
-// The ODE surface of a contact from the kit parameters of its material pair.
+// The ODE surface of a contact from the kit parameters of its material pair. Each mode bit is
+// taken as a number from its test: as branches, the compiler kept every mix of bits apart and
+// set up dozens of them for each pair.
 dSurfaceParameters SurfaceOf(const MdtContactParams& p)
 {
     dSurfaceParameters s{};
-    s.mode = 0;
+    const auto bit = [](bool on, int flag) { return flag * static_cast<int>(on); };
+    int mode = 0;
     if (p.type == MdtContactTypeFrictionZero) {
         s.mu = 0.0;
     } else {
-        if (p.primaryModel == MdtFrictionModelBox) {
-            s.mu = p.primaryFriction;
-        } else {
-            s.mode |= dContactApprox1_1;
-            s.mu = p.primaryCoefficient;
+        const bool primaryBox = p.primaryModel == MdtFrictionModelBox;
+        mode |= bit(!primaryBox, dContactApprox1_1);
+        s.mu = primaryBox ? p.primaryFriction : p.primaryCoefficient;
+        const bool second = p.type != MdtContactTypeFriction1D;
+        const bool secondaryBox = p.secondaryModel == MdtFrictionModelBox;
+        mode |= bit(second, dContactMu2) | bit(second && !secondaryBox, dContactApprox1_2);
+        if (second) {
+            s.mu2 = secondaryBox ? p.secondaryFriction : p.secondaryCoefficient;
         }
-        if (p.type != MdtContactTypeFriction1D) {
-            s.mode |= dContactMu2;
-            if (p.secondaryModel == MdtFrictionModelBox) {
-                s.mu2 = p.secondaryFriction;
-            } else {
-                s.mode |= dContactApprox1_2;
-                s.mu2 = p.secondaryCoefficient;
-            }
-        }
-        if (p.primarySlip > 0.0f) {
-            s.mode |= dContactSlip1;
-            s.slip1 = p.primarySlip;
-        }
-        if (p.secondarySlip > 0.0f) {
-            s.mode |= dContactSlip2;
-            s.slip2 = p.secondarySlip;
-        }
+        const bool slip1 = p.primarySlip > 0.0f;
+        const bool slip2 = p.secondarySlip > 0.0f;
+        mode |= bit(slip1, dContactSlip1) | bit(slip2, dContactSlip2);
+        s.slip1 = slip1 ? p.primarySlip : 0.0f;
+        s.slip2 = slip2 ? p.secondarySlip : 0.0f;
         // Slide: the surface moves along the friction direction at that speed (a conveyor).
-        if (p.primarySlide != 0.0f && std::isfinite(p.primarySlide)) {
-            s.mode |= dContactMotion1;
-            s.motion1 = p.primarySlide;
-        }
-        if (p.type != MdtContactTypeFriction1D && p.secondarySlide != 0.0f &&
-            std::isfinite(p.secondarySlide)) {
-            s.mode |= dContactMotion2;
-            s.motion2 = p.secondarySlide;
-        }
+        const bool motion1 = p.primarySlide != 0.0f && std::isfinite(p.primarySlide);
+        const bool motion2 =
+            second && p.secondarySlide != 0.0f && std::isfinite(p.secondarySlide);
+        mode |= bit(motion1, dContactMotion1) | bit(motion2, dContactMotion2);
+        s.motion1 = motion1 ? p.primarySlide : 0.0f;
+        s.motion2 = motion2 ? p.secondarySlide : 0.0f;
     }
     if (s.mu < 0.0 || !(s.mu == s.mu)) {
         s.mu = 0.0;
@@ -57,13 +48,15 @@ dSurfaceParameters SurfaceOf(const MdtContactParams& p)
     if (s.mu2 < 0.0 || !(s.mu2 == s.mu2)) {
         s.mu2 = 0.0;
     }
-    if (p.restitution > 0.0f) {
-        s.mode |= dContactBounce;
+    const bool bounce = p.restitution > 0.0f;
+    mode |= bit(bounce, dContactBounce);
+    if (bounce) {
         s.bounce = std::min(p.restitution, 1.0f);
         s.bounce_vel = p.restitutionThreshold > 0.0f && std::isfinite(p.restitutionThreshold)
                            ? p.restitutionThreshold
                            : 0.0f;
     }
+    s.mode = mode;
     return s;
 }
 
@@ -289,7 +282,7 @@ int FaceLanding(const _McdModelPair& pair, dContactGeom* found, int count)
         return count;
     }
     const auto along = [&up](const dReal* p) { return up[0] * p[0] + up[1] * p[1] + up[2] * p[2]; };
-    const std::vector<std::array<dReal, 3>> corners = KarmaKit::HullCorners(moving);
+    const std::vector<std::array<dReal, 3>>& corners = KarmaKit::HullCorners(moving);
     if (corners.empty()) {
         return count;
     }
@@ -385,8 +378,13 @@ int Collide(const _McdModelPair& pair, dContactGeom* found)
         // shifting points there, or none at no depth, and from them it hops, drifts, and lands
         // from a bounce turned over. On its round it stays with ODE, and on its rim unless sunk
         // deep.
-        const int corners = KarmaKit::HullMeshContacts(*pair.model1, *pair.model2, found,
-                                                       MaxContactsPerPair, MeshMargin);
+        // Lying on its round over a smooth stretch of the mesh (most barrels in a heap) it
+        // stands on no cap there: its outline's contacts are found only where asked for below.
+        int corners = -1;
+        if (KarmaKit::MayStandOnACap(*pair.model1, *pair.model2, MeshMargin)) {
+            corners = KarmaKit::HullMeshContacts(*pair.model1, *pair.model2, found,
+                                                 MaxContactsPerPair, MeshMargin);
+        }
         if (corners > 0 && OnACap(*pair.model1, found, corners)) {
             return corners;
         }
@@ -408,6 +406,10 @@ int Collide(const _McdModelPair& pair, dContactGeom* found)
         const bool round = KarmaKit::OnItsRound(*pair.model1, contacts, 0.3);
         if (many > MaxContactsPerPair && round) {
             return KarmaKit::ChooseContacts(contacts, found, MaxContactsPerPair);
+        }
+        if (!round && corners < 0) {
+            corners = KarmaKit::HullMeshContacts(*pair.model1, *pair.model2, found,
+                                                 MaxContactsPerPair, MeshMargin);
         }
         if (!round && corners > 0 && found[0].depth > DeepOnItsRim) {
             return corners;

@@ -10,10 +10,7 @@
 namespace {
 
 // A hull in the world: its corners and its face planes (outward normal n, n.x <= d inside).
-struct WorldHull {
-    std::vector<std::array<dReal, 3>> corners;
-    std::vector<std::array<dReal, 4>> planes;
-};
+using WorldHull = KarmaKit::HullInWorld;
 
 // A box as a hull about its centre: its eight corners and six face planes.
 void BoxShape(const MeReal* extents, std::vector<dReal>& points, std::vector<dReal>& planes)
@@ -54,17 +51,26 @@ void CylinderShape(const MeReal* dimensions, std::vector<dReal>& points,
     planes.insert(planes.end(), {0, 0, -1, half});
 }
 
-WorldHull InWorld(const _McdModel& model)
+// The model's hull in the world as it lies now: the one kept with the model while its pose and
+// its dimensions are those it was made for, else made afresh and kept.
+const WorldHull& InWorld(const _McdModel& model)
 {
     const dReal* c = dGeomGetPosition(model.geom);
     const dReal* r = dGeomGetRotation(model.geom);
+    const _McdGeometry& g = *model.geometry;
+    WorldHull& hull = model.hullInWorld;
+    dReal pose[15];
+    std::copy(c, c + 3, pose);
+    std::copy(r, r + 12, pose + 3);
+    if (hull.built && std::equal(pose, pose + 15, hull.pose) &&
+        std::equal(g.dimensions, g.dimensions + 3, hull.dimensions)) {
+        return hull;
+    }
     const auto turn = [r](const dReal* v, dReal* out) {
         for (int a = 0; a < 3; ++a) {
             out[a] = r[4 * a] * v[0] + r[4 * a + 1] * v[1] + r[4 * a + 2] * v[2];
         }
     };
-    WorldHull hull;
-    const _McdGeometry& g = *model.geometry;
     const bool box = g.type == McdTypeBox || g.type == McdTypeCylinder;
     if (box && (g.shapePoints.empty() || !std::equal(g.dimensions, g.dimensions + 3, g.shapeFor))) {
         g.shapePoints.clear();
@@ -90,6 +96,9 @@ WorldHull InWorld(const _McdModel& model)
         turn(&planes[4 * i], p.data());
         p[3] = planes[4 * i + 3] + p[0] * c[0] + p[1] * c[1] + p[2] * c[2];
     }
+    hull.built = true;
+    std::copy(pose, pose + 15, hull.pose);
+    std::copy(g.dimensions, g.dimensions + 3, hull.dimensions);
     return hull;
 }
 
@@ -185,7 +194,7 @@ constexpr dReal Slack = 0.02;
 
 namespace KarmaKit {
 
-std::vector<std::array<dReal, 3>> HullCorners(const _McdModel& model)
+const std::vector<std::array<dReal, 3>>& HullCorners(const _McdModel& model)
 {
     return InWorld(model).corners;
 }
@@ -214,8 +223,8 @@ bool LandsByAFace(const _McdModel& model, const dReal n[3])
 bool StaysOverAFace(const _McdModel& moving, const _McdModel& fixed,
                     const std::vector<std::array<dReal, 3>>& offsets)
 {
-    const WorldHull a = InWorld(moving);
-    const WorldHull b = InWorld(fixed);
+    const WorldHull& a = InWorld(moving);
+    const WorldHull& b = InWorld(fixed);
     if (a.corners.empty()) {
         return false;
     }
@@ -238,8 +247,8 @@ int HullContacts(const _McdModel& first, const _McdModel& second, dContactGeom* 
                  int most, bool& apart)
 {
     apart = false;
-    const WorldHull a = InWorld(first);
-    const WorldHull b = InWorld(second);
+    const WorldHull& a = InWorld(first);
+    const WorldHull& b = InWorld(second);
     if (a.planes.empty() || b.planes.empty()) {
         return 0;
     }
@@ -358,6 +367,17 @@ struct Lists {
     std::vector<dReal> along;
     std::vector<const WorldTriangle*> near;
     std::vector<const WorldTriangle*> under;
+    std::vector<dContactGeom> contacts;
+    // What a search learnt of each triangle of the mesh (by its place in the mesh's list) when
+    // it first stood a corner on it, marked with the search: the side the hull meets it from,
+    // whether it was set into it, and whether the hull's centre lies on that side of it (or it
+    // was set into it). A triangle under many corners is told once: telling it again tells the
+    // same and changes nothing.
+    std::vector<std::uint32_t> toldIn;
+    std::vector<signed char> sideOf;
+    std::vector<unsigned char> intoOf;
+    std::vector<unsigned char> facesOf;
+    std::uint32_t search = 0;
 };
 
 // The lists of the calling thread (out of line: the thread's storage is then found once a
@@ -394,16 +414,20 @@ std::vector<std::size_t> SpreadOut(const std::vector<dContactGeom>& contacts, in
         next = contacts[i].depth > contacts[next].depth ? i : next;
     }
     std::vector<dReal> nearest(contacts.size(), INFINITY);
-    std::vector<bool> taken(contacts.size(), false);
+    std::vector<char> taken(contacts.size(), 0);
     const std::size_t wanted = std::min(contacts.size(), static_cast<std::size_t>(most));
+    chosen.reserve(wanted);
     while (chosen.size() < wanted) {
-        taken[next] = true;
+        taken[next] = 1;
         chosen.push_back(next);
         std::size_t farthest = next;
         dReal best = -1.0;
         for (std::size_t i = 0; i < contacts.size(); ++i) {
+            if (taken[i] != 0) {
+                continue; // its distance to those chosen is never asked again
+            }
             nearest[i] = std::min(nearest[i], distance(contacts[i], contacts[next]));
-            if (!taken[i] && nearest[i] > best) {
+            if (nearest[i] > best) {
                 best = nearest[i];
                 farthest = i;
             }
@@ -417,6 +441,11 @@ std::vector<std::size_t> SpreadOut(const std::vector<dContactGeom>& contacts, in
 // more, else those SpreadOut chooses, so that a face resting on many corners keeps its whole
 // outline.
 int ChooseContacts(std::vector<dContactGeom> contacts, dContactGeom* found, int most)
+{
+    return ChooseAmong(contacts, found, most);
+}
+
+int ChooseAmong(std::vector<dContactGeom>& contacts, dContactGeom* found, int most)
 {
     if (most <= 0) {
         return 0;
@@ -443,10 +472,58 @@ int ChooseContacts(std::vector<dContactGeom> contacts, dContactGeom* found, int 
     return static_cast<int>(chosen.size());
 }
 
+bool MayStandOnACap(const _McdModel& cylinder, const _McdModel& mesh, dReal margin)
+{
+    const WorldHull& a = InWorld(cylinder);
+    if (a.planes.empty() || mesh.meshVertices.empty()) {
+        return true;
+    }
+    // Made as HullMeshContacts makes it, to the same effect: with sides kept, the search goes on
+    // there.
+    const KarmaKit::MeshFacing facing(cylinder, mesh);
+    if (!facing.KeepsNothing()) {
+        return true;
+    }
+    // The box HullMeshContacts searches: its corners', the margin larger.
+    Point lowest = {1e30, 1e30, 1e30};
+    Point highest = {-1e30, -1e30, -1e30};
+    for (const Point& p : a.corners) {
+        for (int k = 0; k < 3; ++k) {
+            lowest[k] = std::min(lowest[k], p[k]);
+            highest[k] = std::max(highest[k], p[k]);
+        }
+    }
+    for (int k = 0; k < 3; ++k) {
+        lowest[k] -= margin;
+        highest[k] += margin;
+    }
+    const MeshInWorld& w = TrianglesOf(mesh);
+    std::vector<const WorldTriangle*>& near = ListsOfThisThread().near;
+    TrianglesNear(w, lowest.data(), highest.data(), true, near);
+    if (!near.empty()) {
+        return true; // a rough corner inside may push along the axis, out of a cap
+    }
+    TrianglesNear(w, lowest.data(), highest.data(), false, near);
+    // ODE's cylinder axis is the geom's z: the third column of its rotation.
+    const dReal* r = dGeomGetRotation(cylinder.geom);
+    const dReal axis[3] = {r[2], r[6], r[10]};
+    // Standing on a cap takes every contact within about 8 degrees of the axis; this stays
+    // well clear of it.
+    constexpr dReal Across = 0.98;
+    for (const WorldTriangle* t : near) {
+        const dReal* n = t->normal.data();
+        if (std::fabs(axis[0] * n[0] + axis[1] * n[1] + axis[2] * n[2]) >= Across ||
+            !facing.PlainlyInFront(*t)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 int HullMeshContacts(const _McdModel& hull, const _McdModel& mesh, dContactGeom* found, int most,
                      dReal margin)
 {
-    const WorldHull a = InWorld(hull);
+    const WorldHull& a = InWorld(hull);
     if (a.planes.empty() || mesh.meshVertices.empty()) {
         return 0;
     }
@@ -463,8 +540,8 @@ int HullMeshContacts(const _McdModel& hull, const _McdModel& mesh, dContactGeom*
         highest[k] += margin;
     }
     Lists& lists = ListsOfThisThread();
-    std::vector<dContactGeom> contacts;
-    contacts.reserve(a.corners.size());
+    std::vector<dContactGeom>& contacts = lists.contacts;
+    contacts.clear();
     const auto add = [&](const Point& p, const Point& n, dReal depth) {
         contacts.push_back(ContactAt(p.data(), n.data(), depth, hull, mesh));
     };
@@ -493,12 +570,40 @@ int HullMeshContacts(const _McdModel& hull, const _McdModel& mesh, dContactGeom*
     along.resize(corners);
     Point alongNormal = {0, 0, 0};
     dReal thickness = 0.0;
-    const auto stand = [&](const WorldTriangle& t, std::size_t from, std::size_t to) {
-        bool into = false;
-        const int side = facing.Of(t, &into);
-        if (!into && side * (Along(t.normal.data(), centre.data()) - t.offset) <= 0.0) {
+    const MeshInWorld& w = TrianglesOf(mesh);
+    if (lists.toldIn.size() < w.triangles.size()) {
+        lists.toldIn.resize(w.triangles.size(), 0);
+        lists.sideOf.resize(w.triangles.size(), 1);
+        lists.intoOf.resize(w.triangles.size(), 0);
+        lists.facesOf.resize(w.triangles.size(), 0);
+    }
+    if (++lists.search == 0) {
+        std::fill(lists.toldIn.begin(), lists.toldIn.end(), 0);
+        lists.search = 1;
+    }
+    // The triangle's place in the list, told once.
+    const auto told = [&](const WorldTriangle& t) __attribute__((always_inline)) {
+        const auto k = static_cast<std::size_t>(&t - w.triangles.data());
+        if (lists.toldIn[k] != lists.search) {
+            bool into = false;
+            const int side = facing.Of(t, &into);
+            lists.sideOf[k] = static_cast<signed char>(side);
+            lists.intoOf[k] = into ? 1 : 0;
+            lists.facesOf[k] =
+                into || !(side * (Along(t.normal.data(), centre.data()) - t.offset) <= 0.0) ? 1
+                                                                                            : 0;
+            lists.toldIn[k] = lists.search;
+        }
+        return k;
+    };
+    const auto stand = [&](const WorldTriangle& t, std::size_t from,
+                           std::size_t to) __attribute__((always_inline)) {
+        const std::size_t k = told(t);
+        if (lists.facesOf[k] == 0) {
             return;
         }
+        const int side = lists.sideOf[k];
+        const bool into = lists.intoOf[k] != 0;
         const Point normal = {side * t.normal[0], side * t.normal[1], side * t.normal[2]};
         const dReal offset = side * t.offset;
         if (alongNormal != normal) {
@@ -531,7 +636,6 @@ int HullMeshContacts(const _McdModel& hull, const _McdModel& mesh, dContactGeom*
     // A corner stands over a triangle no farther across the grid than its depth (at most half
     // the hull, or the margin) times the steepest normal's part across it. Over a level floor
     // that is a few triangles at each corner, not all those under a large body.
-    const MeshInWorld& w = TrianglesOf(mesh);
     dReal reach = 0.0;
     for (int k = 0; k < 3; ++k) {
         reach += (highest[k] - lowest[k]) * (highest[k] - lowest[k]);
@@ -558,17 +662,16 @@ int HullMeshContacts(const _McdModel& hull, const _McdModel& mesh, dContactGeom*
                 high[k] = std::min(high[k], a.corners[i][k] + across);
             }
             if (fewCells) {
-                near.clear();
                 for (const WorldTriangle* t : under) {
                     if (BoxesMeet(t->low, t->high, low.data(), high.data())) {
-                        near.push_back(t);
+                        stand(*t, i, i + 1);
                     }
                 }
             } else {
                 TrianglesNear(w, low.data(), high.data(), false, near);
-            }
-            for (const WorldTriangle* t : near) {
-                stand(*t, i, i + 1);
+                for (const WorldTriangle* t : near) {
+                    stand(*t, i, i + 1);
+                }
             }
         }
     } else {
@@ -617,13 +720,13 @@ int HullMeshContacts(const _McdModel& hull, const _McdModel& mesh, dContactGeom*
                 }
             }
             if (face != nullptr && shallowest > 0.0 &&
-                -facing.Of(*t) * Along(face->data(), t->normal.data()) > Facing) {
+                -lists.sideOf[told(*t)] * Along(face->data(), t->normal.data()) > Facing) {
                 met[t->vertex[k]] = search;
                 add(p, {-(*face)[0], -(*face)[1], -(*face)[2]}, shallowest);
             }
         }
     }
-    return ChooseContacts(std::move(contacts), found, most);
+    return ChooseAmong(contacts, found, most);
 }
 
 } // namespace KarmaKit

@@ -55,7 +55,7 @@ std::vector<int> StackHeights(const MdtWorld& world)
                      [](const auto& body) { return !body->holdsUp.empty(); })) {
         return std::vector<int>(n, 1);
     }
-    const std::map<const MdtBody*, std::size_t> index = KarmaKit::BodyIndex(world);
+    const KarmaKit::BodyIndex index(world);
     // 0: not worked out yet; -1: being worked out (a loop back to it adds nothing).
     std::vector<int> heights(n, 0);
     const auto height = [&](std::size_t i, const auto& self) -> int {
@@ -113,7 +113,7 @@ std::vector<int> HeightsForGravity(const MdtWorld& world, std::vector<int> heigh
 std::vector<dReal> Loads(const MdtWorld& world)
 {
     const std::size_t n = world.bodies.size();
-    const std::map<const MdtBody*, std::size_t> index = KarmaKit::BodyIndex(world);
+    const KarmaKit::BodyIndex index(world);
     std::vector<int> holders(n, 0);
     for (const auto& body : world.bodies) {
         for (const MdtBody* held : body->holdsUp) {
@@ -342,17 +342,22 @@ constexpr dReal Opposite = -0.5;
 // Pushes within about 8 degrees of one another count as one.
 constexpr dReal SameWay = 0.99;
 
-// Notes a push along `normal` times `sign` on the body, from the moving body `other` or, when
-// it is null, from a fixed model. Of pushes by moving bodies the same way, the heaviest is kept.
-void NotePush(MdtBody& body, const dReal* normal, dReal sign, dBodyID other)
+// The mass of the moving body `other`, or 0 for a fixed model (null).
+dReal PusherMass(dBodyID other)
 {
-    const bool fixed = other == nullptr;
-    dReal mass = 0.0;
-    if (!fixed) {
-        dMass m;
-        dBodyGetMass(other, &m);
-        mass = m.mass;
+    if (other == nullptr) {
+        return 0.0;
     }
+    dMass m;
+    dBodyGetMass(other, &m);
+    return m.mass;
+}
+
+// Notes a push along `normal` times `sign` on the body, from a moving body of the mass given
+// or, when `fixed`, from a fixed model. Of pushes by moving bodies the same way, the heaviest
+// is kept.
+void NotePush(MdtBody& body, const dReal* normal, dReal sign, bool fixed, dReal mass)
+{
     const dReal d[3] = {normal[0] * sign, normal[1] * sign, normal[2] * sign};
     for (MdtBody::Push& p : body.pushes) {
         if (p.fixed == fixed &&
@@ -482,12 +487,15 @@ void ForgetStepNotes(MdtWorld& world)
 void NotePushes(MdtBodyID b1, MdtBodyID b2, dBodyID first, dBodyID second,
                 const std::vector<dContactGeom>& contacts)
 {
+    // Each body's mass is read once for all the pair's contacts.
+    const dReal firstMass = PusherMass(first);
+    const dReal secondMass = PusherMass(second);
     for (const dContactGeom& c : contacts) {
         if (first != nullptr) {
-            NotePush(*b1, c.normal, 1.0, second);
+            NotePush(*b1, c.normal, 1.0, second == nullptr, secondMass);
         }
         if (second != nullptr) {
-            NotePush(*b2, c.normal, -1.0, first);
+            NotePush(*b2, c.normal, -1.0, first == nullptr, firstMass);
         }
     }
 }

@@ -115,6 +115,18 @@ namespace KarmaKit {
 // still counts as over the triangle.
 constexpr dReal OverEdge = 1e-4;
 
+// A box, a cylinder (its outline as a prism) or a convex hull in the world: its corners and its
+// face planes (outward normal n, n.x <= d inside), for the pose and the dimensions kept beside
+// them. A pair's contacts, its time of impact and its landing read them many times a step with
+// the body where it is.
+struct HullInWorld {
+    bool built = false;
+    dReal pose[15] = {};
+    MeReal dimensions[3] = {0, 0, 0};
+    std::vector<std::array<dReal, 3>> corners;
+    std::vector<std::array<dReal, 4>> planes;
+};
+
 // One triangle of a mesh in the world: its corners, its unit normal (out of the mesh's front),
 // the normal's offset (normal . corner) and its box. `inward[k]` is normal x (corner k+1 -
 // corner k), across edge k into the triangle, and `edge[k]` its length. `flat[k]` tells that
@@ -181,6 +193,11 @@ struct _McdModel {
     int material = 0;
     MeMatrix4Ptr fixedPose = nullptr;
     McdSpaceID space = nullptr;
+    // Its place among the space's models as the space last put its pairs in order, and the
+    // space and the step that did (Space.cpp).
+    std::size_t rank = 0;
+    const McdSpace* rankedIn = nullptr;
+    unsigned long rankedAt = 0;
     // Triangle list: the mesh built from the triangles the generator handed out.
     dTriMeshDataID meshData = nullptr;
     std::vector<dReal> meshVertices;
@@ -191,6 +208,9 @@ struct _McdModel {
     // Triangle list: its triangles in the world, made again when its pose or its triangles
     // change, so that the hulls meeting a still floor in a step turn it only once.
     mutable KarmaKit::MeshInWorld inWorld;
+    // A box, a cylinder or a hull: its corners and planes in the world, made again when its
+    // pose or its dimensions change (HullContacts.cpp).
+    mutable KarmaKit::HullInWorld hullInWorld;
     // Triangle list: the same triangles wound the other way, for the bodies that meet some of
     // them from behind; made when first needed.
     dTriMeshDataID backData = nullptr;
@@ -339,8 +359,9 @@ bool CylinderAndBox(const _McdModelPair& pair);
 // they do not touch at all.
 int HullContacts(const _McdModel& first, const _McdModel& second, dContactGeom* found,
                  int most, bool& apart);
-// The corners of a box or a hull in the world (a cylinder's: those of its outline as a prism).
-std::vector<std::array<dReal, 3>> HullCorners(const _McdModel& model);
+// The corners of a box or a hull in the world (a cylinder's: those of its outline as a prism),
+// kept by the model until its pose changes: a caller moving the body takes a copy first.
+const std::vector<std::array<dReal, 3>>& HullCorners(const _McdModel& model);
 // Whether the model meets a flat floor facing along `n` (a unit direction out of the floor) by a
 // face of its outline: a box or a hull, or a cylinder with a cap towards the floor (its axis
 // within about 2.5 degrees of `n`).
@@ -364,6 +385,13 @@ int BallHullContact(const _McdModel& hull, const _McdModel& ball, dContactGeom& 
 // every depth is that much greater.
 int HullMeshContacts(const _McdModel& hull, const _McdModel& mesh, dContactGeom* found,
                      int most, dReal margin = 0.0);
+// Whether HullMeshContacts (with the margin) may find a cylinder standing on a cap on a triangle
+// list: false when every triangle it would search faces away from the cylinder's axis (by more
+// than about 11 degrees), none of them has a rough corner, nothing is kept of the sides the
+// cylinder meets the mesh from, and each triangle tells its side plainly from the front
+// (MeshFacing::PlainlyInFront). Then every contact it would find pushes across the axis, and
+// finding them changes nothing: they may be found later in the step, when needed, the same.
+bool MayStandOnACap(const _McdModel& cylinder, const _McdModel& mesh, dReal margin);
 // The triangles of a triangle list (its triangles in the world, as TrianglesOf answers them)
 // whose box meets the box from `lowest` to `highest`, in the order of the list, into `near`.
 // With `rough`, only those with a corner that is not flat. `near` is emptied first: a caller
@@ -402,6 +430,12 @@ public:
     // 1: from the front; -1: from behind. `into`, when given, tells whether the body was set into
     // a floor from under it: pushed out of it upwards, its centre lying past it.
     int Of(const WorldTriangle& triangle, bool* into = nullptr);
+    // Whether Of tells the triangle's side at once, from the front, looking nothing up and
+    // keeping nothing: the body's centre lies in front of it, it faces no way down, and nothing
+    // is kept of the body's sides.
+    bool PlainlyInFront(const WorldTriangle& triangle) const;
+    // Whether nothing is kept of the sides the body meets the mesh's triangles from.
+    bool KeepsNothing() const { return kept_ == nullptr; }
 
 private:
     dReal Reach(const dReal* normal) const;
@@ -427,6 +461,9 @@ private:
     bool MeshBeneath() const;
     // The side a body whose centre lies `ahead` of the triangle's plane (behind it) meets it from.
     int FromBehind(const WorldTriangle& triangle, dReal ahead);
+    // The mesh's triangles in the world, looked up once: the mesh stays where it is while its
+    // sides are told, and a hull over a floor asks for hundreds of them.
+    const MeshInWorld& Triangles() const;
     const _McdModel& body_;
     const _McdModel& mesh_;
     dReal centre_[3];
@@ -437,6 +474,7 @@ private:
     MeshSides* kept_ = nullptr;
     unsigned long step_ = 0;
     mutable std::vector<std::array<dReal, 3>> corners_;
+    mutable const MeshInWorld* triangles_ = nullptr;
     mutable dReal moved_ = -1.0;
     // Whether the body reaches the plane of a near triangle its centre lies in front of: 0 not
     // known yet, 1 yes, -1 no.
@@ -474,6 +512,9 @@ void ForcePull(MdtBodyID body, dReal pull[3]);
 // farthest from those chosen.
 std::vector<std::size_t> SpreadOut(const std::vector<dContactGeom>& contacts, int most);
 int ChooseContacts(std::vector<dContactGeom> contacts, dContactGeom* found, int most);
+// The same, putting the contacts of the list it is given in order there: a caller choosing
+// many times keeps one list.
+int ChooseAmong(std::vector<dContactGeom>& contacts, dContactGeom* found, int most);
 // The contacts of a pair for this step: those found now, completed by the ones it kept from the
 // steps before while they still touch, so that a collider answering one point a step still
 // gives a resting body a surface to stand on. `frictionByForce`: the pair's friction holds each

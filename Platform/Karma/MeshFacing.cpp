@@ -110,7 +110,7 @@ MeshFacing::MeshFacing(const _McdModel& body, const _McdModel& mesh) : body_(bod
         return;
     }
     MeshSides& kept = found->second;
-    const std::vector<WorldTriangle>& triangles = TrianglesOf(mesh).triangles;
+    const std::vector<WorldTriangle>& triangles = Triangles().triangles;
     if (kept.triangles != triangles.data() || kept.count != triangles.size()) {
         // The mesh's triangles changed: what was near before is not known any more.
         kept.sides.clear();
@@ -123,6 +123,14 @@ MeshFacing::MeshFacing(const _McdModel& body, const _McdModel& mesh) : body_(bod
         kept.step = step_;
     }
     kept_ = &kept;
+}
+
+const MeshInWorld& MeshFacing::Triangles() const
+{
+    if (triangles_ == nullptr) {
+        triangles_ = &TrianglesOf(mesh_);
+    }
+    return *triangles_;
 }
 
 dReal MeshFacing::Reach(const dReal* normal) const
@@ -167,6 +175,14 @@ dReal MeshFacing::ReachComingIn(const dReal* normal) const
     return most - Along(normal, centre_);
 }
 
+bool MeshFacing::PlainlyInFront(const WorldTriangle& t) const
+{
+    // As Of's first test.
+    const dReal ahead = Along(t.normal.data(), centre_) - t.offset;
+    const bool facesDown = Along(t.normal.data(), up_) < -FloorLike;
+    return ahead > 0.0 && kept_ == nullptr && !facesDown;
+}
+
 int MeshFacing::Of(const WorldTriangle& t, bool* into)
 {
     if (into != nullptr) {
@@ -179,7 +195,7 @@ int MeshFacing::Of(const WorldTriangle& t, bool* into)
         // In front, as nearly every body is, with nothing kept: nothing to look up.
         return 1;
     }
-    const std::vector<WorldTriangle>& triangles = TrianglesOf(mesh_).triangles;
+    const std::vector<WorldTriangle>& triangles = Triangles().triangles;
     const auto index = static_cast<std::uint32_t>(&t - triangles.data());
     if (kept_ != nullptr) {
         const auto found = kept_->sides.find(index);
@@ -241,7 +257,7 @@ int MeshFacing::SideInThePlaneOf(const WorldTriangle& t, dReal ahead, bool& into
     // Within a centimetre and about 2.5 degrees of its plane.
     constexpr dReal SamePlane = 0.01;
     constexpr dReal SameWay = 0.999;
-    const std::vector<WorldTriangle>& triangles = TrianglesOf(mesh_).triangles;
+    const std::vector<WorldTriangle>& triangles = Triangles().triangles;
     for (const auto& [index, kept] : kept_->sides) {
         const WorldTriangle& other = triangles[index];
         if (Along(other.normal.data(), t.normal.data()) > SameWay &&
@@ -258,7 +274,7 @@ void MeshFacing::Keep(std::uint32_t index, int side, bool upwards)
     McdSpace* space = body_.space != nullptr ? body_.space : mesh_.space;
     if (space != nullptr) {
         if (kept_ == nullptr) {
-            const std::vector<WorldTriangle>& triangles = TrianglesOf(mesh_).triangles;
+            const std::vector<WorldTriangle>& triangles = Triangles().triangles;
             MeshSides& kept = space->meshSides[Key(body_, mesh_)];
             kept.triangles = triangles.data();
             kept.count = triangles.size();
@@ -309,7 +325,7 @@ int MeshFacing::SetInto(const WorldTriangle& t, dReal ahead, bool& upwards)
 bool MeshFacing::MeshBeneath() const
 {
     // Down from the body's centre past the mesh's box.
-    const MeshInWorld& w = TrianglesOf(mesh_);
+    const MeshInWorld& w = Triangles();
     dReal length = 0.0;
     for (int k = 0; k < 3; ++k) {
         const dReal farther = std::max(std::fabs(centre_[k] - w.low[k]),

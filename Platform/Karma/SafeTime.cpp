@@ -96,13 +96,12 @@ int Contacts(const _McdModelPair& pair, int most, dContactGeom* found)
 constexpr dReal Near = 0.002;
 
 // Whether the boxes of the two models (as they are now) overlap with their bodies moved along
-// their paths by the time t: two models whose boxes part there cannot touch there.
+// their paths by the time t: two models whose boxes part there cannot touch there. `first`
+// and `second` get how far each moves by then.
 bool BoxesMeetAt(McdModelPairID pair, const dReal gravity[3], dReal t, const dReal box1[6],
-                 const dReal box2[6])
+                 const dReal box2[6], dReal first[3], dReal second[3])
 {
     constexpr dReal Margin = 1e-4;
-    dReal first[3];
-    dReal second[3];
     PathOffset(pair->model1, gravity, t, first);
     PathOffset(pair->model2, gravity, t, second);
     for (int a = 0; a < 3; ++a) {
@@ -217,17 +216,15 @@ class AlongPaths {
 public:
     AlongPaths(McdModelPairID pair, const dReal gravity[3], dReal t) : mPair(pair)
     {
-        for (int k = 0; k < 2; ++k) {
-            const MdtBodyID body = Model(k).body;
-            if (body == nullptr) {
-                continue;
-            }
-            const dReal* p = dBodyGetPosition(body->id);
-            dReal offset[3];
-            PathOffset(&Model(k), gravity, t, offset);
-            std::copy(p, p + 3, mStart[k]);
-            dBodySetPosition(body->id, p[0] + offset[0], p[1] + offset[1], p[2] + offset[2]);
-        }
+        dReal offsets[2][3];
+        PathOffset(pair->model1, gravity, t, offsets[0]);
+        PathOffset(pair->model2, gravity, t, offsets[1]);
+        Move(offsets[0], offsets[1]);
+    }
+    // The same, each body moved by the offset given (its path's by that time).
+    AlongPaths(McdModelPairID pair, const dReal first[3], const dReal second[3]) : mPair(pair)
+    {
+        Move(first, second);
     }
     ~AlongPaths()
     {
@@ -241,6 +238,19 @@ public:
     AlongPaths& operator=(const AlongPaths&) = delete;
 
 private:
+    void Move(const dReal first[3], const dReal second[3])
+    {
+        for (int k = 0; k < 2; ++k) {
+            const MdtBodyID body = Model(k).body;
+            if (body == nullptr) {
+                continue;
+            }
+            const dReal* offset = k == 0 ? first : second;
+            const dReal* p = dBodyGetPosition(body->id);
+            std::copy(p, p + 3, mStart[k]);
+            dBodySetPosition(body->id, p[0] + offset[0], p[1] + offset[1], p[2] + offset[2]);
+        }
+    }
     const _McdModel& Model(int k) const { return k == 0 ? *mPair->model1 : *mPair->model2; }
     McdModelPairID mPair;
     dReal mStart[2][3] = {};
@@ -253,10 +263,12 @@ bool TouchAt(McdModelPairID pair, const dReal gravity[3], dReal t, const dReal b
              const dReal box2[6], dContactGeom* contact = nullptr,
              const std::vector<dContactGeom>* known = nullptr)
 {
-    if (!BoxesMeetAt(pair, gravity, t, box1, box2)) {
+    dReal first[3];
+    dReal second[3];
+    if (!BoxesMeetAt(pair, gravity, t, box1, box2, first, second)) {
         return false;
     }
-    const AlongPaths moved(pair, gravity, t);
+    const AlongPaths moved(pair, first, second);
     dContactGeom found[MostFaces];
     bool touch = false;
     if (known != nullptr) {
@@ -303,9 +315,9 @@ dReal Reach(const _McdModel& model, const dReal* centre)
 
 // How fast a moving model's surface may come towards a contact's plane (n: the direction the
 // contact pushes it in): its own velocity against n, and its turn about any axis across n
-// times its reach. A ball's turn brings no point of it nearer; a cylinder's spin about its own
-// axis neither.
-dReal Approach(const _McdModel& model, const dReal n[3], const dReal pull[3])
+// times its reach (`reach`, as TurnReach below tells it). A ball's turn brings no point of it
+// nearer; a cylinder's spin about its own axis neither.
+dReal Approach(const _McdModel& model, const dReal n[3], const dReal pull[3], dReal reach)
 {
     const MdtBodyID body = model.body;
     if (body == nullptr || !dBodyIsEnabled(body->id)) {
@@ -336,8 +348,23 @@ dReal Approach(const _McdModel& model, const dReal n[3], const dReal pull[3])
     const dReal across[3] = {w[1] * n[2] - w[2] * n[1], w[2] * n[0] - w[0] * n[2],
                              w[0] * n[1] - w[1] * n[0]};
     speed += std::sqrt(across[0] * across[0] + across[1] * across[1] + across[2] * across[2]) *
-             Reach(model, dBodyGetPosition(body->id));
+             reach;
     return speed;
+}
+
+// The reach of a turn of a moving model (Reach) as Approach takes it; 0 where it takes none.
+dReal TurnReach(const _McdModel& model)
+{
+    const MdtBodyID body = model.body;
+    if (body == nullptr || !dBodyIsEnabled(body->id) || model.geometry->type == McdTypeSphere) {
+        return 0.0;
+    }
+    return Reach(model, dBodyGetPosition(body->id));
+}
+
+dReal Approach(const _McdModel& model, const dReal n[3], const dReal pull[3])
+{
+    return Approach(model, n, pull, TurnReach(model));
 }
 
 // A point of a moving model that may come towards a contact's plane: how fast, and how far in
@@ -406,11 +433,14 @@ MeReal TouchingSafeTime(McdModelPairID pair, const std::vector<dContactGeom>& co
                         MeReal step, const dReal pull[3], dReal least)
 {
     dReal fastest = 0.0;
+    // Each model's reach, taken once for all the contacts.
+    const dReal reach1 = TurnReach(*pair->model1);
+    const dReal reach2 = TurnReach(*pair->model2);
     for (const dContactGeom& c : contacts) {
         // The contact pushes the first model along its normal and the second against it.
         const dReal against[3] = {-c.normal[0], -c.normal[1], -c.normal[2]};
-        fastest = std::max(fastest, Approach(*pair->model1, c.normal, pull) +
-                                        Approach(*pair->model2, against, pull));
+        fastest = std::max(fastest, Approach(*pair->model1, c.normal, pull, reach1) +
+                                        Approach(*pair->model2, against, pull, reach2));
     }
     const dReal travel = fastest * step;
     // A fixed model is as thick as what meets it: a body sunk into a floor mesh or a wall by

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -130,9 +129,9 @@ void CollectSweptPairs(McdSpace& space, MeReal step)
             continue;
         }
         for (std::size_t j = 0; j < n; ++j) {
-            if (j == i || (reach[j].fast && j < i) ||
-                BoxesOverlap(reach[i].box, reach[j].box) ||
-                !BoxesOverlap(reach[i].swept, reach[j].swept)) {
+            // Most models lie far from the path: that test first.
+            if (!BoxesOverlap(reach[i].swept, reach[j].swept) || j == i ||
+                (reach[j].fast && j < i) || BoxesOverlap(reach[i].box, reach[j].box)) {
                 continue;
             }
             _McdModelPair pair;
@@ -154,15 +153,23 @@ void CollectSweptPairs(McdSpace& space, MeReal step)
 // the pair limit are then the last ones.
 void SortPairs(McdSpace& space)
 {
-    std::unordered_map<const _McdModel*, std::size_t> order;
-    for (std::size_t i = 0; i < space.models.size(); ++i) {
-        order.emplace(space.models[i], i);
+    // Each model notes its place (the first, should it be listed twice) for this step: the
+    // pairs are ranked many times over in the sort.
+    const std::size_t count = space.models.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        _McdModel& m = *space.models[i];
+        if (m.rankedIn != &space || m.rankedAt != space.step) {
+            m.rank = i;
+            m.rankedIn = &space;
+            m.rankedAt = space.step;
+        }
     }
-    const auto rank = [&order](const _McdModel* m) {
-        const auto found = order.find(m);
-        return found != order.end() ? found->second : order.size();
+    const auto rank = [&space, count](const _McdModel* m) {
+        return m->rankedIn == &space && m->rankedAt == space.step ? m->rank : count;
     };
-    std::vector<_McdModelPair> pairs(space.pairs.begin(), space.pairs.end());
+    // Kept from step to step, as the list of reaches above.
+    static thread_local std::vector<_McdModelPair> pairs;
+    pairs.assign(space.pairs.begin(), space.pairs.end());
     for (_McdModelPair& pair : pairs) {
         if (pair.model2->geometry->type != McdTypeTriangleList &&
             (pair.model1->geometry->type == McdTypeTriangleList ||

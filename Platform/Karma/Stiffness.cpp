@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
 #include <vector>
 
 namespace {
@@ -50,7 +49,7 @@ void NoteGroupMasses(const McdSpace& space, MdtWorld& world)
         return;
     }
     world.groupMassesNoted = true;
-    const std::map<const MdtBody*, std::size_t> index = BodyIndex(world);
+    const BodyIndex index(world);
     const std::size_t n = world.bodies.size();
     BodyGroups groups(n);
     for (const _McdModelPair& pair : space.pairs) {

@@ -406,7 +406,17 @@ Matrix Body::ParentWorld() const
     using Vl::Orrel::Dag::IGroup;
     using Vl::Orrel::Dag::INode;
     Matrix world;
-    auto* node = dynamic_cast<INode*>(mTarget.get());
+    if (!mTarget) {
+        return world;
+    }
+    const IDrawable* target = mTarget.get();
+    const std::type_info* type = &typeid(*target);
+    if (mNodeOf != target || mNodeType != type) {
+        mNode = dynamic_cast<INode*>(mTarget.get());
+        mNodeOf = target;
+        mNodeType = type;
+    }
+    INode* node = mNode;
     if (node == nullptr) {
         return world;
     }

@@ -6,6 +6,7 @@
 #include "PhysicsKarma/IUniverse.h"
 
 #include "Orrel/Dag/IDrawable.h"
+#include "Orrel/Dag/INode.h"
 #include "Orrel/Dag/ITransformController.h"
 
 #include "Core/Engine/Actor.h"
@@ -19,6 +20,7 @@
 #include <array>
 #include <cstddef>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 namespace Vl::PhysicsKarma {
@@ -177,6 +179,12 @@ private:
     const float* mBodyTransform = nullptr;
     float* mFixedMatrix = nullptr;
     boost::intrusive_ptr<Vl::Orrel::Dag::IDrawable> mTarget;
+    // The target as a scene node (null when it is none), looked up for the target at that place
+    // and of that type: the look-up walks the target's classes, and the pose is written every
+    // frame.
+    mutable const Vl::Orrel::Dag::IDrawable* mNodeOf = nullptr;
+    mutable const std::type_info* mNodeType = nullptr;
+    mutable Vl::Orrel::Dag::INode* mNode = nullptr;
     // The model of a static triangle-list body and the corners last read from it.
     boost::intrusive_ptr<Vl::Orrel::Dag::IDrawable> mShape;
     std::vector<Vl::Core::Math::Vector3<float>> mReadCorners;
