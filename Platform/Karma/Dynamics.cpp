@@ -337,6 +337,14 @@ void MdtBodyCarryTo(MdtBodyID body, const MeVector3 position, MeReal w, MeReal x
     }
     MdtBodySetQuaternion(body, w, x, y, z);
     MdtBodySetPosition(body, position[0], position[1], position[2]);
+    if (!KarmaKit::Carried(*body)) {
+        // A jump: the body is only placed, and the world moves it in the step as before.
+        body->carried = false;
+        if (body->wakeAfterCarry) {
+            dBodyEnable(body->id);
+        }
+        body->wakeAfterCarry = false;
+    }
 }
 
 void MdtBodySetPosition(MdtBodyID body, MeReal x, MeReal y, MeReal z)

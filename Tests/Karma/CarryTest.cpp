@@ -77,5 +77,22 @@ TEST_F(CarryTest, AMoveFurtherThanItsSizeIsAJump)
     EXPECT_FLOAT_EQ(MdtBodyGetTransformPtr(body)[12], -0.9f);
 }
 
+// An enabled body that jumps is only placed: the world moves it in that very step, as it moves
+// a body set anywhere, and it stays enabled.
+TEST_F(CarryTest, AnEnabledBodyThatJumpsFallsInTheSameStep)
+{
+    MdtWorldSetGravity(world, 0.0f, -9.81f, 0.0f);
+    McdModelID ball = Dynamic(McdSphereCreate(framework, 0.5f), 0.0f, 0.0f, 0.0f);
+    MdtBodyID body = McdModelGetBody(ball);
+    const float up[3] = {0.0f, 5.0f, 0.0f};
+    MdtBodyCarryTo(body, up, 1.0f, 0.0f, 0.0f, 0.0f);
+    EXPECT_NE(MdtBodyIsEnabled(body), 0);
+    Step(0.02f);
+    float v[3];
+    MdtBodyGetLinearVelocity(body, v);
+    EXPECT_NEAR(v[1], -9.81f * 0.02f, 1e-4f);
+    EXPECT_LT(Height(ball), 5.0f);
+}
+
 } // namespace
 } // namespace KarmaTest
