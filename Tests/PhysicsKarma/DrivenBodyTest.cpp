@@ -196,7 +196,8 @@ TEST_F(DrivenJumpTest, AFarReposeIsAJump)
     for (const bool removed : {true, false}) {
         const std::string id = removed ? "Held" : "Free";
         auto ram = Drawable(id.c_str(), Crate, -12.0f, 1.0f, removed ? 0.0f : 6.0f);
-        auto body = MakeBody((id + "Body").c_str(), id.c_str(), {{"GeometryType", std::string("Box")}});
+        auto body =
+            MakeBody((id + "Body").c_str(), id.c_str(), {{"GeometryType", std::string("Box")}});
         if (removed) {
             boost::any none;
             body->SendMsg(Identifier("Test"), "RemoveModel", none);
