@@ -89,8 +89,9 @@ void CarryOver(MdtWorld& world, MeReal step)
     }
 }
 
-// The carried bodies are let go after the step (or a step that moved nothing): they keep the
-// velocity and spin they were carried at, and those the world moved before move again.
+// The carried bodies are let go after the step (or a step that moved nothing): a held one keeps
+// the velocity and spin it was carried at, an enabled one its own, and the world moves those it
+// moved before again.
 void LetGo(MdtWorld& world, bool stepped)
 {
     for (auto& body : world.bodies) {
@@ -98,10 +99,12 @@ void LetGo(MdtWorld& world, bool stepped)
             continue;
         }
         if (stepped && KarmaKit::Carried(*body)) {
-            dBodySetLinearVel(body->id, body->carryVelocity[0], body->carryVelocity[1],
-                              body->carryVelocity[2]);
-            dBodySetAngularVel(body->id, body->carrySpin[0], body->carrySpin[1],
-                               body->carrySpin[2]);
+            // A held body, driven by its owner, moves on at the pace it was driven when let go;
+            // an enabled one the world moves keeps its own motion: the move only placed it.
+            const dReal* v = body->carriedEnabled ? body->ownVelocity : body->carryVelocity;
+            const dReal* w = body->carriedEnabled ? body->ownSpin : body->carrySpin;
+            dBodySetLinearVel(body->id, v[0], v[1], v[2]);
+            dBodySetAngularVel(body->id, w[0], w[1], w[2]);
         }
         body->carried = false;
         if (body->wakeAfterCarry && !body->disabledByOwner) {
@@ -330,6 +333,13 @@ void MdtBodyCarryTo(MdtBodyID body, const MeVector3 position, MeReal w, MeReal x
             body->carriedFromTurn[a] = q[a];
         }
         body->carried = true;
+        body->carriedEnabled = dBodyIsEnabled(body->id) != 0;
+        const dReal* v = dBodyGetLinearVel(body->id);
+        const dReal* w = dBodyGetAngularVel(body->id);
+        for (int a = 0; a < 3; ++a) {
+            body->ownVelocity[a] = v[a];
+            body->ownSpin[a] = w[a];
+        }
         // Held by its owner for the step: the world steps it with the bodies it meets only, as
         // one it does not move (Islands.cpp), and wakes it again afterwards.
         body->wakeAfterCarry = dBodyIsEnabled(body->id) != 0;

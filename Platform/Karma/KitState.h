@@ -37,6 +37,11 @@ struct MdtBody {
     dVector3 carrySpin = {0, 0, 0, 0};
     dVector3 carriedTo = {0, 0, 0, 0};
     dQuaternion carriedToTurn = {1, 0, 0, 0};
+    // Whether the body was enabled when first carried, and its own velocity and spin then: what
+    // an enabled body keeps after the step (a nudge moves it, it does not set its pace).
+    bool carriedEnabled = false;
+    dVector3 ownVelocity = {0, 0, 0, 0};
+    dVector3 ownSpin = {0, 0, 0, 0};
     // The mass of the heaviest body this one holds up in the step (a contact pushing that body
     // upwards): what the step solves it at a share of (Islands.cpp). 0 when it holds up none.
     dReal carries = 0.0;

@@ -21,7 +21,8 @@ protected:
 
 // A 1 m box carried at 3 m/s, held (disabled) or left enabled, into a free 1 m box: the free box
 // is pushed ahead at that pace and never reaches into the carried one, which is where it was put
-// after every step and keeps the velocity and spin it was carried at once let go.
+// after every step. Let go, the held one keeps the velocity and spin it was carried at; the
+// enabled one keeps its own (here none): the scene's moves placed it, they did not set its pace.
 TEST_P(CarryTest, PushesWhatItMeetsAtThePaceItIsCarried)
 {
     const bool held = GetParam();
@@ -46,12 +47,12 @@ TEST_P(CarryTest, PushesWhatItMeetsAtThePaceItIsCarried)
     EXPECT_GT(v[0], 2.9f);
     EXPECT_LT(v[0], 4.1f);
     MdtBodyGetLinearVelocity(body, v);
-    EXPECT_NEAR(v[0], 3.0f, 1e-3f);
+    EXPECT_NEAR(v[0], held ? 3.0f : 0.0f, 1e-3f);
     float spin[3];
     MdtBodyGetAngularVelocity(body, spin);
-    EXPECT_NEAR(spin[1], 0.002f / step, 1e-3f);
+    EXPECT_NEAR(spin[1], held ? 0.002f / step : 0.0f, 1e-3f);
     Step(step);
-    EXPECT_NEAR(MdtBodyGetTransformPtr(body)[12], held ? x : x + 3.0f * step, 1e-3f);
+    EXPECT_NEAR(MdtBodyGetTransformPtr(body)[12], x, 1e-3f);
     EXPECT_EQ(MdtBodyIsEnabled(body) != 0, !held);
 }
 
@@ -92,6 +93,31 @@ TEST_F(CarryTest, AnEnabledBodyThatJumpsFallsInTheSameStep)
     MdtBodyGetLinearVelocity(body, v);
     EXPECT_NEAR(v[1], -9.81f * 0.02f, 1e-4f);
     EXPECT_LT(Height(ball), 5.0f);
+}
+
+// A falling ball the scene nudges a centimetre aside keeps falling as fast as before: the nudge
+// places it, it does not set its pace.
+TEST_F(CarryTest, AnEnabledBodyNudgedKeepsItsOwnMotion)
+{
+    MdtWorldSetGravity(world, 0.0f, -9.81f, 0.0f);
+    McdModelID ball = Dynamic(McdSphereCreate(framework, 0.5f), 0.0f, 50.0f, 0.0f);
+    MdtBodyID body = McdModelGetBody(ball);
+    for (int k = 0; k < 10; ++k) {
+        Step(0.02f);
+    }
+    float before[3];
+    MdtBodyGetLinearVelocity(body, before);
+    const float* p = MdtBodyGetTransformPtr(body);
+    const float aside[3] = {p[12] + 0.01f, p[13], p[14]};
+    MdtBodyCarryTo(body, aside, 1.0f, 0.0f, 0.0f, 0.0f);
+    Step(0.02f);
+    float v[3];
+    MdtBodyGetLinearVelocity(body, v);
+    EXPECT_NEAR(v[0], 0.0f, 1e-4f);
+    EXPECT_LE(v[1], before[1]);
+    Step(0.02f);
+    MdtBodyGetLinearVelocity(body, v);
+    EXPECT_NEAR(v[1], before[1] - 9.81f * 0.02f * 2.0f, 0.2f);
 }
 
 } // namespace
