@@ -529,10 +529,20 @@ std::vector<int> RollingShares(const dSurfaceParameters& surface,
     return shares;
 }
 
-// The ODE body that contacts move: none for a fixed model or a body its owner disabled.
+// The ODE body that contacts move: none for a fixed model, a body its owner disabled or one its
+// owner carries.
 dBodyID Moving(MdtBodyID body)
 {
-    return body != nullptr && !body->disabledByOwner ? body->id : nullptr;
+    return body != nullptr && !body->disabledByOwner && !KarmaKit::Carried(*body) ? body->id
+                                                                                   : nullptr;
+}
+
+// The ODE body a contact is joined to: a moving body, or one its owner carries, which the step
+// takes as a kinematic body moving as it is carried, so that the contact pushes the other out of
+// its way at that pace (Dynamics.cpp).
+dBodyID Joined(MdtBodyID body)
+{
+    return body != nullptr && KarmaKit::Carried(*body) ? body->id : Moving(body);
 }
 
 // The stiffness of a contact: the softness its material pair gives for a 1 kg body, or the
@@ -771,7 +781,7 @@ void MstHandleCollisions(McdModelPairContainer* pairs, McdSpaceID space, MdtWorl
                 contact.surface.rho2 = shares[i] > 0 ? surface.rho2 * shares[i] : -1.0;
             }
             dJointID joint = dJointCreateContact(world->id, world->contacts, &contact);
-            dJointAttach(joint, first, second);
+            dJointAttach(joint, Joined(b1), Joined(b2));
         }
     }
 }

@@ -43,6 +43,77 @@ void CopyOut(const dReal* v, MeVector3 out)
     out[2] = static_cast<MeReal>(v[2]);
 }
 
+// The largest side of the boxes of the body's shapes: how far it may be carried in one step.
+dReal SizeOf(const MdtBody& body)
+{
+    dReal size = 0.0;
+    for (dGeomID g = dBodyGetFirstGeom(body.id); g != nullptr; g = dBodyGetNextGeom(g)) {
+        dReal box[6];
+        dGeomGetAABB(g, box);
+        for (int a = 0; a < 3; ++a) {
+            size = std::max(size, box[2 * a + 1] - box[2 * a]);
+        }
+    }
+    return size;
+}
+
+// The velocity and spin that carry each carried body from where it was to where its owner put
+// it over the step.
+void CarryOver(MdtWorld& world, MeReal step)
+{
+    for (auto& body : world.bodies) {
+        if (!KarmaKit::Carried(*body)) {
+            continue;
+        }
+        const dReal* p = dBodyGetPosition(body->id);
+        const dReal* q = dBodyGetQuaternion(body->id);
+        const dReal* f = body->carriedFromTurn;
+        for (int a = 0; a < 3; ++a) {
+            body->carryVelocity[a] = (p[a] - body->carriedFrom[a]) / step;
+        }
+        // The turn from the old orientation to the new, q * conjugate(f), its shorter way round.
+        dReal turn[4] = {q[0] * f[0] + q[1] * f[1] + q[2] * f[2] + q[3] * f[3],
+                         -q[0] * f[1] + q[1] * f[0] - q[2] * f[3] + q[3] * f[2],
+                         -q[0] * f[2] + q[1] * f[3] + q[2] * f[0] - q[3] * f[1],
+                         -q[0] * f[3] - q[1] * f[2] + q[2] * f[1] + q[3] * f[0]};
+        if (turn[0] < 0.0) {
+            for (dReal& t : turn) {
+                t = -t;
+            }
+        }
+        const dReal half = std::sqrt(turn[1] * turn[1] + turn[2] * turn[2] + turn[3] * turn[3]);
+        const dReal angle = 2.0 * std::atan2(half, turn[0]);
+        for (int a = 0; a < 3; ++a) {
+            body->carrySpin[a] = half > 1e-12 ? turn[a + 1] / half * angle / step : 0.0;
+        }
+    }
+}
+
+// The carried bodies are let go after the step (or a step that moved nothing): a held one keeps
+// the velocity and spin it was carried at, an enabled one its own, and the world moves those it
+// moved before again.
+void LetGo(MdtWorld& world, bool stepped)
+{
+    for (auto& body : world.bodies) {
+        if (!body->carried) {
+            continue;
+        }
+        if (stepped && KarmaKit::Carried(*body)) {
+            // A held body, driven by its owner, moves on at the pace it was driven when let go;
+            // an enabled one the world moves keeps its own motion: the move only placed it.
+            const dReal* v = body->carriedEnabled ? body->ownVelocity : body->carryVelocity;
+            const dReal* w = body->carriedEnabled ? body->ownSpin : body->carrySpin;
+            dBodySetLinearVel(body->id, v[0], v[1], v[2]);
+            dBodySetAngularVel(body->id, w[0], w[1], w[2]);
+        }
+        body->carried = false;
+        if (body->wakeAfterCarry && !body->disabledByOwner) {
+            dBodyEnable(body->id);
+        }
+        body->wakeAfterCarry = false;
+    }
+}
+
 // After the step: the contacts go, the clock goes on by the step, every pose is read back and
 // every safe time is unlimited again.
 void Finish(MdtWorld& world, MeReal step)
@@ -62,6 +133,71 @@ void Finish(MdtWorld& world, MeReal step)
 }
 
 } // namespace
+
+namespace KarmaKit {
+
+bool Carried(const MdtBody& body)
+{
+    if (!body.carried || body.retired || body.id == nullptr) {
+        return false;
+    }
+    const dReal* p = dBodyGetPosition(body.id);
+    const dReal* q = dBodyGetQuaternion(body.id);
+    const dReal* f = body.carriedFromTurn;
+    const dReal d[3] = {p[0] - body.carriedFrom[0], p[1] - body.carriedFrom[1],
+                        p[2] - body.carriedFrom[2]};
+    // The cosine of half the turn: above cos 45 degrees for a turn of less than a quarter.
+    const dReal halfCosine = std::fabs(q[0] * f[0] + q[1] * f[1] + q[2] * f[2] + q[3] * f[3]);
+    return std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]) <= SizeOf(body) &&
+           halfCosine >= std::sqrt(0.5);
+}
+
+std::vector<MdtBody*> TakeUpCarried(MdtWorld& world)
+{
+    std::vector<MdtBody*> carried;
+    for (auto& body : world.bodies) {
+        if (!Carried(*body) || dBodyIsEnabled(body->id)) {
+            continue;
+        }
+        bool touches = false;
+        for (int j = 0; j < dBodyGetNumJoints(body->id) && !touches; ++j) {
+            const dJointID joint = dBodyGetJoint(body->id, j);
+            for (int k = 0; k < 2; ++k) {
+                const dBodyID other = dJointGetBody(joint, k);
+                touches = touches || (other != nullptr && other != body->id &&
+                                      dBodyIsEnabled(other) != 0);
+            }
+        }
+        if (!touches) {
+            continue;
+        }
+        const dReal* p = dBodyGetPosition(body->id);
+        const dReal* q = dBodyGetQuaternion(body->id);
+        for (int a = 0; a < 4; ++a) {
+            body->carriedTo[a] = a < 3 ? p[a] : 0.0;
+            body->carriedToTurn[a] = q[a];
+        }
+        dBodySetKinematic(body->id);
+        dBodySetLinearVel(body->id, body->carryVelocity[0], body->carryVelocity[1],
+                          body->carryVelocity[2]);
+        dBodySetAngularVel(body->id, body->carrySpin[0], body->carrySpin[1], body->carrySpin[2]);
+        dBodyEnable(body->id);
+        carried.push_back(body.get());
+    }
+    return carried;
+}
+
+void PutDownCarried(const std::vector<MdtBody*>& carried)
+{
+    for (MdtBody* body : carried) {
+        dBodyDisable(body->id);
+        dBodySetDynamic(body->id);
+        dBodySetQuaternion(body->id, body->carriedToTurn);
+        dBodySetPosition(body->id, body->carriedTo[0], body->carriedTo[1], body->carriedTo[2]);
+    }
+}
+
+} // namespace KarmaKit
 
 void MdtBody::RefreshPose()
 {
@@ -122,10 +258,13 @@ void MdtWorldStep(MdtWorldID world, MeReal step)
         dJointGroupEmpty(world->contacts);
         world->retired.clear();
         KarmaKit::ForgetStepNotes(*world);
+        LetGo(*world, false);
         return;
     }
+    CarryOver(*world, step);
     KarmaKit::StepIslands(*world, step);
     Finish(*world, step);
+    LetGo(*world, true);
 }
 
 int MdtWorldGetBodyCount(MdtWorldID world)
@@ -160,12 +299,18 @@ MdtBodyID MdtBodyCreate(MdtWorldID world)
 void MdtBodyEnable(MdtBodyID body)
 {
     body->disabledByOwner = false;
+    if (body->carried) {
+        // Carried for the coming step: woken after it.
+        body->wakeAfterCarry = true;
+        return;
+    }
     dBodyEnable(body->id);
 }
 
 void MdtBodyDisable(MdtBodyID body)
 {
     body->disabledByOwner = true;
+    body->wakeAfterCarry = false;
     dBodyDisable(body->id);
     // A force lasts one step: what was added for a step the body now sits out is dropped, not
     // kept for when it is enabled again.
@@ -176,6 +321,44 @@ void MdtBodyDisable(MdtBodyID body)
 MeBool MdtBodyIsEnabled(MdtBodyID body)
 {
     return dBodyIsEnabled(body->id);
+}
+
+void MdtBodyCarryTo(MdtBodyID body, const MeVector3 position, MeReal w, MeReal x, MeReal y,
+                    MeReal z)
+{
+    if (!KarmaKit::Within(KarmaKit::WorldLimit, {position[0], position[1], position[2]})) {
+        return;
+    }
+    if (!body->carried) {
+        const dReal* p = dBodyGetPosition(body->id);
+        const dReal* q = dBodyGetQuaternion(body->id);
+        for (int a = 0; a < 4; ++a) {
+            body->carriedFrom[a] = a < 3 ? p[a] : 0.0;
+            body->carriedFromTurn[a] = q[a];
+        }
+        body->carried = true;
+        body->carriedEnabled = dBodyIsEnabled(body->id) != 0;
+        const dReal* v = dBodyGetLinearVel(body->id);
+        const dReal* w = dBodyGetAngularVel(body->id);
+        for (int a = 0; a < 3; ++a) {
+            body->ownVelocity[a] = v[a];
+            body->ownSpin[a] = w[a];
+        }
+        // Held by its owner for the step: the world steps it with the bodies it meets only, as
+        // one it does not move (Islands.cpp), and wakes it again afterwards.
+        body->wakeAfterCarry = dBodyIsEnabled(body->id) != 0;
+        dBodyDisable(body->id);
+    }
+    MdtBodySetQuaternion(body, w, x, y, z);
+    MdtBodySetPosition(body, position[0], position[1], position[2]);
+    if (!KarmaKit::Carried(*body)) {
+        // A jump: the body is only placed, and the world moves it in the step as before.
+        body->carried = false;
+        if (body->wakeAfterCarry) {
+            dBodyEnable(body->id);
+        }
+        body->wakeAfterCarry = false;
+    }
 }
 
 void MdtBodySetPosition(MdtBodyID body, MeReal x, MeReal y, MeReal z)

@@ -23,7 +23,9 @@ void SolveStep(MdtWorld& world, MeReal time, int iterations = KarmaKit::SolverIt
     // seeded the same way every step, a world moves the same whatever ran before it.
     dRandSetSeed(0);
     dWorldSetQuickStepNumIterations(world.id, iterations);
+    const std::vector<MdtBody*> carried = KarmaKit::TakeUpCarried(world);
     dWorldQuickStep(world.id, time);
+    KarmaKit::PutDownCarried(carried);
     dWorldSetQuickStepNumIterations(world.id, KarmaKit::SolverIterations);
 }
 
@@ -202,8 +204,11 @@ std::vector<Pass> IslandPasses(const MdtWorld& world, MeReal step,
 {
     std::vector<MeReal> smallest(islands.size(), step);
     for (std::size_t i = 0; i < islands.size(); ++i) {
-        MeReal& s = smallest[islands[i]];
-        s = std::min(s, world.bodies[i]->safeTime);
+        // A body its owner carries is not moved by the world: its safe time holds back none.
+        if (!KarmaKit::Carried(*world.bodies[i])) {
+            MeReal& s = smallest[islands[i]];
+            s = std::min(s, world.bodies[i]->safeTime);
+        }
     }
     const MeReal shortest = std::min(step, MinimumStep);
     std::vector<Pass> passes(islands.size());

@@ -26,6 +26,22 @@ struct MdtBody {
     bool disabledByOwner = false;
     // Destroyed during a step: its ODE body is gone, the record stays until the step ends.
     bool retired = false;
+    // Carried by its owner to a new pose over the coming step (MdtBodyCarryTo): where its centre
+    // of mass and turn were before, whether the world is to wake it again after the step, and
+    // the velocity and spin the step carries it at (Dynamics.cpp).
+    bool carried = false;
+    bool wakeAfterCarry = false;
+    dVector3 carriedFrom = {0, 0, 0, 0};
+    dQuaternion carriedFromTurn = {1, 0, 0, 0};
+    dVector3 carryVelocity = {0, 0, 0, 0};
+    dVector3 carrySpin = {0, 0, 0, 0};
+    dVector3 carriedTo = {0, 0, 0, 0};
+    dQuaternion carriedToTurn = {1, 0, 0, 0};
+    // Whether the body was enabled when first carried, and its own velocity and spin then: what
+    // an enabled body keeps after the step (a nudge moves it, it does not set its pace).
+    bool carriedEnabled = false;
+    dVector3 ownVelocity = {0, 0, 0, 0};
+    dVector3 ownSpin = {0, 0, 0, 0};
     // The mass of the heaviest body this one holds up in the step (a contact pushing that body
     // upwards): what the step solves it at a share of (Islands.cpp). 0 when it holds up none.
     dReal carries = 0.0;
@@ -309,6 +325,16 @@ inline bool Within(dReal limit, std::initializer_list<dReal> values)
 
 // The solver iterations of a step; a tall stack's island is solved with more (Islands.cpp).
 constexpr int SolverIterations = 60;
+
+// Whether the owner carries the body over the coming step (MdtBodyCarryTo): carried, and
+// moved no further than its own size and turned no more than a quarter turn (a longer move is
+// a jump). The world does not move it; what it meets is pushed as by a moving body.
+bool Carried(const MdtBody& body);
+// The carried bodies that touch a body the coming solver pass moves, made kinematic at the
+// velocity and spin they are carried at, and enabled for the pass; PutDownCarried puts them
+// back where their owner put them, disabled, after it.
+std::vector<MdtBody*> TakeUpCarried(MdtWorld& world);
+void PutDownCarried(const std::vector<MdtBody*>& carried);
 
 // Starts ODE for one more kit universe (the first starts it) and closes it for one fewer (the
 // last closes it).

@@ -43,6 +43,16 @@ KARMA_API MeBool MdtBodyIsEnabled(MdtBodyID body);
 KARMA_API void MdtBodySetPosition(MdtBodyID body, MeReal x, MeReal y, MeReal z);
 KARMA_API void MdtBodyGetPosition(MdtBodyID body, MeVector3 position);
 KARMA_API void MdtBodySetQuaternion(MdtBodyID body, MeReal w, MeReal x, MeReal y, MeReal z);
+// Carries the body by its owner to the position and orientation given (its frame's origin, as
+// MdtBodySetPosition and MdtBodySetQuaternion place it): it is placed there at once, and the
+// world's next step takes it as moving from where it was to there over that step. In that step
+// the world does not move it (it stays where its owner put it), and what it meets is pushed out
+// of its way as by a body of unlimited mass moving at that velocity and spin. Afterwards a body
+// its owner holds (disabled) keeps that velocity and spin, an enabled one its own. A move further than the body's own size, or a turn of more than a quarter turn,
+// is a jump: the body is only placed. Carried several times before a step, it moves from where
+// it was at the first.
+KARMA_API void MdtBodyCarryTo(MdtBodyID body, const MeVector3 position, MeReal w, MeReal x,
+                              MeReal y, MeReal z);
 // The body's pose as 16 floats; the pointer stays valid for the body's life and is refreshed by
 // every world step and every pose setter.
 KARMA_API MeReal* MdtBodyGetTransformPtr(MdtBodyID body);

@@ -29,12 +29,13 @@ dReal MassOf(const MdtBody& body)
 }
 
 // A body that moves with the pair's contacts: none for a fixed model, a body its owner holds
-// or one destroyed earlier in the step. Those hold the others as the floor does and join no
-// group.
+// or carries, or one destroyed earlier in the step. Those hold the others as the floor does and
+// join no group.
 MdtBody* Moving(McdModelID model)
 {
     MdtBody* body = model->body;
-    return body != nullptr && !body->disabledByOwner && !body->retired && !model->retired
+    return body != nullptr && !body->disabledByOwner && !body->retired && !model->retired &&
+                   !KarmaKit::Carried(*body)
                ? body
                : nullptr;
 }

@@ -565,7 +565,14 @@ void Body::SyncFromTarget()
         LogRefused("target pose at", Vector3(m[12], m[13], m[14]), __PRETTY_FUNCTION__, __LINE__);
         return;
     }
-    SetKitPose(Mirrored(pose));
+    // The scene drives the body by its target: the kit carries it there over the coming step, so
+    // that what it meets on the way is pushed out of its way at the pace it is driven.
+    const Matrix kitPose = Mirrored(pose);
+    const Vl::Core::Math::Quaternion<float> q =
+        Vl::Core::Math::QuaternionOfRotation(Orthonormalised(kitPose), 1e-6f);
+    const float* k = kitPose.Data();
+    const float position[3] = {k[12], k[13], k[14]};
+    MdtBodyCarryTo(mBody, position, q.w, q.x, q.y, q.z);
 }
 
 } // namespace Vl::PhysicsKarma

@@ -91,6 +91,8 @@ public:
     void Enable() override;
     // Clears forces, keeps only the vertical motion and stops the spin.
     void Stop() override;
+    // Moves the body to its target's pose, carried there over the coming step: the bodies it
+    // meets on the way are pushed as by a moving body (a move further than its size is a jump).
     void SyncFromTarget() override;
 
     // The kit objects (null until set up) and state, for the plug-in's own use and checks.
