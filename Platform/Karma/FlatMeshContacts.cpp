@@ -25,6 +25,11 @@ constexpr dReal Lying = 0.3;
 // both ends at once, one of them a rounding hair above the plane, and met by one end alone it
 // bounced off turning end over end.
 constexpr dReal Touching = 0.001;
+// The same for a log coming onto the plane faster than LandingSpeed (m/s): an end this close
+// touches too. A barrel thrown at a wall leaning a degree into it met it by its upper rim alone,
+// turned about it and swung its foot 15 cm into the wall.
+constexpr dReal LandingSpeed = 0.5;
+constexpr dReal LandingGap = 0.01;
 
 dReal Along(const dReal* a, const dReal* b)
 {
@@ -154,11 +159,21 @@ int RoundOnFlatMesh(const _McdModel& round, const _McdModel& mesh, dContactGeom*
             return -1;
         }
     }
+    dReal depths[2];
+    for (int e = 0; e < 2; ++e) {
+        depths[e] = offset - Along(n, ends[e]);
+    }
+    // Coming on fast with one end touching, the other touches within LandingGap.
+    dReal touching = Touching;
+    if (round.body != nullptr && round.body->id != nullptr &&
+        -Along(n, dBodyGetLinearVel(round.body->id)) > LandingSpeed &&
+        std::max(depths[0], depths[1]) > -Touching) {
+        touching = LandingGap;
+    }
     int count = 0;
-    for (const dReal* lowest : ends) {
-        const dReal depth = offset - Along(n, lowest);
-        if (depth > -Touching) {
-            AddContact(round, mesh, lowest, n, std::max(depth, dReal(0)), found[count++]);
+    for (int e = 0; e < 2; ++e) {
+        if (depths[e] > -touching) {
+            AddContact(round, mesh, ends[e], n, std::max(depths[e], dReal(0)), found[count++]);
         }
     }
     return count;

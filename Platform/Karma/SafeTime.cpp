@@ -165,6 +165,25 @@ bool HoldsUp(McdModelPairID pair, const dContactGeom& contact, const dReal gravi
     return pull > 0.0 && rise > 0.5 * pull;
 }
 
+// Whether a contact of a moving body with a fixed model pushes the body back against its path
+// over the step (within about 60 degrees of straight back): a wall it is thrown at does.
+bool PushesBack(McdModelPairID pair, const dContactGeom& contact, const dReal gravity[3],
+                MeReal step)
+{
+    const bool firstMoves = pair->model1->body != nullptr;
+    if (firstMoves == (pair->model2->body != nullptr)) {
+        return false;
+    }
+    dReal path[3];
+    PathOffset(firstMoves ? pair->model1 : pair->model2, gravity, step, path);
+    // The contact pushes the first model along its normal and the second against it.
+    const dReal* n = contact.normal;
+    const dReal back = -(n[0] * path[0] + n[1] * path[1] + n[2] * path[2]) *
+                       (firstMoves ? 1.0 : -1.0);
+    const dReal length = std::sqrt(path[0] * path[0] + path[1] * path[1] + path[2] * path[2]);
+    return length > 0.0 && back > 0.5 * length;
+}
+
 // Whether a contact pushes another way than all of `known` (by more than about 25 degrees): it
 // is a face the pair does not touch yet.
 bool FacesANewWay(const dContactGeom& c, const std::vector<dContactGeom>& known)
@@ -630,6 +649,16 @@ bool LandsOnAFixedModel(McdModelPairID pair, const dContactGeom& there, const dR
            HoldsUp(pair, there, gravity);
 }
 
+// Whether the pair is a moving body and a fixed model whose side (a wall, a ceiling) it comes
+// against where they touch (the contact there): the fixed model pushes it, but does not hold it up.
+bool AgainstAFixedSide(McdModelPairID pair, const dContactGeom& there, const dReal gravity[3])
+{
+    const dReal* n = there.normal;
+    return (pair->model1->body != nullptr) != (pair->model2->body != nullptr) &&
+           std::isfinite(there.depth) && (n[0] != 0.0 || n[1] != 0.0 || n[2] != 0.0) &&
+           !HoldsUp(pair, there, gravity);
+}
+
 // How far the two come on into each other at the contact (`there`, found at the time `touch`)
 // between that time and the time t: their bodies moved along their paths, each also turning the
 // contact's point about its centre at its present spin. A box tipping over about one edge brings
@@ -839,6 +868,17 @@ dReal FaceSpread(McdModelPairID pair, const dReal gravity[3], dReal touch,
         if (!InOnePlane(fixed, box)) {
             return -1.0;
         }
+        // A log lying level on its round (a barrel standing against a wall) lands by both ends:
+        // the higher end lies this far from the plane when the lower touches it. Held only
+        // past the lower, a barrel leaning a degree into a wall it was thrown at turned about its
+        // upper rim and swung its foot 15 cm into the wall.
+        if (moving.geometry->type == McdTypeCylinder && !KarmaKit::LandsByAFace(moving, up) &&
+            !HoldsUp(pair, there, gravity)) {
+            std::vector<std::array<dReal, 3>> points;
+            std::vector<dReal> heights;
+            LandingPoints(moving, offset, up, points, heights);
+            return points.empty() ? -1.0 : *std::max_element(heights.begin(), heights.end());
+        }
     }
     if (!KarmaKit::LandsByAFace(moving, up)) {
         return -1.0;
@@ -878,9 +918,14 @@ MeReal LandingTime(McdModelPairID pair, const dReal gravity[3], MeReal step, dRe
     }
     bool uneven = false;
     const dReal spread = FaceSpread(pair, gravity, touch, there, &uneven);
-    // Over an uneven stretch of a mesh it goes on as onto a slab, past the bumps under its face.
+    // Over an uneven stretch of a mesh it goes on as onto a slab, past the bumps under its face;
+    // so does one thrown at a wall or a ceiling of a mesh: sliding on the floor, the floor's
+    // friction leaves it short of where its path met the wall, and a hull held a millimetre past
+    // its touch at 250 m/s stopped a hair short of the wall, where the next step's contacts found
+    // nothing, and went 2.4 cm into it in the shortest step the world takes.
     const dReal goOn = spread >= 0.0 && !uneven &&
-                               pair->model2->geometry->type == McdTypeTriangleList
+                               pair->model2->geometry->type == McdTypeTriangleList &&
+                               !AgainstAFixedSide(pair, there, gravity)
                            ? LandingGoOnMesh
                            : LandingGoOn;
     const dReal on = (step - touch) * (goOn + std::max<dReal>(spread, 0.0)) / sunk;
@@ -912,30 +957,44 @@ bool OnItsRimOnAMesh(McdModelPairID pair, const dContactGeom& there)
 // holds it up, when ODE's contact does not: ODE's test answers a corner coming down onto an inner
 // edge of a floor's triangles with the edge as a wall, which holds nothing up, and a hull landing
 // so from 10 m was let sink 29 cm, a barrel on its cap 7 cm.
-bool LandingContactAt(McdModelPairID pair, const dReal gravity[3], dReal t, const dReal box1[6],
-                      const dReal box2[6], dContactGeom& there)
+bool LandingContactAt(McdModelPairID pair, const dReal gravity[3], MeReal step, dReal t,
+                      const dReal box1[6], const dReal box2[6], dContactGeom& there)
 {
     if (!TouchAt(pair, gravity, t, box1, box2, &there)) {
         return false;
     }
     const McdGeometryType type = pair->model1->geometry->type;
+    const bool holdsUp = std::isfinite(there.depth) && HoldsUp(pair, there, gravity);
+    const bool pushesBack = std::isfinite(there.depth) && PushesBack(pair, there, gravity, step);
     if (pair->model2->geometry->type != McdTypeTriangleList ||
         (type != McdTypeBox && type != McdTypeConvexMesh && type != McdTypeCylinder) ||
-        (std::isfinite(there.depth) && HoldsUp(pair, there, gravity))) {
+        (holdsUp && pushesBack)) {
         return true;
     }
     const AlongPaths moved(pair, gravity, t);
     dContactGeom found[MostFaces];
     const int count = KarmaKit::HullMeshContacts(*pair->model1, *pair->model2, found, MostFaces);
     const dContactGeom* deepest = nullptr;
+    const dContactGeom* deepestBack = nullptr;
     for (int i = 0; i < count; ++i) {
-        if (std::isfinite(found[i].depth) && HoldsUp(pair, found[i], gravity) &&
+        if (!std::isfinite(found[i].depth)) {
+            continue;
+        }
+        if (HoldsUp(pair, found[i], gravity) &&
             (deepest == nullptr || found[i].depth > deepest->depth)) {
             deepest = &found[i];
         }
+        if (PushesBack(pair, found[i], gravity, step) &&
+            (deepestBack == nullptr || found[i].depth > deepestBack->depth)) {
+            deepestBack = &found[i];
+        }
     }
-    if (deepest != nullptr) {
+    if (!holdsUp && deepest != nullptr) {
         there = *deepest;
+    } else if (!pushesBack && deepestBack != nullptr) {
+        // Against a wall or a ceiling: by the deepest corner the wall pushes back, where ODE's
+        // contact would push the body on along its path.
+        there = *deepestBack;
     }
     return true;
 }
@@ -966,7 +1025,7 @@ MeReal SlowLandingTime(McdModelPairID pair, const dReal gravity[3], MeReal step,
     // each other before it.
     const dReal touch = FirstTouch(pair, gravity, step, travel, 2 * travel, box1, box2);
     dContactGeom there;
-    if (touch < 0.0 || !LandingContactAt(pair, gravity, touch, box1, box2, there)) {
+    if (touch < 0.0 || !LandingContactAt(pair, gravity, step, touch, box1, box2, there)) {
         return step;
     }
     const dReal* n = there.normal;
@@ -986,15 +1045,31 @@ MeReal SlowLandingTime(McdModelPairID pair, const dReal gravity[3], MeReal step,
 // The safe time of a free pair whose path touches at once (at the time `touch`, by the contact
 // `there`) where the step's contacts found nothing: a body landing fast on a fixed model is held
 // at its landing, and no later than a pair touching there is, gravity's pull over the step
-// counted in; any other only as a pair touching there is. A log landing flat on a floor mesh
+// counted in; so is one thrown at a fixed model's side (a wall, a ceiling); any other only as a
+// pair touching there is. A log landing flat on a floor mesh
 // with its corners a few millimetres up and down touched it at once, and was let sink a quarter
 // of its thickness and more. A landing is held by how fast its contact comes down: a thin plank
 // tipping fast over the corner it landed on lifts that corner while its far end swings down,
 // and went through a floor mesh within the step.
 MeReal TouchingNowSafeTime(McdModelPairID pair, const dReal gravity[3], MeReal step, dReal touch,
-                           const dContactGeom& there)
+                           const dContactGeom& there, const dReal box1[6], const dReal box2[6])
 {
-    const MeReal landing = LandingOrStep(pair, gravity, step, touch, there);
+    MeReal landing = LandingOrStep(pair, gravity, step, touch, there);
+    if (landing >= step && AgainstAFixedSide(pair, there, gravity)) {
+        // Thrown at a wall (or a ceiling) it is held as a landing is, past its first touch, which
+        // lies between now and `touch`: a ball at 250 m/s has come 8 mm on by then.
+        dReal free = 0.0;
+        dReal first = touch;
+        for (int k = 0; k < 12; ++k) {
+            const dReal middle = (free + first) / 2;
+            (TouchAt(pair, gravity, middle, box1, box2) ? first : free) = middle;
+        }
+        dContactGeom side;
+        if (LandingContactAt(pair, gravity, step, first, box1, box2, side) &&
+            AgainstAFixedSide(pair, side, gravity)) {
+            landing = std::min(landing, LandingTime(pair, gravity, step, first, side));
+        }
+    }
     const dReal pull[3] = {gravity[0] * step, gravity[1] * step, gravity[2] * step};
     return std::min(landing, TouchingSafeTime(pair, {there}, step, pull, 0.0));
 }
@@ -1101,7 +1176,7 @@ MeReal McdPairSafeTime(McdModelPairID pair, MeReal step)
     if (pair->model2->geometry->type == McdTypeTriangleList &&
         TouchAt(pair, gravity, step / 1024, box1, box2, &now) && std::isfinite(now.depth) &&
         (now.normal[0] != 0.0 || now.normal[1] != 0.0 || now.normal[2] != 0.0)) {
-        return std::min(TouchingNowSafeTime(pair, gravity, step, step / 1024, now),
+        return std::min(TouchingNowSafeTime(pair, gravity, step, step / 1024, now, box1, box2),
                         NewFaceSafeTime(pair, {now}, step));
     }
     const dReal touch = FirstTouch(pair, gravity, step, travel, thin, box1, box2);
@@ -1127,11 +1202,21 @@ MeReal McdPairSafeTime(McdModelPairID pair, MeReal step)
     // body landing level on an uneven stretch of a triangle list (see FaceSpread). On a triangle
     // list, one that comes no deeper at its contact than a landing goes unheld (a plank tipping
     // over about it) is held at its touch: its corners meet the mesh one by one.
-    if (LandingContactAt(pair, gravity, touch, box1, box2, there) && std::isfinite(there.depth) &&
-        LandsOnAFixedModel(pair, there, gravity) && FaceSpread(pair, gravity, touch, there) >= 0.0) {
+    // So does any body thrown at the side of a triangle list (a wall, a ceiling): held at the
+    // very touch, a ball rolling on the floor at the wall was left a hair short of it by the
+    // floor's friction, and the next step's contacts found nothing to hold it.
+    const bool lands = LandingContactAt(pair, gravity, step, touch, box1, box2, there);
+    if (lands && std::isfinite(there.depth) && LandsOnAFixedModel(pair, there, gravity) &&
+        FaceSpread(pair, gravity, touch, there) >= 0.0) {
         const MeReal landing = LandingTime(pair, gravity, step, touch, there);
         if (landing < step || pair->model2->geometry->type != McdTypeTriangleList) {
             return landing;
+        }
+    } else if (lands && pair->model2->geometry->type == McdTypeTriangleList &&
+               AgainstAFixedSide(pair, there, gravity)) {
+        const MeReal held = LandingTime(pair, gravity, step, touch, there);
+        if (held < step) {
+            return held;
         }
     }
     // A ball or a log coming down onto the mesh's floor as it rolls on over it.
