@@ -190,6 +190,26 @@ std::vector<std::array<dReal, 3>> HullCorners(const _McdModel& model)
     return InWorld(model).corners;
 }
 
+std::vector<std::array<dReal, 3>> FaceCorners(const _McdModel& model, const dReal up[3])
+{
+    // Faces turned down against `up` by more than 30 degrees.
+    constexpr dReal Down = -0.5;
+    WorldHull hull = InWorld(model);
+    std::vector<std::array<dReal, 3>> corners;
+    for (const auto& corner : hull.corners) {
+        for (const auto& plane : hull.planes) {
+            // On the face within rounding of the corners and planes to floats.
+            const dReal within = 1e-5 * (1.0 + std::fabs(plane[3]));
+            if (Along(plane.data(), up) < Down &&
+                std::fabs(Along(plane.data(), corner.data()) - plane[3]) <= within) {
+                corners.push_back(corner);
+                break;
+            }
+        }
+    }
+    return corners.empty() ? hull.corners : corners;
+}
+
 bool MeetsByItsOutline(const _McdModel& model, const dReal d[3], dReal cosine)
 {
     const McdGeometryType type = model.geometry->type;
@@ -212,7 +232,7 @@ bool LandsByAFace(const _McdModel& model, const dReal n[3])
 }
 
 bool StaysOverAFace(const _McdModel& moving, const _McdModel& fixed,
-                    const std::vector<std::array<dReal, 3>>& offsets)
+                    const std::vector<std::array<dReal, 3>>& offsets, dReal deeper)
 {
     const WorldHull a = InWorld(moving);
     const WorldHull b = InWorld(fixed);
@@ -225,7 +245,8 @@ bool StaysOverAFace(const _McdModel& moving, const _McdModel& fixed,
         Reach(a, plane.data(), least, most);
         bool over = true;
         for (const auto& offset : offsets) {
-            over = over && plane[3] - (least + Along(plane.data(), offset.data())) <= RestingDepth;
+            over = over && plane[3] - (least + Along(plane.data(), offset.data())) <=
+                                   RestingDepth + deeper;
         }
         if (over) {
             return true;
