@@ -175,6 +175,63 @@ dContactGeom ContactAt(const dReal* p, const dReal* n, dReal depth, const _McdMo
     return c;
 }
 
+// Where the edges of `edges` pass through `solid`: the ends of each stretch of an edge inside it
+// that are not corners (a corner inside counts as a corner). An edge joins two corners on two
+// faces together. Hulls of more corners than FewCorners are left out: their edges are many.
+constexpr std::size_t FewCorners = 32;
+
+void EdgeCrossings(const WorldHull& edges, const WorldHull& solid,
+                   std::vector<std::array<dReal, 3>>& points)
+{
+    if (edges.corners.size() > FewCorners) {
+        return;
+    }
+    const auto on = [](const std::array<dReal, 4>& plane, const std::array<dReal, 3>& p) {
+        return std::fabs(Along(plane.data(), p.data()) - plane[3]) <=
+               1e-5 * (1.0 + std::fabs(plane[3]));
+    };
+    constexpr dReal Within = 1e-6;
+    for (std::size_t i = 0; i < edges.corners.size(); ++i) {
+        for (std::size_t j = i + 1; j < edges.corners.size(); ++j) {
+            const auto& from = edges.corners[i];
+            const auto& to = edges.corners[j];
+            int shared = 0;
+            for (const auto& plane : edges.planes) {
+                shared += on(plane, from) && on(plane, to) ? 1 : 0;
+            }
+            if (shared < 2) {
+                continue;
+            }
+            dReal enter = 0.0;
+            dReal leave = 1.0;
+            for (const auto& plane : solid.planes) {
+                const dReal a = Along(plane.data(), from.data()) - plane[3];
+                const dReal b = Along(plane.data(), to.data()) - plane[3];
+                if (a > 0.0 && b > 0.0) {
+                    enter = 1.0;
+                    leave = 0.0;
+                    break;
+                }
+                if (a > 0.0) {
+                    enter = std::max(enter, a / (a - b));
+                } else if (b > 0.0) {
+                    leave = std::min(leave, a / (a - b));
+                }
+            }
+            if (!(enter < leave)) {
+                continue;
+            }
+            for (const dReal t : {enter, leave}) {
+                if (t > Within && t < 1.0 - Within) {
+                    points.push_back({from[0] + t * (to[0] - from[0]),
+                                      from[1] + t * (to[1] - from[1]),
+                                      from[2] + t * (to[2] - from[2])});
+                }
+            }
+        }
+    }
+}
+
 // More contacts than this are chosen from without sorting them first.
 constexpr std::size_t ManyContacts = 64;
 
@@ -317,6 +374,37 @@ int HullContacts(const _McdModel& first, const _McdModel& second, dContactGeom* 
         const dReal depth = Along(n, p) - leastA;
         if (depth > 0.0 && Inside(a, p, Slack + depth)) {
             add(p, depth);
+        }
+    }
+    // A body lying on a fixed model met by fewer than three corners is held up, besides, where
+    // the edges of either pass through the other: a plate lying across the rim of a slab, its
+    // corners over the slab all on one side, was held by those alone and tipped over the rim
+    // into the slab, through it.
+    // Only a body lying flat on the fixed model's face (within about 2.5 degrees): one landing
+    // aslant meets it by its corners as they come.
+    bool flat = false;
+    if (onFixed && contacts.size() < 3) {
+        const dReal side = firstFixed ? 1.0 : -1.0;
+        for (const auto& plane : (firstFixed ? b : a).planes) {
+            flat = flat || side * Along(plane.data(), n) > 0.999;
+        }
+    }
+    if (flat) {
+        std::vector<std::array<dReal, 3>> crossings;
+        EdgeCrossings(a, b, crossings);
+        for (const auto& p : crossings) {
+            const dReal depth = mostB - Along(n, p.data());
+            if (depth > 0.0) {
+                add(p.data(), depth);
+            }
+        }
+        crossings.clear();
+        EdgeCrossings(b, a, crossings);
+        for (const auto& p : crossings) {
+            const dReal depth = Along(n, p.data()) - leastA;
+            if (depth > 0.0) {
+                add(p.data(), depth);
+            }
         }
     }
     std::sort(contacts.begin(), contacts.end(),

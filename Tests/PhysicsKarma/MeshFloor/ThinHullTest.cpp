@@ -99,6 +99,33 @@ TEST_P(ThinHullTest, LandsAndRestsOnTheFloor)
     }
 }
 
+// A 4 m plate dropped flat across the rim of a box floor or a slab, a quarter of it over the
+// edge, rests there flat, as a box does. (Held by its corners over the slab alone, all on one
+// side, a plate tipped over the rim and went into the slab, and a plate of 1 cm through it.)
+class ThinHullOnARimTest : public ThinHullTest {};
+
+TEST_P(ThinHullOnARimTest, RestsAcrossTheRimOfASlab)
+{
+    const ThinCase& c = GetParam().body;
+    ThinFloor(GetParam().floor);
+    const float t = c.thickness / 2;
+    std::vector<boost::intrusive_ptr<ShapeDrawable>> plates;
+    const float falls[] = {0.5f, 2.0f, 10.0f};
+    for (std::size_t k = 0; k < 3; ++k) {
+        const std::string id = "Plate" + std::to_string(k);
+        plates.push_back(Drawable(id.c_str(), Box<float>(-2.0f, -t, -2.0f, 2.0f, t, 2.0f), 34.0f,
+                                  falls[k], -20.0f + 20.0f * float(k)));
+        MakeBody((id + "Body").c_str(), id.c_str(),
+                 {{"GeometryType", std::string("ConvexMesh")}});
+    }
+    Run(static_cast<int>(4.0f / c.step), c.step);
+    for (std::size_t k = 0; k < 3; ++k) {
+        EXPECT_NEAR(Height(*plates[k]), t, 0.005f) << "dropped " << falls[k] << " m";
+        EXPECT_LT(Tilt(*plates[k]), 1.0f) << "dropped " << falls[k] << " m";
+        EXPECT_NEAR(plates[k]->transform(3, 0), 34.0f, 0.1f) << "dropped " << falls[k] << " m";
+    }
+}
+
 const ThinCase ThinPlates[] = {
     {"1cmAt30Hz", 0.01f, 1.0f / 30.0f, true},  {"1cmAt60Hz", 0.01f, 1.0f / 60.0f, true},
     {"1cmAt20Hz", 0.01f, 0.05f, false},        {"2cmAt30Hz", 0.02f, 1.0f / 30.0f, true},
@@ -106,11 +133,20 @@ const ThinCase ThinPlates[] = {
     {"5cmAt30Hz", 0.05f, 1.0f / 30.0f, true},  {"5cmAt60Hz", 0.05f, 1.0f / 60.0f, true},
     {"5cmAt20Hz", 0.05f, 0.05f, false}};
 
-std::vector<OnFloor<ThinCase>> ThinCases(std::initializer_list<const char*> floors)
+// The plates that rest across a rim. (Plates of 1 cm at 30 and 20 steps a second, and of 2 cm
+// at 20, still sink at the rim and tip over it.)
+const ThinCase RimPlates[] = {
+    {"1cmAt60Hz", 0.01f, 1.0f / 60.0f, false}, {"2cmAt30Hz", 0.02f, 1.0f / 30.0f, false},
+    {"2cmAt60Hz", 0.02f, 1.0f / 60.0f, false}, {"5cmAt30Hz", 0.05f, 1.0f / 30.0f, false},
+    {"5cmAt60Hz", 0.05f, 1.0f / 60.0f, false}, {"5cmAt20Hz", 0.05f, 0.05f, false}};
+
+template <std::size_t N>
+std::vector<OnFloor<ThinCase>> ThinCases(const ThinCase (&plates)[N],
+                                         std::initializer_list<const char*> floors)
 {
     std::vector<OnFloor<ThinCase>> cases;
     for (const char* floor : floors) {
-        for (const ThinCase& c : ThinPlates) {
+        for (const ThinCase& c : plates) {
             cases.push_back({c, floor});
         }
     }
@@ -118,7 +154,11 @@ std::vector<OnFloor<ThinCase>> ThinCases(std::initializer_list<const char*> floo
 }
 
 INSTANTIATE_TEST_SUITE_P(Plates, ThinHullTest,
-                         ::testing::ValuesIn(ThinCases({"TriangleList", "Box", "Slab"})),
+                         ::testing::ValuesIn(ThinCases(ThinPlates, {"TriangleList", "Box", "Slab"})),
+                         [](const auto& info) { return FloorCaseName(info.param); });
+// A floor mesh's rim is an edge of no thickness, met as the mesh's own triangles are.
+INSTANTIATE_TEST_SUITE_P(Plates, ThinHullOnARimTest,
+                         ::testing::ValuesIn(ThinCases(RimPlates, {"Box", "Slab"})),
                          [](const auto& info) { return FloorCaseName(info.param); });
 
 } // namespace
