@@ -184,6 +184,63 @@ dContactGeom ContactAt(const dReal* p, const dReal* n, dReal depth, const _McdMo
     return c;
 }
 
+// Where the edges of `edges` pass through `solid`: the ends of each stretch of an edge inside it
+// that are not corners (a corner inside counts as a corner). An edge joins two corners on two
+// faces together. Hulls of more corners than FewCorners are left out: their edges are many.
+constexpr std::size_t FewCorners = 32;
+
+void EdgeCrossings(const WorldHull& edges, const WorldHull& solid,
+                   std::vector<std::array<dReal, 3>>& points)
+{
+    if (edges.corners.size() > FewCorners) {
+        return;
+    }
+    const auto on = [](const std::array<dReal, 4>& plane, const std::array<dReal, 3>& p) {
+        return std::fabs(Along(plane.data(), p.data()) - plane[3]) <=
+               1e-5 * (1.0 + std::fabs(plane[3]));
+    };
+    constexpr dReal Within = 1e-6;
+    for (std::size_t i = 0; i < edges.corners.size(); ++i) {
+        for (std::size_t j = i + 1; j < edges.corners.size(); ++j) {
+            const auto& from = edges.corners[i];
+            const auto& to = edges.corners[j];
+            int shared = 0;
+            for (const auto& plane : edges.planes) {
+                shared += on(plane, from) && on(plane, to) ? 1 : 0;
+            }
+            if (shared < 2) {
+                continue;
+            }
+            dReal enter = 0.0;
+            dReal leave = 1.0;
+            for (const auto& plane : solid.planes) {
+                const dReal a = Along(plane.data(), from.data()) - plane[3];
+                const dReal b = Along(plane.data(), to.data()) - plane[3];
+                if (a > 0.0 && b > 0.0) {
+                    enter = 1.0;
+                    leave = 0.0;
+                    break;
+                }
+                if (a > 0.0) {
+                    enter = std::max(enter, a / (a - b));
+                } else if (b > 0.0) {
+                    leave = std::min(leave, a / (a - b));
+                }
+            }
+            if (!(enter < leave)) {
+                continue;
+            }
+            for (const dReal t : {enter, leave}) {
+                if (t > Within && t < 1.0 - Within) {
+                    points.push_back({from[0] + t * (to[0] - from[0]),
+                                      from[1] + t * (to[1] - from[1]),
+                                      from[2] + t * (to[2] - from[2])});
+                }
+            }
+        }
+    }
+}
+
 // More contacts than this are chosen from without sorting them first.
 constexpr std::size_t ManyContacts = 64;
 
@@ -197,6 +254,26 @@ namespace KarmaKit {
 const std::vector<std::array<dReal, 3>>& HullCorners(const _McdModel& model)
 {
     return InWorld(model).corners;
+}
+
+std::vector<std::array<dReal, 3>> FaceCorners(const _McdModel& model, const dReal up[3])
+{
+    // Faces turned down against `up` by more than 30 degrees.
+    constexpr dReal Down = -0.5;
+    WorldHull hull = InWorld(model);
+    std::vector<std::array<dReal, 3>> corners;
+    for (const auto& corner : hull.corners) {
+        for (const auto& plane : hull.planes) {
+            // On the face within rounding of the corners and planes to floats.
+            const dReal within = 1e-5 * (1.0 + std::fabs(plane[3]));
+            if (Along(plane.data(), up) < Down &&
+                std::fabs(Along(plane.data(), corner.data()) - plane[3]) <= within) {
+                corners.push_back(corner);
+                break;
+            }
+        }
+    }
+    return corners.empty() ? hull.corners : corners;
 }
 
 bool MeetsByItsOutline(const _McdModel& model, const dReal d[3], dReal cosine)
@@ -221,7 +298,7 @@ bool LandsByAFace(const _McdModel& model, const dReal n[3])
 }
 
 bool StaysOverAFace(const _McdModel& moving, const _McdModel& fixed,
-                    const std::vector<std::array<dReal, 3>>& offsets)
+                    const std::vector<std::array<dReal, 3>>& offsets, dReal deeper)
 {
     const WorldHull& a = InWorld(moving);
     const WorldHull& b = InWorld(fixed);
@@ -234,7 +311,8 @@ bool StaysOverAFace(const _McdModel& moving, const _McdModel& fixed,
         Reach(a, plane.data(), least, most);
         bool over = true;
         for (const auto& offset : offsets) {
-            over = over && plane[3] - (least + Along(plane.data(), offset.data())) <= RestingDepth;
+            over = over && plane[3] - (least + Along(plane.data(), offset.data())) <=
+                                   RestingDepth + deeper;
         }
         if (over) {
             return true;
@@ -305,6 +383,37 @@ int HullContacts(const _McdModel& first, const _McdModel& second, dContactGeom* 
         const dReal depth = Along(n, p) - leastA;
         if (depth > 0.0 && Inside(a, p, Slack + depth)) {
             add(p, depth);
+        }
+    }
+    // A body lying on a fixed model met by fewer than three corners is held up, besides, where
+    // the edges of either pass through the other: a plate lying across the rim of a slab, its
+    // corners over the slab all on one side, was held by those alone and tipped over the rim
+    // into the slab, through it.
+    // Only a body lying flat on the fixed model's face (within about 2.5 degrees): one landing
+    // aslant meets it by its corners as they come.
+    bool flat = false;
+    if (onFixed && contacts.size() < 3) {
+        const dReal side = firstFixed ? 1.0 : -1.0;
+        for (const auto& plane : (firstFixed ? b : a).planes) {
+            flat = flat || side * Along(plane.data(), n) > 0.999;
+        }
+    }
+    if (flat) {
+        std::vector<std::array<dReal, 3>> crossings;
+        EdgeCrossings(a, b, crossings);
+        for (const auto& p : crossings) {
+            const dReal depth = mostB - Along(n, p.data());
+            if (depth > 0.0) {
+                add(p.data(), depth);
+            }
+        }
+        crossings.clear();
+        EdgeCrossings(b, a, crossings);
+        for (const auto& p : crossings) {
+            const dReal depth = Along(n, p.data()) - leastA;
+            if (depth > 0.0) {
+                add(p.data(), depth);
+            }
         }
     }
     std::sort(contacts.begin(), contacts.end(),

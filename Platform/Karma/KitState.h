@@ -388,6 +388,9 @@ int HullContacts(const _McdModel& first, const _McdModel& second, dContactGeom* 
 // The corners of a box or a hull in the world (a cylinder's: those of its outline as a prism),
 // kept by the model until its pose changes: a caller moving the body takes a copy first.
 const std::vector<std::array<dReal, 3>>& HullCorners(const _McdModel& model);
+// The corners of a box or a hull (a cylinder's outline) on its faces turned down against `up`:
+// those it may land by on a floor facing up. All its corners when it has none.
+std::vector<std::array<dReal, 3>> FaceCorners(const _McdModel& model, const dReal up[3]);
 // Whether the model meets a flat floor facing along `n` (a unit direction out of the floor) by a
 // face of its outline: a box or a hull, or a cylinder with a cap towards the floor (its axis
 // within about 2.5 degrees of `n`).
@@ -397,9 +400,10 @@ bool LandsByAFace(const _McdModel& model, const dReal n[3]);
 // above `cosine`), towards a cap.
 bool MeetsByItsOutline(const _McdModel& model, const dReal d[3], dReal cosine);
 // Whether a box or a hull, moved by each of the offsets, lies in a fixed box or hull no deeper
-// than a body resting on one of its faces, the same face for all: outside it but for that.
+// than a body resting on one of its faces (and `deeper` more), the same face for all: outside it
+// but for that.
 bool StaysOverAFace(const _McdModel& moving, const _McdModel& fixed,
-                    const std::vector<std::array<dReal, 3>>& offsets);
+                    const std::vector<std::array<dReal, 3>>& offsets, dReal deeper = 0.0);
 // The contact of a ball with a convex hull: at the hull's point nearest the ball's centre,
 // pushing the ball straight away from it (out of the nearest face when the centre is inside).
 // 0 when they do not touch.

@@ -237,7 +237,14 @@ int MeshFacing::Of(const WorldTriangle& t, bool* into)
                          ahead + Reach(n) - moved > ThroughFromBehind;
     int side = 1;
     bool upwards = false;
-    if (behind) {
+    // Its centre came through the plane from the front in the last step, along its velocity:
+    // a body thinner than a resting body's reach through a triangle (a plate of 1 cm) sunk past
+    // its middle. It meets the triangle from the front, its centre past it, and is pushed back
+    // out the way it came; taken as met from behind, it was pushed on through the floor.
+    const bool cameThrough = behind && ahead - Along(n, velocity_) * stepLength_ > 0.0;
+    if (cameThrough) {
+        upwards = true;
+    } else if (behind) {
         side = FromBehind(t, ahead);
     } else if (setInto) {
         side = SetInto(t, ahead, upwards);

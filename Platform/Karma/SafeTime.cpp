@@ -60,6 +60,12 @@ dReal Thickness(const _McdModel& model, const dReal box[6], dReal least = 0.02)
             g.width = HullWidth(g);
         }
         shortest = std::min(shortest, g.width);
+        // A hull thinner than `least` (a plate of 1 cm) counts as thick as it is: counted as
+        // 2 cm, it was let come a centimetre into a floor in a step, the whole of it, and
+        // passed through.
+        if (std::isfinite(shortest) && shortest > 0.0 && shortest < least) {
+            return shortest;
+        }
         break;
     case McdTypeTriangleList:
         break;
@@ -124,8 +130,9 @@ dReal Travel(McdModelPairID pair, const dReal gravity[3], dReal t)
 }
 
 // Whether one of the pair is a fixed box or hull and the other a moving one that stays over a
-// face of it along its path through the step (a straight path: checked at its two ends).
-bool OverAFace(McdModelPairID pair, dReal step)
+// face of it along its path through the step (a straight path: checked at its two ends), and
+// with gravity's pull over the step sinks no deeper into it than a quarter of its thickness.
+bool OverAFace(McdModelPairID pair, const dReal gravity[3], dReal step)
 {
     const auto hullLike = [](const _McdModel& m) {
         return m.geometry->type == McdTypeBox || m.geometry->type == McdTypeConvexMesh;
@@ -145,7 +152,16 @@ bool OverAFace(McdModelPairID pair, dReal step)
         PathOffset(&moving, none, t, offset.data());
         offsets.push_back(offset);
     }
-    return KarmaKit::StaysOverAFace(moving, fixed, offsets);
+    if (!KarmaKit::StaysOverAFace(moving, fixed, offsets)) {
+        return false;
+    }
+    // Gravity's pull over a long step (2.5 cm at 20 steps a second) is more than a thin plate's
+    // thickness: one coming down to a hair over a slab along its own velocity went into it
+    // wholly.
+    PathOffset(&moving, gravity, step, offsets.back().data());
+    dReal box[6];
+    dGeomGetAABB(moving.geom, box);
+    return KarmaKit::StaysOverAFace(moving, fixed, offsets, Thickness(moving, box, 0.0) / 4);
 }
 
 // Whether a contact of a moving body with a fixed model holds the body up: it pushes the body
@@ -712,6 +728,7 @@ bool InOnePlane(const _McdModel& mesh, const dReal box[6])
 
 // A face coming down a little aslant lands by its lower side first: this is how far its
 // corners that are nearly down (within FlatFace of the contact's plane) lie above the lowest.
+// Only corners of the faces turned towards the floor count, however thin the body.
 constexpr dReal FlatFace = 0.015;
 // A cylinder lies level on its round while its axis is within this of level against a contact's
 // plane (the sine of about 2 degrees): a log's touch on a bump of an uneven mesh pushes along
@@ -734,7 +751,7 @@ void LandingPoints(const _McdModel& moving, const dReal offset[3], const dReal u
     std::vector<std::array<dReal, 3>> candidates;
     std::size_t fewest = 3;
     if (KarmaKit::LandsByAFace(moving, up)) {
-        candidates = KarmaKit::HullCorners(moving);
+        candidates = KarmaKit::FaceCorners(moving, up);
     } else if (moving.geometry->type == McdTypeCylinder) {
         // ODE's cylinder axis is the geom's z: the third column of its rotation.
         const dReal* r = dGeomGetRotation(moving.geom);
@@ -885,7 +902,10 @@ dReal FaceSpread(McdModelPairID pair, const dReal gravity[3], dReal touch,
     }
     dReal lowest = 1e30;
     std::vector<dReal> heights;
-    for (const std::array<dReal, 3>& corner : KarmaKit::HullCorners(moving)) {
+    // Only the corners of its faces turned down: those of the face over it lie as near in a
+    // plate thinner than FlatFace, and a plate of 1 cm was let go on past its touch by its whole
+    // thickness, through a floor mesh.
+    for (const std::array<dReal, 3>& corner : KarmaKit::FaceCorners(moving, up)) {
         dReal height = 0.0;
         for (int a = 0; a < 3; ++a) {
             height += side * there.normal[a] * (corner[a] + offset[a] - there.pos[a]);
@@ -928,8 +948,37 @@ MeReal LandingTime(McdModelPairID pair, const dReal gravity[3], MeReal step, dRe
                                !AgainstAFixedSide(pair, there, gravity)
                            ? LandingGoOnMesh
                            : LandingGoOn;
-    const dReal on = (step - touch) * (goOn + std::max<dReal>(spread, 0.0)) / sunk;
+    // It goes on no deeper than a quarter of its own thickness, as a touching pair is let
+    // sink: a plate of 1 cm landing a degree aslant went on past its touch by the 1 cm its face
+    // lay aslant, its centre behind the floor's face, and fell through.
+    const _McdModel& moving = pair->model1->body != nullptr ? *pair->model1 : *pair->model2;
+    dReal box[6];
+    dGeomGetAABB(moving.geom, box);
+    const dReal most = Thickness(moving, box, 0.0) / 4;
+    const dReal on =
+        (step - touch) * std::min(goOn + std::max<dReal>(spread, 0.0), most) / sunk;
     return static_cast<MeReal>(std::min<dReal>(touch + on, step));
+}
+
+// Below this thickness a body coming unheld onto a fixed box or hull is held as a touching pair
+// is: its contact's point may come on slowly while a far corner swings down fast.
+constexpr dReal ThinBody = 0.05;
+
+// The safe time of a body landing on a fixed box or hull unheld (there: its contact): the whole
+// step, but for a thin body, held as a pair touching there is, gravity's pull over the step
+// counted in. A plate of 1 cm landing 5 degrees aslant on a slab of 2 cm, tipping over about
+// its lower edge, swung its far edge down through the slab in the step.
+MeReal ThinLandingTime(McdModelPairID pair, const dReal gravity[3], MeReal step,
+                       const dContactGeom& there)
+{
+    const _McdModel& moving = pair->model1->body != nullptr ? *pair->model1 : *pair->model2;
+    dReal box[6];
+    dGeomGetAABB(moving.geom, box);
+    if (!(Thickness(moving, box, 0.0) < ThinBody)) {
+        return step;
+    }
+    const dReal pull[3] = {gravity[0] * step, gravity[1] * step, gravity[2] * step};
+    return TouchingSafeTime(pair, {there}, step, pull, 0.0);
 }
 
 // Whether the pair is a cylinder coming down onto a triangle list on its rim: neither flat on a
@@ -1161,7 +1210,7 @@ MeReal McdPairSafeTime(McdModelPairID pair, MeReal step)
     // along its path, cannot pass through it: the contacts of the next step hold it. A plank
     // sliding over the seam of two slabs was held to the moment it met the next one's side,
     // and lost most of a step there.
-    if (OverAFace(pair, step)) {
+    if (OverAFace(pair, gravity, step)) {
         return step;
     }
     // A body touching a triangle list already, or at once, where the step's contacts found
@@ -1209,8 +1258,11 @@ MeReal McdPairSafeTime(McdModelPairID pair, MeReal step)
     if (lands && std::isfinite(there.depth) && LandsOnAFixedModel(pair, there, gravity) &&
         FaceSpread(pair, gravity, touch, there) >= 0.0) {
         const MeReal landing = LandingTime(pair, gravity, step, touch, there);
-        if (landing < step || pair->model2->geometry->type != McdTypeTriangleList) {
+        if (landing < step) {
             return landing;
+        }
+        if (pair->model2->geometry->type != McdTypeTriangleList) {
+            return ThinLandingTime(pair, gravity, step, there);
         }
     } else if (lands && pair->model2->geometry->type == McdTypeTriangleList &&
                AgainstAFixedSide(pair, there, gravity)) {
