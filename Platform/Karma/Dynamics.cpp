@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -265,6 +266,33 @@ void MdtWorldStep(MdtWorldID world, MeReal step)
     KarmaKit::StepIslands(*world, step);
     Finish(*world, step);
     LetGo(*world, true);
+}
+
+void MdtWorldStepKeepingForces(MdtWorldID world, MeReal step)
+{
+    // The step calls back into no owner's code, so the bodies it starts with are those it ends
+    // with. ODE clears the gathered forces of the bodies it moves; a body it does not move keeps
+    // its own, and gets the same back.
+    struct Gathered {
+        MdtBody* body;
+        dVector3 force;
+        dVector3 torque;
+    };
+    std::vector<Gathered> gathered;
+    gathered.reserve(world->bodies.size());
+    for (const auto& body : world->bodies) {
+        Gathered g{body.get(), {}, {}};
+        const dReal* f = dBodyGetForce(body->id);
+        const dReal* t = dBodyGetTorque(body->id);
+        std::copy(f, f + 3, g.force);
+        std::copy(t, t + 3, g.torque);
+        gathered.push_back(g);
+    }
+    MdtWorldStep(world, step);
+    for (const Gathered& g : gathered) {
+        dBodySetForce(g.body->id, g.force[0], g.force[1], g.force[2]);
+        dBodySetTorque(g.body->id, g.torque[0], g.torque[1], g.torque[2]);
+    }
 }
 
 int MdtWorldGetBodyCount(MdtWorldID world)

@@ -29,6 +29,10 @@ KARMA_API MeBool MdtWorldGetAutoDisable(MdtWorldID world);
 // the iterative solver. The world's clock goes on by the step; afterwards every safe time is
 // unlimited again.
 KARMA_API void MdtWorldStep(MdtWorldID world, MeReal step);
+// MdtWorldStep, after which every body has again the force and torque it had gathered before
+// it: for a step run as several parts, each part but the last, so that what was applied for the
+// whole step acts on every part of it.
+KARMA_API void MdtWorldStepKeepingForces(MdtWorldID world, MeReal step);
 KARMA_API int MdtWorldGetBodyCount(MdtWorldID world);
 // The most bodies the world holds at once.
 KARMA_API int MdtWorldGetBodyLimit(MdtWorldID world);

@@ -6,6 +6,7 @@
 #include "Core/Debug/Exception.h"
 #include "Core/Debug/Log.h"
 
+#include <cmath>
 #include <string>
 
 namespace Vl::PhysicsKarma {
@@ -13,6 +14,26 @@ namespace Vl::PhysicsKarma {
 namespace {
 
 const char* const ReportFile = "PhysicsKarma\\Universe";
+
+// The longest step the kit is given at once. Stacks settle at it as at the usual frame times;
+// in one step of 0.15 s a tower of six crates fell, and in steps of 0.5 s crates passed through
+// the floor. A longer step is run as equal parts no longer than this.
+constexpr float LongestPart = 0.05f;
+// The most parts of one step: the longest step a universe takes, in parts of LongestPart. A
+// step needing more (none the treshold lets through) is cut into this many, longer parts.
+constexpr int MostParts = static_cast<int>(Numbers::LargestStep / LongestPart + 0.5f);
+
+// How many equal parts the step is run as: 1 for a step of at most LongestPart, and for one
+// that does not compare (it is passed on unchanged).
+int PartsOf(float step)
+{
+    if (!(step > LongestPart)) {
+        return 1;
+    }
+    // A step a rounding error over a whole number of parts takes that number.
+    const float parts = std::ceil(step / LongestPart - 1e-4f);
+    return parts < static_cast<float>(MostParts) ? static_cast<int>(parts) : MostParts;
+}
 
 } // namespace
 
@@ -115,15 +136,24 @@ void Universe::Update(float dt)
         return;
     }
     const float step = dt > mTreshold ? mTreshold : dt;
+    const int parts = PartsOf(step);
+    const float part = parts == 1 ? step : step / static_cast<float>(parts);
+    for (int i = 0; i < parts; ++i) {
+        StepPart(part, i + 1 < parts);
+    }
+}
+
+void Universe::StepPart(float step, bool more)
+{
     McdSpacePathUpdate(mSpace, step);
     TellPairLimit();
     McdSpacePairIterator iterator;
     McdSpacePairIteratorBegin(mSpace, &iterator);
     McdModelPairContainer pairs;
-    bool more = true;
-    while (more) {
+    bool batches = true;
+    while (batches) {
         McdModelPairContainerReset(&pairs);
-        more = McdSpaceGetPairs(mSpace, &iterator, &pairs) != 0;
+        batches = McdSpaceGetPairs(mSpace, &iterator, &pairs) != 0;
         MstHandleCollisions(&pairs, mSpace, mWorld, mBridge);
         for (int i = 0; i < pairs.count; ++i) {
             _McdModelPair* pair = pairs.pairs[i];
@@ -139,7 +169,12 @@ void Universe::Update(float dt)
             }
         }
     }
-    MdtWorldStep(mWorld, step);
+    // The forces applied to the bodies for the frame act on every part of its step.
+    if (more) {
+        MdtWorldStepKeepingForces(mWorld, step);
+    } else {
+        MdtWorldStep(mWorld, step);
+    }
 }
 
 void Universe::TellPairLimit()

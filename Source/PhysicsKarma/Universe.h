@@ -16,7 +16,7 @@ namespace Vl::PhysicsKarma {
 
 // Configuration keys: "Gravity" (0, -9.81, 0), read by Configure only (in engine axes; the kit
 // gets it with z negated); "Treshold" 0.05, the longest step in seconds (longer frames are cut
-// to it, the rest dropped).
+// to it, the rest dropped). A step longer than 0.05 s is run as equal parts of at most 0.05 s.
 class VL_PHYSICS_API Universe : public Vl::Core::Engine::Actor, public IUniverse {
 public:
     VL_TYPE_DECLARATION(Universe)
@@ -31,7 +31,9 @@ public:
     // Creates the kit universe (throws "Unable to create physics universe" when the kit makes
     // none), registers the convex-mesh type, sets gravity, switches automatic disabling off.
     void Configure(boost::shared_ptr<Vl::Core::Data::Chunk>& chunk, bool reload) override;
-    // One simulation step of min(dt, "Treshold"); does nothing before a successful Configure.
+    // Advances the world by min(dt, "Treshold"), in equal parts of at most 0.05 s, each with
+    // its own collisions ("Collision" messages) and safe times; does nothing before a successful
+    // Configure.
     void Update(float dt) override;
 
     MstUniverseID GetKitUniverse() override { return mKitUniverse; }
@@ -53,6 +55,9 @@ public:
     void SetTreshold(float treshold);
 
 private:
+    // One part of a step: the space over it, the collisions of its pairs and their safe times,
+    // then the world. `more`: parts follow, and the bodies keep the forces applied for the step.
+    void StepPart(float step, bool more);
     // Logs, once in the universe's life, that the space held more pairs than its limit.
     void TellPairLimit();
     Vl::Core::Math::Vector3<float> mGravity{0.0f, -9.81f, 0.0f};
