@@ -8,7 +8,7 @@ namespace {
 using StepPartsTest = KitFixture;
 
 // A moving ball keeps the force and torque it gathered through a part of a step, and a ball its
-// owner holds still keeps its own unchanged (never twice); the plain step clears the moving one's.
+// owner holds still, which takes none, is given none by it; the plain step clears the moving one's.
 TEST_F(StepPartsTest, StepKeepingForcesLeavesEachBodyTheForcesItHad)
 {
     const auto ball = [this](float x) {
@@ -31,11 +31,11 @@ TEST_F(StepPartsTest, StepKeepingForcesLeavesEachBodyTheForcesItHad)
     };
     MdtWorldStepKeepingForces(world, 0.05f);
     expectForces(moving, 2.0f, 0.5f);
-    expectForces(held, 2.0f, 0.5f);
+    expectForces(held, 0.0f, 0.0f);
     MdtWorldStepKeepingForces(world, 0.05f);
     MdtWorldStep(world, 0.05f);
     expectForces(moving, 0.0f, 0.0f);
-    expectForces(held, 2.0f, 0.5f);
+    expectForces(held, 0.0f, 0.0f);
     // The force acted on each of the three steps.
     float v[3];
     MdtBodyGetLinearVelocity(moving, v);
