@@ -434,6 +434,24 @@ Point Minus(const Point& a, const Point& b)
     return {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
 }
 
+// The box round the corners, `margin` larger on every side: where the triangles a hull may
+// meet lie.
+void CornerBox(const std::vector<Point>& corners, dReal margin, Point& lowest, Point& highest)
+{
+    lowest = {1e30, 1e30, 1e30};
+    highest = {-1e30, -1e30, -1e30};
+    for (const Point& p : corners) {
+        for (int k = 0; k < 3; ++k) {
+            lowest[k] = std::min(lowest[k], p[k]);
+            highest[k] = std::max(highest[k], p[k]);
+        }
+    }
+    for (int k = 0; k < 3; ++k) {
+        lowest[k] -= margin;
+        highest[k] += margin;
+    }
+}
+
 using KarmaKit::MeshInWorld;
 using KarmaKit::WorldTriangle;
 
@@ -594,18 +612,9 @@ bool MayStandOnACap(const _McdModel& cylinder, const _McdModel& mesh, dReal marg
         return true;
     }
     // The box HullMeshContacts searches: its corners', the margin larger.
-    Point lowest = {1e30, 1e30, 1e30};
-    Point highest = {-1e30, -1e30, -1e30};
-    for (const Point& p : a.corners) {
-        for (int k = 0; k < 3; ++k) {
-            lowest[k] = std::min(lowest[k], p[k]);
-            highest[k] = std::max(highest[k], p[k]);
-        }
-    }
-    for (int k = 0; k < 3; ++k) {
-        lowest[k] -= margin;
-        highest[k] += margin;
-    }
+    Point lowest;
+    Point highest;
+    CornerBox(a.corners, margin, lowest, highest);
     const MeshInWorld& w = TrianglesOf(mesh);
     std::vector<const WorldTriangle*>& near = ListsOfThisThread().near;
     TrianglesNear(w, lowest.data(), highest.data(), true, near);
@@ -636,18 +645,9 @@ int HullMeshContacts(const _McdModel& hull, const _McdModel& mesh, dContactGeom*
     if (a.planes.empty() || mesh.meshVertices.empty()) {
         return 0;
     }
-    Point lowest = {1e30, 1e30, 1e30};
-    Point highest = {-1e30, -1e30, -1e30};
-    for (const Point& p : a.corners) {
-        for (int k = 0; k < 3; ++k) {
-            lowest[k] = std::min(lowest[k], p[k]);
-            highest[k] = std::max(highest[k], p[k]);
-        }
-    }
-    for (int k = 0; k < 3; ++k) {
-        lowest[k] -= margin;
-        highest[k] += margin;
-    }
+    Point lowest;
+    Point highest;
+    CornerBox(a.corners, margin, lowest, highest);
     Lists& lists = ListsOfThisThread();
     std::vector<dContactGeom>& contacts = lists.contacts;
     contacts.clear();

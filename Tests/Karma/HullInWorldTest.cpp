@@ -3,6 +3,7 @@
 // so its outline's contacts need not be found first; standing on a cap, or over a corner
 // poking up from the floor, they are.
 
+#include "Karma/GridFloor.h"
 #include "Karma/KitFixture.h"
 #include "Karma/KitState.h"
 
@@ -13,55 +14,18 @@
 namespace KarmaTest {
 namespace {
 
-// A level floor of 20 x 20 square cells over (-2, 0, -2)..(2, 0, 2), two triangles a cell, their
-// fronts up. With a spike, the corner in the middle stands 2 cm up.
-constexpr int Cells = 20;
-std::vector<float> sCorners;
-float sUp[3] = {0, 1, 0};
-
-void MakeGrid(bool spike)
-{
-    sCorners.clear();
-    for (int i = 0; i <= Cells; ++i) {
-        for (int k = 0; k <= Cells; ++k) {
-            const bool middle = spike && i == Cells / 2 && k == Cells / 2;
-            sCorners.insert(sCorners.end(), {-2.0f + 4.0f * float(i) / Cells,
-                                             middle ? 0.02f : 0.0f,
-                                             -2.0f + 4.0f * float(k) / Cells});
-        }
-    }
-}
-
-int GridTriangles(McdModelPairID, _McdUserTriangle* t, MeReal*, MeReal, int maximum)
-{
-    const auto corner = [](int i, int k) { return &sCorners[3 * (i * (Cells + 1) + k)]; };
-    int count = 0;
-    for (int i = 0; i < Cells; ++i) {
-        for (int k = 0; k < Cells && count + 2 <= maximum; ++k) {
-            float* cell[2][3] = {{corner(i, k), corner(i, k + 1), corner(i + 1, k)},
-                                 {corner(i + 1, k), corner(i, k + 1), corner(i + 1, k + 1)}};
-            for (float* const(&triangle)[3] : cell) {
-                for (int c = 0; c < 3; ++c) {
-                    t[count].vertices[c] = triangle[c];
-                }
-                t[count].normal = sUp;
-                t[count].flags = 31;
-                ++count;
-            }
-        }
-    }
-    return count;
-}
+using Grid = GridFloor<20, 2>;
+constexpr int Cells = Grid::Cells;
 
 class HullInWorldTest : public KitFixture {
 protected:
     McdModelID Floor(bool spike)
     {
-        MakeGrid(spike);
+        Grid::Make(spike);
         const float lowest[3] = {-2, 0, -2};
         const float highest[3] = {2, 0.02f, 2};
         return Fixed(McdTriangleListCreate(framework, lowest, highest, 2 * Cells * Cells,
-                                           &GridTriangles),
+                                           &Grid::Triangles),
                      0.0f, 0.0f, 0.0f);
     }
 };

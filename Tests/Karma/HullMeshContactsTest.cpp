@@ -2,6 +2,7 @@
 // stretch under it make no contacts of their own, while a corner poking up from the floor still
 // holds the box.
 
+#include "Karma/GridFloor.h"
 #include "Karma/KitFixture.h"
 #include "Karma/KitState.h"
 
@@ -12,57 +13,19 @@
 namespace KarmaTest {
 namespace {
 
-// A level floor of 40 x 40 square cells over (-5, 0, -5)..(5, 0, 5), two triangles a cell, their
-// fronts up. With a spike, the corner nearest the middle stands 2 cm up.
-constexpr int Cells = 40;
-std::vector<float> sCorners;
-float sUp[3] = {0, 1, 0};
-
-void MakeGrid(bool spike, float uneven)
-{
-    sCorners.clear();
-    for (int i = 0; i <= Cells; ++i) {
-        for (int k = 0; k <= Cells; ++k) {
-            const bool middle = spike && i == Cells / 2 && k == Cells / 2;
-            const float up = (i + k) % 2 == 0 ? uneven : 0.0f;
-            sCorners.insert(sCorners.end(), {-5.0f + 10.0f * float(i) / Cells,
-                                             middle ? 0.02f : up,
-                                             -5.0f + 10.0f * float(k) / Cells});
-        }
-    }
-}
-
-int GridTriangles(McdModelPairID, _McdUserTriangle* t, MeReal*, MeReal, int maximum)
-{
-    const auto corner = [](int i, int k) { return &sCorners[3 * (i * (Cells + 1) + k)]; };
-    int count = 0;
-    for (int i = 0; i < Cells; ++i) {
-        for (int k = 0; k < Cells && count + 2 <= maximum; ++k) {
-            float* cell[2][3] = {{corner(i, k), corner(i, k + 1), corner(i + 1, k)},
-                                 {corner(i + 1, k), corner(i, k + 1), corner(i + 1, k + 1)}};
-            for (float* const(&triangle)[3] : cell) {
-                for (int c = 0; c < 3; ++c) {
-                    t[count].vertices[c] = triangle[c];
-                }
-                t[count].normal = sUp;
-                t[count].flags = 31;
-                ++count;
-            }
-        }
-    }
-    return count;
-}
+using Grid = GridFloor<40, 5>;
+constexpr int Cells = Grid::Cells;
 
 class HullMeshContactsTest : public KitFixture {
 protected:
     // `uneven`: how far every other corner stands up.
     McdModelID Floor(bool spike, float uneven = 0.0f)
     {
-        MakeGrid(spike, uneven);
+        Grid::Make(spike, uneven);
         const float lowest[3] = {-5, 0, -5};
         const float highest[3] = {5, 0.02f, 5};
         return Fixed(McdTriangleListCreate(framework, lowest, highest, 2 * Cells * Cells,
-                                    &GridTriangles),
+                                    &Grid::Triangles),
               0.0f, 0.0f, 0.0f);
     }
 

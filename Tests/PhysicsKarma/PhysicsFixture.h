@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <utility>
 #include <vector>
@@ -105,6 +106,25 @@ boost::intrusive_ptr<T> MakeActor(const char* id, const Properties& properties)
 }
 
 // A configured universe "World" with a material "Stone", and helpers for drawables and bodies.
+// The drawable turned by the angle in degrees about the axis (through its centre).
+inline void Turn(ShapeDrawable& d, float x, float y, float z, float degrees)
+{
+    const float length = std::sqrt(x * x + y * y + z * z);
+    x /= length, y /= length, z /= length;
+    const float a = degrees * 3.14159265f / 180.0f;
+    const float c = std::cos(a);
+    const float s = std::sin(a);
+    const float t = 1.0f - c;
+    const float r[3][3] = {{t * x * x + c, t * x * y + s * z, t * x * z - s * y},
+                           {t * x * y - s * z, t * y * y + c, t * y * z + s * x},
+                           {t * x * z + s * y, t * y * z - s * x, t * z * z + c}};
+    for (int i = 0; i < 3; ++i) {
+        for (int k = 0; k < 3; ++k) {
+            d.transform(i, k) = r[i][k];
+        }
+    }
+}
+
 class PhysicsFixture : public ::testing::Test {
 protected:
     PhysicsFixture();

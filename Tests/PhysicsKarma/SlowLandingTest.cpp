@@ -17,25 +17,6 @@ namespace {
 constexpr float Step = 1.0f / 30.0f;
 constexpr float Gravity = 9.81f;
 
-// The drawable turned by the angle in degrees about the axis (through its centre).
-void Turn(ShapeDrawable& d, float x, float y, float z, float degrees)
-{
-    const float length = std::sqrt(x * x + y * y + z * z);
-    x /= length, y /= length, z /= length;
-    const float a = degrees * 3.14159265f / 180.0f;
-    const float c = std::cos(a);
-    const float s = std::sin(a);
-    const float t = 1.0f - c;
-    const float r[3][3] = {{t * x * x + c, t * x * y + s * z, t * x * z - s * y},
-                           {t * x * y - s * z, t * y * y + c, t * y * z + s * x},
-                           {t * x * z + s * y, t * y * z - s * x, t * z * z + c}};
-    for (int i = 0; i < 3; ++i) {
-        for (int k = 0; k < 3; ++k) {
-            d.transform(i, k) = r[i][k];
-        }
-    }
-}
-
 class SlowLandingFixture : public PhysicsFixture {
 protected:
     // A static floor with its top at y = 0, 40 m wide: a box slab 1 m thick, or a triangle list
