@@ -925,10 +925,53 @@ dReal FaceSpread(McdModelPairID pair, const dReal gravity[3], dReal touch,
     return down >= 3 && std::isfinite(spread) ? spread : -1.0;
 }
 
+// How deep the corners of the pair's boxes and hulls lie behind the plane of their contact
+// (`there`, found at the time `touch`) by the time t, the deepest, as SinkAlongPath measures the
+// contact's own point: each body moved along its path, each corner turned about the centre at its
+// present spin from the touch on. A corner lying behind the plane at the touch (over no face of
+// the model) counts from there. 0 for other shapes.
+dReal CornersSunkAlongPath(McdModelPairID pair, const dReal gravity[3], dReal touch, dReal t,
+                           const dContactGeom& there)
+{
+    dReal deepest = 0.0;
+    const McdModelID models[2] = {pair->model1, pair->model2};
+    for (int k = 0; k < 2; ++k) {
+        const _McdModel& model = *models[k];
+        const McdGeometryType type = model.geometry->type;
+        if (model.body == nullptr || !dBodyIsEnabled(model.body->id) ||
+            (type != McdTypeBox && type != McdTypeConvexMesh)) {
+            continue;
+        }
+        // The contact pushes the first model along its normal: coming against it sinks it in.
+        const dReal side = k == 0 ? -1.0 : 1.0;
+        dReal from[3];
+        dReal to[3];
+        PathOffset(&model, gravity, touch, from);
+        PathOffset(&model, gravity, t, to);
+        const dReal* c = dBodyGetPosition(model.body->id);
+        const dReal* w = dBodyGetAngularVel(model.body->id);
+        for (const std::array<dReal, 3>& corner : KarmaKit::HullCorners(model)) {
+            const dReal r[3] = {corner[0] - c[0], corner[1] - c[1], corner[2] - c[2]};
+            const dReal turn[3] = {(w[1] * r[2] - w[2] * r[1]) * (t - touch),
+                                   (w[2] * r[0] - w[0] * r[2]) * (t - touch),
+                                   (w[0] * r[1] - w[1] * r[0]) * (t - touch)};
+            dReal height = 0.0;
+            dReal sink = 0.0;
+            for (int a = 0; a < 3; ++a) {
+                height -= side * there.normal[a] * (corner[a] + from[a] - there.pos[a]);
+                sink += side * there.normal[a] * (to[a] - from[a] + turn[a]);
+            }
+            deepest = std::max(deepest, sink - std::max(height, dReal(0)));
+        }
+    }
+    return deepest;
+}
+
 // The time a body landing on a fixed model is held to: LandingGoOn past its first touch at the
 // time `touch` (there: the contact there), and a face landing aslant as far again as it lies
-// aslant (on a triangle list LandingGoOnMesh past that). The whole step when it would come into
-// it no deeper than UnheldDepth by the step's end.
+// aslant (on a triangle list LandingGoOnMesh past that), but no corner of a box or a hull past
+// the contact's plane deeper than a quarter of its thickness. The whole step when it would come
+// into it no deeper than UnheldDepth by the step's end.
 MeReal LandingTime(McdModelPairID pair, const dReal gravity[3], MeReal step, dReal touch,
                    const dContactGeom& there)
 {
@@ -957,7 +1000,21 @@ MeReal LandingTime(McdModelPairID pair, const dReal gravity[3], MeReal step, dRe
     const dReal most = Thickness(moving, box, 0.0) / 4;
     const dReal on =
         (step - touch) * std::min(goOn + std::max<dReal>(spread, 0.0), most) / sunk;
-    return static_cast<MeReal>(std::min<dReal>(touch + on, step));
+    dReal held = std::min<dReal>(touch + on, step);
+    // Nor does any corner of a box or a hull: turning as it lands, a body may bring its contact's
+    // point down slowly, or lift it, while its other corners swing down fast. A plate of 1 cm,
+    // 4 m wide, landing nearly flat and rocking was let go on by how slowly its contact came
+    // down, and went 3.6 cm through a floor mesh in the step.
+    if (CornersSunkAlongPath(pair, gravity, touch, held, there) > most) {
+        dReal low = touch;
+        for (int k = 0; k < 16; ++k) {
+            const dReal middle = (low + held) / 2;
+            (CornersSunkAlongPath(pair, gravity, touch, middle, there) <= most ? low : held) =
+                middle;
+        }
+        held = low;
+    }
+    return static_cast<MeReal>(held);
 }
 
 // Below this thickness a body coming unheld onto a fixed box or hull is held as a touching pair
