@@ -37,6 +37,17 @@ dReal HullWidth(const _McdGeometry& hull)
     return narrowest;
 }
 
+// Narrows the time between `inside` (where `within` holds) and `outside` (where it does not) by
+// halving it `times` times, each end kept on its own side.
+template <class Within>
+void Halve(dReal& inside, dReal& outside, int times, const Within& within)
+{
+    for (int k = 0; k < times; ++k) {
+        const dReal middle = (inside + outside) / 2;
+        (within(middle) ? inside : outside) = middle;
+    }
+}
+
 // How thin a model is, at least `least` (2 cm unless given): how far it can move per sample
 // without passing through a thin model unseen. A box, a ball, a cylinder and a hull by their own
 // shape, however they are turned (a turned plank's box in the world is far thicker than the
@@ -521,10 +532,7 @@ MeReal TouchingSafeTime(McdModelPairID pair, const std::vector<dContactGeom>& co
     // The sinking grows with the time: the time it reaches the allowance, found by halving.
     dReal low = 0.0;
     dReal high = step;
-    for (int k = 0; k < 16; ++k) {
-        const dReal middle = (low + high) / 2;
-        (deepest(middle) <= allowed ? low : high) = middle;
-    }
+    Halve(low, high, 16, [&](dReal t) { return deepest(t) <= allowed; });
     return static_cast<MeReal>(std::max(low, bySpeed));
 }
 
@@ -581,10 +589,7 @@ dReal FirstTouch(McdModelPairID pair, const dReal gravity[3], MeReal step, dReal
             continue;
         }
         dReal touch = t;
-        for (int k = 0; k < 12; ++k) {
-            const dReal middle = (free + touch) / 2;
-            (touches(middle) ? touch : free) = middle;
-        }
+        Halve(free, touch, 12, [&](dReal m) { return !touches(m); });
         return touch;
     }
     return -1.0;
@@ -1007,11 +1012,9 @@ MeReal LandingTime(McdModelPairID pair, const dReal gravity[3], MeReal step, dRe
     // down, and went 3.6 cm through a floor mesh in the step.
     if (CornersSunkAlongPath(pair, gravity, touch, held, there) > most) {
         dReal low = touch;
-        for (int k = 0; k < 16; ++k) {
-            const dReal middle = (low + held) / 2;
-            (CornersSunkAlongPath(pair, gravity, touch, middle, there) <= most ? low : held) =
-                middle;
-        }
+        Halve(low, held, 16, [&](dReal t) {
+            return CornersSunkAlongPath(pair, gravity, touch, t, there) <= most;
+        });
         held = low;
     }
     return static_cast<MeReal>(held);
@@ -1166,10 +1169,7 @@ MeReal TouchingNowSafeTime(McdModelPairID pair, const dReal gravity[3], MeReal s
         // lies between now and `touch`: a ball at 250 m/s has come 8 mm on by then.
         dReal free = 0.0;
         dReal first = touch;
-        for (int k = 0; k < 12; ++k) {
-            const dReal middle = (free + first) / 2;
-            (TouchAt(pair, gravity, middle, box1, box2) ? first : free) = middle;
-        }
+        Halve(free, first, 12, [&](dReal t) { return !TouchAt(pair, gravity, t, box1, box2); });
         dContactGeom side;
         if (LandingContactAt(pair, gravity, step, first, box1, box2, side) &&
             AgainstAFixedSide(pair, side, gravity)) {

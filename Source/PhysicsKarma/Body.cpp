@@ -92,6 +92,12 @@ bool IsIdentity(const Matrix& m)
     return std::equal(m.Data(), m.Data() + 16, identity.Data());
 }
 
+// The kit's orientation for a pose in the kit's frame: its rotation rows made orthonormal.
+Vl::Core::Math::Quaternion<float> KitTurn(const Matrix& kitPose)
+{
+    return Vl::Core::Math::QuaternionOfRotation(Orthonormalised(kitPose), 1e-6f);
+}
+
 } // namespace
 
 class Body::BodyType : public Vl::Core::Reflection::ClassType<Body, Vl::Core::Engine::Actor> {
@@ -355,8 +361,7 @@ void Body::SetKitPose(const Matrix& kitPose)
     if (mBody == nullptr) {
         return;
     }
-    const Vl::Core::Math::Quaternion<float> q =
-        Vl::Core::Math::QuaternionOfRotation(Orthonormalised(kitPose), 1e-6f);
+    const Vl::Core::Math::Quaternion<float> q = KitTurn(kitPose);
     MdtBodySetQuaternion(mBody, q.w, q.x, q.y, q.z);
     const float* m = kitPose.Data();
     MdtBodySetPosition(mBody, m[12], m[13], m[14]);
@@ -568,8 +573,7 @@ void Body::SyncFromTarget()
     // The scene drives the body by its target: the kit carries it there over the coming step, so
     // that what it meets on the way is pushed out of its way at the pace it is driven.
     const Matrix kitPose = Mirrored(pose);
-    const Vl::Core::Math::Quaternion<float> q =
-        Vl::Core::Math::QuaternionOfRotation(Orthonormalised(kitPose), 1e-6f);
+    const Vl::Core::Math::Quaternion<float> q = KitTurn(kitPose);
     const float* k = kitPose.Data();
     const float position[3] = {k[12], k[13], k[14]};
     MdtBodyCarryTo(mBody, position, q.w, q.x, q.y, q.z);
