@@ -972,6 +972,25 @@ dReal CornersSunkAlongPath(McdModelPairID pair, const dReal gravity[3], dReal to
     return deepest;
 }
 
+// The time `held` (after the touch at the time `touch`, by the contact `there`), or earlier
+// when by then a corner of a box or a hull would lie deeper than `most` behind the contact's
+// plane: turning as it lands, a body may bring its contact's point down slowly, or lift it,
+// while its other corners swing down fast. A plate of 1 cm, 4 m wide, landing nearly flat and
+// rocking was let go on by how slowly its contact came down, and went 3.6 cm through a floor
+// mesh in the step.
+MeReal HeldByCorners(McdModelPairID pair, const dReal gravity[3], dReal touch, dReal held,
+                     const dContactGeom& there, dReal most)
+{
+    if (CornersSunkAlongPath(pair, gravity, touch, held, there) > most) {
+        dReal low = touch;
+        Halve(low, held, 16, [&](dReal t) {
+            return CornersSunkAlongPath(pair, gravity, touch, t, there) <= most;
+        });
+        held = low;
+    }
+    return static_cast<MeReal>(held);
+}
+
 // The time a body landing on a fixed model is held to: LandingGoOn past its first touch at the
 // time `touch` (there: the contact there), and a face landing aslant as far again as it lies
 // aslant (on a triangle list LandingGoOnMesh past that), but no corner of a box or a hull past
@@ -980,9 +999,19 @@ dReal CornersSunkAlongPath(McdModelPairID pair, const dReal gravity[3], dReal to
 MeReal LandingTime(McdModelPairID pair, const dReal gravity[3], MeReal step, dReal touch,
                    const dContactGeom& there)
 {
+    const _McdModel& moving = pair->model1->body != nullptr ? *pair->model1 : *pair->model2;
+    dReal box[6];
+    dGeomGetAABB(moving.geom, box);
+    const dReal most = Thickness(moving, box, 0.0) / 4;
     const dReal sunk = SinkAlongPath(pair, gravity, touch, step, there);
-    if (!std::isfinite(sunk) || sunk <= UnheldDepth(pair)) {
+    if (!std::isfinite(sunk)) {
         return step;
+    }
+    if (sunk <= UnheldDepth(pair)) {
+        // Its contact's point comes on slowly, or rises, but its other corners may not: a
+        // plate 5 cm thick and 4 m wide, landing by one edge and swinging flat fast about it,
+        // lifted that edge as fast as its centre fell, and its far edge went through a slab.
+        return HeldByCorners(pair, gravity, touch, step, there, most);
     }
     bool uneven = false;
     const dReal spread = FaceSpread(pair, gravity, touch, there, &uneven);
@@ -999,25 +1028,9 @@ MeReal LandingTime(McdModelPairID pair, const dReal gravity[3], MeReal step, dRe
     // It goes on no deeper than a quarter of its own thickness, as a touching pair is let
     // sink: a plate of 1 cm landing a degree aslant went on past its touch by the 1 cm its face
     // lay aslant, its centre behind the floor's face, and fell through.
-    const _McdModel& moving = pair->model1->body != nullptr ? *pair->model1 : *pair->model2;
-    dReal box[6];
-    dGeomGetAABB(moving.geom, box);
-    const dReal most = Thickness(moving, box, 0.0) / 4;
     const dReal on =
         (step - touch) * std::min(goOn + std::max<dReal>(spread, 0.0), most) / sunk;
-    dReal held = std::min<dReal>(touch + on, step);
-    // Nor does any corner of a box or a hull: turning as it lands, a body may bring its contact's
-    // point down slowly, or lift it, while its other corners swing down fast. A plate of 1 cm,
-    // 4 m wide, landing nearly flat and rocking was let go on by how slowly its contact came
-    // down, and went 3.6 cm through a floor mesh in the step.
-    if (CornersSunkAlongPath(pair, gravity, touch, held, there) > most) {
-        dReal low = touch;
-        Halve(low, held, 16, [&](dReal t) {
-            return CornersSunkAlongPath(pair, gravity, touch, t, there) <= most;
-        });
-        held = low;
-    }
-    return static_cast<MeReal>(held);
+    return HeldByCorners(pair, gravity, touch, std::min<dReal>(touch + on, step), there, most);
 }
 
 // Below this thickness a body coming unheld onto a fixed box or hull is held as a touching pair
@@ -1217,6 +1230,152 @@ MeReal RoundLandingSafeTime(McdModelPairID pair, const dReal gravity[3], MeReal 
     return next < 0.0 ? step : static_cast<MeReal>(next);
 }
 
+// How fast a point of a body tipping about the contacts that hold it up may gain speed towards
+// their plane, at most, for each g of gravity into the plane and for a point as far from them as
+// the farthest corner: a plank tipping about one edge swings its far edge down at 1.5 g, a plate
+// tipping about one corner its far corner at about 1.7 g.
+constexpr dReal TipPull = 2.0;
+
+// Whether the point `centre` lies among the points (all in a plane across `up`, or near it): a
+// turn round it finds no gap between two of them of half a turn or more.
+bool AmongPoints(const dReal centre[3], const std::vector<std::array<dReal, 3>>& points,
+                 const dReal across1[3], const dReal across2[3])
+{
+    if (points.size() < 3) {
+        return false;
+    }
+    std::vector<dReal> angles;
+    for (const std::array<dReal, 3>& p : points) {
+        const dReal d[3] = {p[0] - centre[0], p[1] - centre[1], p[2] - centre[2]};
+        angles.push_back(std::atan2(Along(across2, d), Along(across1, d)));
+    }
+    std::sort(angles.begin(), angles.end());
+    constexpr dReal Half = 3.14159265358979;
+    dReal widest = angles.front() + 2 * Half - angles.back();
+    for (std::size_t i = 1; i < angles.size(); ++i) {
+        widest = std::max(widest, angles[i] - angles[i - 1]);
+    }
+    return widest < Half;
+}
+
+// The safe time of a box or a hull held up on a fixed model by contacts that do not surround its
+// centre of mass (one corner, or one edge): gravity tips it over about them within the step, and
+// its far side, which the contacts do not hold, comes down the faster the farther it lies from
+// them. A plate rocking to rest on a slab at 20 steps a second, held by one edge, came down with
+// its other edge 3 cm into the slab, through it, and fell on for good. It is advanced until its
+// corners would come through the contact's plane by a quarter of its thickness (counted as 2 cm
+// at least).
+MeReal TippingSafeTime(McdModelPairID pair, const std::vector<dContactGeom>& contacts,
+                       MeReal step)
+{
+    const bool firstMoves = pair->model1->body != nullptr;
+    const _McdModel& moving = firstMoves ? *pair->model1 : *pair->model2;
+    const McdGeometryType type = moving.geometry->type;
+    if (firstMoves == (pair->model2->body != nullptr) ||
+        (type != McdTypeBox && type != McdTypeConvexMesh) || !dBodyIsEnabled(moving.body->id) ||
+        dBodyGetGravityMode(moving.body->id) == 0) {
+        return step;
+    }
+    dVector3 gravity;
+    GravityOf(pair, gravity);
+    // The contacts holding it up, and the plane of the deepest (up: the way it pushes the body).
+    const dContactGeom* deepest = nullptr;
+    std::vector<std::array<dReal, 3>> held;
+    for (const dContactGeom& c : contacts) {
+        if (std::isfinite(c.depth) && HoldsUp(pair, c, gravity)) {
+            held.push_back({c.pos[0], c.pos[1], c.pos[2]});
+            if (deepest == nullptr || c.depth > deepest->depth) {
+                deepest = &c;
+            }
+        }
+    }
+    if (deepest == nullptr) {
+        return step;
+    }
+    const dReal side = firstMoves ? 1.0 : -1.0;
+    const dReal up[3] = {side * deepest->normal[0], side * deepest->normal[1],
+                         side * deepest->normal[2]};
+    const dReal into = -Along(up, gravity);
+    // Two directions across `up`, in its plane.
+    const bool acrossX = std::fabs(up[0]) < 0.6;
+    const dReal otherAxis[3] = {acrossX ? 1.0 : 0.0, acrossX ? 0.0 : 1.0, 0.0};
+    dReal across1[3] = {up[1] * otherAxis[2] - up[2] * otherAxis[1],
+                        up[2] * otherAxis[0] - up[0] * otherAxis[2],
+                        up[0] * otherAxis[1] - up[1] * otherAxis[0]};
+    const dReal length = std::sqrt(Along(across1, across1));
+    for (dReal& a : across1) {
+        a /= length;
+    }
+    const dReal across2[3] = {up[1] * across1[2] - up[2] * across1[1],
+                              up[2] * across1[0] - up[0] * across1[2],
+                              up[0] * across1[1] - up[1] * across1[0]};
+    const dReal* centre = dBodyGetPosition(moving.body->id);
+    if (!(into > 0.0) || AmongPoints(centre, held, across1, across2)) {
+        return step;
+    }
+    // The body's contacts with the other fixed models hold it up too: a plank sliding over the
+    // seam of two slabs lies over the next one's face as it leaves the first one's.
+    McdSpace* space = moving.space;
+    for (std::size_t i = 0; space != nullptr && i < space->pairs.size(); ++i) {
+        _McdModelPair& other = space->pairs[i];
+        if (&other == pair || other.responseData == nullptr || !KarmaKit::PairAlive(other) ||
+            (other.model1 != &moving && other.model2 != &moving) ||
+            (other.model1->body != nullptr && other.model2->body != nullptr)) {
+            continue;
+        }
+        for (const dContactGeom& c : other.responseData->contacts) {
+            if (std::isfinite(c.depth) && HoldsUp(&other, c, gravity)) {
+                held.push_back({c.pos[0], c.pos[1], c.pos[2]});
+            }
+        }
+    }
+    if (AmongPoints(centre, held, across1, across2)) {
+        return step;
+    }
+    // Each corner's distance across `up` from the nearest contact holding the body up.
+    const std::vector<std::array<dReal, 3>>& corners = KarmaKit::HullCorners(moving);
+    std::vector<dReal> levers;
+    dReal farthest = 0.0;
+    for (const std::array<dReal, 3>& corner : corners) {
+        dReal nearest = INFINITY;
+        for (const std::array<dReal, 3>& p : held) {
+            const dReal d[3] = {corner[0] - p[0], corner[1] - p[1], corner[2] - p[2]};
+            nearest = std::min(nearest, std::hypot(Along(across1, d), Along(across2, d)));
+        }
+        levers.push_back(nearest);
+        farthest = std::max(farthest, nearest);
+    }
+    if (!(farthest > 0.0)) {
+        return step;
+    }
+    const dReal none[3] = {0, 0, 0};
+    std::vector<Closing> closings;
+    Closings(moving, up, deepest->pos, none, closings);
+    if (closings.size() != corners.size()) {
+        return step;
+    }
+    // Stepped, a corner's speed is gained first and then carries it the whole time.
+    const auto sinkAt = [&](dReal t) {
+        dReal most = 0.0;
+        for (std::size_t i = 0; i < closings.size(); ++i) {
+            const dReal gain = TipPull * into * levers[i] / farthest * t;
+            most = std::max(most, (closings[i].speed + gain) * t - closings[i].height);
+        }
+        return most;
+    };
+    dReal box[6];
+    dGeomGetAABB(moving.geom, box);
+    const dReal allowed = Thickness(moving, box) / 4;
+    const dReal sunk = sinkAt(step);
+    if (!std::isfinite(sunk) || sunk <= allowed) {
+        return step;
+    }
+    dReal low = 0.0;
+    dReal high = step;
+    Halve(low, high, 16, [&](dReal t) { return sinkAt(t) <= allowed; });
+    return static_cast<MeReal>(low);
+}
+
 } // namespace
 
 MeReal McdPairSafeTime(McdModelPairID pair, MeReal step)
@@ -1228,7 +1387,8 @@ MeReal McdPairSafeTime(McdModelPairID pair, MeReal step)
     if (pair->responseData != nullptr && !pair->responseData->contacts.empty()) {
         const dReal none[3] = {0, 0, 0};
         const std::vector<dContactGeom>& contacts = pair->responseData->contacts;
-        const MeReal touching = TouchingSafeTime(pair, contacts, step, none, 0.02);
+        const MeReal touching = std::min(TouchingSafeTime(pair, contacts, step, none, 0.02),
+                                         TippingSafeTime(pair, contacts, step));
         if (pair->model2->geometry->type != McdTypeTriangleList) {
             return touching;
         }
@@ -1332,6 +1492,18 @@ MeReal McdPairSafeTime(McdModelPairID pair, MeReal step)
     if (pair->model2->geometry->type == McdTypeTriangleList &&
         !MeetsMeshByCorners(*pair->model1, dx, dy, dz)) {
         return RoundLandingSafeTime(pair, gravity, step, touch, travel, thin, box1, box2);
+    }
+    // A box or a hull whose path touches a triangle list holding it up within the depth a
+    // landing goes unheld touches it now for the step, and is held as a pair touching there is:
+    // a plate 4 m wide swinging flat about the corner it landed on lifted that corner as fast as
+    // its centre fell, a few millimetres over the mesh, and held at its touch (the touch of its
+    // path, which does not turn) step after step it came down in slow motion.
+    if (lands && pair->model2->geometry->type == McdTypeTriangleList &&
+        std::isfinite(there.depth) && LandsOnAFixedModel(pair, there, gravity) &&
+        Travel(pair, gravity, touch) <= UnheldDepth(pair)) {
+        const dReal pull[3] = {gravity[0] * step, gravity[1] * step, gravity[2] * step};
+        return std::max(static_cast<MeReal>(touch),
+                        TouchingSafeTime(pair, {there}, step, pull, 0.0));
     }
     return static_cast<MeReal>(touch);
 }

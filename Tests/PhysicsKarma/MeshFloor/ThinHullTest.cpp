@@ -13,6 +13,10 @@ struct ThinCase {
     float thickness;
     float step;
     bool aslant; // dropped turned 1, 5 and 20 degrees as well as flat
+    const char* geometry = "ConvexMesh";
+    // Dropped also when it starts with a corner through the floor's face (a 4 m plate turned
+    // 20 degrees, its centre 0.5 m up).
+    bool setIn = true;
 };
 
 class ThinHullTest : public MeshFloorTest,
@@ -51,7 +55,10 @@ TEST_P(ThinHullTest, LandsAndRestsOnTheFloor)
     for (const float width : {0.5f, 4.0f}) {
         for (const float degrees : {0.0f, 1.0f, 5.0f, 20.0f}) {
             for (const float fall : {0.5f, 2.0f, 10.0f}) {
-                if (degrees == 0.0f || c.aslant) {
+                const float a = degrees * 3.14159265f / 180.0f;
+                const float lowest =
+                    fall - std::sin(a) * width / 2 - std::cos(a) * c.thickness / 2;
+                if ((degrees == 0.0f || c.aslant) && (lowest > 0.0f || c.setIn)) {
                     const int k = static_cast<int>(drops.size());
                     drops.push_back({width, degrees, fall, -24.7f + 10.0f * float(k % 6),
                                      -14.7f + 10.0f * float(k / 6)});
@@ -67,8 +74,7 @@ TEST_P(ThinHullTest, LandsAndRestsOnTheFloor)
         const std::string id = "Plate" + std::to_string(k);
         auto plate = Drawable(id.c_str(), Box<float>(-w, -t, -w, w, t, w), d.x, d.fall, d.z);
         Turn(*plate, 1.0f, 0.0f, 0.4f, d.degrees);
-        MakeBody((id + "Body").c_str(), id.c_str(),
-                 {{"GeometryType", std::string("ConvexMesh")}});
+        MakeBody((id + "Body").c_str(), id.c_str(), {{"GeometryType", std::string(c.geometry)}});
         plates.push_back(plate);
     }
     // How far the plate's lowest corner lies above the floor's face (below it when negative).
@@ -115,8 +121,7 @@ TEST_P(ThinHullOnARimTest, RestsAcrossTheRimOfASlab)
         const std::string id = "Plate" + std::to_string(k);
         plates.push_back(Drawable(id.c_str(), Box<float>(-2.0f, -t, -2.0f, 2.0f, t, 2.0f), 34.0f,
                                   falls[k], -20.0f + 20.0f * float(k)));
-        MakeBody((id + "Body").c_str(), id.c_str(),
-                 {{"GeometryType", std::string("ConvexMesh")}});
+        MakeBody((id + "Body").c_str(), id.c_str(), {{"GeometryType", std::string(c.geometry)}});
     }
     Run(static_cast<int>(4.0f / c.step), c.step);
     for (std::size_t k = 0; k < 3; ++k) {
@@ -128,14 +133,19 @@ TEST_P(ThinHullOnARimTest, RestsAcrossTheRimOfASlab)
 
 const ThinCase ThinPlates[] = {
     {"1cmAt30Hz", 0.01f, 1.0f / 30.0f, true},  {"1cmAt60Hz", 0.01f, 1.0f / 60.0f, true},
-    {"1cmAt20Hz", 0.01f, 0.05f, false},        {"2cmAt30Hz", 0.02f, 1.0f / 30.0f, true},
-    {"2cmAt60Hz", 0.02f, 1.0f / 60.0f, true},  {"2cmAt20Hz", 0.02f, 0.05f, false},
+    {"1cmAt20Hz", 0.01f, 0.05f, true, "ConvexMesh", false},
+    {"2cmAt30Hz", 0.02f, 1.0f / 30.0f, true},  {"2cmAt60Hz", 0.02f, 1.0f / 60.0f, true},
+    {"2cmAt20Hz", 0.02f, 0.05f, true, "ConvexMesh", false},
     {"5cmAt30Hz", 0.05f, 1.0f / 30.0f, true},  {"5cmAt60Hz", 0.05f, 1.0f / 60.0f, true},
-    {"5cmAt20Hz", 0.05f, 0.05f, false}};
+    {"5cmAt20Hz", 0.05f, 0.05f, false},
+    // Plates as boxes rather than hulls (a box is made 2 cm thick at least).
+    {"Box2cmAt20Hz", 0.02f, 0.05f, true, "Box", false},
+    {"Box2cmAt30Hz", 0.02f, 1.0f / 30.0f, true, "Box"}};
 
-// The plates that rest across a rim. (Plates of 1 cm at 30 and 20 steps a second, and of 2 cm
-// at 20, still sink at the rim and tip over it.)
+// The plates that rest across a rim.
 const ThinCase RimPlates[] = {
+    {"1cmAt30Hz", 0.01f, 1.0f / 30.0f, false}, {"1cmAt20Hz", 0.01f, 0.05f, false},
+    {"2cmAt20Hz", 0.02f, 0.05f, false},
     {"1cmAt60Hz", 0.01f, 1.0f / 60.0f, false}, {"2cmAt30Hz", 0.02f, 1.0f / 30.0f, false},
     {"2cmAt60Hz", 0.02f, 1.0f / 60.0f, false}, {"5cmAt30Hz", 0.05f, 1.0f / 30.0f, false},
     {"5cmAt60Hz", 0.05f, 1.0f / 60.0f, false}, {"5cmAt20Hz", 0.05f, 0.05f, false}};
