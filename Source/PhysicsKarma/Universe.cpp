@@ -6,6 +6,7 @@
 #include "Core/Debug/Exception.h"
 #include "Core/Debug/Log.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -136,9 +137,14 @@ void Universe::Update(float dt)
         return;
     }
     const float step = dt > mTreshold ? mTreshold : dt;
-    const int parts = PartsOf(step);
+    // A body the scene carries fast into a thin one is carried in shares small enough that it
+    // never goes past the thin one's middle; a body carried over a step in several parts is
+    // carried over all of them, a share in each.
+    const int carried = step > 0.0f ? MdtWorldGetCarryParts(mWorld, MostParts) : 1;
+    const int parts = std::max(PartsOf(step), carried);
     const float part = parts == 1 ? step : step / static_cast<float>(parts);
     for (int i = 0; i < parts; ++i) {
+        MdtWorldCarryShare(mWorld, i, parts);
         StepPart(part, i + 1 < parts);
     }
 }
