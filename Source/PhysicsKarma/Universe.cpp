@@ -1,5 +1,6 @@
 #include "PhysicsKarma/Universe.h"
 
+#include "PhysicsKarma/Body.h"
 #include "PhysicsKarma/Material.h"
 #include "PhysicsKarma/Numbers.h"
 
@@ -146,6 +147,13 @@ void Universe::Update(float dt)
     for (int i = 0; i < parts; ++i) {
         MdtWorldCarryShare(mWorld, i, parts);
         StepPart(part, i + 1 < parts);
+        // A constrained body is held after every part, as after a frame's step, not let go the
+        // whole frame's way first (in a frame of half a second, onto what lay under it).
+        if (i + 1 < parts) {
+            for (Body* body : mConstrained) {
+                body->HoldToConstraint();
+            }
+        }
     }
 }
 
@@ -195,6 +203,19 @@ void Universe::TellPairLimit()
         "Physics universe '" + GetId().GetText() + "': more than " + std::to_string(limit) +
             " model pairs touch at once (the limit is " + std::to_string(limit) +
             "); the pairs beyond it still collide but send no \"Collision\" messages");
+}
+
+void Universe::AddConstrained(Body* body)
+{
+    if (std::find(mConstrained.begin(), mConstrained.end(), body) == mConstrained.end()) {
+        mConstrained.push_back(body);
+    }
+}
+
+void Universe::RemoveConstrained(Body* body)
+{
+    mConstrained.erase(std::remove(mConstrained.begin(), mConstrained.end(), body),
+                       mConstrained.end());
 }
 
 void Universe::RegisterModel(_McdModel* model,
