@@ -58,6 +58,49 @@ dReal SizeOf(const MdtBody& body)
     return size;
 }
 
+// The point a share `t` (0 to 1) of the way from `a` to `b`.
+void Between(const dReal* a, const dReal* b, dReal t, dReal* out)
+{
+    for (int i = 0; i < 3; ++i) {
+        out[i] = a[i] + (b[i] - a[i]) * t;
+    }
+}
+
+// The orientation a share `t` of the way from `a` to `b`, the shorter way round (the two
+// normalised in between: a carry turns less than a quarter turn, where that stays close to an
+// even turn).
+void TurnBetween(const dReal* a, const dReal* b, dReal t, dReal* out)
+{
+    const dReal sign = a[0] * b[0] + a[1] * b[1] + a[2] * b[2] + a[3] * b[3] < 0.0 ? -1.0 : 1.0;
+    dReal length = 0.0;
+    for (int i = 0; i < 4; ++i) {
+        out[i] = a[i] * (1.0 - t) + sign * b[i] * t;
+        length += out[i] * out[i];
+    }
+    length = std::sqrt(length);
+    for (int i = 0; i < 4; ++i) {
+        out[i] /= length;
+    }
+}
+
+// The angle of the turn from `a` to `b`, radians.
+dReal TurnAngle(const dReal* a, const dReal* b)
+{
+    const dReal c = std::fabs(a[0] * b[0] + a[1] * b[1] + a[2] * b[2] + a[3] * b[3]);
+    return 2.0 * std::acos(std::min(c, dReal(1)));
+}
+
+// Whether two boxes (lowest and highest per axis, interleaved as ODE gives them) overlap.
+bool Overlap(const dReal* a, const dReal* b)
+{
+    for (int k = 0; k < 3; ++k) {
+        if (a[2 * k] > b[2 * k + 1] || b[2 * k] > a[2 * k + 1]) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // The velocity and spin that carry each carried body from where it was to where its owner put
 // it over the step.
 void CarryOver(MdtWorld& world, MeReal step)
@@ -99,6 +142,10 @@ void LetGo(MdtWorld& world, bool stepped)
         if (!body->carried) {
             continue;
         }
+        if (stepped && body->sharesLeft > 0 && KarmaKit::Carried(*body)) {
+            continue; // carried on in the shares of the step still to come
+        }
+        body->sharesLeft = 0;
         if (stepped && KarmaKit::Carried(*body)) {
             // A held body, driven by its owner, moves on at the pace it was driven when let go;
             // an enabled one the world moves keeps its own motion: the move only placed it.
@@ -295,6 +342,103 @@ void MdtWorldStepKeepingForces(MdtWorldID world, MeReal step)
     }
 }
 
+int MdtWorldGetCarryParts(MdtWorldID world, int most)
+{
+    // A share of a move no larger than this part of the thinner body's thickness: the contacts
+    // found at its end lie on the side it came from.
+    constexpr dReal Share = 0.4;
+    // Thinner than this counts as this thin: a body of a few millimetres does not cut a move into
+    // thousands of shares.
+    constexpr dReal Thinnest = 0.01;
+    int parts = 1;
+    for (const auto& body : world->bodies) {
+        if (!KarmaKit::Carried(*body)) {
+            continue;
+        }
+        const dReal* p = dBodyGetPosition(body->id);
+        const dReal* q = dBodyGetQuaternion(body->id);
+        const dReal* f = body->carriedFrom;
+        const dReal back[3] = {f[0] - p[0], f[1] - p[1], f[2] - p[2]};
+        const dReal reach = SizeOf(*body) * TurnAngle(q, body->carriedFromTurn);
+        const dReal travel =
+            std::sqrt(back[0] * back[0] + back[1] * back[1] + back[2] * back[2]) + reach;
+        if (!(travel > 0.0)) {
+            continue;
+        }
+        for (dGeomID g = dBodyGetFirstGeom(body->id); g != nullptr; g = dBodyGetNextGeom(g)) {
+            // The box the geom sweeps on its way: where it is put, stretched back to where it
+            // came from, and by how far its turn reaches.
+            dReal swept[6];
+            dGeomGetAABB(g, swept);
+            for (int a = 0; a < 3; ++a) {
+                swept[2 * a] += std::min(back[a], dReal(0)) - reach;
+                swept[2 * a + 1] += std::max(back[a], dReal(0)) + reach;
+            }
+            const auto* own = static_cast<const _McdModel*>(dGeomGetData(g));
+            for (const auto& other : world->bodies) {
+                // Only a body the world moves is pushed ahead; a fixed or held one is passed
+                // as its owner moves the carried one.
+                if (other == body || other->retired || other->disabledByOwner ||
+                    KarmaKit::Carried(*other)) {
+                    continue;
+                }
+                for (dGeomID h = dBodyGetFirstGeom(other->id); h != nullptr;
+                     h = dBodyGetNextGeom(h)) {
+                    dReal box[6];
+                    dGeomGetAABB(h, box);
+                    const auto* met = static_cast<const _McdModel*>(dGeomGetData(h));
+                    if (!Overlap(swept, box) || met == nullptr || own == nullptr) {
+                        continue;
+                    }
+                    const dReal thin = std::min(KarmaKit::ThicknessOf(*own, Thinnest),
+                                                KarmaKit::ThicknessOf(*met, Thinnest));
+                    const dReal shares = std::ceil(travel / (Share * thin));
+                    if (shares >= static_cast<dReal>(most)) {
+                        return std::max(most, 1);
+                    }
+                    parts = std::max(parts, static_cast<int>(shares));
+                }
+            }
+        }
+    }
+    return parts;
+}
+
+void MdtWorldCarryShare(MdtWorldID world, int part, int parts)
+{
+    if (parts <= 1 || part < 0 || part >= parts) {
+        return;
+    }
+    for (auto& body : world->bodies) {
+        if (!KarmaKit::Carried(*body)) {
+            continue;
+        }
+        if (part == 0) {
+            // Where the owner put it is where the last share ends.
+            const dReal* p = dBodyGetPosition(body->id);
+            const dReal* q = dBodyGetQuaternion(body->id);
+            for (int a = 0; a < 4; ++a) {
+                body->carryStart[a] = body->carriedFrom[a];
+                body->carryStartTurn[a] = body->carriedFromTurn[a];
+                body->carryEnd[a] = a < 3 ? p[a] : 0.0;
+                body->carryEndTurn[a] = q[a];
+            }
+        }
+        const dReal from = static_cast<dReal>(part) / static_cast<dReal>(parts);
+        const dReal to = static_cast<dReal>(part + 1) / static_cast<dReal>(parts);
+        Between(body->carryStart, body->carryEnd, from, body->carriedFrom);
+        TurnBetween(body->carryStartTurn, body->carryEndTurn, from, body->carriedFromTurn);
+        dVector3 at;
+        dQuaternion turn;
+        Between(body->carryStart, body->carryEnd, to, at);
+        TurnBetween(body->carryStartTurn, body->carryEndTurn, to, turn);
+        dBodySetQuaternion(body->id, turn);
+        dBodySetPosition(body->id, at[0], at[1], at[2]);
+        body->RefreshPose();
+        body->sharesLeft = parts - 1 - part;
+    }
+}
+
 int MdtWorldGetBodyCount(MdtWorldID world)
 {
     return static_cast<int>(world->bodies.size());
@@ -365,6 +509,7 @@ void MdtBodyCarryTo(MdtBodyID body, const MeVector3 position, MeReal w, MeReal x
             body->carriedFromTurn[a] = q[a];
         }
         body->carried = true;
+        body->sharesLeft = 0;
         body->carriedEnabled = dBodyIsEnabled(body->id) != 0;
         const dReal* v = dBodyGetLinearVel(body->id);
         const dReal* w = dBodyGetAngularVel(body->id);

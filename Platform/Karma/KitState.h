@@ -37,6 +37,14 @@ struct MdtBody {
     dVector3 carrySpin = {0, 0, 0, 0};
     dVector3 carriedTo = {0, 0, 0, 0};
     dQuaternion carriedToTurn = {1, 0, 0, 0};
+    // A carry run over a step cut into equal shares (MdtWorldCarryShare): where the move starts
+    // and ends, and how many shares are left after the one being stepped. The body stays carried
+    // until the step of its last share.
+    dVector3 carryStart = {0, 0, 0, 0};
+    dQuaternion carryStartTurn = {1, 0, 0, 0};
+    dVector3 carryEnd = {0, 0, 0, 0};
+    dQuaternion carryEndTurn = {1, 0, 0, 0};
+    int sharesLeft = 0;
     // Whether the body was enabled when first carried, and its own velocity and spin then: what
     // an enabled body keeps after the step (a nudge moves it, it does not set its pace).
     bool carriedEnabled = false;
@@ -335,6 +343,10 @@ bool Carried(const MdtBody& body);
 // back where their owner put them, disabled, after it.
 std::vector<MdtBody*> TakeUpCarried(MdtWorld& world);
 void PutDownCarried(const std::vector<MdtBody*>& carried);
+
+// How thin the model is: its narrowest width (a box's shortest side, a ball's or a cylinder's
+// width, a hull's narrowest width across a face), at least `least` (SafeTime.cpp).
+dReal ThicknessOf(const _McdModel& model, dReal least);
 
 // Starts ODE for one more kit universe (the first starts it) and closes it for one fewer (the
 // last closes it).

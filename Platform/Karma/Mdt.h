@@ -33,6 +33,18 @@ KARMA_API void MdtWorldStep(MdtWorldID world, MeReal step);
 // it: for a step run as several parts, each part but the last, so that what was applied for the
 // whole step acts on every part of it.
 KARMA_API void MdtWorldStepKeepingForces(MdtWorldID world, MeReal step);
+// How many equal shares the coming step's carries (MdtBodyCarryTo) are to be run in, at most
+// `most`: 1 unless a carried body meets on its way a body the world moves; then as many as keep
+// each share's move (the turn counted at the body's size) within 0.4 of the thickness of the
+// thinner of the two. A carried body meets what it meets where it is put: carried further at once,
+// it could be put past the middle of a thin body and push it the wrong way, or pass through it.
+KARMA_API int MdtWorldGetCarryParts(MdtWorldID world, int most);
+// Puts each body carried for the coming step at the end of share `part` (0 the first) of
+// `parts` equal shares of its move, taken as moving there from the end of the share before. The
+// step of each share but the last keeps it carried; after the last it is let go as after a
+// whole carry, at the pace of the whole move over the whole step. Called before each share's
+// collisions; with `parts` 1 nothing changes.
+KARMA_API void MdtWorldCarryShare(MdtWorldID world, int part, int parts);
 KARMA_API int MdtWorldGetBodyCount(MdtWorldID world);
 // The most bodies the world holds at once.
 KARMA_API int MdtWorldGetBodyLimit(MdtWorldID world);

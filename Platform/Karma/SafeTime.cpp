@@ -1507,3 +1507,14 @@ MeReal McdPairSafeTime(McdModelPairID pair, MeReal step)
     }
     return static_cast<MeReal>(touch);
 }
+
+namespace KarmaKit {
+
+dReal ThicknessOf(const _McdModel& model, dReal least)
+{
+    dReal box[6];
+    dGeomGetAABB(model.geom, box);
+    return Thickness(model, box, least);
+}
+
+} // namespace KarmaKit

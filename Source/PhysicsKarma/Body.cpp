@@ -159,6 +159,9 @@ void Body::SetMassCenter(const Vector3& centre)
 
 Body::~Body()
 {
+    if (mUniverse) {
+        mUniverse->RemoveConstrained(this);
+    }
     // The model leaves the space and the framework before its geometry goes, so nothing in the
     // space refers to the geometry or to this body's triangles afterwards.
     if (mModel != nullptr) {
@@ -207,6 +210,9 @@ void Body::Configure(boost::shared_ptr<Vl::Core::Data::Chunk>& chunk, bool reloa
     ConvertGeometry();
     if (auto actor = Vl::Core::Engine::FindActor(mConstraintId)) {
         mConstraint = Vl::Core::Reflection::QueryInterfaceOf<Constraint>(actor);
+    }
+    if (mConstraint && mUniverse) {
+        mUniverse->AddConstrained(this);
     }
 }
 
@@ -376,16 +382,7 @@ void Body::Update(float)
     if (mBody == nullptr || !mEnabled || !mTarget || mBodyTransform == nullptr) {
         return;
     }
-    Matrix k;
-    for (int i = 0; i < 16; ++i) {
-        k.Data()[i] = mBodyTransform[i];
-    }
-    k = Orthonormalised(k);
-    if (mConstraint) {
-        k = mConstraint->Apply(k);
-        // The simulation goes on from the constrained pose (already in the kit frame).
-        SetKitPose(k);
-    }
+    const Matrix k = KitPose();
     // The world pose with the drawn scale, then in the parent's frame.
     Matrix world = Mirrored(k);
     float* w = world.Data();
@@ -403,6 +400,29 @@ void Body::Update(float)
         world = world * parent;
     }
     mTarget->SetTransform(world);
+}
+
+Matrix Body::KitPose()
+{
+    Matrix k;
+    for (int i = 0; i < 16; ++i) {
+        k.Data()[i] = mBodyTransform[i];
+    }
+    k = Orthonormalised(k);
+    if (mConstraint) {
+        k = mConstraint->Apply(k);
+        // The simulation goes on from the constrained pose (already in the kit frame).
+        SetKitPose(k);
+    }
+    return k;
+}
+
+void Body::HoldToConstraint()
+{
+    if (mConstraint && mBody != nullptr && mEnabled && mTarget && mBodyTransform != nullptr &&
+        !mStatic) {
+        KitPose();
+    }
 }
 
 Matrix Body::ParentWorld() const

@@ -103,6 +103,11 @@ public:
     const PointArray& GetConvexPoints() const { return mConvexPoints; }
     int GetConvexPointCount() const { return mConvexPointCount; }
     bool IsEnabled() const { return mEnabled; }
+    // Puts the body, when it has a constraint and moves with its target, at its pose held to the
+    // constraint (upright but for its heading, within its limits); the simulation goes on from
+    // there. The frame update does it after the frame's step; the universe after each earlier
+    // part of a step run in parts.
+    void HoldToConstraint();
 
     // The property setters: a density outside (0, 1e6] and a centre-of-mass offset that is not
     // finite or exceeds 1e6 are refused with an exception naming the body.
@@ -129,6 +134,9 @@ private:
     _McdGeometry* CreateConvexMesh(Vl::Orrel::Dag::IDrawable& model, McdFrameworkID framework);
     // Sets the kit body's orientation and position from a pose in the kit frame.
     void SetKitPose(const Vl::Core::Math::Matrix4x4<float>& kitPose);
+    // The kit pose, orthonormalised, and held to the constraint when the body has one (the kit
+    // body is put there too).
+    Vl::Core::Math::Matrix4x4<float> KitPose();
     // A target pose that is not finite or lies too far out, at set-up: an exception naming the
     // body.
     [[noreturn]] void ThrowBadPose(const Vl::Core::Math::Matrix4x4<float>& pose) const;

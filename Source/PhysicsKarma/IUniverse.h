@@ -16,6 +16,8 @@ class IDrawable;
 
 namespace Vl::PhysicsKarma {
 
+class Body;
+
 class VL_PHYSICS_API IUniverse : public Vl::Core::Reflection::IUnknown {
 public:
     // The kit universe that owns the four objects below.
@@ -29,6 +31,11 @@ public:
                                boost::intrusive_ptr<Vl::Orrel::Dag::IDrawable> drawable) = 0;
     // The drawable recorded for the model, or a null pointer; never adds an entry.
     virtual boost::intrusive_ptr<Vl::Orrel::Dag::IDrawable>& GetDrawable(_McdModel* model) = 0;
+    // Bodies with a "Constraint": held to it after each part of a step run as several parts, as
+    // their own frame update holds them after the last. A body adds itself once set up and
+    // removes itself when it goes.
+    virtual void AddConstrained(Body* body) = 0;
+    virtual void RemoveConstrained(Body* body) = 0;
 };
 
 } // namespace Vl::PhysicsKarma

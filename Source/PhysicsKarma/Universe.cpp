@@ -1,11 +1,13 @@
 #include "PhysicsKarma/Universe.h"
 
+#include "PhysicsKarma/Body.h"
 #include "PhysicsKarma/Material.h"
 #include "PhysicsKarma/Numbers.h"
 
 #include "Core/Debug/Exception.h"
 #include "Core/Debug/Log.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -136,10 +138,22 @@ void Universe::Update(float dt)
         return;
     }
     const float step = dt > mTreshold ? mTreshold : dt;
-    const int parts = PartsOf(step);
+    // A body the scene carries fast into a thin one is carried in shares small enough that it
+    // never goes past the thin one's middle; a body carried over a step in several parts is
+    // carried over all of them, a share in each.
+    const int carried = step > 0.0f ? MdtWorldGetCarryParts(mWorld, MostParts) : 1;
+    const int parts = std::max(PartsOf(step), carried);
     const float part = parts == 1 ? step : step / static_cast<float>(parts);
     for (int i = 0; i < parts; ++i) {
+        MdtWorldCarryShare(mWorld, i, parts);
         StepPart(part, i + 1 < parts);
+        // A constrained body is held after every part, as after a frame's step, not let go the
+        // whole frame's way first (in a frame of half a second, onto what lay under it).
+        if (i + 1 < parts) {
+            for (Body* body : mConstrained) {
+                body->HoldToConstraint();
+            }
+        }
     }
 }
 
@@ -189,6 +203,19 @@ void Universe::TellPairLimit()
         "Physics universe '" + GetId().GetText() + "': more than " + std::to_string(limit) +
             " model pairs touch at once (the limit is " + std::to_string(limit) +
             "); the pairs beyond it still collide but send no \"Collision\" messages");
+}
+
+void Universe::AddConstrained(Body* body)
+{
+    if (std::find(mConstrained.begin(), mConstrained.end(), body) == mConstrained.end()) {
+        mConstrained.push_back(body);
+    }
+}
+
+void Universe::RemoveConstrained(Body* body)
+{
+    mConstrained.erase(std::remove(mConstrained.begin(), mConstrained.end(), body),
+                       mConstrained.end());
 }
 
 void Universe::RegisterModel(_McdModel* model,

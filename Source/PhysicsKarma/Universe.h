@@ -11,6 +11,7 @@
 #include "Core/Reflection/ClassType.h"
 
 #include <map>
+#include <vector>
 
 namespace Vl::PhysicsKarma {
 
@@ -44,6 +45,8 @@ public:
     void RegisterModel(_McdModel* model,
                        boost::intrusive_ptr<Vl::Orrel::Dag::IDrawable> drawable) override;
     boost::intrusive_ptr<Vl::Orrel::Dag::IDrawable>& GetDrawable(_McdModel* model) override;
+    void AddConstrained(Body* body) override;
+    void RemoveConstrained(Body* body) override;
 
     // Number of models in the registry.
     std::size_t GetRegisteredCount() const { return mRegistry.size(); }
@@ -71,6 +74,8 @@ private:
     boost::intrusive_ptr<Vl::Orrel::Dag::IDrawable> mNoDrawable;
     // Whether the space has been crowded past its pair limit once (told once).
     bool mPairLimitTold = false;
+    // The bodies with a constraint, in the order they were set up.
+    std::vector<Body*> mConstrained;
 };
 
 } // namespace Vl::PhysicsKarma
