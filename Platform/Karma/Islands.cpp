@@ -394,6 +394,47 @@ dReal PressedBy(const MdtBody& body)
     return heaviest;
 }
 
+// The mass of the heaviest body each body holds up, directly or through the bodies it holds up
+// (Collisions.cpp notes which). A heavy crate's weight goes down a column of light bodies to the
+// floor: the body under a light crate that carries a steel one is pressed as hard as that crate,
+// and solved at its own light mass it was pressed most of its height into the floor. A loop of
+// bodies each holding up the next (bodies leaning on one another) counts each body once.
+std::vector<dReal> HeaviestHeldUp(const MdtWorld& world)
+{
+    const std::size_t n = world.bodies.size();
+    std::vector<dReal> heaviest(n, 0.0);
+    if (std::none_of(world.bodies.begin(), world.bodies.end(),
+                     [](const auto& body) { return !body->holdsUp.empty(); })) {
+        return heaviest;
+    }
+    const KarmaKit::BodyIndex index(world);
+    enum class State { Open, Working, Done };
+    std::vector<State> states(n, State::Open);
+    const auto above = [&](std::size_t i, const auto& self) -> dReal {
+        if (states[i] != State::Open) {
+            return heaviest[i]; // done, or a loop back to a body being worked out
+        }
+        states[i] = State::Working;
+        dReal most = 0.0;
+        for (const MdtBody* held : world.bodies[i]->holdsUp) {
+            const auto found = index.find(held);
+            if (found == index.end()) {
+                continue;
+            }
+            dMass mass;
+            dBodyGetMass(held->id, &mass);
+            most = std::max({most, mass.mass, self(found->second, self)});
+        }
+        heaviest[i] = std::isfinite(most) ? most : 0.0;
+        states[i] = State::Done;
+        return heaviest[i];
+    };
+    for (std::size_t i = 0; i < n; ++i) {
+        above(i, above);
+    }
+    return heaviest;
+}
+
 struct Scaled {
     dBodyID id;
     dMass mass;
@@ -409,6 +450,8 @@ std::vector<Scaled> LiftLightBodies(MdtWorld& world, const std::vector<dReal>& l
 {
     std::vector<Scaled> scaled;
     const dReal ratio = LargestMassRatio;
+    // Worked out from the bodies' own masses, before any is made heavier.
+    const std::vector<dReal> held = HeaviestHeldUp(world);
     for (std::size_t i = 0; i < world.bodies.size(); ++i) {
         const MdtBody& body = *world.bodies[i];
         const dBodyID id = body.id;
@@ -417,7 +460,7 @@ std::vector<Scaled> LiftLightBodies(MdtWorld& world, const std::vector<dReal>& l
         }
         dMass own;
         dBodyGetMass(id, &own);
-        const dReal heaviest = std::max(body.carries, PressedBy(body));
+        const dReal heaviest = std::max({body.carries, held[i], PressedBy(body)});
         const dReal load = loads.empty() ? 0.0 : loads[i];
         if (!(own.mass > 0.0) || !std::isfinite(heaviest) || !std::isfinite(load)) {
             continue;
