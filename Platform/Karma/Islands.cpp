@@ -344,6 +344,14 @@ constexpr dReal LargestMassRatio = 5.0;
 // A push this close to the opposite of a fixed model's push (within about 60 degrees) presses
 // the body against that model.
 constexpr dReal Opposite = -0.5;
+// Against a fixed model holding the body up (its push within about 60 degrees of upright), a
+// push within about 75 degrees of downwards presses the body into it. A light ball wedged under
+// a heavy ball's flank meets its push about 60 degrees from upright, a body beside it taking the
+// sideways share: counted only within 60 degrees, the ball was solved at its own mass and was
+// pressed a quarter of its height into the floor. Against a wall the narrower reach holds: a
+// heavy body leaning on a light one by a wall, counted so, made the heap rock without end.
+constexpr dReal OppositeUnder = -0.25;
+constexpr dReal HoldsUp = 0.5;
 // Pushes within about 8 degrees of one another count as one.
 constexpr dReal SameWay = 0.99;
 
@@ -376,17 +384,19 @@ void NotePush(MdtBody& body, const dReal* normal, dReal sign, bool fixed, dReal 
 
 // The mass of the heaviest moving body that presses this one against a fixed model: its push
 // and the model's are about opposite. 0 when none does.
-dReal PressedBy(const MdtBody& body)
+dReal PressedBy(const MdtBody& body, const dVector3 up)
 {
     dReal heaviest = 0.0;
     for (const MdtBody::Push& f : body.pushes) {
         if (!f.fixed) {
             continue;
         }
+        const dReal rise = f.direction[0] * up[0] + f.direction[1] * up[1] + f.direction[2] * up[2];
+        const dReal opposite = rise > HoldsUp ? OppositeUnder : Opposite;
         for (const MdtBody::Push& p : body.pushes) {
             const dReal along = f.direction[0] * p.direction[0] +
                                 f.direction[1] * p.direction[1] + f.direction[2] * p.direction[2];
-            if (!p.fixed && along < Opposite) {
+            if (!p.fixed && along < opposite) {
                 heaviest = std::max(heaviest, p.mass);
             }
         }
@@ -452,6 +462,8 @@ std::vector<Scaled> LiftLightBodies(MdtWorld& world, const std::vector<dReal>& l
     const dReal ratio = LargestMassRatio;
     // Worked out from the bodies' own masses, before any is made heavier.
     const std::vector<dReal> held = HeaviestHeldUp(world);
+    dVector3 up;
+    KarmaKit::Upwards(world, up);
     for (std::size_t i = 0; i < world.bodies.size(); ++i) {
         const MdtBody& body = *world.bodies[i];
         const dBodyID id = body.id;
@@ -460,7 +472,7 @@ std::vector<Scaled> LiftLightBodies(MdtWorld& world, const std::vector<dReal>& l
         }
         dMass own;
         dBodyGetMass(id, &own);
-        const dReal heaviest = std::max({body.carries, held[i], PressedBy(body)});
+        const dReal heaviest = std::max({body.carries, held[i], PressedBy(body, up)});
         const dReal load = loads.empty() ? 0.0 : loads[i];
         if (!(own.mass > 0.0) || !std::isfinite(heaviest) || !std::isfinite(load)) {
             continue;

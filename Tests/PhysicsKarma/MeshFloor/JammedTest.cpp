@@ -1,6 +1,7 @@
-// Light bodies jammed between a far heavier crate and the floor: a 24 t crate (density 3000)
-// standing on one 8 kg crate, or on a column of two light bodies, each 2 m across. The light
-// body on the floor holds its place; the heavy crate does not press it into the floor.
+// Light bodies jammed between far heavier ones and the floor: a 24 t crate (density 3000)
+// standing on one 8 kg crate or on a column of two light bodies, and a light ball wedged between
+// a steel crate and a heavy ball leaning on it from above and aside. The light body on the floor
+// holds its place; the heavy ones do not press it into the floor.
 
 #include "PhysicsKarma/MeshFloor/MeshFloorFixture.h"
 
@@ -104,6 +105,78 @@ TEST_P(JammedColumnTest, BodyOnTheFloorHoldsItsPlace)
 
 INSTANTIATE_TEST_SUITE_P(Columns, JammedColumnTest, ::testing::ValuesIn(JammedCases()),
                          JammedCaseName);
+
+struct WedgeCase {
+    const char* floor;
+    Rate rate;
+};
+
+std::vector<WedgeCase> WedgeCases()
+{
+    std::vector<WedgeCase> cases;
+    for (const char* floor : {"TriangleList", "Box"}) {
+        for (const Rate& r : Rates) {
+            cases.push_back({floor, r});
+        }
+    }
+    return cases;
+}
+
+void PrintTo(const WedgeCase& c, std::ostream* os)
+{
+    *os << "On" << c.floor << c.rate.name;
+}
+
+class JammedWedgeTest : public MeshFloorTest, public ::testing::WithParamInterface<WedgeCase> {};
+
+// A light 2 m ball (density 0.5, 2 kg) on the floor between a steel crate beside it and a 12.6 t
+// ball (density 3000) lying on it from above and aside, the heavy ball and the crate each held
+// on its other side by a fixed wall: the heavy ball pushes the light one down and sideways, at
+// about 60 degrees from upright, and the crate takes the sideways share. Over 3 s the light ball never goes more than
+// 5 cm into the floor. (Pressed at that slant, the light ball was solved at its own mass and was
+// pressed a quarter of its height into the floor.)
+TEST_P(JammedWedgeTest, LightBallUnderASlantingPushHoldsItsPlace)
+{
+    const float step = GetParam().rate.step;
+    Rough(0.6f);
+    Floor(GetParam().floor, 20);
+    // The heavy ball's centre is 2 m from the light one's, 0.96 m higher: the push between them
+    // is 61 degrees from upright.
+    const float rise = 0.96f;
+    const float across = std::sqrt(4.0f - rise * rise);
+    const Box<float> wall(0.0f, 0.0f, -3.0f, 1.0f, 5.0f, 3.0f);
+    Drawable("Wall", wall, across + 1.0f, 0.0f, 0.0f);
+    MakeBody("WallBody", "Wall", {{"Static", true}, {"GeometryType", std::string("Box")}});
+    Drawable("Back", wall, -4.0f, 0.0f, 0.0f);
+    MakeBody("BackBody", "Back", {{"Static", true}, {"GeometryType", std::string("Box")}});
+    Drawable("Steel", Big, -2.0f, 1.0f, 0.0f);
+    MakeBody("SteelBody", "Steel", {{"GeometryType", std::string("Box")}, {"Density", 7800.0f}});
+    auto light = Drawable("Light", Big, 0.0f, 1.0f, 0.0f);
+    MakeBody("LightBody", "Light", {{"GeometryType", std::string("Sphere")}, {"Density", 0.5f}});
+    auto heavy = Drawable("Heavy", Big, across, 1.0f + rise, 0.0f);
+    MakeBody("HeavyBody", "Heavy", {{"GeometryType", std::string("Sphere")}, {"Density", 3000.0f}});
+
+    const int frames = static_cast<int>(std::lround(3.0f / step));
+    float lowest = Height(*light);
+    int lowestFrame = 0;
+    for (int frame = 1; frame <= frames; ++frame) {
+        Run(1, step);
+        if (Height(*light) < lowest) {
+            lowest = Height(*light);
+            lowestFrame = frame;
+        }
+    }
+    EXPECT_GT(lowest, 0.95f) << "pressed into the floor at frame " << lowestFrame;
+    EXPECT_NEAR(light->transform(3, 0), 0.0f, 0.1f);
+    // The heavy ball stays on the light one. (At 20 Hz over a floor mesh the pair settles some
+    // centimetres into each other, and the heavy ball about 20 cm lower.)
+    EXPECT_NEAR(Height(*heavy), 1.0f + rise, 0.3f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Wedges, JammedWedgeTest, ::testing::ValuesIn(WedgeCases()),
+                         [](const auto& info) {
+                             return std::string("On") + info.param.floor + info.param.rate.name;
+                         });
 
 } // namespace
 } // namespace PhysicsTest
