@@ -333,12 +333,13 @@ std::vector<int> HighestInIsland(const std::vector<std::size_t>& islands,
 // The most a body holding up a heavier one is solved as lighter than it. The iterative solver
 // passes a heavy body's weight through a far lighter one too slowly: a light crate under a steel
 // one is pressed through the floor. A body lighter than that share of the heaviest body it holds
-// up (Collisions.cpp notes which) is solved for the step as if that share heavy; its forces grow
-// with it, so that gravity and applied forces move it as before. The same holds sideways: a
-// light crate that a heavy one presses against a wall is pressed through the wall, and the heavy
-// one through it, so a body pressed against a fixed model by a far heavier body is made heavier
-// too. No other body is: one leaning on or lying on a heavy body would push it with its grown
-// weight, and a light crate leaning on a row of heavy ones would shove them along the floor.
+// up, directly or through the bodies it holds up (Collisions.cpp notes which), is solved for the
+// step as if that share heavy; its forces grow with it, so that gravity and applied forces move
+// it as before. The same holds sideways: a light crate that a heavy one presses against a wall
+// is pressed through the wall, and the heavy one through it, so a body pressed against a fixed
+// model by a far heavier body is made heavier too. No other body is: one leaning on or lying on
+// a heavy body would push it with its grown weight, and a light crate leaning on a row of heavy
+// ones would shove them along the floor.
 constexpr dReal LargestMassRatio = 5.0;
 
 // A push this close to the opposite of a fixed model's push (within about 60 degrees) presses

@@ -132,9 +132,9 @@ class JammedWedgeTest : public MeshFloorTest, public ::testing::WithParamInterfa
 // A light 2 m ball (density 0.5, 2 kg) on the floor between a steel crate beside it and a 12.6 t
 // ball (density 3000) lying on it from above and aside, the heavy ball and the crate each held
 // on its other side by a fixed wall: the heavy ball pushes the light one down and sideways, at
-// about 60 degrees from upright, and the crate takes the sideways share. Over 3 s the light ball never goes more than
-// 5 cm into the floor. (Pressed at that slant, the light ball was solved at its own mass and was
-// pressed a quarter of its height into the floor.)
+// about 60 degrees from upright, and the crate takes the sideways share. Over 3 s the light ball
+// never goes more than 5 cm into the floor. (Pressed at that slant, the light ball was solved at
+// its own mass and was pressed a quarter of its height into the floor.)
 TEST_P(JammedWedgeTest, LightBallUnderASlantingPushHoldsItsPlace)
 {
     const float step = GetParam().rate.step;
