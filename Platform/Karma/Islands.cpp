@@ -333,17 +333,26 @@ std::vector<int> HighestInIsland(const std::vector<std::size_t>& islands,
 // The most a body holding up a heavier one is solved as lighter than it. The iterative solver
 // passes a heavy body's weight through a far lighter one too slowly: a light crate under a steel
 // one is pressed through the floor. A body lighter than that share of the heaviest body it holds
-// up (Collisions.cpp notes which) is solved for the step as if that share heavy; its forces grow
-// with it, so that gravity and applied forces move it as before. The same holds sideways: a
-// light crate that a heavy one presses against a wall is pressed through the wall, and the heavy
-// one through it, so a body pressed against a fixed model by a far heavier body is made heavier
-// too. No other body is: one leaning on or lying on a heavy body would push it with its grown
-// weight, and a light crate leaning on a row of heavy ones would shove them along the floor.
+// up, directly or through the bodies it holds up (Collisions.cpp notes which), is solved for the
+// step as if that share heavy; its forces grow with it, so that gravity and applied forces move
+// it as before. The same holds sideways: a light crate that a heavy one presses against a wall
+// is pressed through the wall, and the heavy one through it, so a body pressed against a fixed
+// model by a far heavier body is made heavier too. No other body is: one leaning on or lying on
+// a heavy body would push it with its grown weight, and a light crate leaning on a row of heavy
+// ones would shove them along the floor.
 constexpr dReal LargestMassRatio = 5.0;
 
 // A push this close to the opposite of a fixed model's push (within about 60 degrees) presses
 // the body against that model.
 constexpr dReal Opposite = -0.5;
+// Against a fixed model holding the body up (its push within about 60 degrees of upright), a
+// push within about 75 degrees of downwards presses the body into it. A light ball wedged under
+// a heavy ball's flank meets its push about 60 degrees from upright, a body beside it taking the
+// sideways share: counted only within 60 degrees, the ball was solved at its own mass and was
+// pressed a quarter of its height into the floor. Against a wall the narrower reach holds: a
+// heavy body leaning on a light one by a wall, counted so, made the heap rock without end.
+constexpr dReal OppositeUnder = -0.25;
+constexpr dReal HoldsUp = 0.5;
 // Pushes within about 8 degrees of one another count as one.
 constexpr dReal SameWay = 0.99;
 
@@ -376,20 +385,63 @@ void NotePush(MdtBody& body, const dReal* normal, dReal sign, bool fixed, dReal 
 
 // The mass of the heaviest moving body that presses this one against a fixed model: its push
 // and the model's are about opposite. 0 when none does.
-dReal PressedBy(const MdtBody& body)
+dReal PressedBy(const MdtBody& body, const dVector3 up)
 {
     dReal heaviest = 0.0;
     for (const MdtBody::Push& f : body.pushes) {
         if (!f.fixed) {
             continue;
         }
+        const dReal rise = f.direction[0] * up[0] + f.direction[1] * up[1] + f.direction[2] * up[2];
+        const dReal opposite = rise > HoldsUp ? OppositeUnder : Opposite;
         for (const MdtBody::Push& p : body.pushes) {
             const dReal along = f.direction[0] * p.direction[0] +
                                 f.direction[1] * p.direction[1] + f.direction[2] * p.direction[2];
-            if (!p.fixed && along < Opposite) {
+            if (!p.fixed && along < opposite) {
                 heaviest = std::max(heaviest, p.mass);
             }
         }
+    }
+    return heaviest;
+}
+
+// The mass of the heaviest body each body holds up, directly or through the bodies it holds up
+// (Collisions.cpp notes which). A heavy crate's weight goes down a column of light bodies to the
+// floor: the body under a light crate that carries a steel one is pressed as hard as that crate,
+// and solved at its own light mass it was pressed most of its height into the floor. A loop of
+// bodies each holding up the next (bodies leaning on one another) counts each body once.
+std::vector<dReal> HeaviestHeldUp(const MdtWorld& world)
+{
+    const std::size_t n = world.bodies.size();
+    std::vector<dReal> heaviest(n, 0.0);
+    if (std::none_of(world.bodies.begin(), world.bodies.end(),
+                     [](const auto& body) { return !body->holdsUp.empty(); })) {
+        return heaviest;
+    }
+    const KarmaKit::BodyIndex index(world);
+    enum class State { Open, Working, Done };
+    std::vector<State> states(n, State::Open);
+    const auto above = [&](std::size_t i, const auto& self) -> dReal {
+        if (states[i] != State::Open) {
+            return heaviest[i]; // done, or a loop back to a body being worked out
+        }
+        states[i] = State::Working;
+        dReal most = 0.0;
+        for (const MdtBody* held : world.bodies[i]->holdsUp) {
+            const auto found = index.find(held);
+            if (found == index.end()) {
+                continue;
+            }
+            dMass mass;
+            dBodyGetMass(held->id, &mass);
+            most = std::max({most, mass.mass, self(found->second, self)});
+        }
+        heaviest[i] = std::isfinite(most) ? most : 0.0;
+        states[i] = State::Done;
+        return heaviest[i];
+    };
+    for (std::size_t i = 0; i < n; ++i) {
+        above(i, above);
     }
     return heaviest;
 }
@@ -409,6 +461,10 @@ std::vector<Scaled> LiftLightBodies(MdtWorld& world, const std::vector<dReal>& l
 {
     std::vector<Scaled> scaled;
     const dReal ratio = LargestMassRatio;
+    // Worked out from the bodies' own masses, before any is made heavier.
+    const std::vector<dReal> held = HeaviestHeldUp(world);
+    dVector3 up;
+    KarmaKit::Upwards(world, up);
     for (std::size_t i = 0; i < world.bodies.size(); ++i) {
         const MdtBody& body = *world.bodies[i];
         const dBodyID id = body.id;
@@ -417,7 +473,7 @@ std::vector<Scaled> LiftLightBodies(MdtWorld& world, const std::vector<dReal>& l
         }
         dMass own;
         dBodyGetMass(id, &own);
-        const dReal heaviest = std::max(body.carries, PressedBy(body));
+        const dReal heaviest = std::max({body.carries, held[i], PressedBy(body, up)});
         const dReal load = loads.empty() ? 0.0 : loads[i];
         if (!(own.mass > 0.0) || !std::isfinite(heaviest) || !std::isfinite(load)) {
             continue;
