@@ -169,8 +169,8 @@ class HeldOverABallTest : public MeshFloorTest, public ::testing::WithParamInter
 // A 2 m crate held 3 m above a slab (its middle at y 4 or higher) over a ball lying on the slab
 // under its edge, for twenty seconds: the ball, 2 m under the crate, is never met (no
 // "Collision" between them) and stays where it lies, and the crate's kit speed stays within a
-// frame's fall. Before, the crate gained speed downwards while it was put back every frame,
-// until within one frame it fell onto the ball.
+// frame's fall. Before, the crate's kit speed downwards grew frame by frame (past 100 m/s)
+// while it was put back every frame.
 TEST_P(HeldOverABallTest, TheBallUnderAHeldCrateIsNeverMet)
 {
     const float dt = GetParam().length;
@@ -200,6 +200,34 @@ TEST_P(HeldOverABallTest, TheBallUnderAHeldCrateIsNeverMet)
         ASSERT_NEAR(ball->transform(3, 0), 0.9f, 1e-3f) << "frame " << f;
         ASSERT_NEAR(ball->transform(3, 2), 0.0f, 1e-3f) << "frame " << f;
         ASSERT_NEAR(Height(*ball), 0.5f, 0.01f) << "frame " << f;
+    }
+}
+
+// A ball dropped onto the top of a held 2 m crate (the crate's top 5 m above a slab) comes to
+// rest on it and stays there for twenty seconds (within 10 cm: the crate is put back up a
+// part's fall under the ball after every part). Before, the crate, moving down in the kit ever
+// faster while it was put back, threw the ball off onto the slab within two seconds.
+TEST_P(HeldOverABallTest, ABallOnAHeldCrateRestsOnIt)
+{
+    const float dt = GetParam().length;
+    universe->SetTreshold(dt);
+    Floor("Box", 1);
+    auto constraint = MakeActor<Vl::PhysicsKarma::Constraint>(
+        "Above", {{"PositionMin", Vector3<float>(-100.0f, 4.0f, -100.0f)},
+                  {"PositionMax", Vector3<float>(100.0f, 100.0f, 100.0f)}});
+    auto crate = Drawable("Crate", Box<float>(-1.0f, -1.0f, -1.0f, 1.0f, 1.0f, 1.0f), 0.0f, 4.0f,
+                          0.0f);
+    MakeBody("CrateBody", "Crate",
+             {{"GeometryType", std::string("Box")}, {"Constraint", Id("Above")}});
+    auto ball = Dynamic("Ball", Box<float>(-0.5f, -0.5f, -0.5f, 0.5f, 0.5f, 0.5f), "Sphere", 0.0f,
+                        6.0f, 0.0f);
+    Run(static_cast<int>(2.0f / dt + 0.5f), dt);
+    const int frames = static_cast<int>(18.0f / dt + 0.5f);
+    for (int f = 1; f <= frames; ++f) {
+        Run(1, dt);
+        ASSERT_NEAR(Height(*ball), 5.5f, 0.1f) << "frame " << f;
+        ASSERT_NEAR(ball->transform(3, 0), 0.0f, 0.05f) << "frame " << f;
+        ASSERT_NEAR(ball->transform(3, 2), 0.0f, 0.05f) << "frame " << f;
     }
 }
 
