@@ -410,11 +410,41 @@ Matrix Body::KitPose()
     }
     k = Orthonormalised(k);
     if (mConstraint) {
+        const Matrix simulated = k;
         k = mConstraint->Apply(k);
-        // The simulation goes on from the constrained pose (already in the kit frame).
+        // The simulation goes on from the constrained pose (already in the kit frame), without
+        // the motion the constraint has just taken back.
         SetKitPose(k);
+        DropHeldMotion(simulated, k);
     }
     return k;
+}
+
+void Body::DropHeldMotion(const Matrix& simulated, const Matrix& held)
+{
+    float v[3];
+    MdtBodyGetLinearVelocity(mBody, v);
+    bool stopped = false;
+    for (int a = 0; a < 3; ++a) {
+        // Put back up to a lowest position, the body keeps no speed downwards on that axis;
+        // put back down to a highest, none upwards: as against a wall there.
+        const float from = simulated.Data()[12 + a];
+        const float to = held.Data()[12 + a];
+        if ((to > from && v[a] < 0.0f) || (to < from && v[a] > 0.0f)) {
+            v[a] = 0.0f;
+            stopped = true;
+        }
+    }
+    if (stopped) {
+        MdtBodySetLinearVelocity(mBody, v[0], v[1], v[2]);
+    }
+    // The pose keeps its heading only: a spin about a level axis would only tilt the body
+    // again, to be set upright by the next hold. The spin about the vertical stays.
+    float w[3];
+    MdtBodyGetAngularVelocity(mBody, w);
+    if (w[0] != 0.0f || w[2] != 0.0f) {
+        MdtBodySetAngularVelocity(mBody, 0.0f, w[1], 0.0f);
+    }
 }
 
 void Body::HoldToConstraint()

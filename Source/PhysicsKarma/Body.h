@@ -105,8 +105,9 @@ public:
     bool IsEnabled() const { return mEnabled; }
     // Puts the body, when it has a constraint and moves with its target, at its pose held to the
     // constraint (upright but for its heading, within its limits); the simulation goes on from
-    // there. The frame update does it after the frame's step; the universe after each earlier
-    // part of a step run in parts.
+    // there, without the speed out of the box at a limit it was put back to nor the spin about
+    // the level axes. The frame update does it after the frame's step; the universe after each
+    // earlier part of a step run in parts.
     void HoldToConstraint();
 
     // The property setters: a density outside (0, 1e6] and a centre-of-mass offset that is not
@@ -135,8 +136,14 @@ private:
     // Sets the kit body's orientation and position from a pose in the kit frame.
     void SetKitPose(const Vl::Core::Math::Matrix4x4<float>& kitPose);
     // The kit pose, orthonormalised, and held to the constraint when the body has one (the kit
-    // body is put there too).
+    // body is put there too, with the motion the constraint takes back dropped).
     Vl::Core::Math::Matrix4x4<float> KitPose();
+    // Drops from the kit body the motion a constraint took back in moving it from `simulated`
+    // to `held` (kit-frame poses): on each axis whose position was put back to a limit, the
+    // speed pointing out of the box there; and the spin about the level axes (x and z), as the
+    // held pose is upright. Speeds along free axes and the spin about the vertical stay.
+    void DropHeldMotion(const Vl::Core::Math::Matrix4x4<float>& simulated,
+                        const Vl::Core::Math::Matrix4x4<float>& held);
     // A target pose that is not finite or lies too far out, at set-up: an exception naming the
     // body.
     [[noreturn]] void ThrowBadPose(const Vl::Core::Math::Matrix4x4<float>& pose) const;
