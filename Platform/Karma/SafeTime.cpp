@@ -595,6 +595,12 @@ dReal FirstTouch(McdModelPairID pair, const dReal gravity[3], MeReal step, dReal
     return -1.0;
 }
 
+bool LandsOnAFixedModel(McdModelPairID pair, const dContactGeom& there, const dReal gravity[3]);
+bool AgainstAFixedSide(McdModelPairID pair, const dContactGeom& there, const dReal gravity[3]);
+MeReal LandingTime(McdModelPairID pair, const dReal gravity[3], MeReal step, dReal touch,
+                   const dContactGeom& there);
+dReal UnheldDepth(McdModelPairID pair);
+
 // The safe time of a body touching a triangle list already, for the faces of the mesh it does
 // not touch yet: its contacts hold it only along their own normals, and a crate pushed fast
 // along a room's floor towards a wall of the same mesh went through the wall, a pebble sliding
@@ -613,7 +619,12 @@ MeReal NewFaceSafeTime(McdModelPairID pair, const std::vector<dContactGeom>& kno
     const dReal travel = std::sqrt(path[0] * path[0] + path[1] * path[1] + path[2] * path[2]);
     const dReal thin =
         ThicknessOnMesh(*pair->model1, *pair->model2, box1, path[0], path[1], path[2]);
-    if (!std::isfinite(travel) || travel <= thin / 2) {
+    // Moving less than half its thickness it cannot pass through a face it meets: the contacts
+    // of the next step catch it, unless it lands on one (or comes against a wall) deeper than a
+    // landing goes unheld, as a free body does. A ball touching a wall, dropped along it, met
+    // the floor of the same mesh unheld and sank 37 cm into it.
+    const bool slow = travel <= thin / 2;
+    if (!std::isfinite(travel) || (slow && travel <= UnheldDepth(pair))) {
         return step;
     }
     // The faces it touches now count as known, though the step's contacts left some out: ODE's
@@ -623,8 +634,32 @@ MeReal NewFaceSafeTime(McdModelPairID pair, const std::vector<dContactGeom>& kno
     std::vector<dContactGeom> touching = known;
     dContactGeom now[MostFaces];
     touching.insert(touching.end(), now, now + FacesMet(pair, gravity, now));
-    const dReal touch = FirstTouch(pair, gravity, step, travel, thin, box1, box2, &touching);
-    return touch < 0.0 ? step : static_cast<MeReal>(touch);
+    // Slow, one sample at the step's end (see SlowLandingTime). Fast, samples half as far apart
+    // as a free body's: a body pushed along the floor speeds up over the step, its path's last
+    // stretch between samples twice the mean, and a crate kicked at 250 m/s at a wall of the
+    // floor's own mesh passed from in front of it to behind its face between two samples.
+    const dReal touch = FirstTouch(pair, gravity, step, travel, slow ? 2 * travel : thin / 2,
+                                   box1, box2, &touching);
+    if (touch < 0.0) {
+        return step;
+    }
+    // A wall it comes against holds it as a wall holds a free body thrown at it: a little past
+    // its first touch, so that the next step's contacts find the wall. Held at the very touch, a
+    // crate sliding into a wall of the floor's own mesh met it by its upper corners only (its
+    // lower ones stand on the floor), tipped over them and went 18 cm into the wall. So does a
+    // face it lands on coming slowly, as a slow free body is held; coming fast, it is held at
+    // its touch, as before. A log lying on its round is not: ODE's contacts on the triangles'
+    // edges push it sideways, each taken for a wall, and a log landing on a rough mesh was let
+    // on past them and bounced 37 cm aside.
+    const bool byFaces = pair->model1->geometry->type != McdTypeCylinder ||
+                         StandsOnACapOrRim(*pair->model1, gravity);
+    dContactGeom there;
+    if (byFaces && TouchAt(pair, gravity, touch, box1, box2, &there, &touching) &&
+        ((slow && LandsOnAFixedModel(pair, there, gravity)) ||
+         AgainstAFixedSide(pair, there, gravity))) {
+        return LandingTime(pair, gravity, step, touch, there);
+    }
+    return slow ? step : static_cast<MeReal>(touch);
 }
 
 // How far a body landing on a fixed model goes on into it past its first touch: far enough that
