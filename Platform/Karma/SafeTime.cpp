@@ -569,17 +569,26 @@ dReal ThicknessOnMesh(const _McdModel& body, const _McdModel& mesh, const dReal 
 // The first moment of the step at which the two, moved along their paths (`travel` apart over
 // the step), touch; with `known`, touch by a contact facing another way than those. Samples
 // half the thinner model (`thin`) apart, then bisection between the last free sample and the
-// first touching one; the touching end is answered, so the next step starts in contact.
-// Negative when they do not touch within the step.
+// first touching one; the touching end is answered, so the next step starts in contact, and
+// `contact`, when given, gets their contact there. Negative when they do not touch within the
+// step.
 dReal FirstTouch(McdModelPairID pair, const dReal gravity[3], MeReal step, dReal travel,
                  dReal thin, const dReal box1[6], const dReal box2[6],
-                 const std::vector<dContactGeom>* known = nullptr)
+                 const std::vector<dContactGeom>* known = nullptr,
+                 dContactGeom* contact = nullptr)
 {
     constexpr int MostSamples = 256;
     const int samples = static_cast<int>(std::min<dReal>(std::ceil(travel / (thin / 2)),
                                                          MostSamples));
+    // The contact at each time found touching: the last is the one at the time answered.
+    dContactGeom found;
     const auto touches = [&](dReal t) {
-        return TouchAt(pair, gravity, t, box1, box2, nullptr, known);
+        const bool touch =
+            TouchAt(pair, gravity, t, box1, box2, contact != nullptr ? &found : nullptr, known);
+        if (touch && contact != nullptr) {
+            *contact = found;
+        }
+        return touch;
     };
     dReal free = 0.0;
     for (int i = 1; i <= samples; ++i) {
@@ -594,6 +603,12 @@ dReal FirstTouch(McdModelPairID pair, const dReal gravity[3], MeReal step, dReal
     }
     return -1.0;
 }
+
+bool LandsOnAFixedModel(McdModelPairID pair, const dContactGeom& there, const dReal gravity[3]);
+bool AgainstAFixedSide(McdModelPairID pair, const dContactGeom& there, const dReal gravity[3]);
+MeReal LandingTime(McdModelPairID pair, const dReal gravity[3], MeReal step, dReal touch,
+                   const dContactGeom& there);
+dReal UnheldDepth(McdModelPairID pair);
 
 // The safe time of a body touching a triangle list already, for the faces of the mesh it does
 // not touch yet: its contacts hold it only along their own normals, and a crate pushed fast
@@ -613,8 +628,63 @@ MeReal NewFaceSafeTime(McdModelPairID pair, const std::vector<dContactGeom>& kno
     const dReal travel = std::sqrt(path[0] * path[0] + path[1] * path[1] + path[2] * path[2]);
     const dReal thin =
         ThicknessOnMesh(*pair->model1, *pair->model2, box1, path[0], path[1], path[2]);
-    if (!std::isfinite(travel) || travel <= thin / 2) {
+    // Moving less than half its thickness it cannot pass through a face it meets: the contacts
+    // of the next step catch it, unless it lands on one (or comes against a wall) deeper than a
+    // landing goes unheld, as a free body does. A ball touching a wall, dropped along it, met
+    // the floor of the same mesh unheld and sank 37 cm into it.
+    const bool slow = travel <= thin / 2;
+    if (!std::isfinite(travel) || (slow && travel <= UnheldDepth(pair))) {
         return step;
+    }
+    // Slow, it is held only where it lands on a new face, or comes against one, deeper than a
+    // free body is let come unheld (see SlowLandingTime): a ball touching a wall, dropped along
+    // it, met the floor of the same mesh unheld and sank 37 cm into it, and a crate slid at a
+    // wall of its floor's mesh at 20 m/s, 60 steps a second, tipped over into it. Only the part
+    // of its path that the faces it touches do not push back can bring it there: a body resting
+    // on the floor, gravity's pull straight into it, goes nowhere new. Sliding along, not down,
+    // it may come on into a new face as far as a touching pair may sink (a quarter of its
+    // thickness): bodies sliding about in a heap on a floor are not searched for walls each step.
+    // And it meets a new face within the step only if it does by the step's end, where a face
+    // new against the step's contacts is new against fewer.
+    if (slow) {
+        dReal across[3] = {path[0], path[1], path[2]};
+        for (const dContactGeom& c : known) {
+            // The contact pushes the first model, the moving one, along its normal.
+            const dReal into = -Along(c.normal, across);
+            for (int a = 0; a < 3 && into > 0.0; ++a) {
+                across[a] += into * c.normal[a];
+            }
+        }
+        const dReal pull = std::sqrt(Along(gravity, gravity));
+        const dReal down = pull > 0.0 ? Along(across, gravity) / pull : 0.0;
+        const dReal unheld = UnheldDepth(pair);
+        if (std::sqrt(Along(across, across)) <= unheld ||
+            (down <= unheld && std::sqrt(Along(across, across)) <= thin / 4)) {
+            return step;
+        }
+        // Where the mesh along its path is one flat stretch (no triangle with a corner that is
+        // not flat), or where each triangle that is not faces the body the way a face it touches
+        // does, there is no new face to meet: a heap settling on a floor goes no further.
+        dReal low[3];
+        dReal high[3];
+        for (int a = 0; a < 3; ++a) {
+            low[a] = box1[2 * a] + std::min(path[a], dReal(0));
+            high[a] = box1[2 * a + 1] + std::max(path[a], dReal(0));
+        }
+        thread_local std::vector<const WorldTriangle*> rough;
+        KarmaKit::TrianglesNear(KarmaKit::TrianglesOf(*pair->model2), low, high, true, rough);
+        const dReal* centre = dGeomGetPosition(pair->model1->geom);
+        const bool newFace = std::any_of(rough.begin(), rough.end(), [&](const WorldTriangle* t) {
+            dContactGeom facing{};
+            const dReal side = Along(t->normal.data(), centre) >= t->offset ? 1.0 : -1.0;
+            for (int a = 0; a < 3; ++a) {
+                facing.normal[a] = side * t->normal[a];
+            }
+            return FacesANewWay(facing, known);
+        });
+        if (!newFace || !TouchAt(pair, gravity, step, box1, box2, nullptr, &known)) {
+            return step;
+        }
     }
     // The faces it touches now count as known, though the step's contacts left some out: ODE's
     // cylinder test answers a log rolling over a fine mesh with points on the triangles' edges
@@ -623,8 +693,39 @@ MeReal NewFaceSafeTime(McdModelPairID pair, const std::vector<dContactGeom>& kno
     std::vector<dContactGeom> touching = known;
     dContactGeom now[MostFaces];
     touching.insert(touching.end(), now, now + FacesMet(pair, gravity, now));
-    const dReal touch = FirstTouch(pair, gravity, step, travel, thin, box1, box2, &touching);
-    return touch < 0.0 ? step : static_cast<MeReal>(touch);
+    // Slow, one sample at the step's end (see SlowLandingTime). Fast, sampled by the length its
+    // path would have at its fastest: a body pushed along the floor speeds up over the step, the
+    // last stretch between samples up to twice the mean, and a crate kicked at 250 m/s at a wall
+    // of the floor's own mesh passed from in front of it to behind its face between two samples.
+    // (Its path to the time t is v t + a t t: a s s, at the step's end s, is twice its path to
+    // s less twice its path to s / 2.)
+    dReal half[3];
+    PathOffset(pair->model1, gravity, step / 2, half);
+    const dReal speeding = 2 * std::hypot(path[0] - 2 * half[0], path[1] - 2 * half[1],
+                                          path[2] - 2 * half[2]);
+    dContactGeom there{};
+    const dReal touch =
+        FirstTouch(pair, gravity, step, slow ? travel : travel + speeding,
+                   slow ? 2 * travel : thin, box1, box2, &touching, &there);
+    if (touch < 0.0) {
+        return step;
+    }
+    // A wall it comes against holds it as a wall holds a free body thrown at it: a little past
+    // its first touch, so that the next step's contacts find the wall. Held at the very touch, a
+    // crate sliding into a wall of the floor's own mesh met it by its upper corners only (its
+    // lower ones stand on the floor), tipped over them and went 18 cm into the wall. So does a
+    // face it lands on coming slowly, as a slow free body is held; one it lands on coming fast
+    // holds it at its touch. A log lying on its round is not: ODE's contacts on the triangles'
+    // edges push it sideways, each taken for a wall, and a log landing on a rough mesh was let
+    // on past them and bounced 37 cm aside.
+    const bool byFaces = pair->model1->geometry->type != McdTypeCylinder ||
+                         StandsOnACapOrRim(*pair->model1, gravity);
+    if (byFaces && std::isfinite(there.depth) &&
+        ((slow && LandsOnAFixedModel(pair, there, gravity)) ||
+         AgainstAFixedSide(pair, there, gravity))) {
+        return LandingTime(pair, gravity, step, touch, there);
+    }
+    return slow ? step : static_cast<MeReal>(touch);
 }
 
 // How far a body landing on a fixed model goes on into it past its first touch: far enough that
