@@ -377,7 +377,9 @@ int HullContacts(const _McdModel& first, const _McdModel& second, dContactGeom* 
     dReal mostB;
     Reach(a, n, leastA, mostA);
     Reach(b, n, leastB, mostB);
-    std::vector<dContactGeom> contacts;
+    // Kept from one pair to the next, as a hull's search of a mesh keeps its lists.
+    static thread_local std::vector<dContactGeom> contacts;
+    contacts.clear();
     const auto add = [&](const dReal* p, dReal depth) {
         contacts.push_back(ContactAt(p, n, depth, first, second));
     };
