@@ -97,6 +97,7 @@ const WorldHull& InWorld(const _McdModel& model)
         p[3] = planes[4 * i + 3] + p[0] * c[0] + p[1] * c[1] + p[2] * c[2];
     }
     hull.built = true;
+    hull.boxed = false;
     std::copy(pose, pose + 15, hull.pose);
     std::copy(g.dimensions, g.dimensions + 3, hull.dimensions);
     return hull;
@@ -119,15 +120,24 @@ void Reach(const WorldHull& hull, const dReal* n, dReal& least, dReal& most)
 }
 
 // The face of `faces` along whose normal the other hull sinks least into it, and how deep.
+// A face's corners are left once their least reach leaves it sunk no less than the shallowest
+// face before it: the corners left could only sink it deeper, and only a shallower face counts.
 dReal ShallowestFace(const WorldHull& faces, const WorldHull& other, std::size_t& face)
 {
     dReal shallowest = 1e30;
     for (std::size_t k = 0; k < faces.planes.size(); ++k) {
-        dReal least;
-        dReal most;
-        Reach(other, faces.planes[k].data(), least, most);
-        const dReal overlap = faces.planes[k][3] - least;
-        if (overlap < shallowest) {
+        const dReal* n = faces.planes[k].data();
+        dReal least = 1e30;
+        bool beaten = false;
+        for (const auto& p : other.corners) {
+            least = std::min(least, Along(n, p.data()));
+            if (n[3] - least >= shallowest) {
+                beaten = true;
+                break;
+            }
+        }
+        const dReal overlap = n[3] - least;
+        if (!beaten && overlap < shallowest) {
             shallowest = overlap;
             face = k;
         }
@@ -367,7 +377,9 @@ int HullContacts(const _McdModel& first, const _McdModel& second, dContactGeom* 
     dReal mostB;
     Reach(a, n, leastA, mostA);
     Reach(b, n, leastB, mostB);
-    std::vector<dContactGeom> contacts;
+    // Kept from one pair to the next, as a hull's search of a mesh keeps its lists.
+    static thread_local std::vector<dContactGeom> contacts;
+    contacts.clear();
     const auto add = [&](const dReal* p, dReal depth) {
         contacts.push_back(ContactAt(p, n, depth, first, second));
     };
@@ -434,21 +446,24 @@ Point Minus(const Point& a, const Point& b)
     return {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
 }
 
-// The box round the corners, `margin` larger on every side: where the triangles a hull may
-// meet lie.
-void CornerBox(const std::vector<Point>& corners, dReal margin, Point& lowest, Point& highest)
+// The box round the hull's corners, `margin` larger on every side: where the triangles a hull
+// may meet lie. The box round the corners themselves is kept with the hull for its pose.
+void CornerBox(const WorldHull& hull, dReal margin, Point& lowest, Point& highest)
 {
-    lowest = {1e30, 1e30, 1e30};
-    highest = {-1e30, -1e30, -1e30};
-    for (const Point& p : corners) {
-        for (int k = 0; k < 3; ++k) {
-            lowest[k] = std::min(lowest[k], p[k]);
-            highest[k] = std::max(highest[k], p[k]);
+    if (!hull.boxed) {
+        hull.low = {1e30, 1e30, 1e30};
+        hull.high = {-1e30, -1e30, -1e30};
+        for (const Point& p : hull.corners) {
+            for (int k = 0; k < 3; ++k) {
+                hull.low[k] = std::min(hull.low[k], p[k]);
+                hull.high[k] = std::max(hull.high[k], p[k]);
+            }
         }
+        hull.boxed = true;
     }
     for (int k = 0; k < 3; ++k) {
-        lowest[k] -= margin;
-        highest[k] += margin;
+        lowest[k] = hull.low[k] - margin;
+        highest[k] = hull.high[k] + margin;
     }
 }
 
@@ -495,6 +510,14 @@ struct Lists {
     std::vector<const WorldTriangle*> near;
     std::vector<const WorldTriangle*> under;
     std::vector<dContactGeom> contacts;
+    // The triangles under a hull over a few cells that meet its box, each with its box across
+    // the grid's two axes: a corner's own box differs from the hull's only across those.
+    struct Span {
+        dReal low[2];
+        dReal high[2];
+        const WorldTriangle* triangle;
+    };
+    std::vector<Span> spans;
     // What a search learnt of each triangle of the mesh (by its place in the mesh's list) when
     // it first stood a corner on it, marked with the search: the side the hull meets it from,
     // whether it was set into it, and whether the hull's centre lies on that side of it (or it
@@ -540,8 +563,12 @@ std::vector<std::size_t> SpreadOut(const std::vector<dContactGeom>& contacts, in
     for (std::size_t i = 1; i < contacts.size(); ++i) {
         next = contacts[i].depth > contacts[next].depth ? i : next;
     }
-    std::vector<dReal> nearest(contacts.size(), INFINITY);
-    std::vector<char> taken(contacts.size(), 0);
+    // Kept from one choice to the next: a pile chooses among a pair's contacts thousands of
+    // times a second.
+    static thread_local std::vector<dReal> nearest;
+    static thread_local std::vector<char> taken;
+    nearest.assign(contacts.size(), INFINITY);
+    taken.assign(contacts.size(), 0);
     const std::size_t wanted = std::min(contacts.size(), static_cast<std::size_t>(most));
     chosen.reserve(wanted);
     while (chosen.size() < wanted) {
@@ -614,7 +641,7 @@ bool MayStandOnACap(const _McdModel& cylinder, const _McdModel& mesh, dReal marg
     // The box HullMeshContacts searches: its corners', the margin larger.
     Point lowest;
     Point highest;
-    CornerBox(a.corners, margin, lowest, highest);
+    CornerBox(a, margin, lowest, highest);
     const MeshInWorld& w = TrianglesOf(mesh);
     std::vector<const WorldTriangle*>& near = ListsOfThisThread().near;
     TrianglesNear(w, lowest.data(), highest.data(), true, near);
@@ -647,7 +674,7 @@ int HullMeshContacts(const _McdModel& hull, const _McdModel& mesh, dContactGeom*
     }
     Point lowest;
     Point highest;
-    CornerBox(a.corners, margin, lowest, highest);
+    CornerBox(a, margin, lowest, highest);
     Lists& lists = ListsOfThisThread();
     std::vector<dContactGeom>& contacts = lists.contacts;
     contacts.clear();
@@ -760,8 +787,19 @@ int HullMeshContacts(const _McdModel& hull, const _McdModel& mesh, dContactGeom*
         const bool fewCells =
             (wide[0] / w.cell[0] + 2) * (wide[1] / w.cell[1] + 2) <= FewCells;
         std::vector<const WorldTriangle*>& under = lists.under;
+        const int a0 = w.axes[0];
+        const int a1 = w.axes[1];
+        std::vector<Lists::Span>& spans = lists.spans;
         if (fewCells) {
             TrianglesNear(w, lowest.data(), highest.data(), false, under);
+            // A corner's box lies inside the hull's: a triangle missing the hull's box misses
+            // every corner's, and one meeting it meets a corner's along the third axis.
+            spans.clear();
+            for (const WorldTriangle* t : under) {
+                if (BoxesMeet(t->low, t->high, lowest.data(), highest.data())) {
+                    spans.push_back({{t->low[a0], t->low[a1]}, {t->high[a0], t->high[a1]}, t});
+                }
+            }
         }
         for (std::size_t i = 0; i < corners; ++i) {
             Point low = lowest;
@@ -771,9 +809,14 @@ int HullMeshContacts(const _McdModel& hull, const _McdModel& mesh, dContactGeom*
                 high[k] = std::min(high[k], a.corners[i][k] + across);
             }
             if (fewCells) {
-                for (const WorldTriangle* t : under) {
-                    if (BoxesMeet(t->low, t->high, low.data(), high.data())) {
-                        stand(*t, i, i + 1);
+                const dReal low0 = low[a0];
+                const dReal low1 = low[a1];
+                const dReal high0 = high[a0];
+                const dReal high1 = high[a1];
+                for (const Lists::Span& span : spans) {
+                    if (!(span.high[0] < low0 || span.low[0] > high0 || span.high[1] < low1 ||
+                          span.low[1] > high1)) {
+                        stand(*span.triangle, i, i + 1);
                     }
                 }
             } else {

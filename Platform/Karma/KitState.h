@@ -149,6 +149,11 @@ struct HullInWorld {
     MeReal dimensions[3] = {0, 0, 0};
     std::vector<std::array<dReal, 3>> corners;
     std::vector<std::array<dReal, 4>> planes;
+    // The box round the corners, found when first asked for at this pose: a hull's search of
+    // a mesh and the test before it both start from it.
+    mutable bool boxed = false;
+    mutable std::array<dReal, 3> low = {0, 0, 0};
+    mutable std::array<dReal, 3> high = {0, 0, 0};
 };
 
 // One triangle of a mesh in the world: its corners, its unit normal (out of the mesh's front),

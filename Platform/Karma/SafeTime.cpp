@@ -1345,7 +1345,9 @@ bool AmongPoints(const dReal centre[3], const std::vector<std::array<dReal, 3>>&
     if (points.size() < 3) {
         return false;
     }
-    std::vector<dReal> angles;
+    // Kept from one call to the next: every body resting on a fixed model is asked each step.
+    static thread_local std::vector<dReal> angles;
+    angles.clear();
     for (const std::array<dReal, 3>& p : points) {
         const dReal d[3] = {p[0] - centre[0], p[1] - centre[1], p[2] - centre[2]};
         angles.push_back(std::atan2(Along(across2, d), Along(across1, d)));
@@ -1381,7 +1383,8 @@ MeReal TippingSafeTime(McdModelPairID pair, const std::vector<dContactGeom>& con
     GravityOf(pair, gravity);
     // The contacts holding it up, and the plane of the deepest (up: the way it pushes the body).
     const dContactGeom* deepest = nullptr;
-    std::vector<std::array<dReal, 3>> held;
+    static thread_local std::vector<std::array<dReal, 3>> held;
+    held.clear();
     for (const dContactGeom& c : contacts) {
         if (std::isfinite(c.depth) && HoldsUp(pair, c, gravity)) {
             held.push_back({c.pos[0], c.pos[1], c.pos[2]});
