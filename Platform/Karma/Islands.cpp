@@ -105,6 +105,44 @@ std::vector<int> HeightsForGravity(const MdtWorld& world, std::vector<int> heigh
     return heights;
 }
 
+// A value for each body worked out from the bodies it holds up, depth first and each body once:
+// `add(value so far, held body, its mass, its index, its own value)` joins one held body in
+// (starting from 0), the last a call that works that body's value out only when asked. A loop of
+// bodies each holding up the next meets a body still being worked out, which counts 0; a value
+// that is not finite counts 0.
+template <typename Add>
+std::vector<dReal> OverHeldUp(const MdtWorld& world, const KarmaKit::BodyIndex& index, Add add)
+{
+    const std::size_t n = world.bodies.size();
+    enum class State { Open, Working, Done };
+    std::vector<State> states(n, State::Open);
+    std::vector<dReal> values(n, 0.0);
+    const auto value = [&](std::size_t i, const auto& self) -> dReal {
+        if (states[i] != State::Open) {
+            return values[i]; // done, or a loop back to a body being worked out: 0
+        }
+        states[i] = State::Working;
+        dReal joined = 0.0;
+        for (const MdtBody* held : world.bodies[i]->holdsUp) {
+            const auto found = index.find(held);
+            if (found == index.end()) {
+                continue;
+            }
+            dMass mass;
+            dBodyGetMass(held->id, &mass);
+            const std::size_t j = found->second;
+            joined = add(joined, *held, mass.mass, j, [&] { return self(j, self); });
+        }
+        values[i] = std::isfinite(joined) ? joined : 0.0;
+        states[i] = State::Done;
+        return values[i];
+    };
+    for (std::size_t i = 0; i < n; ++i) {
+        value(i, value);
+    }
+    return values;
+}
+
 // The weight share of the bodies above that each body carries, as a mass: every body it holds
 // up with all that body carries, shared evenly among the bodies holding that one up. A loop of
 // bodies leaning on one another adds nothing, and neither does a body that a fixed model holds
@@ -125,36 +163,13 @@ std::vector<dReal> Loads(const MdtWorld& world)
             }
         }
     }
-    enum class State { Open, Working, Done };
-    std::vector<State> states(n, State::Open);
-    std::vector<dReal> loads(n, 0.0);
-    const auto load = [&](std::size_t i, const auto& self) -> dReal {
-        if (states[i] != State::Open) {
-            return loads[i]; // done, or a loop back to a body being worked out: 0
+    return OverHeldUp(world, index, [&](dReal sum, const MdtBody& held, dReal mass, std::size_t j,
+                                        const auto& carried) {
+        if (held.onFixed) {
+            return sum; // the fixed model under it takes its weight and all it carries
         }
-        states[i] = State::Working;
-        dReal sum = 0.0;
-        for (const MdtBody* held : world.bodies[i]->holdsUp) {
-            const auto found = index.find(held);
-            if (found == index.end()) {
-                continue;
-            }
-            dMass mass;
-            dBodyGetMass(held->id, &mass);
-            const std::size_t j = found->second;
-            if (held->onFixed) {
-                continue; // the fixed model under it takes its weight and all it carries
-            }
-            sum += (mass.mass + self(j, self)) / holders[j];
-        }
-        loads[i] = sum;
-        states[i] = State::Done;
-        return sum;
-    };
-    for (std::size_t i = 0; i < n; ++i) {
-        load(i, load);
-    }
-    return loads;
+        return sum + (mass + carried()) / holders[j];
+    });
 }
 
 // The world's bodies joined by this step's contacts: the island index of each body.
@@ -419,31 +434,10 @@ std::vector<dReal> HeaviestHeldUp(const MdtWorld& world)
         return heaviest;
     }
     const KarmaKit::BodyIndex index(world);
-    enum class State { Open, Working, Done };
-    std::vector<State> states(n, State::Open);
-    const auto above = [&](std::size_t i, const auto& self) -> dReal {
-        if (states[i] != State::Open) {
-            return heaviest[i]; // done, or a loop back to a body being worked out
-        }
-        states[i] = State::Working;
-        dReal most = 0.0;
-        for (const MdtBody* held : world.bodies[i]->holdsUp) {
-            const auto found = index.find(held);
-            if (found == index.end()) {
-                continue;
-            }
-            dMass mass;
-            dBodyGetMass(held->id, &mass);
-            most = std::max({most, mass.mass, self(found->second, self)});
-        }
-        heaviest[i] = std::isfinite(most) ? most : 0.0;
-        states[i] = State::Done;
-        return heaviest[i];
-    };
-    for (std::size_t i = 0; i < n; ++i) {
-        above(i, above);
-    }
-    return heaviest;
+    return OverHeldUp(world, index, [](dReal most, const MdtBody&, dReal mass, std::size_t,
+                                       const auto& above) {
+        return std::max({most, mass, above()});
+    });
 }
 
 struct Scaled {
