@@ -610,6 +610,32 @@ MeReal LandingTime(McdModelPairID pair, const dReal gravity[3], MeReal step, dRe
                    const dContactGeom& there);
 dReal UnheldDepth(McdModelPairID pair);
 
+// How far from level (as a sine) a face's normal may be for it to count as an upright wall.
+constexpr dReal UprightWall = 0.1;
+
+// Whether the contact (`there`) of the pair's moving model with its triangle list lies on an
+// upright wall of the mesh: a triangle level within UprightWall against the gravity, facing the
+// contact's way, through the contact's point. ODE's contacts on the edges of the triangles of a
+// rough floor under a log face sideways too, but lie on no such triangle.
+bool OnAnUprightWall(McdModelPairID pair, const dContactGeom& there, const dReal gravity[3])
+{
+    const dReal pull = std::sqrt(Along(gravity, gravity));
+    if (pair->model2->geometry->type != McdTypeTriangleList || !(pull > 0.0)) {
+        return false;
+    }
+    constexpr dReal near = 0.01;
+    const dReal low[3] = {there.pos[0] - near, there.pos[1] - near, there.pos[2] - near};
+    const dReal high[3] = {there.pos[0] + near, there.pos[1] + near, there.pos[2] + near};
+    const std::vector<const WorldTriangle*> found =
+        KarmaKit::TrianglesNear(*pair->model2, low, high);
+    return std::any_of(found.begin(), found.end(), [&](const WorldTriangle* t) {
+        const dReal* n = t->normal.data();
+        return std::abs(Along(n, gravity)) <= UprightWall * pull &&
+               std::abs(Along(n, there.normal)) >= 0.99 &&
+               std::abs(Along(n, there.pos) - t->offset) <= near;
+    });
+}
+
 // The safe time of a body touching a triangle list already, for the faces of the mesh it does
 // not touch yet: its contacts hold it only along their own normals, and a crate pushed fast
 // along a room's floor towards a wall of the same mesh went through the wall, a pebble sliding
@@ -718,8 +744,12 @@ MeReal NewFaceSafeTime(McdModelPairID pair, const std::vector<dContactGeom>& kno
     // holds it at its touch. A log lying on its round is not: ODE's contacts on the triangles'
     // edges push it sideways, each taken for a wall, and a log landing on a rough mesh was let
     // on past them and bounced 37 cm aside.
+    // A barrel lying on its round and rolled or shoved into an upright wall is held as a crate
+    // is, though: held at the very touch, it went on into the wall by up to half its radius, and
+    // shoved on every frame it went through.
     const bool byFaces = pair->model1->geometry->type != McdTypeCylinder ||
-                         StandsOnACapOrRim(*pair->model1, gravity);
+                         StandsOnACapOrRim(*pair->model1, gravity) ||
+                         OnAnUprightWall(pair, there, gravity);
     if (byFaces && std::isfinite(there.depth) &&
         ((slow && LandsOnAFixedModel(pair, there, gravity)) ||
          AgainstAFixedSide(pair, there, gravity))) {

@@ -71,23 +71,27 @@ void PrintTo(const KickCase& c, std::ostream* os)
 class FloorAndWallKickTest : public FloorAndWallTest,
                              public ::testing::WithParamInterface<KickCase> {};
 
-// A 1 m crate and a ball resting on the floor 2 m in front of the wall, kicked once along the
-// floor at it at 20 to 500 m/s or pushed at it every frame, come into it by no more than 2 cm,
+// A 1 m crate, a ball and a barrel lying with its axis along the wall, resting on the floor 2 m
+// in front of the wall, kicked once along the floor at it at 20 to 500 m/s or pushed at it every
+// frame, come into it by no more than 2 cm,
 // end in front of it and do not sink into the floor. (Their contacts with the floor left the
 // wall of the same mesh to a bare first touch: the crate, held a hair short of the wall, met it
 // by its upper corners only, tipped over them and went 18 cm into it; faster, a path sampled too
 // coarsely for a pushed body missed the wall, and at 250 m/s at 60 Hz both were lost behind it.
-// With the wall as a mesh of its own they stopped at its face.)
+// With the wall as a mesh of its own they stopped at its face. The barrel, held at its bare
+// first touch of the wall, went up to 48 cm into it.)
 TEST_P(FloorAndWallKickTest, StopsAtTheWall)
 {
     const KickCase& c = GetParam();
     const float step = 1.0f / float(c.rate);
     FloorAndWall(c.cells);
-    const char* types[] = {"Box", "Sphere"};
+    // And a barrel lying on its round, its axis along the wall.
+    const char* types[] = {"Box", "Sphere", "Log"};
     std::vector<boost::intrusive_ptr<ShapeDrawable>> kicked;
     for (int k = 0; k < 2; ++k) {
         kicked.push_back(Near(types[k], types[k], 2.0f, 0.5f, -4.0f + 8.0f * float(k)));
     }
+    kicked.push_back(Log("Log", Face - 2.5f, 0.5f, 12.0f, 0.0f, 1.0f));
     Run(3, step);
     std::vector<float> deepest(kicked.size(), -1e9f);
     std::vector<float> lowest(kicked.size(), 1e9f);
