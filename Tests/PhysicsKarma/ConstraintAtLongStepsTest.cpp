@@ -4,8 +4,6 @@
 
 #include "PhysicsKarma/MeshFloor/MeshFloorFixture.h"
 
-#include "PhysicsKarma/Constraint.h"
-
 #include <string>
 
 namespace PhysicsTest {
@@ -26,13 +24,7 @@ TEST_P(ConstraintAtLongStepsTest, HoldsTheBodyAfterEveryPartOfAFrame)
     Floor("Box", 1);
     auto ball = Dynamic("Ball", Box<float>(-0.5f, -0.5f, -0.5f, 0.5f, 0.5f, 0.5f), "Sphere", 0.9f,
                         0.5f, 0.0f);
-    auto above = MakeActor<Vl::PhysicsKarma::Constraint>(
-        "Above", {{"PositionMin", Vector3<float>(-100.0f, 4.0f, -100.0f)},
-                  {"PositionMax", Vector3<float>(100.0f, 100.0f, 100.0f)}});
-    auto crate = Drawable("Crate", Box<float>(-1.0f, -1.0f, -1.0f, 1.0f, 1.0f, 1.0f), 0.0f, 4.0f,
-                          0.0f);
-    MakeBody("CrateBody", "Crate",
-             {{"GeometryType", std::string("Box")}, {"Constraint", Id("Above")}});
+    auto crate = HeldCrate();
     const int frames = static_cast<int>(3.0f / step + 0.5f);
     for (int f = 1; f <= frames; ++f) {
         Run(1, step);

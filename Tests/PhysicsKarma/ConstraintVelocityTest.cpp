@@ -179,13 +179,8 @@ TEST_P(HeldOverABallTest, TheBallUnderAHeldCrateIsNeverMet)
     auto ball = Dynamic("Ball", Box<float>(-0.5f, -0.5f, -0.5f, 0.5f, 0.5f, 0.5f), "Sphere", 0.9f,
                         0.5f, 0.0f);
     auto ballBody = bodies.back();
-    auto constraint = MakeActor<Vl::PhysicsKarma::Constraint>(
-        "Above", {{"PositionMin", Vector3<float>(-100.0f, 4.0f, -100.0f)},
-                  {"PositionMax", Vector3<float>(100.0f, 100.0f, 100.0f)}});
-    auto crate = Drawable("Crate", Box<float>(-1.0f, -1.0f, -1.0f, 1.0f, 1.0f, 1.0f), 0.0f, 4.0f,
-                          0.0f);
-    auto crateBody = MakeBody("CrateBody", "Crate",
-                              {{"GeometryType", std::string("Box")}, {"Constraint", Id("Above")}});
+    auto crate = HeldCrate();
+    auto crateBody = bodies.back();
     const int frames = static_cast<int>(20.0f / dt + 0.5f);
     for (int f = 1; f <= frames; ++f) {
         Run(1, dt);
@@ -212,13 +207,7 @@ TEST_P(HeldOverABallTest, ABallOnAHeldCrateRestsOnIt)
     const float dt = GetParam().length;
     universe->SetTreshold(dt);
     Floor("Box", 1);
-    auto constraint = MakeActor<Vl::PhysicsKarma::Constraint>(
-        "Above", {{"PositionMin", Vector3<float>(-100.0f, 4.0f, -100.0f)},
-                  {"PositionMax", Vector3<float>(100.0f, 100.0f, 100.0f)}});
-    auto crate = Drawable("Crate", Box<float>(-1.0f, -1.0f, -1.0f, 1.0f, 1.0f, 1.0f), 0.0f, 4.0f,
-                          0.0f);
-    MakeBody("CrateBody", "Crate",
-             {{"GeometryType", std::string("Box")}, {"Constraint", Id("Above")}});
+    auto crate = HeldCrate();
     auto ball = Dynamic("Ball", Box<float>(-0.5f, -0.5f, -0.5f, 0.5f, 0.5f, 0.5f), "Sphere", 0.0f,
                         6.0f, 0.0f);
     Run(static_cast<int>(2.0f / dt + 0.5f), dt);

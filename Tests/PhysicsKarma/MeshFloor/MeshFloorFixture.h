@@ -5,6 +5,7 @@
 
 #include "PhysicsKarma/PhysicsFixture.h"
 
+#include "PhysicsKarma/Constraint.h"
 #include "PhysicsKarma/Contact.h"
 
 #include <algorithm>
@@ -80,6 +81,19 @@ protected:
                                               {"Material2", Id("Stone")},
                                               {"Type", std::string("FrictionZero")}});
     }
+    // A 2 m crate over x 0, z 0 ("Crate", its body last of `bodies`) that a constraint ("Above",
+    // kept in `crateLimit`) keeps with its middle at y 4 or higher.
+    boost::intrusive_ptr<ShapeDrawable> HeldCrate()
+    {
+        crateLimit = MakeActor<Vl::PhysicsKarma::Constraint>(
+            "Above", {{"PositionMin", Vector3<float>(-100.0f, 4.0f, -100.0f)},
+                      {"PositionMax", Vector3<float>(100.0f, 100.0f, 100.0f)}});
+        auto crate = Drawable("Crate", Box<float>(-1.0f, -1.0f, -1.0f, 1.0f, 1.0f, 1.0f), 0.0f,
+                              4.0f, 0.0f);
+        MakeBody("CrateBody", "Crate",
+                 {{"GeometryType", std::string("Box")}, {"Constraint", Id("Above")}});
+        return crate;
+    }
     boost::intrusive_ptr<ShapeDrawable> Dynamic(const std::string& id, const Box<float>& box,
                                                 const std::string& type, float x, float y,
                                                 float z)
@@ -119,6 +133,8 @@ protected:
         return d;
     }
     static constexpr float HullLogRest = 0.25f * 0.99144486f; // cos 7.5 degrees
+
+    boost::intrusive_ptr<Vl::PhysicsKarma::Constraint> crateLimit;
 };
 
 // A body's case on each floor: a triangle list and a box slab, the reference.
