@@ -90,17 +90,6 @@ dReal TurnAngle(const dReal* a, const dReal* b)
     return 2.0 * std::acos(std::min(c, dReal(1)));
 }
 
-// Whether two boxes (lowest and highest per axis, interleaved as ODE gives them) overlap.
-bool Overlap(const dReal* a, const dReal* b)
-{
-    for (int k = 0; k < 3; ++k) {
-        if (a[2 * k] > b[2 * k + 1] || b[2 * k] > a[2 * k + 1]) {
-            return false;
-        }
-    }
-    return true;
-}
-
 // The velocity and spin that carry each carried body from where it was to where its owner put
 // it over the step.
 void CarryOver(MdtWorld& world, MeReal step)
@@ -387,7 +376,7 @@ int MdtWorldGetCarryParts(MdtWorldID world, int most)
                     dReal box[6];
                     dGeomGetAABB(h, box);
                     const auto* met = static_cast<const _McdModel*>(dGeomGetData(h));
-                    if (!Overlap(swept, box) || met == nullptr || own == nullptr) {
+                    if (!KarmaKit::BoxesOverlap(swept, box) || met == nullptr || own == nullptr) {
                         continue;
                     }
                     const dReal thin = std::min(KarmaKit::ThicknessOf(*own, Thinnest),

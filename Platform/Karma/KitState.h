@@ -353,6 +353,13 @@ void PutDownCarried(const std::vector<MdtBody*>& carried);
 // width, a hull's narrowest width across a face), at least `least` (SafeTime.cpp).
 dReal ThicknessOf(const _McdModel& model, dReal least);
 
+// Whether two boxes (lowest and highest per axis, interleaved as ODE gives them) overlap.
+inline bool BoxesOverlap(const dReal a[6], const dReal b[6])
+{
+    return a[0] <= b[1] && b[0] <= a[1] && a[2] <= b[3] && b[2] <= a[3] && a[4] <= b[5] &&
+           b[4] <= a[5];
+}
+
 // Starts ODE for one more kit universe (the first starts it) and closes it for one fewer (the
 // last closes it).
 void InitOde();

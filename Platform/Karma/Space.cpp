@@ -76,13 +76,8 @@ void PathOffset(const _McdModel* m, const dReal gravity[3], dReal t, dReal offse
 
 namespace {
 
+using KarmaKit::BoxesOverlap;
 using KarmaKit::PathOffset;
-
-bool BoxesOverlap(const dReal a[6], const dReal b[6])
-{
-    return a[0] <= b[1] && b[0] <= a[1] && a[2] <= b[3] && b[2] <= a[3] && a[4] <= b[5] &&
-           b[4] <= a[5];
-}
 
 // Bodies moving less than this per step are not followed along their path.
 constexpr dReal SlowMotion = 0.01;
