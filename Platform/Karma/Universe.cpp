@@ -86,7 +86,12 @@ MstUniverseID MstUniverseCreate(const MstUniverseSizes* sizes)
     // Bodies that sank into each other in one step are pushed apart at a walking pace, not
     // thrown: without it a crate landing at speed would bounce whatever its restitution.
     dWorldSetContactMaxCorrectingVel(universe->world.id, 1.0);
-    universe->space.id = dHashSpaceCreate(nullptr);
+    // Every two models' boxes tested against each other: a universe holds a few hundred models
+    // at most, and a pile of sixty costs a few thousand box tests a step, where a hash space
+    // builds its table of cells anew at every collide, thousands of allocations a step. The
+    // pairs it finds are those whose boxes overlap, as any space's; the space puts them in its
+    // own order.
+    universe->space.id = dSimpleSpaceCreate(nullptr);
     universe->space.universe = universe;
     universe->framework.universe = universe;
     universe->space.maxPairs = sizes->collisionPairsMaxCount;
