@@ -1579,7 +1579,26 @@ MeReal McdPairSafeTime(McdModelPairID pair, MeReal step)
         return std::min(TouchingNowSafeTime(pair, gravity, step, step / 1024, now, box1, box2),
                         NewFaceSafeTime(pair, {now}, step));
     }
-    const dReal touch = FirstTouch(pair, gravity, step, travel, thin, box1, box2);
+    // Sampled by the length its path would have at its fastest under the forces on it, as
+    // NewFaceSafeTime samples a touching body's: a body pushed hard from rest speeds up over the
+    // step, the last stretch between samples up to twice the mean, and a barrel pushed at
+    // 6,000 m/s^2 at a wall 7 m off went from in front of the wall to behind its face between two
+    // samples. Gravity's gain (a centimetre a step at 30 steps a second) is left to the samples'
+    // overlap, so that a falling body is sampled as before.
+    const dReal none[3] = {0, 0, 0};
+    dReal whole[2][3];
+    dReal half[2][3];
+    PathOffset(pair->model1, none, step, whole[0]);
+    PathOffset(pair->model2, none, step, whole[1]);
+    PathOffset(pair->model1, none, step / 2, half[0]);
+    PathOffset(pair->model2, none, step / 2, half[1]);
+    dReal gain[3];
+    for (int a = 0; a < 3; ++a) {
+        gain[a] = (whole[0][a] - 2 * half[0][a]) - (whole[1][a] - 2 * half[1][a]);
+    }
+    const dReal speeding = 2 * std::hypot(gain[0], gain[1], gain[2]);
+    const dReal sampled = std::isfinite(speeding) ? travel + speeding : travel;
+    const dReal touch = FirstTouch(pair, gravity, step, sampled, thin, box1, box2);
     if (touch < 0.0) {
         return step;
     }
@@ -1625,7 +1644,7 @@ MeReal McdPairSafeTime(McdModelPairID pair, MeReal step)
     // A ball or a log coming down onto the mesh's floor as it rolls on over it.
     if (pair->model2->geometry->type == McdTypeTriangleList &&
         !MeetsMeshByCorners(*pair->model1, dx, dy, dz)) {
-        return RoundLandingSafeTime(pair, gravity, step, touch, travel, thin, box1, box2);
+        return RoundLandingSafeTime(pair, gravity, step, touch, sampled, thin, box1, box2);
     }
     // A box or a hull whose path touches a triangle list holding it up within the depth a
     // landing goes unheld touches it now for the step, and is held as a pair touching there is:
