@@ -715,10 +715,18 @@ MeReal NewFaceSafeTime(McdModelPairID pair, const std::vector<dContactGeom>& kno
     // The faces it touches now count as known, though the step's contacts left some out: ODE's
     // cylinder test answers a log rolling over a fine mesh with points on the triangles' edges
     // too, pushing it aslant, and each was taken for a face its path ran into at once, holding
-    // the log where it was, step after step.
+    // the log where it was, step after step. But not a face that pushes it back against its
+    // path: if the step's contacts left that out, nothing holds it there this step. A barrel
+    // shoved into the end wall of a level came to stand a hair from the wall, the step's contacts
+    // all on the floor, and was let go on through the wall at 130 m/s.
     std::vector<dContactGeom> touching = known;
     dContactGeom now[MostFaces];
-    touching.insert(touching.end(), now, now + FacesMet(pair, gravity, now));
+    const int count = FacesMet(pair, gravity, now);
+    for (int i = 0; i < count; ++i) {
+        if (!std::isfinite(now[i].depth) || !PushesBack(pair, now[i], gravity, step)) {
+            touching.push_back(now[i]);
+        }
+    }
     // Slow, one sample at the step's end (see SlowLandingTime). Fast, sampled by the length its
     // path would have at its fastest: a body pushed along the floor speeds up over the step, the
     // last stretch between samples up to twice the mean, and a crate kicked at 250 m/s at a wall
