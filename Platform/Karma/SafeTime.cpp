@@ -715,10 +715,18 @@ MeReal NewFaceSafeTime(McdModelPairID pair, const std::vector<dContactGeom>& kno
     // The faces it touches now count as known, though the step's contacts left some out: ODE's
     // cylinder test answers a log rolling over a fine mesh with points on the triangles' edges
     // too, pushing it aslant, and each was taken for a face its path ran into at once, holding
-    // the log where it was, step after step.
+    // the log where it was, step after step. But not a face that pushes it back against its
+    // path: if the step's contacts left that out, nothing holds it there this step. A barrel
+    // shoved into the end wall of a level came to stand a hair from the wall, the step's contacts
+    // all on the floor, and was let go on through the wall at 130 m/s.
     std::vector<dContactGeom> touching = known;
     dContactGeom now[MostFaces];
-    touching.insert(touching.end(), now, now + FacesMet(pair, gravity, now));
+    const int count = FacesMet(pair, gravity, now);
+    for (int i = 0; i < count; ++i) {
+        if (!std::isfinite(now[i].depth) || !PushesBack(pair, now[i], gravity, step)) {
+            touching.push_back(now[i]);
+        }
+    }
     // Slow, one sample at the step's end (see SlowLandingTime). Fast, sampled by the length its
     // path would have at its fastest: a body pushed along the floor speeds up over the step, the
     // last stretch between samples up to twice the mean, and a crate kicked at 250 m/s at a wall
@@ -1579,7 +1587,26 @@ MeReal McdPairSafeTime(McdModelPairID pair, MeReal step)
         return std::min(TouchingNowSafeTime(pair, gravity, step, step / 1024, now, box1, box2),
                         NewFaceSafeTime(pair, {now}, step));
     }
-    const dReal touch = FirstTouch(pair, gravity, step, travel, thin, box1, box2);
+    // Sampled by the length its path would have at its fastest under the forces on it, as
+    // NewFaceSafeTime samples a touching body's: a body pushed hard from rest speeds up over the
+    // step, the last stretch between samples up to twice the mean, and a barrel pushed at
+    // 6,000 m/s^2 at a wall 7 m off went from in front of the wall to behind its face between two
+    // samples. Gravity's gain (a centimetre a step at 30 steps a second) is left to the samples'
+    // overlap, so that a falling body is sampled as before.
+    const dReal none[3] = {0, 0, 0};
+    dReal whole[2][3];
+    dReal half[2][3];
+    PathOffset(pair->model1, none, step, whole[0]);
+    PathOffset(pair->model2, none, step, whole[1]);
+    PathOffset(pair->model1, none, step / 2, half[0]);
+    PathOffset(pair->model2, none, step / 2, half[1]);
+    dReal gain[3];
+    for (int a = 0; a < 3; ++a) {
+        gain[a] = (whole[0][a] - 2 * half[0][a]) - (whole[1][a] - 2 * half[1][a]);
+    }
+    const dReal speeding = 2 * std::hypot(gain[0], gain[1], gain[2]);
+    const dReal sampled = std::isfinite(speeding) ? travel + speeding : travel;
+    const dReal touch = FirstTouch(pair, gravity, step, sampled, thin, box1, box2);
     if (touch < 0.0) {
         return step;
     }
@@ -1625,7 +1652,7 @@ MeReal McdPairSafeTime(McdModelPairID pair, MeReal step)
     // A ball or a log coming down onto the mesh's floor as it rolls on over it.
     if (pair->model2->geometry->type == McdTypeTriangleList &&
         !MeetsMeshByCorners(*pair->model1, dx, dy, dz)) {
-        return RoundLandingSafeTime(pair, gravity, step, touch, travel, thin, box1, box2);
+        return RoundLandingSafeTime(pair, gravity, step, touch, sampled, thin, box1, box2);
     }
     // A box or a hull whose path touches a triangle list holding it up within the depth a
     // landing goes unheld touches it now for the step, and is held as a pair touching there is:
