@@ -352,9 +352,10 @@ std::vector<int> HighestInIsland(const std::vector<std::size_t>& islands,
 // step as if that share heavy; its forces grow with it, so that gravity and applied forces move
 // it as before. The same holds sideways: a light crate that a heavy one presses against a wall
 // is pressed through the wall, and the heavy one through it, so a body pressed against a fixed
-// model by a far heavier body is made heavier too. No other body is: one leaning on or lying on
-// a heavy body would push it with its grown weight, and a light crate leaning on a row of heavy
-// ones would shove them along the floor.
+// model by a far heavier body is made heavier too, and so is one squeezed between two far
+// heavier bodies, or pressed by a light body that a far heavier one pushes on (PressedBy). No
+// other body is: one leaning on or lying on a heavy body would push it with its grown weight,
+// and a light crate leaning on a row of heavy ones would shove them along the floor.
 constexpr dReal LargestMassRatio = 5.0;
 
 // A push this close to the opposite of a fixed model's push (within about 60 degrees) presses
@@ -382,39 +383,114 @@ dReal PusherMass(dBodyID other)
     return m.mass;
 }
 
-// Notes a push along `normal` times `sign` on the body, from a moving body of the mass given
-// or, when `fixed`, from a fixed model. Of pushes by moving bodies the same way, the heaviest
-// is kept.
-void NotePush(MdtBody& body, const dReal* normal, dReal sign, bool fixed, dReal mass)
+// Notes a push along `normal` times `sign` on the body, by the moving body `by` of the mass
+// given or, when `by` is null, by a fixed model. Pushes of one pusher the same way count once.
+void NotePush(MdtBody& body, const dReal* normal, dReal sign, const MdtBody* by, dReal mass)
 {
+    const bool fixed = by == nullptr;
     const dReal d[3] = {normal[0] * sign, normal[1] * sign, normal[2] * sign};
     for (MdtBody::Push& p : body.pushes) {
-        if (p.fixed == fixed &&
+        if (p.fixed == fixed && p.by == by &&
             p.direction[0] * d[0] + p.direction[1] * d[1] + p.direction[2] * d[2] > SameWay) {
             p.mass = std::max(p.mass, mass);
             return;
         }
     }
-    body.pushes.push_back({{d[0], d[1], d[2], 0.0}, mass, fixed});
+    body.pushes.push_back({{d[0], d[1], d[2], 0.0}, mass, fixed, by});
 }
 
-// The mass of the heaviest moving body that presses this one against a fixed model: its push
-// and the model's are about opposite. 0 when none does.
-dReal PressedBy(const MdtBody& body, const dVector3 up)
+// How far two directions go the same way: the cosine of the angle between them.
+dReal Along(const dReal* a, const dReal* b)
 {
-    dReal heaviest = 0.0;
-    for (const MdtBody::Push& f : body.pushes) {
-        if (!f.fixed) {
-            continue;
+    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+}
+
+// A push on the pusher this close to the way it pushes on (within about 60 degrees) is passed
+// on: the pusher is itself pushed that way.
+constexpr dReal PassedOn = 0.5;
+
+// The mass behind each push by a moving body on each body (in the order of its pushes; 0 for a
+// fixed model's): the pusher's own mass, or the mass behind a push on the pusher the same way
+// if heavier. A heavy crate shoving a light ball into another light ball on the floor presses
+// the lower ball as hard as the crate would: solved against the light ball's own mass only,
+// the lower ball was pressed into the floor. A loop of bodies each pushing the next counts each
+// push once; a fixed model pushing the pusher adds nothing (the push it ends in is weighed by
+// the body pressed, not here).
+std::vector<std::vector<dReal>> MassesBehind(const MdtWorld& world)
+{
+    const std::size_t n = world.bodies.size();
+    const KarmaKit::BodyIndex index(world);
+    enum class State { Open, Working, Done };
+    std::vector<std::vector<State>> states(n);
+    std::vector<std::vector<dReal>> values(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        states[i].assign(world.bodies[i]->pushes.size(), State::Open);
+        values[i].assign(world.bodies[i]->pushes.size(), 0.0);
+    }
+    const auto value = [&](std::size_t i, std::size_t k, const auto& self) -> dReal {
+        if (states[i][k] != State::Open) {
+            return values[i][k]; // done, or a loop back to a push being worked out
         }
-        const dReal rise = f.direction[0] * up[0] + f.direction[1] * up[1] + f.direction[2] * up[2];
-        const dReal opposite = rise > HoldsUp ? OppositeUnder : Opposite;
-        for (const MdtBody::Push& p : body.pushes) {
-            const dReal along = f.direction[0] * p.direction[0] +
-                                f.direction[1] * p.direction[1] + f.direction[2] * p.direction[2];
-            if (!p.fixed && along < opposite) {
-                heaviest = std::max(heaviest, p.mass);
+        const MdtBody::Push& push = world.bodies[i]->pushes[k];
+        if (push.fixed || !std::isfinite(push.mass)) {
+            states[i][k] = State::Done;
+            return 0.0;
+        }
+        states[i][k] = State::Working;
+        values[i][k] = push.mass;
+        const auto found = index.find(push.by);
+        if (found != index.end()) {
+            const std::size_t j = found->second;
+            const std::vector<MdtBody::Push>& onPusher = world.bodies[j]->pushes;
+            for (std::size_t c = 0; c < onPusher.size(); ++c) {
+                if (!onPusher[c].fixed &&
+                    Along(onPusher[c].direction, push.direction) > PassedOn) {
+                    values[i][k] = std::max(values[i][k], self(j, c, self));
+                }
             }
+        }
+        states[i][k] = State::Done;
+        return values[i][k];
+    };
+    for (std::size_t i = 0; i < n; ++i) {
+        for (std::size_t k = 0; k < states[i].size(); ++k) {
+            value(i, k, value);
+        }
+    }
+    return values;
+}
+
+// The mass pressing the body between two pushes about opposite each other: a fixed model's
+// and a moving body's, or two moving bodies' (a light crate on the floor between two heavy ones
+// sliding together, solved at its own mass, was pressed into the floor and overrun by them).
+// Each push by a moving body weighs as the mass behind it (`behind`); a fixed model's weighs as
+// much as any, and the lighter of the two is the mass pressing. A body lying on a moving body
+// counts only a fixed model's push against a moving body's, by that body's own mass: made
+// heavier by a squeeze or by the bodies behind its pushers, its grown weight pressed the lighter
+// body under it into the floor. 0 when nothing presses the body.
+dReal PressedBy(const MdtBody& body, const std::vector<dReal>& behind, const dVector3 up)
+{
+    const std::vector<MdtBody::Push>& pushes = body.pushes;
+    const auto rises = [&](const MdtBody::Push& p) { return Along(p.direction, up) > HoldsUp; };
+    const bool onMoving = std::any_of(pushes.begin(), pushes.end(),
+                                      [&](const MdtBody::Push& p) { return !p.fixed && rises(p); });
+    dReal heaviest = 0.0;
+    for (std::size_t a = 0; a < pushes.size(); ++a) {
+        for (std::size_t b = a + 1; b < pushes.size(); ++b) {
+            const MdtBody::Push& pa = pushes[a];
+            const MdtBody::Push& pb = pushes[b];
+            // Two fixed models, or one body touching this one on two sides, press it with
+            // nothing that moves; a body lying on a moving one is not squeezed.
+            if (pa.by == pb.by || (onMoving && !pa.fixed && !pb.fixed)) {
+                continue;
+            }
+            const bool under = (pa.fixed && rises(pa)) || (pb.fixed && rises(pb));
+            if (!(Along(pa.direction, pb.direction) < (under ? OppositeUnder : Opposite))) {
+                continue;
+            }
+            const dReal wa = onMoving ? pa.mass : behind[a];
+            const dReal wb = onMoving ? pb.mass : behind[b];
+            heaviest = std::max(heaviest, pa.fixed ? wb : pb.fixed ? wa : std::min(wa, wb));
         }
     }
     return heaviest;
@@ -457,6 +533,7 @@ std::vector<Scaled> LiftLightBodies(MdtWorld& world, const std::vector<dReal>& l
     const dReal ratio = LargestMassRatio;
     // Worked out from the bodies' own masses, before any is made heavier.
     const std::vector<dReal> held = HeaviestHeldUp(world);
+    const std::vector<std::vector<dReal>> behind = MassesBehind(world);
     dVector3 up;
     KarmaKit::Upwards(world, up);
     for (std::size_t i = 0; i < world.bodies.size(); ++i) {
@@ -467,7 +544,7 @@ std::vector<Scaled> LiftLightBodies(MdtWorld& world, const std::vector<dReal>& l
         }
         dMass own;
         dBodyGetMass(id, &own);
-        const dReal heaviest = std::max({body.carries, held[i], PressedBy(body, up)});
+        const dReal heaviest = std::max({body.carries, held[i], PressedBy(body, behind[i], up)});
         const dReal load = loads.empty() ? 0.0 : loads[i];
         if (!(own.mass > 0.0) || !std::isfinite(heaviest) || !std::isfinite(load)) {
             continue;
@@ -547,10 +624,10 @@ void NotePushes(MdtBodyID b1, MdtBodyID b2, dBodyID first, dBodyID second,
     const dReal secondMass = PusherMass(second);
     for (const dContactGeom& c : contacts) {
         if (first != nullptr) {
-            NotePush(*b1, c.normal, 1.0, second == nullptr, secondMass);
+            NotePush(*b1, c.normal, 1.0, second == nullptr ? nullptr : b2, secondMass);
         }
         if (second != nullptr) {
-            NotePush(*b2, c.normal, -1.0, first == nullptr, firstMass);
+            NotePush(*b2, c.normal, -1.0, first == nullptr ? nullptr : b1, firstMass);
         }
     }
 }

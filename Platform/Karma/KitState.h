@@ -62,12 +62,13 @@ struct MdtBody {
     // contacts are made (Stiffness.cpp).
     dReal groupMass = 0.0;
     // The ways the body is pushed in the step: by a fixed model (or a body its owner holds),
-    // or by a moving body of the mass given. Directions within a few degrees of one noted
-    // already count once (Islands.cpp).
+    // or by a moving body (`by`) of the mass given. Directions of one pusher within a few
+    // degrees of one noted already count once (Islands.cpp).
     struct Push {
         dVector3 direction;
         dReal mass;
         bool fixed;
+        const MdtBody* by;
     };
     std::vector<Push> pushes;
     // Where the centre of mass lies in the body's own frame; ODE's body sits there.
