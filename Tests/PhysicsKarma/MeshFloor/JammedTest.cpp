@@ -21,38 +21,7 @@ const Jammed JammedBodies[] = {
     {"CrateUnderCrate", "Box", 2}, {"HullUnderCrate", "ConvexMesh", 2},
     {"BallUnderCrate", "Sphere", 2}, {"BarrelUnderCrate", "Cylinder", 2}};
 
-// The steps the host takes: 30, 60 and 20 frames a second.
-struct Rate {
-    const char* name;
-    float step;
-};
-const Rate Rates[] = {{"At30Hz", 1.0f / 30.0f}, {"At60Hz", 1.0f / 60.0f}, {"At20Hz", 0.05f}};
-
-struct JammedCase {
-    OnFloor<Jammed> jammed;
-    Rate rate;
-};
-
-std::vector<JammedCase> JammedCases()
-{
-    std::vector<JammedCase> cases;
-    for (const OnFloor<Jammed>& j : OnBothFloors(JammedBodies)) {
-        for (const Rate& r : Rates) {
-            cases.push_back({j, r});
-        }
-    }
-    return cases;
-}
-
-std::string JammedCaseName(const ::testing::TestParamInfo<JammedCase>& info)
-{
-    return FloorCaseName(info.param.jammed) + info.param.rate.name;
-}
-
-void PrintTo(const JammedCase& c, std::ostream* os)
-{
-    *os << FloorCaseName(c.jammed) << c.rate.name;
-}
+using JammedCase = OnFloorAtRate<Jammed>;
 
 class JammedColumnTest : public MeshFloorTest, public ::testing::WithParamInterface<JammedCase> {};
 
@@ -66,10 +35,10 @@ const Box<float> Big(-1.0f, -1.0f, -1.0f, 1.0f, 1.0f, 1.0f);
 // few centimetres.
 TEST_P(JammedColumnTest, BodyOnTheFloorHoldsItsPlace)
 {
-    const Jammed& jammed = GetParam().jammed.body;
+    const Jammed& jammed = GetParam().onFloor.body;
     const float step = GetParam().rate.step;
     Rough(0.6f);
-    Floor(GetParam().jammed.floor, 20);
+    Floor(GetParam().onFloor.floor, 20);
     std::vector<boost::intrusive_ptr<ShapeDrawable>> column;
     column.push_back(Drawable("Bottom", Big, 0.3f, 1.0f, -0.2f));
     MakeBody("BottomBody", "Bottom",
@@ -103,8 +72,9 @@ TEST_P(JammedColumnTest, BodyOnTheFloorHoldsItsPlace)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Columns, JammedColumnTest, ::testing::ValuesIn(JammedCases()),
-                         JammedCaseName);
+INSTANTIATE_TEST_SUITE_P(Columns, JammedColumnTest,
+                         ::testing::ValuesIn(OnBothFloorsAtRates(JammedBodies)),
+                         FloorAndRateName<Jammed>);
 
 struct WedgeCase {
     const char* floor;

@@ -168,6 +168,44 @@ std::vector<OnFloor<Case>> OnBothFloors(const Case (&bodies)[N])
     return cases;
 }
 
+// The steps the host takes: 30, 60 and 20 frames a second.
+struct Rate {
+    const char* name;
+    float step;
+};
+inline const Rate Rates[] = {{"At30Hz", 1.0f / 30.0f}, {"At60Hz", 1.0f / 60.0f}, {"At20Hz", 0.05f}};
+
+// A body's case on each floor at each of the host's rates.
+template <class Case>
+struct OnFloorAtRate {
+    OnFloor<Case> onFloor;
+    Rate rate;
+};
+
+template <class Case, std::size_t N>
+std::vector<OnFloorAtRate<Case>> OnBothFloorsAtRates(const Case (&bodies)[N])
+{
+    std::vector<OnFloorAtRate<Case>> cases;
+    for (const OnFloor<Case>& c : OnBothFloors(bodies)) {
+        for (const Rate& r : Rates) {
+            cases.push_back({c, r});
+        }
+    }
+    return cases;
+}
+
+template <class Case>
+std::string FloorAndRateName(const ::testing::TestParamInfo<OnFloorAtRate<Case>>& info)
+{
+    return FloorCaseName(info.param.onFloor) + info.param.rate.name;
+}
+
+template <class Case>
+void PrintTo(const OnFloorAtRate<Case>& c, std::ostream* os)
+{
+    *os << FloorCaseName(c.onFloor) << c.rate.name;
+}
+
 // A 1 m crate, a 1 m barrel (or ball) and a 10 cm box.
 inline const Box<float> Cube(-0.5f, -0.5f, -0.5f, 0.5f, 0.5f, 0.5f);
 inline const Box<float> Barrel(-0.5f, -0.5f, -0.5f, 0.5f, 0.5f, 0.5f);

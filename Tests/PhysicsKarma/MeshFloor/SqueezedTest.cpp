@@ -8,13 +8,6 @@
 namespace PhysicsTest {
 namespace {
 
-// The steps the host takes: 30, 60 and 20 frames a second.
-struct Rate {
-    const char* name;
-    float step;
-};
-const Rate Rates[] = {{"At30Hz", 1.0f / 30.0f}, {"At60Hz", 1.0f / 60.0f}, {"At20Hz", 0.05f}};
-
 // The light body squeezed: its geometry, 2 m across, of density 0.5.
 struct Squeezed {
     const char* name;
@@ -22,31 +15,7 @@ struct Squeezed {
 };
 const Squeezed SqueezedBodies[] = {{"Ball", "Sphere"}, {"Crate", "Box"}};
 
-struct SqueezeCase {
-    OnFloor<Squeezed> squeezed;
-    Rate rate;
-};
-
-std::vector<SqueezeCase> SqueezeCases()
-{
-    std::vector<SqueezeCase> cases;
-    for (const OnFloor<Squeezed>& s : OnBothFloors(SqueezedBodies)) {
-        for (const Rate& r : Rates) {
-            cases.push_back({s, r});
-        }
-    }
-    return cases;
-}
-
-std::string SqueezeCaseName(const ::testing::TestParamInfo<SqueezeCase>& info)
-{
-    return FloorCaseName(info.param.squeezed) + info.param.rate.name;
-}
-
-void PrintTo(const SqueezeCase& c, std::ostream* os)
-{
-    *os << FloorCaseName(c.squeezed) << c.rate.name;
-}
+using SqueezeCase = OnFloorAtRate<Squeezed>;
 
 const Box<float> Big(-1.0f, -1.0f, -1.0f, 1.0f, 1.0f, 1.0f);
 
@@ -82,10 +51,10 @@ class SqueezedBetweenTest : public SqueezedTest,
 // crate on a box slab was pressed 8 cm into it.)
 TEST_P(SqueezedBetweenTest, LightBodyHoldsItsPlace)
 {
-    const Squeezed& squeezed = GetParam().squeezed.body;
+    const Squeezed& squeezed = GetParam().onFloor.body;
     const float step = GetParam().rate.step;
     Rough(0.6f);
-    Floor(GetParam().squeezed.floor, 20);
+    Floor(GetParam().onFloor.floor, 20);
     auto light = Drawable("Light", Big, 0.0f, 1.0f, 0.0f);
     MakeBody("LightBody", "Light",
              {{"GeometryType", std::string(squeezed.type)}, {"Density", 0.5f}});
@@ -104,8 +73,9 @@ TEST_P(SqueezedBetweenTest, LightBodyHoldsItsPlace)
     EXPECT_NEAR(light->transform(3, 2), 0.0f, 0.2f);
 }
 
-INSTANTIATE_TEST_SUITE_P(Squeezes, SqueezedBetweenTest, ::testing::ValuesIn(SqueezeCases()),
-                         SqueezeCaseName);
+INSTANTIATE_TEST_SUITE_P(Squeezes, SqueezedBetweenTest,
+                         ::testing::ValuesIn(OnBothFloorsAtRates(SqueezedBodies)),
+                         FloorAndRateName<Squeezed>);
 
 // How the heavy crate's push reaches the light ball on the floor: through a light crate
 // standing between them on the floor, or through a light ball lying on the light ball's flank.
