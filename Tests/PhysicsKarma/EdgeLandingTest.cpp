@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <iterator>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -99,7 +100,28 @@ void PrintTo(const EdgeCase& c, std::ostream* os)
     *os << c.scene->name << " on " << c.floor << " at " << c.rate;
 }
 
-std::vector<EdgeCase> EdgeCases()
+std::string EdgeCaseName(const EdgeCase& c)
+{
+    return std::string(c.scene->name) + "On" + c.floor + "At" + c.rate;
+}
+
+// The scenes in which some body still goes deeper than 2 cm or more than 5 mm off its rest: a
+// log bouncing off one end, a crate rocking back onto its face at 20 steps a second (gravity
+// alone brings its free side 2.5 cm a step), crates turning over on a floor mesh.
+const char* const StillSinking[] = {
+    "HullLogEndFirstOnBoxAt20Hz",          "HullLogEndFirstOnTriangleListAt30Hz",
+    "HullLogEndFirstOnTriangleListAt20Hz", "HullLogBouncingOnBoxAt30Hz",
+    "HullLogBouncingOnBoxAt60Hz",          "HullLogBouncingOnBoxAt20Hz",
+    "HullLogBouncingOnTriangleListAt30Hz", "HullLogBouncingOnTriangleListAt60Hz",
+    "HullLogBouncingOnTriangleListAt20Hz", "TiltedCrateOnBoxAt30Hz",
+    "TiltedCrateOnBoxAt20Hz",              "TiltedCrateOnTriangleListAt30Hz",
+    "TiltedCrateOnTriangleListAt20Hz",     "TiltedHullCrateOnBoxAt30Hz",
+    "TiltedHullCrateOnBoxAt20Hz",          "TiltedHullCrateOnTriangleListAt30Hz",
+    "TiltedHullCrateOnTriangleListAt60Hz", "TiltedHullCrateOnTriangleListAt20Hz"};
+
+// Every scene on both floors at 30, 60 and 20 steps a second: those still sinking, or the
+// others.
+std::vector<EdgeCase> EdgeCases(bool sinking)
 {
     const std::pair<float, const char*> steps[] = {
         {1.0f / 30.0f, "30Hz"}, {1.0f / 60.0f, "60Hz"}, {0.05f, "20Hz"}};
@@ -107,7 +129,12 @@ std::vector<EdgeCase> EdgeCases()
     for (const Scene& scene : Scenes) {
         for (const char* floor : {"Box", "TriangleList"}) {
             for (const auto& [step, rate] : steps) {
-                cases.push_back({&scene, floor, step, rate});
+                const EdgeCase c{&scene, floor, step, rate};
+                const bool still = std::find(std::begin(StillSinking), std::end(StillSinking),
+                                             EdgeCaseName(c)) != std::end(StillSinking);
+                if (still == sinking) {
+                    cases.push_back(c);
+                }
             }
         }
     }
@@ -204,13 +231,14 @@ TEST_P(EdgeLandingTest, GoesNoDeeperThanTwoCentimetres)
     }
 }
 
-// Off until the stepping stops a touching body's swinging end where it meets the floor: run it
-// with --gtest_also_run_disabled_tests. Every scene fails today: bodies go up to 80 cm deep.
-INSTANTIATE_TEST_SUITE_P(DISABLED_Scenes, EdgeLandingTest, ::testing::ValuesIn(EdgeCases()),
-                         [](const auto& info) {
-                             return std::string(info.param.scene->name) + "On" +
-                                    info.param.floor + "At" + info.param.rate;
-                         });
+INSTANTIATE_TEST_SUITE_P(Scenes, EdgeLandingTest, ::testing::ValuesIn(EdgeCases(false)),
+                         [](const auto& info) { return EdgeCaseName(info.param); });
+
+// Off until the stepping holds those too: run them with --gtest_also_run_disabled_tests. Most of
+// their bodies land within 2 to 4 cm; a log bouncing off one end at 60 steps a second on a slab
+// still goes 12 cm deep.
+INSTANTIATE_TEST_SUITE_P(DISABLED_Scenes, EdgeLandingTest, ::testing::ValuesIn(EdgeCases(true)),
+                         [](const auto& info) { return EdgeCaseName(info.param); });
 
 } // namespace
 } // namespace PhysicsTest
