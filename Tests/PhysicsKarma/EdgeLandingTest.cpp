@@ -109,15 +109,24 @@ std::string EdgeCaseName(const EdgeCase& c)
 // log bouncing off one end, a crate rocking back onto its face at 20 steps a second (gravity
 // alone brings its free side 2.5 cm a step), crates turning over on a floor mesh.
 const char* const StillSinking[] = {
-    "HullLogEndFirstOnBoxAt20Hz",          "HullLogEndFirstOnTriangleListAt30Hz",
-    "HullLogEndFirstOnTriangleListAt20Hz", "HullLogBouncingOnBoxAt30Hz",
-    "HullLogBouncingOnBoxAt60Hz",          "HullLogBouncingOnBoxAt20Hz",
-    "HullLogBouncingOnTriangleListAt30Hz", "HullLogBouncingOnTriangleListAt60Hz",
-    "HullLogBouncingOnTriangleListAt20Hz", "TiltedCrateOnBoxAt30Hz",
-    "TiltedCrateOnBoxAt20Hz",              "TiltedCrateOnTriangleListAt30Hz",
-    "TiltedCrateOnTriangleListAt20Hz",     "TiltedHullCrateOnBoxAt30Hz",
-    "TiltedHullCrateOnBoxAt20Hz",          "TiltedHullCrateOnTriangleListAt30Hz",
-    "TiltedHullCrateOnTriangleListAt60Hz", "TiltedHullCrateOnTriangleListAt20Hz"};
+    "HullLogEndFirstOnBoxAt20Hz",
+    "HullLogEndFirstOnTriangleListAt30Hz",
+    "HullLogEndFirstOnTriangleListAt20Hz",
+    "HullLogBouncingOnBoxAt30Hz",
+    "HullLogBouncingOnBoxAt20Hz",
+    "HullLogBouncingOnTriangleListAt30Hz",
+    "HullLogBouncingOnTriangleListAt60Hz",
+    "HullLogBouncingOnTriangleListAt20Hz",
+    "TiltedCrateOnBoxAt30Hz",
+    "TiltedCrateOnBoxAt20Hz",
+    "TiltedCrateOnTriangleListAt30Hz",
+    "TiltedCrateOnTriangleListAt20Hz",
+    "TiltedHullCrateOnBoxAt30Hz",
+    "TiltedHullCrateOnBoxAt20Hz",
+    "TiltedHullCrateOnTriangleListAt30Hz",
+    "TiltedHullCrateOnTriangleListAt60Hz",
+    "TiltedHullCrateOnTriangleListAt20Hz",
+};
 
 // Every scene on both floors at 30, 60 and 20 steps a second: those still sinking, or the
 // others.
@@ -195,9 +204,13 @@ TEST_P(EdgeLandingTest, GoesNoDeeperThanTwoCentimetres)
     for (std::size_t k = 0; k < scene.drops.size(); ++k) {
         const Drop& drop = scene.drops[k];
         const std::string id = "Dropped" + std::to_string(k);
-        // Four to a row, 8 m apart, a little off the 5 m cells' lines.
-        const float x = -12.0f + 8.0f * float(k % 4) + 0.3f * float(k % 3);
-        const float z = -14.0f + 8.0f * float(k / 4) + 0.2f * float(k % 5);
+        // A little off the 5 m cells' lines, apart enough that none meets another: crates four
+        // to a row 8 m apart, logs (which bounce and roll further) two to a row 20 m apart.
+        const int i = static_cast<int>(k);
+        const float x = (scene.log ? -10.0f + 20.0f * float(i % 2) : -12.0f + 8.0f * float(i % 4)) +
+                        0.3f * float(i % 3);
+        const float z = (scene.log ? -10.0f + 20.0f * float(i / 2) : -14.0f + 8.0f * float(i / 4)) +
+                        0.2f * float(i % 5);
         auto d = Drawable(id.c_str(), scene.log ? LogBox : Crate, x, 0.0f, z);
         if (scene.log) {
             d->vertices = LogCorners();
@@ -235,8 +248,8 @@ INSTANTIATE_TEST_SUITE_P(Scenes, EdgeLandingTest, ::testing::ValuesIn(EdgeCases(
                          [](const auto& info) { return EdgeCaseName(info.param); });
 
 // Off until the stepping holds those too: run them with --gtest_also_run_disabled_tests. Most of
-// their bodies land within 2 to 4 cm; a log bouncing off one end at 60 steps a second on a slab
-// still goes 12 cm deep.
+// their bodies that go too deep go 2 to 4 cm; the deepest, crates turning over on a floor mesh
+// at 20 steps a second, 9 cm.
 INSTANTIATE_TEST_SUITE_P(DISABLED_Scenes, EdgeLandingTest, ::testing::ValuesIn(EdgeCases(true)),
                          [](const auto& info) { return EdgeCaseName(info.param); });
 
