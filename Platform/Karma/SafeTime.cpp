@@ -642,6 +642,41 @@ dReal SwingIn(const Motion& m, const dReal d[3], const dReal n[3], dReal height,
     return -1.0;
 }
 
+// Whether a point lies over a fixed box, seen along the way its contact pushes out of it (n):
+// within its sides across the box's axis nearest to n. A corner of a body lying across the rim
+// of a slab that is out past the rim comes down past the slab, not into it. Any other fixed
+// model counts as under every point.
+bool OverTheModel(const _McdModel& fixed, const std::array<dReal, 3>& point, const dReal n[3])
+{
+    if (fixed.geometry->type != McdTypeBox || fixed.geom == nullptr) {
+        return true;
+    }
+    dVector3 sides;
+    dGeomBoxGetLengths(fixed.geom, sides);
+    const dReal* centre = dGeomGetPosition(fixed.geom);
+    const dReal* r = dGeomGetRotation(fixed.geom);
+    const dReal d[3] = {point[0] - centre[0], point[1] - centre[1], point[2] - centre[2]};
+    // The point and n in the box's own frame (its axes are the columns of R).
+    dReal own[3];
+    dReal way[3];
+    for (int i = 0; i < 3; ++i) {
+        own[i] = r[i] * d[0] + r[4 + i] * d[1] + r[8 + i] * d[2];
+        way[i] = r[i] * n[0] + r[4 + i] * n[1] + r[8 + i] * n[2];
+    }
+    int up = 0;
+    for (int i = 1; i < 3; ++i) {
+        if (std::fabs(way[i]) > std::fabs(way[up])) {
+            up = i;
+        }
+    }
+    for (int i = 0; i < 3; ++i) {
+        if (i != up && std::fabs(own[i]) > sides[i] / 2) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // The safe time of a body touching a fixed model that holds it up (`touch`: when it touches it
 // along its path), for its corners that do not touch it yet: each may come through the
 // contact's plane by no more than ArrivingDepth, swung about the body's centre at its spin as
@@ -663,6 +698,7 @@ MeReal ArrivingSafeTime(McdModelPairID pair, const std::vector<dContactGeom>& co
         return step;
     }
     const _McdModel& moving = firstMoves ? *pair->model1 : *pair->model2;
+    const _McdModel& fixed = firstMoves ? *pair->model2 : *pair->model1;
     const McdGeometryType type = moving.geometry->type;
     const dBodyID id = moving.body->id;
     if ((type != McdTypeBox && type != McdTypeConvexMesh) || !dBodyIsEnabled(id)) {
@@ -704,6 +740,15 @@ MeReal ArrivingSafeTime(McdModelPairID pair, const std::vector<dContactGeom>& co
     std::copy(dBodyGetAngularVel(id), dBodyGetAngularVel(id) + 3, w);
     for (int a = 0; a < 3; ++a) {
         v[a] += pulled ? gravity[a] * touch : 0.0;
+    }
+    // A body moving no faster at any point than gravity's pull adds over one step rests on its
+    // contacts as far as the step can tell: a plate rocking a little as it settles on a slab's
+    // rim, or a crate settling on the floor. Its corners come down no faster than its weight
+    // brings them, which its contacts bear, and the next step's contacts hold them.
+    const dReal moves = std::sqrt(Along(v, v)) +
+                        std::sqrt(Along(w, w)) * Reach(moving, centre);
+    if (pulled && moves <= std::sqrt(Along(gravity, gravity)) * step) {
+        return step;
     }
     // As it comes, before its contacts push it.
     const dReal v0[3] = {v[0], v[1], v[2]};
@@ -790,10 +835,15 @@ MeReal ArrivingSafeTime(McdModelPairID pair, const std::vector<dContactGeom>& co
                 (height <= ArrivingHeight && landing &&
                  std::fabs(-Along(n, as) - coming) <= coming / 2) ||
                 nearest < thin / 2;
+            // A corner on the far side of the centre from the plane comes through it only once
+            // the body's near side has gone deeper than the contacts let it: the top corners
+            // of a plate landing flat are left alone, and the near ones held.
+            const bool nearSide = Along(n, d) < 0.0;
             // Those its velocity now would bring through by ArrivingDepth are followed along
             // the arc each swings on about the body's centre: a log rolling over its edges turns
             // the one after next round, not straight down through the floor.
-            if (height > Near && !withTheFace && speed > 0.0 &&
+            if (height > Near && !withTheFace && nearSide && speed > 0.0 &&
+                OverTheModel(fixed, corner, n) &&
                 speed * (step - touch) - height > ArrivingDepth) {
                 for (const Motion& m : {Motion{v, w}, Motion{v1, w0}}) {
                     const dReal by = SwingIn(m, d, n, height, step - touch);
