@@ -794,6 +794,16 @@ MeReal ArrivingSafeTime(McdModelPairID pair, const std::vector<dContactGeom>& co
         v1[a] = v0[a] + (pulled ? gravity[a] * step / 2 : 0.0);
         v[a] += pulled ? gravity[a] * step / 2 : 0.0;
     }
+    // No corner comes faster than the body's speed plus its spin times its reach, as it moves
+    // either way; one that cannot come on by ArrivingDepth from Near before the plane within
+    // the step is left alone, and so is the body when none can (most of a settling pile).
+    const dReal reach = Reach(moving, now);
+    const dReal fastest =
+        std::max(std::sqrt(Along(v, v)) + std::sqrt(Along(w, w)) * reach,
+                 std::sqrt(Along(v1, v1)) + std::sqrt(Along(w0, w0)) * reach);
+    if (fastest * (1.0 + 1e-9) * (step - touch) <= ArrivingDepth + Near) {
+        return step;
+    }
     dReal held = step;
     for (const dContactGeom& c : contacts) {
         if (!std::isfinite(c.depth) || !HoldsUp(pair, c, gravity)) {
@@ -1812,6 +1822,29 @@ dReal SpinningTouch(McdModelPairID pair, MeReal step)
     dGeomGetAABB(moving.geom, box);
     dReal path[3];
     PathOffset(&moving, gravity, step, path);
+    // However it turns about its centre, the body stays within its reach of it, and its centre
+    // goes along its path (v t + a t^2) by no more than |v| step + |a| step^2 on each axis
+    // within the step. A body whose box so widened misses the fixed model's box cannot touch
+    // it: a body in a pile turning over high above the floor needs no search.
+    const _McdModel& fixed = firstMoves ? *pair->model2 : *pair->model1;
+    if (fixed.geom != nullptr) {
+        const dReal* centre = dBodyGetPosition(id);
+        const dReal* v = dBodyGetLinearVel(id);
+        dReal around[6];
+        dReal other[6];
+        dGeomGetAABB(fixed.geom, other);
+        for (int a = 0; a < 3; ++a) {
+            const dReal along = std::fabs(v[a]) * step + std::fabs(path[a] - v[a] * step);
+            around[2 * a] = centre[a] - reach - along;
+            around[2 * a + 1] = centre[a] + reach + along;
+        }
+        const bool apart = around[0] > other[1] || other[0] > around[1] ||
+                           around[2] > other[3] || other[2] > around[3] ||
+                           around[4] > other[5] || other[4] > around[5];
+        if (apart) {
+            return -1.0;
+        }
+    }
     const dReal travel = swing + std::sqrt(Along(path, path));
     const dReal thin = Thickness(moving, box);
     constexpr int MostSamples = 64;
