@@ -816,6 +816,14 @@ MeReal ArrivingSafeTime(McdModelPairID pair, const std::vector<dContactGeom>& co
             }
             const dReal d[3] = {corner[0] - centre[0], corner[1] - centre[1],
                                 corner[2] - centre[2]};
+            const dReal height = n[0] * (corner[0] - c.pos[0]) + n[1] * (corner[1] - c.pos[1]) +
+                                 n[2] * (corner[2] - c.pos[2]);
+            // A corner on the far side of the centre from the plane comes through it only once
+            // the body's near side has gone deeper than the contacts let it: the top corners
+            // of a plate landing flat are left alone, and the near ones held.
+            if (!(height > Near) || !(Along(n, d) < 0.0)) {
+                continue;
+            }
             const dReal velocity[3] = {v[0] + Cross(w, d, 0), v[1] + Cross(w, d, 1),
                                        v[2] + Cross(w, d, 2)};
             // Its contacts may stop the body there or bounce it off: a corner comes at most as
@@ -824,8 +832,10 @@ MeReal ArrivingSafeTime(McdModelPairID pair, const std::vector<dContactGeom>& co
             const dReal unpushed[3] = {v1[0] + Cross(w0, d, 0), v1[1] + Cross(w0, d, 1),
                                        v1[2] + Cross(w0, d, 2)};
             const dReal speed = std::max(-Along(n, velocity), -Along(n, unpushed));
-            const dReal height = n[0] * (corner[0] - c.pos[0]) + n[1] * (corner[1] - c.pos[1]) +
-                                 n[2] * (corner[2] - c.pos[2]);
+            // Only those its velocity now would bring through by ArrivingDepth are followed.
+            if (!(speed > 0.0) || !(speed * (step - touch) - height > ArrivingDepth)) {
+                continue;
+            }
             const dReal as[3] = {v0[0] + Cross(w0, d, 0), v0[1] + Cross(w0, d, 1),
                                  v0[2] + Cross(w0, d, 2)};
             // A corner lies beside the contacts within half the body's thickness of the line it
@@ -845,21 +855,16 @@ MeReal ArrivingSafeTime(McdModelPairID pair, const std::vector<dContactGeom>& co
                 (height <= ArrivingHeight && landing &&
                  std::fabs(-Along(n, as) - coming) <= coming / 2) ||
                 nearest < thin / 2;
-            // A corner on the far side of the centre from the plane comes through it only once
-            // the body's near side has gone deeper than the contacts let it: the top corners
-            // of a plate landing flat are left alone, and the near ones held.
-            const bool nearSide = Along(n, d) < 0.0;
-            // Those its velocity now would bring through by ArrivingDepth are followed along
-            // the arc each swings on about the body's centre: a log rolling over its edges turns
-            // the one after next round, not straight down through the floor.
-            if (height > Near && !withTheFace && nearSide && speed > 0.0 &&
-                OverTheModel(fixed, corner, n) &&
-                speed * (step - touch) - height > ArrivingDepth) {
-                for (const Motion& m : {Motion{v, w}, Motion{v1, w0}}) {
-                    const dReal by = SwingIn(m, d, n, height, step - touch);
-                    if (by >= 0.0) {
-                        held = std::min(held, touch + by);
-                    }
+            if (withTheFace || !OverTheModel(fixed, corner, n)) {
+                continue;
+            }
+            // Each is followed along the arc it swings on about the body's centre: a log
+            // rolling over its edges turns the one after next round, not straight down through
+            // the floor.
+            for (const Motion& m : {Motion{v, w}, Motion{v1, w0}}) {
+                const dReal by = SwingIn(m, d, n, height, step - touch);
+                if (by >= 0.0) {
+                    held = std::min(held, touch + by);
                 }
             }
         }
