@@ -554,8 +554,6 @@ constexpr dReal ArrivingHeight = 0.015;
 // How far such a corner may come on through the contact's plane within a step: the contacts of
 // the next step then hold it, before it goes deeper.
 constexpr dReal ArrivingDepth = 0.005;
-// A body whose contacts come on into a fixed model faster than this (m/s) lands on them.
-constexpr dReal ArrivingSpeed = 1.0;
 
 dReal Cross(const dReal* a, const dReal* b, int i)
 {
@@ -776,10 +774,14 @@ MeReal ArrivingSafeTime(McdModelPairID pair, const std::vector<dContactGeom>& co
             }
         }
     }
-    // A body coming down onto its contacts lands the face they lie in: its corners near the
-    // plane that come about as fast as they do land with them. A log coming down fast on one
-    // end while it turns lifts the other, which falls back once that end has landed.
-    const bool landing = coming > ArrivingSpeed;
+    // A body coming down onto its contacts lands the face they lie in, however slowly: its
+    // corners near the plane that come about as fast as they do land with them. A log coming
+    // down fast on one end while it turns lifts the other, which falls back once that end has
+    // landed. A plate 4 m wide coming down flat at 0.5 m/s across a slab's rim, its contacts
+    // all on the slab's side of its centre, was taken to be turned over by a bounce at their
+    // middle and held for its face's corners: it lost most of the step, rocked, and two
+    // seconds later sank 7 mm into the slab.
+    const bool landing = coming > 0.0;
     // The way it turns.
     const dReal spin = std::sqrt(Along(w0, w0));
     const dReal axis[3] = {spin > 0.0 ? w0[0] / spin : 0.0, spin > 0.0 ? w0[1] / spin : 0.0,
