@@ -2137,21 +2137,39 @@ dReal SpinningTouch(McdModelPairID pair, MeReal step)
     dGeomGetAABB(moving.geom, box);
     dReal path[3];
     PathOffset(&moving, gravity, step, path);
-    // However it turns about its centre, the body stays within its reach of it, and its centre
-    // goes along its path (v t + a t^2) by no more than |v| step + |a| step^2 on each axis
-    // within the step. A body whose box so widened misses the fixed model's box cannot touch
-    // it: a body in a pile turning over high above the floor needs no search.
+    // However it turns about its centre, each point of the body stays within its reach of where
+    // it lies now, and within its spin's angle over the step times that reach: a body spinning
+    // about a slanted axis wobbles, its spin growing by as much as the square root of the ratio
+    // of its largest and smallest moment of inertia (bounded from its inertia's rows). Its centre
+    // goes along its path (v t + a t^2) by no more than |v| step + |a| step^2 on each axis within
+    // the step. A body whose box so widened misses the fixed model's box cannot touch it: a body
+    // in a pile turning over high above the floor, or lying on others just above it, needs no
+    // search.
     const _McdModel& fixed = firstMoves ? *pair->model2 : *pair->model1;
     if (fixed.geom != nullptr) {
-        const dReal* centre = dBodyGetPosition(id);
         const dReal* v = dBodyGetLinearVel(id);
+        dMass mass;
+        dBodyGetMass(id, &mass);
+        const dReal* inertia = mass.I;
+        dReal largest = 0.0;
+        dReal smallest = INFINITY;
+        for (int i = 0; i < 3; ++i) {
+            dReal off = 0.0;
+            for (int j = 0; j < 3; ++j) {
+                off += j != i ? std::fabs(inertia[4 * i + j]) : 0.0;
+            }
+            largest = std::max(largest, inertia[5 * i] + off);
+            smallest = std::min(smallest, inertia[5 * i] - off);
+        }
+        const dReal wobble = smallest > 0.0 ? std::sqrt(largest / smallest) : INFINITY;
+        const dReal turn = std::min(spin * step * wobble, 2.0) * reach;
         dReal around[6];
         dReal other[6];
         dGeomGetAABB(fixed.geom, other);
         for (int a = 0; a < 3; ++a) {
             const dReal along = std::fabs(v[a]) * step + std::fabs(path[a] - v[a] * step);
-            around[2 * a] = centre[a] - reach - along;
-            around[2 * a + 1] = centre[a] + reach + along;
+            around[2 * a] = box[2 * a] - turn - along;
+            around[2 * a + 1] = box[2 * a + 1] + turn + along;
         }
         const bool apart = around[0] > other[1] || other[0] > around[1] ||
                            around[2] > other[3] || other[2] > around[3] ||
