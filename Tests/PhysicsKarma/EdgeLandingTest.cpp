@@ -119,11 +119,8 @@ const char* const StillSinking[] = {
     "HullLogBouncingOnTriangleListAt20Hz",
     "TiltedCrateOnBoxAt30Hz",
     "TiltedCrateOnBoxAt20Hz",
-    "TiltedCrateOnTriangleListAt30Hz",
     "TiltedCrateOnTriangleListAt20Hz",
-    "TiltedHullCrateOnBoxAt30Hz",
     "TiltedHullCrateOnBoxAt20Hz",
-    "TiltedHullCrateOnTriangleListAt30Hz",
     "TiltedHullCrateOnTriangleListAt60Hz",
     "TiltedHullCrateOnTriangleListAt20Hz",
 };
