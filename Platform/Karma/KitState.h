@@ -354,6 +354,10 @@ void PutDownCarried(const std::vector<MdtBody*>& carried);
 // width, a hull's narrowest width across a face), at least `least` (SafeTime.cpp).
 dReal ThicknessOf(const _McdModel& model, dReal least);
 
+// Whether a force of half the body's weight or more drives it (gravity: the world's): such a
+// body is pressed, not landing or swinging free (SafeTime.cpp).
+bool Pressed(const MdtBody& body, const dReal gravity[3]);
+
 // Whether two boxes (lowest and highest per axis, interleaved as ODE gives them) overlap.
 inline bool BoxesOverlap(const dReal a[6], const dReal b[6])
 {

@@ -547,6 +547,341 @@ void GravityOf(McdModelPairID pair, dVector3 gravity)
     }
 }
 
+// A corner of a box or a hull lying further than this in front of the plane of a contact of its
+// body with a fixed model is not held by that contact: it comes down onto the model on its own.
+// Nearer, it belongs to the face the body lands by, which its landing has brought down together.
+constexpr dReal ArrivingHeight = 0.015;
+// How far such a corner may come on through the contact's plane within a step: the contacts of
+// the next step then hold it, before it goes deeper.
+constexpr dReal ArrivingDepth = 0.005;
+
+dReal Cross(const dReal* a, const dReal* b, int i)
+{
+    const int j = (i + 1) % 3;
+    const int k = (i + 2) % 3;
+    return a[j] * b[k] - a[k] * b[j];
+}
+
+// The world inverse of a body's inertia (row by row): ODE keeps it in the body's own frame.
+void InverseInertia(dBodyID id, dReal inverse[9])
+{
+    dMass mass;
+    dBodyGetMass(id, &mass);
+    const dReal* a = mass.I;
+    // The body's inertia, 3 by 3 (ODE pads each row to 4).
+    const dReal m[9] = {a[0], a[1], a[2], a[4], a[5], a[6], a[8], a[9], a[10]};
+    const dReal det = m[0] * (m[4] * m[8] - m[5] * m[7]) - m[1] * (m[3] * m[8] - m[5] * m[6]) +
+                      m[2] * (m[3] * m[7] - m[4] * m[6]);
+    const dReal own[9] = {(m[4] * m[8] - m[5] * m[7]) / det, (m[2] * m[7] - m[1] * m[8]) / det,
+                          (m[1] * m[5] - m[2] * m[4]) / det, (m[5] * m[6] - m[3] * m[8]) / det,
+                          (m[0] * m[8] - m[2] * m[6]) / det, (m[2] * m[3] - m[0] * m[5]) / det,
+                          (m[3] * m[7] - m[4] * m[6]) / det, (m[1] * m[6] - m[0] * m[7]) / det,
+                          (m[0] * m[4] - m[1] * m[3]) / det};
+    // R own R^T, R row by row padded to 4.
+    const dReal* r = dBodyGetRotation(id);
+    for (int i = 0; i < 3; ++i) {
+        for (int k = 0; k < 3; ++k) {
+            dReal sum = 0.0;
+            for (int a1 = 0; a1 < 3; ++a1) {
+                for (int b1 = 0; b1 < 3; ++b1) {
+                    sum += r[4 * i + a1] * own[3 * a1 + b1] * r[4 * k + b1];
+                }
+            }
+            inverse[3 * i + k] = sum;
+        }
+    }
+}
+
+// How a body moves over a step: its velocity and its spin.
+struct Motion {
+    const dReal* v;
+    const dReal* w;
+};
+
+// The time a corner of a body (d: from its centre) moving so comes through a plane (n: out of
+// it; height: the corner's above it now) by ArrivingDepth within the time `most`: the corner
+// swung about the centre at its spin as the centre moves on. Negative when it does not.
+dReal SwingIn(const Motion& m, const dReal d[3], const dReal n[3], dReal height, dReal most)
+{
+    const dReal spin = std::sqrt(Along(m.w, m.w));
+    const auto depth = [&](dReal t) {
+        // Rodrigues: d turned by the angle spin * t about the spin's axis.
+        dReal turned[3] = {d[0], d[1], d[2]};
+        if (spin > 0.0) {
+            const dReal k[3] = {m.w[0] / spin, m.w[1] / spin, m.w[2] / spin};
+            const dReal c = std::cos(spin * t);
+            const dReal s = std::sin(spin * t);
+            const dReal kd = Along(k, d);
+            for (int a = 0; a < 3; ++a) {
+                turned[a] = d[a] * c + Cross(k, d, a) * s + k[a] * kd * (1 - c);
+            }
+        }
+        dReal moved = 0.0;
+        for (int a = 0; a < 3; ++a) {
+            moved += n[a] * (m.v[a] * t + turned[a] - d[a]);
+        }
+        return -(height + moved) - ArrivingDepth;
+    };
+    constexpr int Samples = 8;
+    dReal free = 0.0;
+    for (int i = 1; i <= Samples; ++i) {
+        const dReal t = most * i / Samples;
+        if (depth(t) < 0.0) {
+            free = t;
+            continue;
+        }
+        dReal in = t;
+        for (int k = 0; k < 12; ++k) {
+            const dReal middle = (free + in) / 2;
+            (depth(middle) < 0.0 ? free : in) = middle;
+        }
+        return free;
+    }
+    return -1.0;
+}
+
+// Whether a point lies over a fixed box, seen along the way its contact pushes out of it (n):
+// within its sides across the box's axis nearest to n. A corner of a body lying across the rim
+// of a slab that is out past the rim comes down past the slab, not into it. Any other fixed
+// model counts as under every point.
+bool OverTheModel(const _McdModel& fixed, const std::array<dReal, 3>& point, const dReal n[3])
+{
+    if (fixed.geometry->type != McdTypeBox || fixed.geom == nullptr) {
+        return true;
+    }
+    dVector3 sides;
+    dGeomBoxGetLengths(fixed.geom, sides);
+    const dReal* centre = dGeomGetPosition(fixed.geom);
+    const dReal* r = dGeomGetRotation(fixed.geom);
+    const dReal d[3] = {point[0] - centre[0], point[1] - centre[1], point[2] - centre[2]};
+    // The point and n in the box's own frame (its axes are the columns of R).
+    dReal own[3];
+    dReal way[3];
+    for (int i = 0; i < 3; ++i) {
+        own[i] = r[i] * d[0] + r[4 + i] * d[1] + r[8 + i] * d[2];
+        way[i] = r[i] * n[0] + r[4 + i] * n[1] + r[8 + i] * n[2];
+    }
+    int up = 0;
+    for (int i = 1; i < 3; ++i) {
+        if (std::fabs(way[i]) > std::fabs(way[up])) {
+            up = i;
+        }
+    }
+    for (int i = 0; i < 3; ++i) {
+        if (i != up && std::fabs(own[i]) > sides[i] / 2) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The safe time of a body touching a fixed model that holds it up (`touch`: when it touches it
+// along its path), for its corners that do not touch it yet: each may come through the
+// contact's plane by no more than ArrivingDepth, swung about the body's centre at its spin as
+// that moves on, gravity's pull counted in. A log coming down on one end, or a crate on one
+// edge, turns over about it, and its far end swings down onto the floor; let on by a quarter of
+// its thickness a step, as the corners it touches by are, a log's far end went 10 to 22 cm into
+// the floor and a crate's 10 to 33 cm before its contacts pushed it back out. Where the body
+// still comes down into the model at its contacts, they stop it there within the step or bounce
+// it off, and swing its far end down faster (a rod landing on one end: half as fast again, more
+// when it bounces): each corner is followed as it moves now and as a full bounce leaves it.
+// Left to TouchingSafeTime are the corners of a face landing with its contacts (held at the
+// first of them to come down, a crate bouncing on a face slightly aslant was turned over by that
+// corner), and those beside the line the body turns about through its contacts.
+MeReal ArrivingSafeTime(McdModelPairID pair, const std::vector<dContactGeom>& contacts,
+                        MeReal step, dReal touch = 0.0)
+{
+    const bool firstMoves = pair->model1->body != nullptr;
+    if (firstMoves == (pair->model2->body != nullptr)) {
+        return step;
+    }
+    const _McdModel& moving = firstMoves ? *pair->model1 : *pair->model2;
+    const _McdModel& fixed = firstMoves ? *pair->model2 : *pair->model1;
+    const McdGeometryType type = moving.geometry->type;
+    const dBodyID id = moving.body->id;
+    if ((type != McdTypeBox && type != McdTypeConvexMesh) || !dBodyIsEnabled(id)) {
+        return step;
+    }
+    dVector3 gravity;
+    GravityOf(pair, gravity);
+    // A body driven by a force of half its weight or more is pressed, not landing: its corners
+    // follow that force and what it pushes against, not the free swing followed here, and the
+    // touching and tipping holds keep it out of the model. A 48 t crate pushed at 0.8 of its
+    // weight against a light ball rocked on its edge and was held for its far corner: the
+    // island it pressed lost part of every step, and the light ball under it sank 6.5 cm.
+    if (KarmaKit::Pressed(*moving.body, gravity)) {
+        return step;
+    }
+    const dReal side = firstMoves ? 1.0 : -1.0;
+    // The contacts that hold it up: where they lie on average, and the way they push it.
+    dReal at[3] = {0, 0, 0};
+    dReal up[3] = {0, 0, 0};
+    int holding = 0;
+    for (const dContactGeom& c : contacts) {
+        if (std::isfinite(c.depth) && HoldsUp(pair, c, gravity)) {
+            for (int a = 0; a < 3; ++a) {
+                at[a] += c.pos[a];
+                up[a] += side * c.normal[a];
+            }
+            ++holding;
+        }
+    }
+    const dReal length = std::sqrt(Along(up, up));
+    if (holding == 0 || !(length > 0.0)) {
+        return step;
+    }
+    for (int a = 0; a < 3; ++a) {
+        at[a] /= holding;
+        up[a] /= length;
+    }
+    // Where the body lies at the touch along its path, and how fast it moves there.
+    const bool pulled = dBodyGetGravityMode(id) != 0;
+    dReal offset[3];
+    PathOffset(&moving, gravity, touch, offset);
+    const dReal* now = dBodyGetPosition(id);
+    const dReal centre[3] = {now[0] + offset[0], now[1] + offset[1], now[2] + offset[2]};
+    dReal v[3];
+    dReal w[3];
+    std::copy(dBodyGetLinearVel(id), dBodyGetLinearVel(id) + 3, v);
+    std::copy(dBodyGetAngularVel(id), dBodyGetAngularVel(id) + 3, w);
+    for (int a = 0; a < 3; ++a) {
+        v[a] += pulled ? gravity[a] * touch : 0.0;
+    }
+    // A body moving no faster at any point than gravity's pull adds over one step rests on its
+    // contacts as far as the step can tell: a plate rocking a little as it settles on a slab's
+    // rim, or a crate settling on the floor. Its corners come down no faster than its weight
+    // brings them, which its contacts bear, and the next step's contacts hold them.
+    const dReal moves = std::sqrt(Along(v, v)) +
+                        std::sqrt(Along(w, w)) * Reach(moving, centre);
+    if (pulled && moves <= std::sqrt(Along(gravity, gravity)) * step) {
+        return step;
+    }
+    // As it comes, before its contacts push it.
+    const dReal v0[3] = {v[0], v[1], v[2]};
+    const dReal w0[3] = {w[0], w[1], w[2]};
+    const dReal r[3] = {at[0] - centre[0], at[1] - centre[1], at[2] - centre[2]};
+    const dReal there[3] = {v[0] + Cross(w, r, 0), v[1] + Cross(w, r, 1), v[2] + Cross(w, r, 2)};
+    const dReal coming = -Along(up, there);
+    if (coming > 0.0) {
+        dMass mass;
+        dBodyGetMass(id, &mass);
+        dReal inverse[9];
+        InverseInertia(id, inverse);
+        const dReal arm[3] = {Cross(r, up, 0), Cross(r, up, 1), Cross(r, up, 2)};
+        dReal turn[3];
+        for (int i = 0; i < 3; ++i) {
+            turn[i] = inverse[3 * i] * arm[0] + inverse[3 * i + 1] * arm[1] +
+                      inverse[3 * i + 2] * arm[2];
+        }
+        const dReal yielding = 1.0 / mass.mass + Along(arm, turn);
+        const dReal impulse = 2.0 * coming / yielding;
+        if (std::isfinite(impulse) && mass.mass > 0.0) {
+            for (int a = 0; a < 3; ++a) {
+                v[a] += impulse * up[a] / mass.mass;
+                w[a] += impulse * turn[a];
+            }
+        }
+    }
+    // A body coming down onto its contacts lands the face they lie in, however slowly: its
+    // corners near the plane that come about as fast as they do land with them. A log coming
+    // down fast on one end while it turns lifts the other, which falls back once that end has
+    // landed. A plate 4 m wide coming down flat at 0.5 m/s across a slab's rim, its contacts
+    // all on the slab's side of its centre, was taken to be turned over by a bounce at their
+    // middle and held for its face's corners: it lost most of the step, rocked, and two
+    // seconds later sank 7 mm into the slab.
+    const bool landing = coming > 0.0;
+    // The way it turns.
+    const dReal spin = std::sqrt(Along(w0, w0));
+    const dReal axis[3] = {spin > 0.0 ? w0[0] / spin : 0.0, spin > 0.0 ? w0[1] / spin : 0.0,
+                           spin > 0.0 ? w0[2] / spin : 0.0};
+    dReal box[6];
+    dGeomGetAABB(moving.geom, box);
+    const dReal thin = Thickness(moving, box);
+    // Gravity's pull over the time t moves a body by half of what it adds to its velocity over
+    // that time: taken over the whole step, half of it at the step's end.
+    dReal v1[3];
+    for (int a = 0; a < 3; ++a) {
+        v1[a] = v0[a] + (pulled ? gravity[a] * step / 2 : 0.0);
+        v[a] += pulled ? gravity[a] * step / 2 : 0.0;
+    }
+    // No corner comes faster than the body's speed plus its spin times its reach, as it moves
+    // either way; one that cannot come on by ArrivingDepth from Near before the plane within
+    // the step is left alone, and so is the body when none can (most of a settling pile).
+    const dReal reach = Reach(moving, now);
+    const dReal fastest =
+        std::max(std::sqrt(Along(v, v)) + std::sqrt(Along(w, w)) * reach,
+                 std::sqrt(Along(v1, v1)) + std::sqrt(Along(w0, w0)) * reach);
+    if (fastest * (1.0 + 1e-9) * (step - touch) <= ArrivingDepth + Near) {
+        return step;
+    }
+    dReal held = step;
+    for (const dContactGeom& c : contacts) {
+        if (!std::isfinite(c.depth) || !HoldsUp(pair, c, gravity)) {
+            continue;
+        }
+        const dReal n[3] = {side * c.normal[0], side * c.normal[1], side * c.normal[2]};
+        for (std::array<dReal, 3> corner : KarmaKit::HullCorners(moving)) {
+            for (int a = 0; a < 3; ++a) {
+                corner[a] += offset[a];
+            }
+            const dReal d[3] = {corner[0] - centre[0], corner[1] - centre[1],
+                                corner[2] - centre[2]};
+            const dReal height = n[0] * (corner[0] - c.pos[0]) + n[1] * (corner[1] - c.pos[1]) +
+                                 n[2] * (corner[2] - c.pos[2]);
+            // A corner on the far side of the centre from the plane comes through it only once
+            // the body's near side has gone deeper than the contacts let it: the top corners
+            // of a plate landing flat are left alone, and the near ones held.
+            if (!(height > Near) || !(Along(n, d) < 0.0)) {
+                continue;
+            }
+            const dReal velocity[3] = {v[0] + Cross(w, d, 0), v[1] + Cross(w, d, 1),
+                                       v[2] + Cross(w, d, 2)};
+            // Its contacts may stop the body there or bounce it off: a corner comes at most as
+            // fast as either leaves it, or as it comes now (a corner beside the contacts that the
+            // bounce lifts comes on when they only stop it).
+            const dReal unpushed[3] = {v1[0] + Cross(w0, d, 0), v1[1] + Cross(w0, d, 1),
+                                       v1[2] + Cross(w0, d, 2)};
+            const dReal speed = std::max(-Along(n, velocity), -Along(n, unpushed));
+            // Only those its velocity now would bring through by ArrivingDepth are followed.
+            if (!(speed > 0.0) || !(speed * (step - touch) - height > ArrivingDepth)) {
+                continue;
+            }
+            const dReal as[3] = {v0[0] + Cross(w0, d, 0), v0[1] + Cross(w0, d, 1),
+                                 v0[2] + Cross(w0, d, 2)};
+            // A corner lies beside the contacts within half the body's thickness of the line it
+            // turns about through them: a log rolling over its edges brings the next ones down
+            // onto the floor a little at a time.
+            dReal nearest = INFINITY;
+            for (const dContactGeom& k : contacts) {
+                dReal apart[3] = {corner[0] - k.pos[0], corner[1] - k.pos[1],
+                                  corner[2] - k.pos[2]};
+                const dReal along = spin > 0.0 ? Along(apart, axis) : 0.0;
+                for (int a = 0; a < 3; ++a) {
+                    apart[a] -= along * axis[a];
+                }
+                nearest = std::min(nearest, std::sqrt(Along(apart, apart)));
+            }
+            const bool withTheFace =
+                (height <= ArrivingHeight && landing &&
+                 std::fabs(-Along(n, as) - coming) <= coming / 2) ||
+                nearest < thin / 2;
+            if (withTheFace || !OverTheModel(fixed, corner, n)) {
+                continue;
+            }
+            // Each is followed along the arc it swings on about the body's centre: a log
+            // rolling over its edges turns the one after next round, not straight down through
+            // the floor.
+            for (const Motion& m : {Motion{v, w}, Motion{v1, w0}}) {
+                const dReal by = SwingIn(m, d, n, height, step - touch);
+                if (by >= 0.0) {
+                    held = std::min(held, touch + by);
+                }
+            }
+        }
+    }
+    return static_cast<MeReal>(held);
+}
+
 // How thin a body counts against a triangle list it moves by (dx, dy, dz) against. A body is
 // pushed back out of a triangle list until sunk half its own thickness: the mesh's thickness
 // (none for a flat floor) does not count. Else gravity alone (1.1 cm a step at 30 frames a
@@ -1144,13 +1479,14 @@ MeReal LandingTime(McdModelPairID pair, const dReal gravity[3], MeReal step, dRe
     const dReal most = Thickness(moving, box, 0.0) / 4;
     const dReal sunk = SinkAlongPath(pair, gravity, touch, step, there);
     if (!std::isfinite(sunk)) {
-        return step;
+        return ArrivingSafeTime(pair, {there}, step, touch);
     }
     if (sunk <= UnheldDepth(pair)) {
         // Its contact's point comes on slowly, or rises, but its other corners may not: a
         // plate 5 cm thick and 4 m wide, landing by one edge and swinging flat fast about it,
         // lifted that edge as fast as its centre fell, and its far edge went through a slab.
-        return HeldByCorners(pair, gravity, touch, step, there, most);
+        return std::min(HeldByCorners(pair, gravity, touch, step, there, most),
+                        ArrivingSafeTime(pair, {there}, step, touch));
     }
     bool uneven = false;
     const dReal spread = FaceSpread(pair, gravity, touch, there, &uneven);
@@ -1169,7 +1505,9 @@ MeReal LandingTime(McdModelPairID pair, const dReal gravity[3], MeReal step, dRe
     // lay aslant, its centre behind the floor's face, and fell through.
     const dReal on =
         (step - touch) * std::min(goOn + std::max<dReal>(spread, 0.0), most) / sunk;
-    return HeldByCorners(pair, gravity, touch, std::min<dReal>(touch + on, step), there, most);
+    return std::min(
+        HeldByCorners(pair, gravity, touch, std::min<dReal>(touch + on, step), there, most),
+        ArrivingSafeTime(pair, {there}, step, touch));
 }
 
 // Below this thickness a body coming unheld onto a fixed box or hull is held as a touching pair
@@ -1298,7 +1636,7 @@ MeReal SlowLandingTime(McdModelPairID pair, const dReal gravity[3], MeReal step,
         return LandingTime(pair, gravity, step, touch, there);
     }
     if (Travel(pair, gravity, touch) <= Near) {
-        return step;
+        return ArrivingSafeTime(pair, {there}, step);
     }
     return LandingOrStep(pair, gravity, step, touch, there);
 }
@@ -1329,7 +1667,8 @@ MeReal TouchingNowSafeTime(McdModelPairID pair, const dReal gravity[3], MeReal s
         }
     }
     const dReal pull[3] = {gravity[0] * step, gravity[1] * step, gravity[2] * step};
-    return std::min(landing, TouchingSafeTime(pair, {there}, step, pull, 0.0));
+    return std::min({landing, TouchingSafeTime(pair, {there}, step, pull, 0.0),
+                     ArrivingSafeTime(pair, {there}, step)});
 }
 
 // The safe time of a ball or a log (a body meeting a triangle list through ODE's round tests)
@@ -1518,24 +1857,9 @@ MeReal TippingSafeTime(McdModelPairID pair, const std::vector<dContactGeom>& con
     return static_cast<MeReal>(low);
 }
 
-} // namespace
-
-MeReal McdPairSafeTime(McdModelPairID pair, MeReal step)
+// The safe time of a pair that the step's contacts found apart: see McdPairSafeTime.
+MeReal FreePairSafeTime(McdModelPairID pair, MeReal step)
 {
-    if (pair == nullptr || pair->model1 == nullptr || pair->model2 == nullptr ||
-        !KarmaKit::PairAlive(*pair) || !(step > 0.0f) || !std::isfinite(step)) {
-        return step;
-    }
-    if (pair->responseData != nullptr && !pair->responseData->contacts.empty()) {
-        const dReal none[3] = {0, 0, 0};
-        const std::vector<dContactGeom>& contacts = pair->responseData->contacts;
-        const MeReal touching = std::min(TouchingSafeTime(pair, contacts, step, none, 0.02),
-                                         TippingSafeTime(pair, contacts, step));
-        if (pair->model2->geometry->type != McdTypeTriangleList) {
-            return touching;
-        }
-        return std::min(touching, NewFaceSafeTime(pair, contacts, step));
-    }
     dVector3 gravity;
     GravityOf(pair, gravity);
     dReal box1[6];
@@ -1620,7 +1944,8 @@ MeReal McdPairSafeTime(McdModelPairID pair, MeReal step)
         TouchAt(pair, gravity, touch, box1, box2, &there) && std::isfinite(there.depth) &&
         HoldsUp(pair, there, gravity)) {
         const dReal pull[3] = {gravity[0] * step, gravity[1] * step, gravity[2] * step};
-        return TouchingSafeTime(pair, {there}, step, pull, 0.0);
+        return std::min(TouchingSafeTime(pair, {there}, step, pull, 0.0),
+                        ArrivingSafeTime(pair, {there}, step));
     }
     // A box or a hull coming down fast on a face onto a fixed model goes on a little past its
     // first touch, as a slower one does, so that its whole face lands: held at the very touch,
@@ -1669,7 +1994,314 @@ MeReal McdPairSafeTime(McdModelPairID pair, MeReal step)
     return static_cast<MeReal>(touch);
 }
 
+// The body of a pair of a box or a hull and a fixed model moved along its path by the time t and
+// turned to `turn` (a quaternion), for as long as this lives.
+class Turned {
+public:
+    Turned(const _McdModel& moving, const dReal gravity[3], dReal t, const dQuaternion turn)
+        : mId(moving.body->id)
+    {
+        const dReal* p = dBodyGetPosition(mId);
+        std::copy(p, p + 3, mStart);
+        const dReal* q = dBodyGetQuaternion(mId);
+        std::copy(q, q + 4, mTurn);
+        dReal offset[3];
+        PathOffset(&moving, gravity, t, offset);
+        dBodySetPosition(mId, p[0] + offset[0], p[1] + offset[1], p[2] + offset[2]);
+        dBodySetQuaternion(mId, turn);
+    }
+    ~Turned()
+    {
+        dBodySetQuaternion(mId, mTurn);
+        dBodySetPosition(mId, mStart[0], mStart[1], mStart[2]);
+    }
+    Turned(const Turned&) = delete;
+    Turned& operator=(const Turned&) = delete;
+
+private:
+    dBodyID mId;
+    dReal mStart[3] = {};
+    dQuaternion mTurn = {1, 0, 0, 0};
+};
+
+// How a free body turns: its spin in the world for a quaternion, its angular momentum kept (a
+// log spinning about a slanted axis wobbles: its spin swings round within a step).
+class FreeTurn {
+public:
+    explicit FreeTurn(dBodyID id)
+    {
+        dMass mass;
+        dBodyGetMass(id, &mass);
+        const dReal* a = mass.I;
+        const dReal m[9] = {a[0], a[1], a[2], a[4], a[5], a[6], a[8], a[9], a[10]};
+        std::copy(m, m + 9, mInertia);
+        // The angular momentum: the world inertia times the spin, R I R^T w.
+        const dReal* r = dBodyGetRotation(id);
+        const dReal* w = dBodyGetAngularVel(id);
+        dReal own[3];
+        for (int i = 0; i < 3; ++i) {
+            own[i] = r[i] * w[0] + r[4 + i] * w[1] + r[8 + i] * w[2];
+        }
+        dReal spun[3];
+        for (int i = 0; i < 3; ++i) {
+            spun[i] = m[3 * i] * own[0] + m[3 * i + 1] * own[1] + m[3 * i + 2] * own[2];
+        }
+        for (int i = 0; i < 3; ++i) {
+            mMomentum[i] = r[4 * i] * spun[0] + r[4 * i + 1] * spun[1] + r[4 * i + 2] * spun[2];
+        }
+        std::copy(w, w + 3, mStartSpin);
+    }
+    // The spin at the turn q: R^T L in the body, divided by its inertia, back through R.
+    void SpinAt(const dQuaternion q, dReal w[3]) const
+    {
+        dMatrix3 r;
+        dQtoR(q, r);
+        dReal own[3];
+        for (int i = 0; i < 3; ++i) {
+            own[i] = r[i] * mMomentum[0] + r[4 + i] * mMomentum[1] + r[8 + i] * mMomentum[2];
+        }
+        // Solves the body's inertia for the spin (symmetric, positive: by Cramer's rule).
+        const dReal* m = mInertia;
+        const dReal det = m[0] * (m[4] * m[8] - m[5] * m[7]) - m[1] * (m[3] * m[8] - m[5] * m[6]) +
+                          m[2] * (m[3] * m[7] - m[4] * m[6]);
+        if (!(std::fabs(det) > 0.0)) {
+            std::copy(mStartSpin, mStartSpin + 3, w);
+            return;
+        }
+        dReal body[3];
+        for (int c = 0; c < 3; ++c) {
+            dReal k[9] = {m[0], m[1], m[2], m[3], m[4], m[5], m[6], m[7], m[8]};
+            for (int i = 0; i < 3; ++i) {
+                k[3 * i + c] = own[i];
+            }
+            body[c] = (k[0] * (k[4] * k[8] - k[5] * k[7]) - k[1] * (k[3] * k[8] - k[5] * k[6]) +
+                       k[2] * (k[3] * k[7] - k[4] * k[6])) /
+                      det;
+        }
+        for (int i = 0; i < 3; ++i) {
+            w[i] = r[4 * i] * body[0] + r[4 * i + 1] * body[1] + r[4 * i + 2] * body[2];
+        }
+    }
+    // The quaternion q turned on at the spin w for the time t.
+    static void Advance(const dQuaternion q, const dReal w[3], dReal t, dQuaternion out)
+    {
+        const dReal spin = std::sqrt(w[0] * w[0] + w[1] * w[1] + w[2] * w[2]);
+        if (!(spin * t > 0.0)) {
+            std::copy(q, q + 4, out);
+            return;
+        }
+        dQuaternion by;
+        dQFromAxisAndAngle(by, w[0], w[1], w[2], spin * t);
+        dQMultiply0(out, by, q);
+        dNormalize4(out);
+    }
+
+private:
+    dReal mInertia[9] = {};
+    dReal mMomentum[3] = {};
+    dReal mStartSpin[3] = {};
+};
+
+// A body whose turn brings a point down onto a fixed model it has just left, slower than this
+// (m/s), rolls on over it: a log rolling over its edges brings the next one down that fast.
+constexpr dReal RollingOn = 1.5;
+
+// How fast the point of a moving model where it touches a fixed model (the contact there, at
+// the time `touch` along its path) comes into it: its body's velocity there against the way the
+// contact pushes it.
+dReal TouchSpeed(const _McdModel& moving, const dReal gravity[3], dReal touch,
+                 const dContactGeom& there)
+{
+    const dBodyID id = moving.body->id;
+    const dReal* v = dBodyGetLinearVel(id);
+    const dReal* w = dBodyGetAngularVel(id);
+    const dReal* p = dBodyGetPosition(id);
+    dReal offset[3];
+    PathOffset(&moving, gravity, touch, offset);
+    const dReal r[3] = {there.pos[0] - p[0] - offset[0], there.pos[1] - p[1] - offset[1],
+                        there.pos[2] - p[2] - offset[2]};
+    const bool pulled = dBodyGetGravityMode(id) != 0;
+    dReal at[3];
+    for (int a = 0; a < 3; ++a) {
+        at[a] = v[a] + Cross(w, r, a) + (pulled ? gravity[a] * touch : 0.0);
+    }
+    dReal n[3] = {there.normal[0], there.normal[1], there.normal[2]};
+    // Which way is "out of the fixed model": the side the body's centre lies on.
+    const dReal centre[3] = {p[0] + offset[0] - there.pos[0], p[1] + offset[1] - there.pos[1],
+                             p[2] + offset[2] - there.pos[2]};
+    if (Along(n, centre) < 0.0) {
+        for (dReal& x : n) {
+            x = -x;
+        }
+    }
+    return std::fabs(Along(n, n)) > 0.0 ? -Along(n, at) : 0.0;
+}
+
+// Each turn of a sample is at most this (radians), the body's spin taken afresh at each.
+constexpr dReal MostTurnPerSample = 0.1;
+
+// The time a box or a hull spinning past a fixed model is held to: a little past the moment it
+// touches it, turned as it spins while it moves along its path, once its point there has come
+// on into it by ArrivingDepth. Negative when it does not touch it within the step, when it
+// touches it already, when that point comes slower than RollingOn, and for a body turning too
+// slowly for its far end to swing more than ArrivingHeight. Its path alone, taken straight,
+// misses the far end of a log or a crate bouncing off one end and turning over: in the step it
+// swung 50 cm into the floor, unseen.
+dReal SpinningTouch(McdModelPairID pair, MeReal step)
+{
+    const bool firstMoves = pair->model1->body != nullptr;
+    if (firstMoves == (pair->model2->body != nullptr)) {
+        return -1.0;
+    }
+    const _McdModel& moving = firstMoves ? *pair->model1 : *pair->model2;
+    const McdGeometryType type = moving.geometry->type;
+    if ((type != McdTypeBox && type != McdTypeConvexMesh) || !dBodyIsEnabled(moving.body->id)) {
+        return -1.0;
+    }
+    const dBodyID id = moving.body->id;
+    const dReal* w = dBodyGetAngularVel(id);
+    const dReal spin = std::sqrt(w[0] * w[0] + w[1] * w[1] + w[2] * w[2]);
+    const dReal reach = Reach(moving, dBodyGetPosition(id));
+    const dReal swing = spin * step * reach;
+    if (!std::isfinite(swing) || !(swing > ArrivingHeight)) {
+        return -1.0;
+    }
+    dVector3 gravity;
+    GravityOf(pair, gravity);
+    // A pressed body turns as what drives it and what it presses on make it, not as a body
+    // swinging free onto the model.
+    if (KarmaKit::Pressed(*moving.body, gravity)) {
+        return -1.0;
+    }
+    dReal box[6];
+    dGeomGetAABB(moving.geom, box);
+    dReal path[3];
+    PathOffset(&moving, gravity, step, path);
+    // However it turns about its centre, each point of the body stays within its reach of where
+    // it lies now, and within its spin's angle over the step times that reach: a body spinning
+    // about a slanted axis wobbles, its spin growing by as much as the square root of the ratio
+    // of its largest and smallest moment of inertia (bounded from its inertia's rows). Its centre
+    // goes along its path (v t + a t^2) by no more than |v| step + |a| step^2 on each axis within
+    // the step. A body whose box so widened misses the fixed model's box cannot touch it: a body
+    // in a pile turning over high above the floor, or lying on others just above it, needs no
+    // search.
+    const _McdModel& fixed = firstMoves ? *pair->model2 : *pair->model1;
+    if (fixed.geom != nullptr) {
+        const dReal* v = dBodyGetLinearVel(id);
+        dMass mass;
+        dBodyGetMass(id, &mass);
+        const dReal* inertia = mass.I;
+        dReal largest = 0.0;
+        dReal smallest = INFINITY;
+        for (int i = 0; i < 3; ++i) {
+            dReal off = 0.0;
+            for (int j = 0; j < 3; ++j) {
+                off += j != i ? std::fabs(inertia[4 * i + j]) : 0.0;
+            }
+            largest = std::max(largest, inertia[5 * i] + off);
+            smallest = std::min(smallest, inertia[5 * i] - off);
+        }
+        const dReal wobble = smallest > 0.0 ? std::sqrt(largest / smallest) : INFINITY;
+        const dReal turn = std::min(spin * step * wobble, 2.0) * reach;
+        dReal around[6];
+        dReal other[6];
+        dGeomGetAABB(fixed.geom, other);
+        for (int a = 0; a < 3; ++a) {
+            const dReal along = std::fabs(v[a]) * step + std::fabs(path[a] - v[a] * step);
+            around[2 * a] = box[2 * a] - turn - along;
+            around[2 * a + 1] = box[2 * a + 1] + turn + along;
+        }
+        const bool apart = around[0] > other[1] || other[0] > around[1] ||
+                           around[2] > other[3] || other[2] > around[3] ||
+                           around[4] > other[5] || other[4] > around[5];
+        if (apart) {
+            return -1.0;
+        }
+    }
+    const dReal travel = swing + std::sqrt(Along(path, path));
+    const dReal thin = Thickness(moving, box);
+    constexpr int MostSamples = 64;
+    const int samples = static_cast<int>(std::min<dReal>(
+        std::max(std::ceil(travel / (thin / 2)), std::ceil(spin * step / MostTurnPerSample)),
+        MostSamples));
+    // The turn at each sample, the spin taken afresh at each.
+    const FreeTurn turning(id);
+    std::vector<std::array<dReal, 4>> turns(static_cast<std::size_t>(samples) + 1);
+    std::copy(dBodyGetQuaternion(id), dBodyGetQuaternion(id) + 4, turns[0].data());
+    const dReal each = step / samples;
+    for (int i = 0; i < samples; ++i) {
+        dReal now[3];
+        turning.SpinAt(turns[i].data(), now);
+        FreeTurn::Advance(turns[i].data(), now, each, turns[i + 1].data());
+    }
+    dContactGeom found[1];
+    // Whether it touches at the time t: turned on from the sample before.
+    const auto touches = [&](dReal t) {
+        const int i = std::min(static_cast<int>(t / each), samples);
+        dReal now[3];
+        turning.SpinAt(turns[i].data(), now);
+        dQuaternion q;
+        FreeTurn::Advance(turns[i].data(), now, t - i * each, q);
+        const Turned turned(moving, gravity, t, q);
+        return Contacts(*pair, 1, found) > 0;
+    };
+    if (touches(0.0)) {
+        return -1.0;
+    }
+    dReal free = 0.0;
+    for (int i = 1; i <= samples; ++i) {
+        const dReal t = each * i;
+        if (!touches(t)) {
+            free = t;
+            continue;
+        }
+        dReal touch = t;
+        for (int k = 0; k < 12; ++k) {
+            const dReal middle = (free + touch) / 2;
+            (touches(middle) ? touch : free) = middle;
+        }
+        // The contacts of the next step then hold it there.
+        touches(touch);
+        const dReal coming = TouchSpeed(moving, gravity, touch, found[0]);
+        return coming > RollingOn ? std::min<dReal>(touch + ArrivingDepth / coming, step) : -1.0;
+    }
+    return -1.0;
+}
+
+} // namespace
+
+MeReal McdPairSafeTime(McdModelPairID pair, MeReal step)
+{
+    if (pair == nullptr || pair->model1 == nullptr || pair->model2 == nullptr ||
+        !KarmaKit::PairAlive(*pair) || !(step > 0.0f) || !std::isfinite(step)) {
+        return step;
+    }
+    if (pair->responseData != nullptr && !pair->responseData->contacts.empty()) {
+        const dReal none[3] = {0, 0, 0};
+        const std::vector<dContactGeom>& contacts = pair->responseData->contacts;
+        const MeReal touching = std::min({TouchingSafeTime(pair, contacts, step, none, 0.02),
+                                          TippingSafeTime(pair, contacts, step),
+                                          ArrivingSafeTime(pair, contacts, step)});
+        if (pair->model2->geometry->type != McdTypeTriangleList) {
+            return touching;
+        }
+        return std::min(touching, NewFaceSafeTime(pair, contacts, step));
+    }
+    const MeReal free = FreePairSafeTime(pair, step);
+    const dReal turned = SpinningTouch(pair, step);
+    return turned >= 0.0 ? std::min(free, static_cast<MeReal>(turned)) : free;
+}
+
 namespace KarmaKit {
+
+bool Pressed(const MdtBody& body, const dReal gravity[3])
+{
+    dMass own;
+    dBodyGetMass(body.id, &own);
+    const dReal* force = dBodyGetForce(body.id);
+    const dReal weight = own.mass * std::sqrt(Along(gravity, gravity));
+    return std::sqrt(Along(force, force)) >= weight / 2;
+}
 
 dReal ThicknessOf(const _McdModel& model, dReal least)
 {

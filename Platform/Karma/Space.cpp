@@ -82,6 +82,31 @@ using KarmaKit::PathOffset;
 // Bodies moving less than this per step are not followed along their path.
 constexpr dReal SlowMotion = 0.01;
 
+// How far a body's surface may swing out of its box (box: the model's box in the world) as it
+// turns over the step: its spin times its reach from its centre, at most that reach. A ball
+// turns within its own box. A pressed body (driven by a force of half its weight or more) is
+// not followed for its turn, as the spinning touch leaves it: a 48 t crate rocking as it
+// pressed a light ball into a wall was paired by its turn with the floor, and the light ball
+// under the one it pressed sank 16 cm into the floor.
+dReal Swing(const _McdModel& model, const dReal box[6], MeReal step, const dReal gravity[3])
+{
+    const MdtBodyID body = model.body;
+    if (body == nullptr || !dBodyIsEnabled(body->id) || model.geometry->type == McdTypeSphere ||
+        KarmaKit::Pressed(*body, gravity)) {
+        return 0.0;
+    }
+    const dReal* w = dBodyGetAngularVel(body->id);
+    const dReal* c = dBodyGetPosition(body->id);
+    dReal reach = 0.0;
+    for (int a = 0; a < 3; ++a) {
+        const dReal far = std::max(std::fabs(box[2 * a] - c[a]), std::fabs(box[2 * a + 1] - c[a]));
+        reach += far * far;
+    }
+    reach = std::sqrt(reach);
+    const dReal swing = std::sqrt(w[0] * w[0] + w[1] * w[1] + w[2] * w[2]) * step * reach;
+    return std::isfinite(swing) ? std::min(swing, reach) : 0.0;
+}
+
 // Adds the pairs that a fast body's path over the step leads into and whose boxes do not
 // overlap now (the space found those already).
 void CollectSweptPairs(McdSpace& space, MeReal step)
@@ -108,11 +133,14 @@ void CollectSweptPairs(McdSpace& space, MeReal step)
         dGeomGetAABB(space.models[i]->geom, r.box);
         dReal offset[3];
         PathOffset(space.models[i], gravity, step, offset);
+        // A spinning body's corners swing out of its box by as far as they go round.
+        const dReal turn = Swing(*space.models[i], r.box, step, gravity);
         r.fast = std::sqrt(offset[0] * offset[0] + offset[1] * offset[1] +
-                           offset[2] * offset[2]) > SlowMotion;
+                           offset[2] * offset[2]) > SlowMotion ||
+                 turn > SlowMotion;
         for (int a = 0; a < 3; ++a) {
-            r.swept[2 * a] = std::min(r.box[2 * a], r.box[2 * a] + offset[a]);
-            r.swept[2 * a + 1] = std::max(r.box[2 * a + 1], r.box[2 * a + 1] + offset[a]);
+            r.swept[2 * a] = std::min(r.box[2 * a], r.box[2 * a] + offset[a]) - turn;
+            r.swept[2 * a + 1] = std::max(r.box[2 * a + 1], r.box[2 * a + 1] + offset[a]) + turn;
         }
         anyFast = anyFast || r.fast;
     }
