@@ -1745,8 +1745,11 @@ bool AmongPoints(const dReal centre[3], const std::vector<std::array<dReal, 3>>&
 // its other edge 3 cm into the slab, through it, and fell on for good. It is advanced until its
 // corners would come through the contact's plane by a quarter of its thickness (counted as 2 cm
 // at least).
+// `gravity`: the pull it tips under, gravity or gravity and the push on it. Tipped by a push, the
+// corners within 2 mm of the deepest contact's plane, or behind it, count as holding it too: the
+// face they lie on pushes them back (a crate pressed flat against a wall is not tipping).
 MeReal TippingSafeTime(McdModelPairID pair, const std::vector<dContactGeom>& contacts,
-                       MeReal step)
+                       MeReal step, const dReal gravity[3], bool pushed)
 {
     const bool firstMoves = pair->model1->body != nullptr;
     const _McdModel& moving = firstMoves ? *pair->model1 : *pair->model2;
@@ -1756,8 +1759,6 @@ MeReal TippingSafeTime(McdModelPairID pair, const std::vector<dContactGeom>& con
         dBodyGetGravityMode(moving.body->id) == 0) {
         return step;
     }
-    dVector3 gravity;
-    GravityOf(pair, gravity);
     // The contacts holding it up, and the plane of the deepest (up: the way it pushes the body).
     const dContactGeom* deepest = nullptr;
     static thread_local std::vector<std::array<dReal, 3>> held;
@@ -1791,7 +1792,19 @@ MeReal TippingSafeTime(McdModelPairID pair, const std::vector<dContactGeom>& con
                               up[2] * across1[0] - up[0] * across1[2],
                               up[0] * across1[1] - up[1] * across1[0]};
     const dReal* centre = dBodyGetPosition(moving.body->id);
-    if (!(into > 0.0) || AmongPoints(centre, held, across1, across2)) {
+    if (!(into > 0.0)) {
+        return step;
+    }
+    const std::vector<std::array<dReal, 3>>& corners = KarmaKit::HullCorners(moving);
+    for (std::size_t i = 0; pushed && i < corners.size(); ++i) {
+        const std::array<dReal, 3>& corner = corners[i];
+        const dReal d[3] = {corner[0] - deepest->pos[0], corner[1] - deepest->pos[1],
+                            corner[2] - deepest->pos[2]};
+        if (Along(up, d) <= Near) {
+            held.push_back(corner);
+        }
+    }
+    if (AmongPoints(centre, held, across1, across2)) {
         return step;
     }
     // The body's contacts with the other fixed models hold it up too: a plank sliding over the
@@ -1814,7 +1827,6 @@ MeReal TippingSafeTime(McdModelPairID pair, const std::vector<dContactGeom>& con
         return step;
     }
     // Each corner's distance across `up` from the nearest contact holding the body up.
-    const std::vector<std::array<dReal, 3>>& corners = KarmaKit::HullCorners(moving);
     std::vector<dReal> levers;
     dReal farthest = 0.0;
     for (const std::array<dReal, 3>& corner : corners) {
@@ -1846,7 +1858,9 @@ MeReal TippingSafeTime(McdModelPairID pair, const std::vector<dContactGeom>& con
     };
     dReal box[6];
     dGeomGetAABB(moving.geom, box);
-    const dReal allowed = Thickness(moving, box) / 4;
+    // Tipped by a push into a wall, whose contacts catch it only at the next step, a corner may
+    // come through it by a centimetre only.
+    const dReal allowed = pushed ? 0.01 : Thickness(moving, box) / 4;
     const dReal sunk = sinkAt(step);
     if (!std::isfinite(sunk) || sunk <= allowed) {
         return step;
@@ -2279,9 +2293,25 @@ MeReal McdPairSafeTime(McdModelPairID pair, MeReal step)
     if (pair->responseData != nullptr && !pair->responseData->contacts.empty()) {
         const dReal none[3] = {0, 0, 0};
         const std::vector<dContactGeom>& contacts = pair->responseData->contacts;
-        const MeReal touching = std::min({TouchingSafeTime(pair, contacts, step, none, 0.02),
-                                          TippingSafeTime(pair, contacts, step),
-                                          ArrivingSafeTime(pair, contacts, step)});
+        dVector3 gravity;
+        GravityOf(pair, gravity);
+        MeReal touching = std::min({TouchingSafeTime(pair, contacts, step, none, 0.02),
+                                    TippingSafeTime(pair, contacts, step, gravity, false),
+                                    ArrivingSafeTime(pair, contacts, step)});
+        // Pushed harder than gravity pulls, it tips under the push too: a 0.5 m cube pushed at
+        // 3,000 m/s^2 against a wall, leaning back a fraction of a degree on its lower edge,
+        // was tipped top-first through the wall within one step.
+        const MdtBodyID body = pair->model1->body != nullptr ? pair->model1->body
+                                                             : pair->model2->body;
+        if (body != nullptr && dBodyIsEnabled(body->id)) {
+            dReal push[3];
+            KarmaKit::ForcePull(body, push);
+            if (Along(push, push) > Along(gravity, gravity)) {
+                const dReal pull[3] = {gravity[0] + push[0], gravity[1] + push[1],
+                                       gravity[2] + push[2]};
+                touching = std::min(touching, TippingSafeTime(pair, contacts, step, pull, true));
+            }
+        }
         if (pair->model2->geometry->type != McdTypeTriangleList) {
             return touching;
         }
