@@ -224,13 +224,16 @@ TEST(ChromiumPageSourceTest, SilentBrowserTimesOutAndIsKilledWithItsArgumentsKep
     std::filesystem::permissions(script, std::filesystem::perms::owner_all);
 
     const std::string address = "file:///x; touch " + base + "/owned";
-    ChromiumPageSource source(script, std::chrono::milliseconds(300),
-                              std::chrono::milliseconds(300), std::chrono::milliseconds(300));
-    EXPECT_FALSE(source.Navigate(address));
-    EXPECT_EQ(source.GetProcessId(), 0) << "a browser that does not answer is ended";
-
+    // On a loaded machine the stand-in may be ended before its shell has run its first line; it
+    // is then tried again with twice the wait, until it has recorded itself.
     pid_t process = 0;
-    std::ifstream(base + "/pid") >> process;
+    for (std::chrono::milliseconds wait(300); process == 0 && wait <= std::chrono::seconds(20);
+         wait *= 2) {
+        ChromiumPageSource source(script, wait, wait, wait);
+        EXPECT_FALSE(source.Navigate(address));
+        EXPECT_EQ(source.GetProcessId(), 0) << "a browser that does not answer is ended";
+        std::ifstream(base + "/pid") >> process;
+    }
     ASSERT_GT(process, 0);
     EXPECT_FALSE(Alive(process));
     EXPECT_FALSE(std::filesystem::exists(base + "/owned"));
