@@ -132,6 +132,27 @@ protected:
         MakeBody((id + "Body").c_str(), id.c_str(), {{"GeometryType", std::string("ConvexMesh")}});
         return d;
     }
+    // A fixed floor and an upright wall, each given as its triangles (within `bounds`): one
+    // triangle list ("Room") or one for each ("RoomFloor" and "RoomWall").
+    void FloorAndWall(bool oneMesh, const Box<float>& bounds,
+                      const std::vector<Vector3<float>>& floor,
+                      const std::vector<Vector3<float>>& wall)
+    {
+        const auto mesh = [&](const char* id, std::vector<Vector3<float>> triangles) {
+            auto d = Drawable(id, bounds, 0.0f, 0.0f, 0.0f);
+            d->triangles = std::move(triangles);
+            MakeBody((std::string(id) + "Body").c_str(), id,
+                     {{"Static", true}, {"GeometryType", std::string("TriangleList")}});
+        };
+        if (oneMesh) {
+            std::vector<Vector3<float>> both = floor;
+            both.insert(both.end(), wall.begin(), wall.end());
+            mesh("Room", both);
+        } else {
+            mesh("RoomFloor", floor);
+            mesh("RoomWall", wall);
+        }
+    }
     static constexpr float HullLogRest = 0.25f * 0.99144486f; // cos 7.5 degrees
 
     boost::intrusive_ptr<Vl::PhysicsKarma::Constraint> crateLimit;

@@ -41,21 +41,7 @@ protected:
         const std::vector<Vector3<float>> wall = {
             {Face, 5.0f, 6.0f}, {Face, 5.0f, -6.0f}, {Face, 0.0f, -6.0f},
             {Face, 0.0f, 6.0f}, {Face, 5.0f, 6.0f},  {Face, 0.0f, -6.0f}};
-        const auto mesh = [this](const char* id, std::vector<Vector3<float>> triangles) {
-            auto d = Drawable(id, Box<float>(-20.0f, 0.0f, -6.0f, Face, 5.0f, 6.0f), 0.0f, 0.0f,
-                              0.0f);
-            d->triangles = std::move(triangles);
-            MakeBody((std::string(id) + "Body").c_str(), id,
-                     {{"Static", true}, {"GeometryType", std::string("TriangleList")}});
-        };
-        if (oneMesh) {
-            std::vector<Vector3<float>> both = floor;
-            both.insert(both.end(), wall.begin(), wall.end());
-            mesh("Room", both);
-        } else {
-            mesh("RoomFloor", floor);
-            mesh("RoomWall", wall);
-        }
+        FloorAndWall(oneMesh, Box<float>(-20.0f, 0.0f, -6.0f, Face, 5.0f, 6.0f), floor, wall);
     }
 };
 
