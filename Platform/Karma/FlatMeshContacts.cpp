@@ -31,10 +31,7 @@ constexpr dReal Touching = 0.001;
 constexpr dReal LandingSpeed = 0.5;
 constexpr dReal LandingGap = 0.01;
 
-dReal Along(const dReal* a, const dReal* b)
-{
-    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
-}
+using KarmaKit::Along;
 
 // A triangle of the plane of the triangles near the box, when they are one flat stretch: all in
 // one plane, and none with a corner on the mesh's rim, at a hole or on a fold, unless

@@ -27,15 +27,12 @@ constexpr dReal Near = 0.05;
 // A kept contact stays only while its normal turned by less than about 11 degrees.
 constexpr dReal SameNormal = 0.98;
 
-dReal Dot(const dReal* a, const dReal* b)
-{
-    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
-}
+using KarmaKit::Along;
 
 dReal Distance(const dReal* a, const dReal* b)
 {
     const dReal d[3] = {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
-    return std::sqrt(Dot(d, d));
+    return std::sqrt(Along(d, d));
 }
 
 // World point of a point in the geom's frame, and back.
@@ -76,7 +73,7 @@ bool OverUnevenMesh(const _McdModelPair& pair, const dReal* point)
 bool Renewed(const _McdModelPair& pair, const HeldContact& held, const dContactGeom& fresh,
              dContactGeom& renewed)
 {
-    if (Dot(held.normal, fresh.normal) < SameNormal) {
+    if (Along(held.normal, fresh.normal) < SameNormal) {
         return false;
     }
     dReal a[3];
@@ -84,10 +81,10 @@ bool Renewed(const _McdModelPair& pair, const HeldContact& held, const dContactG
     ToWorld(pair.model1->geom, held.onFirst, a);
     ToWorld(pair.model2->geom, held.onSecond, b);
     const dReal gap[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
-    const dReal depth = Dot(gap, fresh.normal);
+    const dReal depth = Along(gap, fresh.normal);
     const dReal along[3] = {gap[0] - depth * fresh.normal[0], gap[1] - depth * fresh.normal[1],
                             gap[2] - depth * fresh.normal[2]};
-    if (depth < -Parted || std::sqrt(Dot(along, along)) > Slid || !std::isfinite(depth) ||
+    if (depth < -Parted || std::sqrt(Along(along, along)) > Slid || !std::isfinite(depth) ||
         (depth < -PartedFromAMesh && OverUnevenMesh(pair, b))) {
         return false;
     }

@@ -103,10 +103,7 @@ const WorldHull& InWorld(const _McdModel& model)
     return hull;
 }
 
-dReal Along(const dReal* n, const dReal* p)
-{
-    return n[0] * p[0] + n[1] * p[1] + n[2] * p[2];
-}
+using KarmaKit::Along;
 
 // The least and greatest reach of the corners along a direction.
 void Reach(const WorldHull& hull, const dReal* n, dReal& least, dReal& most)

@@ -399,11 +399,7 @@ void NotePush(MdtBody& body, const dReal* normal, dReal sign, const MdtBody* by,
     body.pushes.push_back({{d[0], d[1], d[2], 0.0}, mass, fixed, by});
 }
 
-// How far two directions go the same way: the cosine of the angle between them.
-dReal Along(const dReal* a, const dReal* b)
-{
-    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
-}
+using KarmaKit::Along;
 
 // A push on the pusher this close to the way it pushes on (within about 60 degrees) is passed
 // on: the pusher is itself pushed that way.

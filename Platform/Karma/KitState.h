@@ -326,6 +326,12 @@ constexpr dReal WorldLimit = 1e7;
 // Forces and torques beyond this are refused.
 constexpr dReal ForceLimit = 1e12;
 
+// The dot product of two 3-vectors: how far one goes along the other.
+inline dReal Along(const dReal* a, const dReal* b)
+{
+    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+}
+
 // Every value finite and at most `limit` in size.
 inline bool Within(dReal limit, std::initializer_list<dReal> values)
 {

@@ -18,10 +18,7 @@ constexpr dReal ThroughFromBehind = 0.02;
 // level) can hold a body up: a floor, met from above by a body set into it.
 constexpr dReal FloorLike = 0.5;
 
-dReal Along(const dReal* n, const dReal* p)
-{
-    return n[0] * p[0] + n[1] * p[1] + n[2] * p[2];
-}
+using KarmaKit::Along;
 
 // The triangles a collision of the mesh meets from behind (their indices in the mesh's ODE data,
 // sorted), and whether the mesh being collided is the one wound the other way: what the ODE

@@ -27,10 +27,7 @@ Point CrossOf(const Point& a, const Point& b)
     return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
 }
 
-dReal Along(const dReal* n, const dReal* p)
-{
-    return n[0] * p[0] + n[1] * p[1] + n[2] * p[2];
-}
+using KarmaKit::Along;
 
 // The cell of a place along grid axis k, within the grid.
 int CellOf(const MeshInWorld& w, int k, dReal value)

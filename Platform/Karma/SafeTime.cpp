@@ -11,11 +11,7 @@ namespace {
 
 using KarmaKit::PathOffset;
 using KarmaKit::WorldTriangle;
-
-dReal Along(const dReal* n, const dReal* p)
-{
-    return n[0] * p[0] + n[1] * p[1] + n[2] * p[2];
-}
+using KarmaKit::Along;
 
 // The narrowest width of a hull: across it along each face's normal.
 dReal HullWidth(const _McdGeometry& hull)
