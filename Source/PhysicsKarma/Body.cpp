@@ -104,12 +104,12 @@ class Body::BodyType : public Vl::Core::Reflection::ClassType<Body, Vl::Core::En
 public:
     BodyType()
     {
-        AddProperty("Universe", &Body::mUniverseId);
-        AddProperty("Material", &Body::mMaterialId);
-        AddProperty("Model", &Body::mModelId);
-        AddProperty("Target", &Body::mTargetId);
-        AddProperty("Constraint", &Body::mConstraintId);
-        AddProperty("Static", &Body::mStatic);
+        AddSetUpProperty("Universe", &Body::mUniverseId);
+        AddSetUpProperty("Material", &Body::mMaterialId);
+        AddSetUpProperty("Model", &Body::mModelId);
+        AddSetUpProperty("Target", &Body::mTargetId);
+        AddSetUpProperty("Constraint", &Body::mConstraintId);
+        AddSetUpProperty("Static", &Body::mStatic);
         AddProperty(
             "Density", [](const Body& b) { return boost::any(b.mDensity); },
             [](Body& b, const boost::any& value) {
@@ -120,8 +120,23 @@ public:
             [](Body& b, const boost::any& value) {
                 b.SetMassCenter(boost::any_cast<const Vector3&>(value));
             });
-        AddProperty("GeometryType", &Body::mGeometryType);
+        AddSetUpProperty("GeometryType", &Body::mGeometryType);
         AddInterface<Vl::Orrel::Dag::ITransformController>();
+    }
+
+private:
+    // A property the set-up reads: a change once the body is set up is refused (see Changeable).
+    template <typename T>
+    void AddSetUpProperty(const char* key, T Body::*member)
+    {
+        AddProperty(
+            key, [member](const Body& b) { return boost::any(b.*member); },
+            [member, key](Body& b, const boost::any& value) {
+                const T& given = boost::any_cast<const T&>(value);
+                if (b.Changeable(key, !(given == b.*member))) {
+                    b.*member = given;
+                }
+            });
     }
 };
 
@@ -142,7 +157,9 @@ void Body::SetDensity(float density)
                                              " is not above 0 and at most 1e6",
                                          __PRETTY_FUNCTION__, ReportFile, __LINE__);
     }
-    mDensity = density;
+    if (Changeable("Density", density != mDensity)) {
+        mDensity = density;
+    }
 }
 
 void Body::SetMassCenter(const Vector3& centre)
@@ -153,8 +170,22 @@ void Body::SetMassCenter(const Vector3& centre)
                                              " is not finite or lies beyond 1e6",
                                          __PRETTY_FUNCTION__, ReportFile, __LINE__);
     }
-    mMassCenter = centre;
-    mMassCenterGiven = true;
+    if (Changeable("MassCenter", !(centre == mMassCenter))) {
+        mMassCenter = centre;
+        mMassCenterGiven = true;
+    }
+}
+
+bool Body::Changeable(const char* key, bool changed) const
+{
+    if (!changed || mModel == nullptr) {
+        return true;
+    }
+    Vl::Core::Debug::LogSend(2, __PRETTY_FUNCTION__, ReportFile, __LINE__,
+                             "Physics body '" + GetId().GetText() + "': \"" + key +
+                                 "\" is read when the body is set up; the change is ignored "
+                                 "(\"RemoveModel\" and \"InsertModel\" stop and restart a body)");
+    return false;
 }
 
 Body::~Body()

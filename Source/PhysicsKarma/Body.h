@@ -112,6 +112,9 @@ public:
 
     // The property setters: a density outside (0, 1e6] and a centre-of-mass offset that is not
     // finite or exceeds 1e6 are refused with an exception naming the body.
+    // Every property is read when the body is set up; once it is, a changed value (a "Static"
+    // body left moving in the kit while its drawing stops, a density that would never weigh)
+    // is refused and a code-2 line names the body and the property.
     void SetDensity(float density);
     void SetMassCenter(const Vl::Core::Math::Vector3<float>& centre);
 
@@ -153,6 +156,9 @@ private:
                     const char* function, int line) const;
     bool Refuse(const char* what, const Vl::Core::Math::Vector3<float>& value, float largest,
                 const char* function, int line) const;
+    // Whether the property `key` may take a new value: always before set-up or when the value
+    // stays; once set up a change is logged and refused.
+    bool Changeable(const char* key, bool changed) const;
     // A code-2 warning naming the body and the universe's limit it went past (`what`).
     void TellLimit(const char* what, int limit) const;
     void SetUpStatic(IUniverse& universe);
