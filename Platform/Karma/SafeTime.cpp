@@ -1478,8 +1478,9 @@ MeReal HeldByCorners(McdModelPairID pair, const dReal gravity[3], dReal touch, d
 // The time a body landing on a fixed model is held to: LandingGoOn past its first touch at the
 // time `touch` (there: the contact there), and a face landing aslant as far again as it lies
 // aslant (on a triangle list LandingGoOnMesh past that), but no corner of a box or a hull past
-// the contact's plane deeper than a quarter of its thickness. The whole step when it would come
-// into it no deeper than UnheldDepth by the step's end.
+// the contact's plane deeper than a quarter of its thickness (against a wall, than the contact
+// may come unheld). The whole step when it would come into it no deeper than UnheldDepth (against
+// a wall, UnheldAgainstASide) by the step's end.
 MeReal LandingTime(McdModelPairID pair, const dReal gravity[3], MeReal step, dReal touch,
                    const dContactGeom& there)
 {
@@ -1491,13 +1492,17 @@ MeReal LandingTime(McdModelPairID pair, const dReal gravity[3], MeReal step, dRe
     if (!std::isfinite(sunk)) {
         return ArrivingSafeTime(pair, {there}, step, touch);
     }
-    const dReal unheld =
-        AgainstAFixedSide(pair, there, gravity) ? UnheldAgainstASide(pair) : UnheldDepth(pair);
+    // Against a wall its corners come no deeper into it than its contact's point may: a crate
+    // slid turned into a wall of the floor's own mesh met it by one corner, swung round about
+    // it, and its face's far corner went 16 cm into the wall within the step.
+    const bool againstASide = AgainstAFixedSide(pair, there, gravity);
+    const dReal unheld = againstASide ? UnheldAgainstASide(pair) : UnheldDepth(pair);
+    const dReal cornersMost = againstASide ? std::min(most, unheld) : most;
     if (sunk <= unheld) {
         // Its contact's point comes on slowly, or rises, but its other corners may not: a
         // plate 5 cm thick and 4 m wide, landing by one edge and swinging flat fast about it,
         // lifted that edge as fast as its centre fell, and its far edge went through a slab.
-        return std::min(HeldByCorners(pair, gravity, touch, step, there, most),
+        return std::min(HeldByCorners(pair, gravity, touch, step, there, cornersMost),
                         ArrivingSafeTime(pair, {there}, step, touch));
     }
     bool uneven = false;
@@ -1518,7 +1523,8 @@ MeReal LandingTime(McdModelPairID pair, const dReal gravity[3], MeReal step, dRe
     const dReal on =
         (step - touch) * std::min(goOn + std::max<dReal>(spread, 0.0), most) / sunk;
     return std::min(
-        HeldByCorners(pair, gravity, touch, std::min<dReal>(touch + on, step), there, most),
+        HeldByCorners(pair, gravity, touch, std::min<dReal>(touch + on, step), there,
+                      cornersMost),
         ArrivingSafeTime(pair, {there}, step, touch));
 }
 

@@ -26,7 +26,7 @@ void PrintTo(const RoomKick& c, std::ostream* os)
     *os << NameOf(c);
 }
 
-class KickedIntoRoomTest : public MeshFloorTest, public ::testing::WithParamInterface<RoomKick> {
+class RoomTest : public MeshFloorTest {
 protected:
     // The face of the wall, at this x.
     static constexpr float Face = 20.0f;
@@ -43,6 +43,8 @@ protected:
         FloorAndWall(oneMesh, Box<float>(-20.0f, 0.0f, -6.0f, Face, 5.0f, 6.0f), floor, wall);
     }
 };
+
+class KickedIntoRoomTest : public RoomTest, public ::testing::WithParamInterface<RoomKick> {};
 
 // How far along x a 1 m body of the type reaches as it lies now, and how low: a ball by its
 // centre, a barrel by its axis (its y) and round, a crate or a hull by its corners.
@@ -138,6 +140,70 @@ std::vector<RoomKick> RoomKicks()
 
 INSTANTIATE_TEST_SUITE_P(Kicks, KickedIntoRoomTest, ::testing::ValuesIn(RoomKicks()),
                          [](const auto& info) { return NameOf(info.param); });
+
+struct TurnedKick {
+    const char* type; // a crate or a hull crate, 1 m
+    float turn;       // about the upright, in degrees
+    int rate;         // steps a second
+};
+
+void PrintTo(const TurnedKick& c, std::ostream* os)
+{
+    *os << c.type << "Turned" << int(c.turn) << "At" << c.rate << "Hz";
+}
+
+class TurnedKickTest : public RoomTest, public ::testing::WithParamInterface<TurnedKick> {};
+
+// A crate or a hull crate turned about the upright, resting on the floor of the one mesh 3 m in
+// front of the wall and kicked at it at 10 m/s, meets it by a corner and swings round about it:
+// its face's far corner comes into the wall by no more than 3 cm within the step before the
+// contacts push it back, and it ends in front of the wall, on the floor. (The far corner was let
+// come as deep as a quarter of the body's size: at 20 steps a second it went 11 cm into the
+// wall.)
+TEST_P(TurnedKickTest, SwingsRoundAtTheWall)
+{
+    const TurnedKick& c = GetParam();
+    const float step = 1.0f / float(c.rate);
+    Room(true);
+    Rough(0.5f);
+    auto body = Drawable("Body", Cube, Face - 3.5f, 0.5f, -1.5f);
+    Turn(*body, 0.0f, 1.0f, 0.0f, c.turn);
+    MakeBody("BodyBody", "Body", {{"GeometryType", std::string(c.type)}});
+    Run(5, step);
+    MdtBodySetLinearVelocity(bodies.back()->GetKitBody(), 10.0f, 0.0f, 0.0f);
+    float deepest = -1e9f;
+    float front = 0.0f;
+    float bottom = 0.0f;
+    for (int frame = 0; frame < 2 * c.rate; ++frame) {
+        Run(1, step);
+        Reach(*body, c.type, front, bottom);
+        deepest = std::max(deepest, front);
+    }
+    Reach(*body, c.type, front, bottom);
+    EXPECT_LT(deepest, Face + 0.03f);
+    EXPECT_LT(front, Face + 0.01f);
+    EXPECT_NEAR(bottom, 0.0f, 0.01f);
+}
+
+std::vector<TurnedKick> TurnedKicks()
+{
+    std::vector<TurnedKick> cases;
+    for (const char* type : {"Box", "ConvexMesh"}) {
+        for (const float turn : {15.0f, 30.0f}) {
+            for (const int rate : {20, 30, 60}) {
+                cases.push_back({type, turn, rate});
+            }
+        }
+    }
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Kicks, TurnedKickTest, ::testing::ValuesIn(TurnedKicks()),
+                         [](const auto& info) {
+                             return std::string(info.param.type) + "Turned" +
+                                    std::to_string(int(info.param.turn)) + "At" +
+                                    std::to_string(info.param.rate) + "Hz";
+                         });
 
 } // namespace
 } // namespace PhysicsTest
