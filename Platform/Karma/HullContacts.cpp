@@ -486,6 +486,34 @@ bool Over(const WorldTriangle& t, const Point& p)
 
 namespace {
 
+// How far a point lies past the edges of a triangle (across them, in its plane), 0 over it; any
+// answer above `most` may be cut short there.
+dReal PastEdges(const WorldTriangle& t, const Point& p, dReal most)
+{
+    dReal past = 0.0;
+    for (int k = 0; k < 3 && past <= most; ++k) {
+        past = std::max(past, -Along(t.inward[k].data(), Minus(p, t.corners[k]).data()) /
+                                  t.edge[k]);
+    }
+    return past;
+}
+
+// Whether no corner of a triangle lies behind the plane (n: its front; offset: n.x on it), but
+// for rounding.
+bool InFrontOf(const WorldTriangle& t, const Point& n, dReal offset)
+{
+    for (const Point& c : t.corners) {
+        if (Along(n.data(), c.data()) - offset < -1e-6 * (1 + std::fabs(offset))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Two faces of a mesh whose normals lie within this of each other's (as a cosine, about 25
+// degrees) are one stretch of it, not the two sides of a fold.
+constexpr dReal FoldCosine = 0.9;
+
 // Whether two boxes, each from its lowest to its highest corner, meet.
 bool BoxesMeet(const dReal* low, const dReal* high, const dReal* lowest, const dReal* highest)
 {
@@ -507,6 +535,13 @@ struct Lists {
     std::vector<const WorldTriangle*> near;
     std::vector<const WorldTriangle*> under;
     std::vector<dContactGeom> contacts;
+    // For each corner sunk into the plane of a triangle just past one of its edges (by no more
+    // than it is sunk), the deepest such triangle, its depth and its side; and the triangles
+    // round such a corner.
+    std::vector<const WorldTriangle*> past;
+    std::vector<dReal> pastDepth;
+    std::vector<int> pastSide;
+    std::vector<const WorldTriangle*> round;
     // The triangles under a hull over a few cells that meet its box, each with its box across
     // the grid's two axes: a corner's own box differs from the hull's only across those.
     struct Span {
@@ -698,6 +733,12 @@ int HullMeshContacts(const _McdModel& hull, const _McdModel& mesh, dContactGeom*
     bestDepth.assign(corners, 0.0);
     std::vector<int>& bestSide = lists.bestSide;
     bestSide.assign(corners, 1);
+    lists.past.assign(corners, nullptr);
+    lists.pastDepth.assign(corners, 0.0);
+    lists.pastSide.assign(corners, 1);
+    std::vector<const WorldTriangle*>& past = lists.past;
+    std::vector<dReal>& pastDepth = lists.pastDepth;
+    std::vector<int>& pastSide = lists.pastSide;
     // The corners' reach along the last normal met: the triangles of a floor share one.
     std::vector<dReal>& along = lists.along;
     along.resize(corners);
@@ -753,7 +794,16 @@ int HullMeshContacts(const _McdModel& hull, const _McdModel& mesh, dContactGeom*
         const dReal deepest = into ? thickness : thickness / 2;
         for (std::size_t i = from; i < to; ++i) {
             const dReal depth = offset - along[i];
-            if (depth + margin <= 0.0 || depth > deepest || !Over(t, a.corners[i])) {
+            if (depth + margin <= 0.0 || depth > deepest) {
+                continue;
+            }
+            if (!Over(t, a.corners[i])) {
+                if (depth > Sunk && depth > pastDepth[i] &&
+                    PastEdges(t, a.corners[i], depth) <= depth) {
+                    past[i] = &t;
+                    pastDepth[i] = depth;
+                    pastSide[i] = side;
+                }
                 continue;
             }
             const bool sunk = depth > Sunk;
@@ -834,6 +884,65 @@ int HullMeshContacts(const _McdModel& hull, const _McdModel& mesh, dContactGeom*
             const Point& n = best[i]->normal;
             const dReal side = bestSide[i];
             add(a.corners[i], {side * n[0], side * n[1], side * n[2]}, bestDepth[i] + margin);
+        }
+    }
+    // A corner in the fold where two faces of the mesh meet in a valley - a floor and the wall
+    // at its foot - meets both faces there; it stands over one of them at most (sunk into the
+    // wall a hair below the floor, over neither), and took only the triangle nearest its
+    // surface: a crate pushed against the wall lost the contacts of its lower corners with the
+    // wall, turned over its upper ones and went half a metre into the wall within a step. So a
+    // corner over no triangle but sunk into one's plane past its edge, by no more than it is
+    // sunk there, meets it when it meets a face beyond that edge too; and a corner on a triangle
+    // with a corner off the flat meets each other face near it that faces another way, that it
+    // lies behind, past whose edges it lies by no more than about its depth in the first, and
+    // which forms a fold with the first, each in front of the other (past a step's rim a corner
+    // lies in front of the step's side, in the air; and the side of a ridge lies behind its top).
+    for (std::size_t i = 0; i < corners; ++i) {
+        const bool over = best[i] != nullptr;
+        const WorldTriangle* first = over ? best[i] : past[i];
+        if (first == nullptr || (over && first->flat[0] && first->flat[1] && first->flat[2])) {
+            continue;
+        }
+        const int firstSide = over ? bestSide[i] : pastSide[i];
+        const dReal depth = std::max(over ? bestDepth[i] : pastDepth[i], dReal(0));
+        const Point& p = a.corners[i];
+        const Point n = {firstSide * first->normal[0], firstSide * first->normal[1],
+                         firstSide * first->normal[2]};
+        const dReal offset = firstSide * first->offset;
+        const dReal reach = 2 * depth + margin + KarmaKit::OverEdge;
+        const Point low = {p[0] - reach, p[1] - reach, p[2] - reach};
+        const Point high = {p[0] + reach, p[1] + reach, p[2] + reach};
+        TrianglesNear(w, low.data(), high.data(), false, lists.round);
+        Point met[2];
+        int folds = 0;
+        for (const WorldTriangle* other : lists.round) {
+            const std::size_t k = told(*other);
+            if (other == first || lists.facesOf[k] == 0) {
+                continue;
+            }
+            const int side = lists.sideOf[k];
+            const Point m = {side * other->normal[0], side * other->normal[1],
+                             side * other->normal[2]};
+            const dReal beyond = side * other->offset;
+            const dReal sunk = beyond - Along(m.data(), p.data());
+            const auto sameWay = [&](const Point& q) {
+                return Along(m.data(), q.data()) > FoldCosine;
+            };
+            if (sameWay(n) || std::any_of(met, met + folds, sameWay) || sunk + margin <= 0.0 ||
+                sunk > depth + reach ||
+                PastEdges(*other, p, 2 * depth + KarmaKit::OverEdge) >
+                    2 * depth + KarmaKit::OverEdge ||
+                !InFrontOf(*other, n, offset) || !InFrontOf(*first, m, beyond)) {
+                continue;
+            }
+            if (!over && folds == 0) {
+                add(p, n, pastDepth[i] + margin);
+            }
+            add(p, m, sunk + margin);
+            met[folds++] = m;
+            if (folds == 2) {
+                break;
+            }
         }
     }
     // Each corner of a triangle inside the hull (a ridge or a spike of the mesh poking into it),

@@ -940,6 +940,7 @@ bool AgainstAFixedSide(McdModelPairID pair, const dContactGeom& there, const dRe
 MeReal LandingTime(McdModelPairID pair, const dReal gravity[3], MeReal step, dReal touch,
                    const dContactGeom& there);
 dReal UnheldDepth(McdModelPairID pair);
+dReal UnheldAgainstASide(McdModelPairID pair);
 
 // How far from level (as a sine) a face's normal may be for it to count as an upright wall.
 constexpr dReal UprightWall = 0.1;
@@ -999,10 +1000,13 @@ MeReal NewFaceSafeTime(McdModelPairID pair, const std::vector<dContactGeom>& kno
     // wall of its floor's mesh at 20 m/s, 60 steps a second, tipped over into it. Only the part
     // of its path that the faces it touches do not push back can bring it there: a body resting
     // on the floor, gravity's pull straight into it, goes nowhere new. Sliding along, not down,
-    // it may come on into a new face as far as a touching pair may sink (a quarter of its
-    // thickness): bodies sliding about in a heap on a floor are not searched for walls each step.
-    // And it meets a new face within the step only if it does by the step's end, where a face
-    // new against the step's contacts is new against fewer.
+    // it may come on into a new face only as far as it may come against a wall unheld: let on
+    // by a quarter of its thickness, a crate, a hull, an upright barrel and a ball slid at a
+    // wall of the floor's own mesh at 5 to 15 m/s went up to 16 cm into it. Bodies sliding about
+    // in a heap on a floor are not searched for walls each step all the same: where the mesh
+    // along the path is one flat stretch (below), there is none. And it meets a new face within
+    // the step only if it does by the step's end, where a face new against the step's contacts
+    // is new against fewer.
     if (slow) {
         dReal across[3] = {path[0], path[1], path[2]};
         for (const dContactGeom& c : known) {
@@ -1015,8 +1019,8 @@ MeReal NewFaceSafeTime(McdModelPairID pair, const std::vector<dContactGeom>& kno
         const dReal pull = std::sqrt(Along(gravity, gravity));
         const dReal down = pull > 0.0 ? Along(across, gravity) / pull : 0.0;
         const dReal unheld = UnheldDepth(pair);
-        if (std::sqrt(Along(across, across)) <= unheld ||
-            (down <= unheld && std::sqrt(Along(across, across)) <= thin / 4)) {
+        const dReal sideways = std::sqrt(std::max(Along(across, across) - down * down, dReal(0)));
+        if (down <= unheld && sideways <= UnheldAgainstASide(pair)) {
             return step;
         }
         // Where the mesh along its path is one flat stretch (no triangle with a corner that is
@@ -1129,6 +1133,16 @@ dReal UnheldDepth(McdModelPairID pair)
     dGeomGetAABB(pair->model1->geom, box);
     const dReal share = UnheldShareOnMesh * Thickness(*pair->model1, box, 0.0);
     return std::clamp(share, UnheldOnMeshLeast, LandingDepthOnMesh);
+}
+
+// How deep a body coming against the side of the pair's fixed model (a wall) may come into it
+// unheld: no deeper than into a slab, even on a triangle list. Let on as far as a body landing
+// on a floor mesh is, a barrel slid into a wall of the floor's own mesh at 10 m/s, 60 steps a
+// second, went 4 cm into it. (Bodies settling in a heap meet the floor, not the walls, at each
+// step.)
+dReal UnheldAgainstASide(McdModelPairID pair)
+{
+    return std::min(UnheldDepth(pair), LandingDepth);
 }
 
 // Whether the pair is a moving body and a fixed model that holds it up where they touch (the
@@ -1464,8 +1478,9 @@ MeReal HeldByCorners(McdModelPairID pair, const dReal gravity[3], dReal touch, d
 // The time a body landing on a fixed model is held to: LandingGoOn past its first touch at the
 // time `touch` (there: the contact there), and a face landing aslant as far again as it lies
 // aslant (on a triangle list LandingGoOnMesh past that), but no corner of a box or a hull past
-// the contact's plane deeper than a quarter of its thickness. The whole step when it would come
-// into it no deeper than UnheldDepth by the step's end.
+// the contact's plane deeper than a quarter of its thickness (against a wall, than the contact
+// may come unheld). The whole step when it would come into it no deeper than UnheldDepth (against
+// a wall, UnheldAgainstASide) by the step's end.
 MeReal LandingTime(McdModelPairID pair, const dReal gravity[3], MeReal step, dReal touch,
                    const dContactGeom& there)
 {
@@ -1477,11 +1492,17 @@ MeReal LandingTime(McdModelPairID pair, const dReal gravity[3], MeReal step, dRe
     if (!std::isfinite(sunk)) {
         return ArrivingSafeTime(pair, {there}, step, touch);
     }
-    if (sunk <= UnheldDepth(pair)) {
+    // Against a wall its corners come no deeper into it than its contact's point may: a crate
+    // slid turned into a wall of the floor's own mesh met it by one corner, swung round about
+    // it, and its face's far corner went 16 cm into the wall within the step.
+    const bool againstASide = AgainstAFixedSide(pair, there, gravity);
+    const dReal unheld = againstASide ? UnheldAgainstASide(pair) : UnheldDepth(pair);
+    const dReal cornersMost = againstASide ? std::min(most, unheld) : most;
+    if (sunk <= unheld) {
         // Its contact's point comes on slowly, or rises, but its other corners may not: a
         // plate 5 cm thick and 4 m wide, landing by one edge and swinging flat fast about it,
         // lifted that edge as fast as its centre fell, and its far edge went through a slab.
-        return std::min(HeldByCorners(pair, gravity, touch, step, there, most),
+        return std::min(HeldByCorners(pair, gravity, touch, step, there, cornersMost),
                         ArrivingSafeTime(pair, {there}, step, touch));
     }
     bool uneven = false;
@@ -1502,7 +1523,8 @@ MeReal LandingTime(McdModelPairID pair, const dReal gravity[3], MeReal step, dRe
     const dReal on =
         (step - touch) * std::min(goOn + std::max<dReal>(spread, 0.0), most) / sunk;
     return std::min(
-        HeldByCorners(pair, gravity, touch, std::min<dReal>(touch + on, step), there, most),
+        HeldByCorners(pair, gravity, touch, std::min<dReal>(touch + on, step), there,
+                      cornersMost),
         ArrivingSafeTime(pair, {there}, step, touch));
 }
 

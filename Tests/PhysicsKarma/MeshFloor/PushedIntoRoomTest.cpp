@@ -96,11 +96,9 @@ TEST_P(PushedIntoRoomTest, HeldAtTheWall)
     }
 }
 
-// The hull crate at 30 frames a second against the wall of the floor's own mesh still goes most
-// of a metre in.
 const RoomPush RoomPushes[] = {
-    {false, 2500.0f, 0.0333f}, {false, 3000.0f, 0.0333f},        {false, 2500.0f, 0.05f},
-    {false, 6000.0f, 0.05f},   {true, 2500.0f, 0.0333f, "Hull"}, {true, 3000.0f, 0.0333f, "Hull"},
+    {false, 2500.0f, 0.0333f}, {false, 3000.0f, 0.0333f}, {false, 2500.0f, 0.05f},
+    {false, 6000.0f, 0.05f},   {true, 2500.0f, 0.0333f},  {true, 3000.0f, 0.0333f},
     {true, 2500.0f, 0.05f},    {true, 6000.0f, 0.05f}};
 
 INSTANTIATE_TEST_SUITE_P(Pushes, PushedIntoRoomTest, ::testing::ValuesIn(RoomPushes),
