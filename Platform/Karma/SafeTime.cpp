@@ -1118,6 +1118,9 @@ constexpr dReal LandingDepthOnMesh = 0.04;
 // 5 cm ball landing at 1 m/s sank up to 3 cm into a floor mesh, and on a slab a few millimetres.
 constexpr dReal UnheldShareOnMesh = 0.1;
 constexpr dReal UnheldOnMeshLeast = 0.005;
+// A body coming onto a triangle list more than this many times as fast as would bring it its
+// UnheldDepth in a whole step is falling onto it, not settling.
+constexpr dReal FallingShare = 2.0;
 
 // How deep a body landing on the pair's fixed model may come into it unheld.
 dReal UnheldDepth(McdModelPairID pair)
@@ -1477,7 +1480,16 @@ MeReal LandingTime(McdModelPairID pair, const dReal gravity[3], MeReal step, dRe
     if (!std::isfinite(sunk)) {
         return ArrivingSafeTime(pair, {there}, step, touch);
     }
-    if (sunk <= UnheldDepth(pair)) {
+    // A triangle list lets a body settling onto it come on by its UnheldDepth unheld, which a
+    // body coming as fast as that in a step does in a heap. One landing more than twice as fast
+    // has fallen: it is let on no deeper than into a slab, however late in the step it lands. A
+    // 24 t crate landing flat on a floor mesh at 6 m/s near the end of a step went on 3 cm into
+    // it, and its contact took some frames to push it back out.
+    dReal unheld = UnheldDepth(pair);
+    if (step > touch && sunk / (step - touch) * step > FallingShare * unheld) {
+        unheld = std::min(unheld, LandingDepth);
+    }
+    if (sunk <= unheld) {
         // Its contact's point comes on slowly, or rises, but its other corners may not: a
         // plate 5 cm thick and 4 m wide, landing by one edge and swinging flat fast about it,
         // lifted that edge as fast as its centre fell, and its far edge went through a slab.
