@@ -345,21 +345,24 @@ TEST_P(HeavyLandingTest, SinksNoMoreThanTwoCentimetres)
 const HeavyCase HeavyBodies[] = {
     {"SteelBarrel", "Cylinder", {0, 1, 0}, 0.0f, 7800.0f, 8.2f},
     {"StoneBarrelFast", "Cylinder", {0, 1, 0}, 0.0f, 3000.0f, 10.0f},
-    // 9 degrees aslant, it lands on its rim and swings down onto its cap.
+    // 9 or 30 degrees aslant, it lands on its rim and swings down onto its cap or its round.
     {"SteelBarrelAslant", "Cylinder", {1, 0, 1}, 9.0f, 7800.0f, 8.2f},
+    {"SteelBarrelOnItsRim", "Cylinder", {1, 0, 1}, 30.0f, 7800.0f, 8.2f},
     {"SteelCrate", "Box", {0, 1, 0}, 0.0f, 7800.0f, 8.2f},
     {"StoneCrateSlow", "Box", {0, 1, 0}, 0.0f, 3000.0f, 6.0f},
     {"SteelHullCrate", "ConvexMesh", {0, 1, 0}, 0.0f, 7800.0f, 8.2f},
 };
 
-// The cases in which a body still goes deeper than 2 cm: a barrel landing aslant on its rim
-// swings the far side of its cap down into the floor in the steps after it lands, 3 to 5 cm on a
-// slab and a mesh at 30 steps a second, 20 cm at 20.
+// The cases in which a body still goes deeper than 2 cm: a barrel landing aslant on its rim.
+// On a floor mesh its landing is not held (ODE's contacts of a rim sunk less than a centimetre
+// push it sideways): it comes 11 cm into the mesh at 30 steps a second, 32 cm at 20. On a slab
+// its landing is held, and it then swings the far side of its cap down into the floor unheld,
+// 3 to 20 cm (the arriving hold follows the corners of boxes and hulls only).
 const char* const HeavyStillSinking[] = {
-    "SteelBarrelAslantOnTriangleListAt30Hz",
-    "SteelBarrelAslantOnTriangleListAt20Hz",
-    "SteelBarrelAslantOnBoxAt30Hz",
-    "SteelBarrelAslantOnBoxAt20Hz",
+    "SteelBarrelAslantOnTriangleListAt30Hz",  "SteelBarrelAslantOnTriangleListAt20Hz",
+    "SteelBarrelAslantOnBoxAt30Hz",           "SteelBarrelAslantOnBoxAt20Hz",
+    "SteelBarrelOnItsRimOnTriangleListAt30Hz", "SteelBarrelOnItsRimOnTriangleListAt20Hz",
+    "SteelBarrelOnItsRimOnBoxAt30Hz",         "SteelBarrelOnItsRimOnBoxAt20Hz",
 };
 
 // Each heavy body on a floor mesh of 5 m cells and on a slab at 30 and 20 steps a second: those
