@@ -1606,14 +1606,40 @@ bool LandingContactAt(McdModelPairID pair, const dReal gravity[3], MeReal step, 
     return true;
 }
 
+// How deep a cylinder landing on its rim on a triangle list comes on past its touch: past the
+// centimetre at which the step's contacts meet a rim by its outline's corners (Collisions.cpp),
+// which hold it up, where ODE's own test pushes it sideways.
+constexpr dReal RimLandingDepth = 0.015;
+
+// The time a cylinder landing on its rim on a triangle list is held to (`touch`: its first
+// touch; there: the contact there): once its rim has come RimLandingDepth past it, and no later
+// than its far rim swings down (ArrivingSafeTime); the whole step when it comes no deeper. Held
+// at its very touch, a barrel turned over on ODE's sideways contacts and sank; let on for the
+// whole step, a steel barrel landing aslant at 8 m/s went 32 cm into the floor at 20 steps a
+// second.
+MeReal RimLandingTime(McdModelPairID pair, const dReal gravity[3], MeReal step, dReal touch,
+                      const dContactGeom& there)
+{
+    const dReal sunk = SinkAlongPath(pair, gravity, touch, step, there);
+    const MeReal swing = ArrivingSafeTime(pair, {there}, step, touch);
+    if (!std::isfinite(sunk) || sunk <= RimLandingDepth) {
+        return swing;
+    }
+    const dReal on = (step - touch) * RimLandingDepth / sunk;
+    return std::min(static_cast<MeReal>(touch + on), swing);
+}
+
 // The time a body landing on a fixed model holding it up is held to (`touch`: its first touch;
-// there: the contact there): see LandingTime. The whole step for any other pair, and for a
-// cylinder landing on its rim on a triangle list.
+// there: the contact there): see LandingTime, and RimLandingTime for a cylinder landing on its
+// rim on a triangle list. The whole step for any other pair.
 MeReal LandingOrStep(McdModelPairID pair, const dReal gravity[3], MeReal step, dReal touch,
                      const dContactGeom& there)
 {
-    if (!LandsOnAFixedModel(pair, there, gravity) || OnItsRimOnAMesh(pair, there)) {
+    if (!LandsOnAFixedModel(pair, there, gravity)) {
         return step;
+    }
+    if (OnItsRimOnAMesh(pair, there)) {
+        return RimLandingTime(pair, gravity, step, touch, there);
     }
     return LandingTime(pair, gravity, step, touch, there);
 }
