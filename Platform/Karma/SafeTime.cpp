@@ -1122,6 +1122,9 @@ constexpr dReal LandingDepthOnMesh = 0.04;
 // 5 cm ball landing at 1 m/s sank up to 3 cm into a floor mesh, and on a slab a few millimetres.
 constexpr dReal UnheldShareOnMesh = 0.1;
 constexpr dReal UnheldOnMeshLeast = 0.005;
+// A body coming onto a triangle list more than this many times as fast as would bring it its
+// UnheldDepth in a whole step is falling onto it, not settling.
+constexpr dReal FallingShare = 2.0;
 
 // How deep a body landing on the pair's fixed model may come into it unheld.
 dReal UnheldDepth(McdModelPairID pair)
@@ -1495,8 +1498,16 @@ MeReal LandingTime(McdModelPairID pair, const dReal gravity[3], MeReal step, dRe
     // Against a wall its corners come no deeper into it than its contact's point may: a crate
     // slid turned into a wall of the floor's own mesh met it by one corner, swung round about
     // it, and its face's far corner went 16 cm into the wall within the step.
+    // A triangle list lets a body settling onto it come on by its UnheldDepth unheld, which a
+    // body coming as fast as that in a step does in a heap. One landing more than twice as fast
+    // has fallen: it is let on no deeper than into a slab, however late in the step it lands. A
+    // 24 t crate landing flat on a floor mesh at 6 m/s near the end of a step went on 3 cm into
+    // it, and its contact took some frames to push it back out.
     const bool againstASide = AgainstAFixedSide(pair, there, gravity);
-    const dReal unheld = againstASide ? UnheldAgainstASide(pair) : UnheldDepth(pair);
+    dReal unheld = againstASide ? UnheldAgainstASide(pair) : UnheldDepth(pair);
+    if (step > touch && sunk / (step - touch) * step > FallingShare * unheld) {
+        unheld = std::min(unheld, LandingDepth);
+    }
     const dReal cornersMost = againstASide ? std::min(most, unheld) : most;
     if (sunk <= unheld) {
         // Its contact's point comes on slowly, or rises, but its other corners may not: a
@@ -1616,14 +1627,40 @@ bool LandingContactAt(McdModelPairID pair, const dReal gravity[3], MeReal step, 
     return true;
 }
 
+// How deep a cylinder landing on its rim on a triangle list comes on past its touch: past the
+// centimetre at which the step's contacts meet a rim by its outline's corners (Collisions.cpp),
+// which hold it up, where ODE's own test pushes it sideways.
+constexpr dReal RimLandingDepth = 0.015;
+
+// The time a cylinder landing on its rim on a triangle list is held to (`touch`: its first
+// touch; there: the contact there): once its rim has come RimLandingDepth past it, and no later
+// than its far rim swings down (ArrivingSafeTime); the whole step when it comes no deeper. Held
+// at its very touch, a barrel turned over on ODE's sideways contacts and sank; let on for the
+// whole step, a steel barrel landing aslant at 8 m/s went 32 cm into the floor at 20 steps a
+// second.
+MeReal RimLandingTime(McdModelPairID pair, const dReal gravity[3], MeReal step, dReal touch,
+                      const dContactGeom& there)
+{
+    const dReal sunk = SinkAlongPath(pair, gravity, touch, step, there);
+    const MeReal swing = ArrivingSafeTime(pair, {there}, step, touch);
+    if (!std::isfinite(sunk) || sunk <= RimLandingDepth) {
+        return swing;
+    }
+    const dReal on = (step - touch) * RimLandingDepth / sunk;
+    return std::min(static_cast<MeReal>(touch + on), swing);
+}
+
 // The time a body landing on a fixed model holding it up is held to (`touch`: its first touch;
-// there: the contact there): see LandingTime. The whole step for any other pair, and for a
-// cylinder landing on its rim on a triangle list.
+// there: the contact there): see LandingTime, and RimLandingTime for a cylinder landing on its
+// rim on a triangle list. The whole step for any other pair.
 MeReal LandingOrStep(McdModelPairID pair, const dReal gravity[3], MeReal step, dReal touch,
                      const dContactGeom& there)
 {
-    if (!LandsOnAFixedModel(pair, there, gravity) || OnItsRimOnAMesh(pair, there)) {
+    if (!LandsOnAFixedModel(pair, there, gravity)) {
         return step;
+    }
+    if (OnItsRimOnAMesh(pair, there)) {
+        return RimLandingTime(pair, gravity, step, touch, there);
     }
     return LandingTime(pair, gravity, step, touch, there);
 }

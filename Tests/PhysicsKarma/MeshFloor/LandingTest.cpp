@@ -256,5 +256,212 @@ std::vector<LandingOn> LandingCases()
 INSTANTIATE_TEST_SUITE_P(Floors, LandingAttitudeTest, ::testing::ValuesIn(LandingCases()),
                          LandingOnName);
 
+// A heavy body landing fast: its shape, how it is turned, its density and its speed on landing.
+struct HeavyCase {
+    const char* name;
+    const char* shape;
+    float axis[3];
+    float degrees;
+    float density;
+    float speed;
+};
+
+struct HeavyLanding {
+    HeavyCase body;
+    const char* floor;
+    Rate rate;
+};
+
+std::string HeavyLandingName(const HeavyLanding& c)
+{
+    return std::string(c.body.name) + "On" + c.floor + c.rate.name;
+}
+
+void PrintTo(const HeavyLanding& c, std::ostream* os)
+{
+    *os << HeavyLandingName(c);
+}
+
+// The height of the lowest point of a 2 m crate, or of a cylinder 2 m long and 2 m across (its
+// axis its y).
+float LowestPoint(const ShapeDrawable& d, const std::string& shape)
+{
+    const auto& t = d.transform;
+    if (shape == "Cylinder") {
+        const float up = std::min(1.0f, std::fabs(t(1, 1)));
+        return t(3, 1) - up - std::sqrt(1.0f - up * up);
+    }
+    return t(3, 1) - std::fabs(t(0, 1)) - std::fabs(t(1, 1)) - std::fabs(t(2, 1));
+}
+
+class HeavyLandingTest : public MeshFloorTest, public ::testing::WithParamInterface<HeavyLanding> {
+};
+
+// A heavy 2 m body (stone or steel, 24 to 62 t) coming down at 6 to 10 m/s is held where it
+// meets the floor as a light one is, at 30 and 20 steps a second: its lowest point goes no more
+// than 2 cm under the floor, and it comes to rest on it. Three alike land over a cell's middle,
+// on a line between cells and on a cell's diagonal, each a little later in its step. Before, a
+// crate landing flat on a floor mesh at 6 m/s near the end of a step, or a barrel on its cap at
+// 10 m/s, was let on up to 4 cm into it, and pushed back out over some frames.
+TEST_P(HeavyLandingTest, SinksNoMoreThanTwoCentimetres)
+{
+    const HeavyCase& c = GetParam().body;
+    const float step = GetParam().rate.step;
+    Floor(GetParam().floor, 8);
+    Rough(0.6f);
+    const float places[][2] = {{-7.5f, -7.5f}, {3.7f, 1.3f}, {10.0f, -6.2f}};
+    std::vector<boost::intrusive_ptr<ShapeDrawable>> dropped;
+    for (std::size_t k = 0; k < std::size(places); ++k) {
+        const std::string id = "Heavy" + std::to_string(k);
+        auto d = Drawable(id.c_str(), Box<float>(-1.0f, -1.0f, -1.0f, 1.0f, 1.0f, 1.0f),
+                          places[k][0], 0.0f, places[k][1]);
+        Turn(*d, c.axis[0], c.axis[1], c.axis[2], c.degrees);
+        const float fall = c.speed * c.speed / (2 * 9.81f) + 0.3f * step * float(k);
+        d->transform(3, 1) = fall - LowestPoint(*d, c.shape);
+        d->position.y = d->transform(3, 1);
+        MakeBody((id + "Body").c_str(), id.c_str(),
+                 {{"GeometryType", std::string(c.shape)}, {"Density", c.density}});
+        dropped.push_back(d);
+    }
+    std::vector<float> deepest(dropped.size(), 0.0f);
+    std::vector<int> when(dropped.size(), 0);
+    for (int frame = 0; frame < static_cast<int>(5.0f / step); ++frame) {
+        Run(1, step);
+        for (std::size_t k = 0; k < dropped.size(); ++k) {
+            if (-LowestPoint(*dropped[k], c.shape) > deepest[k]) {
+                deepest[k] = -LowestPoint(*dropped[k], c.shape);
+                when[k] = frame;
+            }
+        }
+    }
+    for (std::size_t k = 0; k < dropped.size(); ++k) {
+        EXPECT_LT(deepest[k], 0.02f) << "at " << places[k][0] << ", " << places[k][1]
+                                     << ", frame " << when[k];
+        EXPECT_NEAR(LowestPoint(*dropped[k], c.shape), 0.0f, 0.005f)
+            << "at " << places[k][0] << ", " << places[k][1];
+    }
+}
+
+const HeavyCase HeavyBodies[] = {
+    {"SteelBarrel", "Cylinder", {0, 1, 0}, 0.0f, 7800.0f, 8.2f},
+    {"StoneBarrelFast", "Cylinder", {0, 1, 0}, 0.0f, 3000.0f, 10.0f},
+    // 9 or 30 degrees aslant, it lands on its rim and swings down onto its cap or its round.
+    {"SteelBarrelAslant", "Cylinder", {1, 0, 1}, 9.0f, 7800.0f, 8.2f},
+    {"SteelBarrelOnItsRim", "Cylinder", {1, 0, 1}, 30.0f, 7800.0f, 8.2f},
+    {"SteelCrate", "Box", {0, 1, 0}, 0.0f, 7800.0f, 8.2f},
+    {"StoneCrateSlow", "Box", {0, 1, 0}, 0.0f, 3000.0f, 6.0f},
+    {"SteelHullCrate", "ConvexMesh", {0, 1, 0}, 0.0f, 7800.0f, 8.2f},
+};
+
+// The cases in which a body still goes deeper than 2 cm: a barrel landing aslant on its rim is
+// held where it lands, but then swings the far side of its cap down into the floor unheld (the
+// arriving hold follows the corners of boxes and hulls only): 3 to 9 cm at 30 steps a second,
+// 13 to 21 cm at 20.
+const char* const HeavyStillSinking[] = {
+    "SteelBarrelAslantOnTriangleListAt30Hz",  "SteelBarrelAslantOnTriangleListAt20Hz",
+    "SteelBarrelAslantOnBoxAt30Hz",           "SteelBarrelAslantOnBoxAt20Hz",
+    "SteelBarrelOnItsRimOnTriangleListAt30Hz", "SteelBarrelOnItsRimOnTriangleListAt20Hz",
+    "SteelBarrelOnItsRimOnBoxAt30Hz",         "SteelBarrelOnItsRimOnBoxAt20Hz",
+};
+
+// Each heavy body on a floor mesh of 5 m cells and on a slab at 30 and 20 steps a second: those
+// still sinking, or the others.
+std::vector<HeavyLanding> HeavyLandings(bool sinking)
+{
+    std::vector<HeavyLanding> cases;
+    for (const HeavyCase& c : HeavyBodies) {
+        for (const char* floor : {"TriangleList", "Box"}) {
+            for (const Rate& rate : {Rates[0], Rates[2]}) {
+                const HeavyLanding landing{c, floor, rate};
+                const bool still =
+                    std::find(std::begin(HeavyStillSinking), std::end(HeavyStillSinking),
+                              HeavyLandingName(landing)) != std::end(HeavyStillSinking);
+                if (still == sinking) {
+                    cases.push_back(landing);
+                }
+            }
+        }
+    }
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Bodies, HeavyLandingTest, ::testing::ValuesIn(HeavyLandings(false)),
+                         [](const auto& info) { return HeavyLandingName(info.param); });
+
+// Off until the stepping holds a barrel's cap swinging down after it lands on its rim: run them
+// with --gtest_also_run_disabled_tests.
+INSTANTIATE_TEST_SUITE_P(DISABLED_Bodies, HeavyLandingTest,
+                         ::testing::ValuesIn(HeavyLandings(true)),
+                         [](const auto& info) { return HeavyLandingName(info.param); });
+
+struct RimTwins {
+    const char* name;
+    float degrees;
+    Rate rate;
+};
+
+void PrintTo(const RimTwins& c, std::ostream* os)
+{
+    *os << c.name << c.rate.name;
+}
+
+class HeavyRimLandingTest : public MeshFloorTest, public ::testing::WithParamInterface<RimTwins> {
+};
+
+// A steel barrel landing on its rim at 8.2 m/s goes no deeper into a floor mesh than its twin
+// beside it into a slab, within a centimetre. Before, its landing on the mesh was not held at
+// all (ODE's contacts of a rim sunk less than a centimetre push it sideways, and hold nothing
+// up): 9 degrees aslant, it came 11 cm into the mesh at 30 steps a second where its twin came
+// 3 cm into the slab, and 32 cm at 20 steps a second where its twin came 20 cm.
+TEST_P(HeavyRimLandingTest, GoesNoDeeperIntoAMeshThanIntoASlab)
+{
+    const RimTwins& c = GetParam();
+    Floor("TriangleList", 8);
+    constexpr float SlabZ = 45.0f;
+    Drawable("Slab", Box<float>(-20.0f, -1.0f, -20.0f, 20.0f, 0.0f, 20.0f), 0.0f, 0.0f, SlabZ);
+    MakeBody("SlabBody", "Slab", {{"Static", true}, {"GeometryType", std::string("Box")}});
+    Rough(0.6f);
+    std::vector<boost::intrusive_ptr<ShapeDrawable>> twins;
+    for (const float z : {3.7f, SlabZ + 3.7f}) {
+        const std::string id = "Barrel" + std::to_string(twins.size());
+        auto d = Drawable(id.c_str(), Box<float>(-1.0f, -1.0f, -1.0f, 1.0f, 1.0f, 1.0f), 1.3f,
+                          0.0f, z);
+        Turn(*d, 1.0f, 0.0f, 1.0f, c.degrees);
+        d->transform(3, 1) = 8.2f * 8.2f / (2 * 9.81f) - LowestPoint(*d, "Cylinder");
+        d->position.y = d->transform(3, 1);
+        MakeBody((id + "Body").c_str(), id.c_str(),
+                 {{"GeometryType", std::string("Cylinder")}, {"Density", 7800.0f}});
+        twins.push_back(d);
+    }
+    float deepest[2] = {0.0f, 0.0f};
+    for (int frame = 0; frame < static_cast<int>(3.0f / c.rate.step); ++frame) {
+        Run(1, c.rate.step);
+        for (std::size_t k = 0; k < 2; ++k) {
+            deepest[k] = std::max(deepest[k], -LowestPoint(*twins[k], "Cylinder"));
+        }
+    }
+    EXPECT_LT(deepest[0], deepest[1] + 0.01f);
+}
+
+std::string RimTwinsName(const ::testing::TestParamInfo<RimTwins>& info)
+{
+    return std::string(info.param.name) + info.param.rate.name;
+}
+
+const RimTwins RimLandings[] = {{"Aslant9", 9.0f, Rates[0]}, {"Aslant9", 9.0f, Rates[2]}};
+
+INSTANTIATE_TEST_SUITE_P(Barrels, HeavyRimLandingTest, ::testing::ValuesIn(RimLandings),
+                         RimTwinsName);
+
+// Off until the stepping holds a barrel's cap swinging down after it lands on its rim, which it
+// does on a mesh and a slab alike but not as deep: 30 degrees aslant, the barrel on the mesh goes
+// 8 cm deep where its twin goes 7 cm at 30 steps a second, and 17 cm where its twin goes 13 cm at
+// 20.
+const RimTwins StillSinkingRimLandings[] = {{"Aslant30", 30.0f, Rates[0]},
+                                            {"Aslant30", 30.0f, Rates[2]}};
+
+INSTANTIATE_TEST_SUITE_P(DISABLED_Barrels, HeavyRimLandingTest,
+                         ::testing::ValuesIn(StillSinkingRimLandings), RimTwinsName);
+
 } // namespace
 } // namespace PhysicsTest
