@@ -108,18 +108,32 @@ int Contacts(const _McdModelPair& pair, int most, dContactGeom* found)
 // Two models whose paths meet within this distance touch now (twice ODE's contact layer).
 constexpr dReal Near = 0.002;
 
+// The margin by which two boxes must part for their models not to touch: ODE's tests find no
+// contact between models so far apart.
+constexpr dReal BoxMargin = 1e-4;
+
+// Whether two boxes (low and high on each axis in turn) lie more than BoxMargin apart.
+bool BoxesApart(const dReal a[6], const dReal b[6])
+{
+    for (int k = 0; k < 3; ++k) {
+        if (a[2 * k] > b[2 * k + 1] + BoxMargin || b[2 * k] > a[2 * k + 1] + BoxMargin) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // Whether the boxes of the two models (as they are now) overlap with their bodies moved along
 // their paths by the time t: two models whose boxes part there cannot touch there. `first`
 // and `second` get how far each moves by then.
 bool BoxesMeetAt(McdModelPairID pair, const dReal gravity[3], dReal t, const dReal box1[6],
                  const dReal box2[6], dReal first[3], dReal second[3])
 {
-    constexpr dReal Margin = 1e-4;
     PathOffset(pair->model1, gravity, t, first);
     PathOffset(pair->model2, gravity, t, second);
     for (int a = 0; a < 3; ++a) {
-        if (box1[2 * a] + first[a] > box2[2 * a + 1] + second[a] + Margin ||
-            box2[2 * a] + second[a] > box1[2 * a + 1] + first[a] + Margin) {
+        if (box1[2 * a] + first[a] > box2[2 * a + 1] + second[a] + BoxMargin ||
+            box2[2 * a] + second[a] > box1[2 * a + 1] + first[a] + BoxMargin) {
             return false;
         }
     }
@@ -2245,6 +2259,13 @@ dReal SpinningTouch(McdModelPairID pair, MeReal step)
         FreeTurn::Advance(turns[i].data(), now, each, turns[i + 1].data());
     }
     dContactGeom found[1];
+    // The fixed model's box: a turned body whose own box misses it (by more than BoxesMeetAt's
+    // margin) touches nothing of it, and ODE's mesh tests need not be asked. Most samples of a
+    // body turning over above the floor lie so.
+    dReal fixedBox[6] = {-INFINITY, INFINITY, -INFINITY, INFINITY, -INFINITY, INFINITY};
+    if (fixed.geom != nullptr) {
+        dGeomGetAABB(fixed.geom, fixedBox);
+    }
     // Whether it touches at the time t: turned on from the sample before.
     const auto touches = [&](dReal t) {
         const int i = std::min(static_cast<int>(t / each), samples);
@@ -2253,6 +2274,11 @@ dReal SpinningTouch(McdModelPairID pair, MeReal step)
         dQuaternion q;
         FreeTurn::Advance(turns[i].data(), now, t - i * each, q);
         const Turned turned(moving, gravity, t, q);
+        dReal at[6];
+        dGeomGetAABB(moving.geom, at);
+        if (BoxesApart(at, fixedBox)) {
+            return false;
+        }
         return Contacts(*pair, 1, found) > 0;
     };
     if (touches(0.0)) {
