@@ -1565,11 +1565,16 @@ bool OnItsRimOnAMesh(McdModelPairID pair, const dContactGeom& there)
 // a triangle list by the contact of its deepest corner (of its outline, for a cylinder) that
 // holds it up, when ODE's contact does not: ODE's test answers a corner coming down onto an inner
 // edge of a floor's triangles with the edge as a wall, which holds nothing up, and a hull landing
-// so from 10 m was let sink 29 cm, a barrel on its cap 7 cm.
+// so from 10 m was let sink 29 cm, a barrel on its cap 7 cm. `atT`, when given, is the contact
+// TouchAt found at the time t already (FirstTouch answers the one at its touch): the pair is not
+// tested again there.
 bool LandingContactAt(McdModelPairID pair, const dReal gravity[3], MeReal step, dReal t,
-                      const dReal box1[6], const dReal box2[6], dContactGeom& there)
+                      const dReal box1[6], const dReal box2[6], dContactGeom& there,
+                      const dContactGeom* atT = nullptr)
 {
-    if (!TouchAt(pair, gravity, t, box1, box2, &there)) {
+    if (atT != nullptr) {
+        there = *atT;
+    } else if (!TouchAt(pair, gravity, t, box1, box2, &there)) {
         return false;
     }
     const McdGeometryType type = pair->model1->geometry->type;
@@ -1632,9 +1637,12 @@ MeReal SlowLandingTime(McdModelPairID pair, const dReal gravity[3], MeReal step,
     }
     // One sample, at the step's end: moving less than half of either, they cannot pass through
     // each other before it.
-    const dReal touch = FirstTouch(pair, gravity, step, travel, 2 * travel, box1, box2);
+    dContactGeom atTouch{};
+    const dReal touch =
+        FirstTouch(pair, gravity, step, travel, 2 * travel, box1, box2, nullptr, &atTouch);
     dContactGeom there;
-    if (touch < 0.0 || !LandingContactAt(pair, gravity, step, touch, box1, box2, there)) {
+    if (touch < 0.0 ||
+        !LandingContactAt(pair, gravity, step, touch, box1, box2, there, &atTouch)) {
         return step;
     }
     const dReal* n = there.normal;
@@ -1954,7 +1962,10 @@ MeReal FreePairSafeTime(McdModelPairID pair, MeReal step)
     }
     const dReal speeding = 2 * std::hypot(gain[0], gain[1], gain[2]);
     const dReal sampled = std::isfinite(speeding) ? travel + speeding : travel;
-    const dReal touch = FirstTouch(pair, gravity, step, sampled, thin, box1, box2);
+    // The contact at the touch answered, as TouchAt finds it there.
+    dContactGeom atTouch{};
+    const dReal touch =
+        FirstTouch(pair, gravity, step, sampled, thin, box1, box2, nullptr, &atTouch);
     if (touch < 0.0) {
         return step;
     }
@@ -1963,9 +1974,8 @@ MeReal FreePairSafeTime(McdModelPairID pair, MeReal step)
     // edge a hair off the floor each step, and its centre falling brought the edge back at
     // once; held to that moment, step after step, it tipped over in slow motion. It is held
     // as a pair touching there is.
-    dContactGeom there;
-    if (Travel(pair, gravity, touch) <= Near &&
-        TouchAt(pair, gravity, touch, box1, box2, &there) && std::isfinite(there.depth) &&
+    dContactGeom there = atTouch;
+    if (Travel(pair, gravity, touch) <= Near && std::isfinite(there.depth) &&
         HoldsUp(pair, there, gravity)) {
         const dReal pull[3] = {gravity[0] * step, gravity[1] * step, gravity[2] * step};
         return std::min(TouchingSafeTime(pair, {there}, step, pull, 0.0),
@@ -1981,7 +1991,8 @@ MeReal FreePairSafeTime(McdModelPairID pair, MeReal step)
     // So does any body thrown at the side of a triangle list (a wall, a ceiling): held at the
     // very touch, a ball rolling on the floor at the wall was left a hair short of it by the
     // floor's friction, and the next step's contacts found nothing to hold it.
-    const bool lands = LandingContactAt(pair, gravity, step, touch, box1, box2, there);
+    const bool lands =
+        LandingContactAt(pair, gravity, step, touch, box1, box2, there, &atTouch);
     if (lands && std::isfinite(there.depth) && LandsOnAFixedModel(pair, there, gravity) &&
         FaceSpread(pair, gravity, touch, there) >= 0.0) {
         const MeReal landing = LandingTime(pair, gravity, step, touch, there);
