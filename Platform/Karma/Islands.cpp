@@ -405,6 +405,14 @@ using KarmaKit::Along;
 // on: the pusher is itself pushed that way.
 constexpr dReal PassedOn = 0.5;
 
+// The masses of all bodies' pushes in one list, each body's from `start[i]` on (a pile's step
+// would otherwise make two small lists for each body).
+struct Behind {
+    std::vector<std::size_t> start;
+    std::vector<dReal> values;
+    const dReal* Of(std::size_t i) const { return values.data() + start[i]; }
+};
+
 // The mass behind each push by a moving body on each body (in the order of its pushes; 0 for a
 // fixed model's): the pusher's own mass, or the mass behind a push on the pusher the same way
 // if heavier. A heavy crate shoving a light ball into another light ball on the floor presses
@@ -412,28 +420,32 @@ constexpr dReal PassedOn = 0.5;
 // the lower ball was pressed into the floor. A loop of bodies each pushing the next counts each
 // push once; a fixed model pushing the pusher adds nothing (the push it ends in is weighed by
 // the body pressed, not here).
-std::vector<std::vector<dReal>> MassesBehind(const MdtWorld& world)
+Behind MassesBehind(const MdtWorld& world)
 {
     const std::size_t n = world.bodies.size();
     const KarmaKit::BodyIndex index(world);
     enum class State { Open, Working, Done };
-    std::vector<std::vector<State>> states(n);
-    std::vector<std::vector<dReal>> values(n);
+    Behind behind;
+    behind.start.resize(n + 1, 0);
     for (std::size_t i = 0; i < n; ++i) {
-        states[i].assign(world.bodies[i]->pushes.size(), State::Open);
-        values[i].assign(world.bodies[i]->pushes.size(), 0.0);
+        behind.start[i + 1] = behind.start[i] + world.bodies[i]->pushes.size();
     }
+    std::vector<State> states(behind.start[n], State::Open);
+    std::vector<dReal>& values = behind.values;
+    values.assign(behind.start[n], 0.0);
+    const auto at = [&behind](std::size_t i, std::size_t k) { return behind.start[i] + k; };
     const auto value = [&](std::size_t i, std::size_t k, const auto& self) -> dReal {
-        if (states[i][k] != State::Open) {
-            return values[i][k]; // done, or a loop back to a push being worked out
+        const std::size_t ik = at(i, k);
+        if (states[ik] != State::Open) {
+            return values[ik]; // done, or a loop back to a push being worked out
         }
         const MdtBody::Push& push = world.bodies[i]->pushes[k];
         if (push.fixed || !std::isfinite(push.mass)) {
-            states[i][k] = State::Done;
+            states[ik] = State::Done;
             return 0.0;
         }
-        states[i][k] = State::Working;
-        values[i][k] = push.mass;
+        states[ik] = State::Working;
+        values[ik] = push.mass;
         const auto found = index.find(push.by);
         if (found != index.end()) {
             const std::size_t j = found->second;
@@ -441,19 +453,19 @@ std::vector<std::vector<dReal>> MassesBehind(const MdtWorld& world)
             for (std::size_t c = 0; c < onPusher.size(); ++c) {
                 if (!onPusher[c].fixed &&
                     Along(onPusher[c].direction, push.direction) > PassedOn) {
-                    values[i][k] = std::max(values[i][k], self(j, c, self));
+                    values[ik] = std::max(values[ik], self(j, c, self));
                 }
             }
         }
-        states[i][k] = State::Done;
-        return values[i][k];
+        states[ik] = State::Done;
+        return values[ik];
     };
     for (std::size_t i = 0; i < n; ++i) {
-        for (std::size_t k = 0; k < states[i].size(); ++k) {
+        for (std::size_t k = 0; k < world.bodies[i]->pushes.size(); ++k) {
             value(i, k, value);
         }
     }
-    return values;
+    return behind;
 }
 
 // The mass pressing the body between two pushes about opposite each other: a fixed model's
@@ -464,7 +476,7 @@ std::vector<std::vector<dReal>> MassesBehind(const MdtWorld& world)
 // counts only a fixed model's push against a moving body's, by that body's own mass: made
 // heavier by a squeeze or by the bodies behind its pushers, its grown weight pressed the lighter
 // body under it into the floor. 0 when nothing presses the body.
-dReal PressedBy(const MdtBody& body, const std::vector<dReal>& behind, const dVector3 up)
+dReal PressedBy(const MdtBody& body, const dReal* behind, const dVector3 up)
 {
     const std::vector<MdtBody::Push>& pushes = body.pushes;
     const auto rises = [&](const MdtBody::Push& p) { return Along(p.direction, up) > HoldsUp; };
@@ -529,7 +541,7 @@ std::vector<Scaled> LiftLightBodies(MdtWorld& world, const std::vector<dReal>& l
     const dReal ratio = LargestMassRatio;
     // Worked out from the bodies' own masses, before any is made heavier.
     const std::vector<dReal> held = HeaviestHeldUp(world);
-    const std::vector<std::vector<dReal>> behind = MassesBehind(world);
+    const Behind behind = MassesBehind(world);
     dVector3 up;
     KarmaKit::Upwards(world, up);
     for (std::size_t i = 0; i < world.bodies.size(); ++i) {
@@ -540,7 +552,7 @@ std::vector<Scaled> LiftLightBodies(MdtWorld& world, const std::vector<dReal>& l
         }
         dMass own;
         dBodyGetMass(id, &own);
-        const dReal heaviest = std::max({body.carries, held[i], PressedBy(body, behind[i], up)});
+        const dReal heaviest = std::max({body.carries, held[i], PressedBy(body, behind.Of(i), up)});
         const dReal load = loads.empty() ? 0.0 : loads[i];
         if (!(own.mass > 0.0) || !std::isfinite(heaviest) || !std::isfinite(load)) {
             continue;

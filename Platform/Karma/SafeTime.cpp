@@ -108,18 +108,32 @@ int Contacts(const _McdModelPair& pair, int most, dContactGeom* found)
 // Two models whose paths meet within this distance touch now (twice ODE's contact layer).
 constexpr dReal Near = 0.002;
 
+// The margin by which two boxes must part for their models not to touch: ODE's tests find no
+// contact between models so far apart.
+constexpr dReal BoxMargin = 1e-4;
+
+// Whether two boxes (low and high on each axis in turn) lie more than BoxMargin apart.
+bool BoxesApart(const dReal a[6], const dReal b[6])
+{
+    for (int k = 0; k < 3; ++k) {
+        if (a[2 * k] > b[2 * k + 1] + BoxMargin || b[2 * k] > a[2 * k + 1] + BoxMargin) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // Whether the boxes of the two models (as they are now) overlap with their bodies moved along
 // their paths by the time t: two models whose boxes part there cannot touch there. `first`
 // and `second` get how far each moves by then.
 bool BoxesMeetAt(McdModelPairID pair, const dReal gravity[3], dReal t, const dReal box1[6],
                  const dReal box2[6], dReal first[3], dReal second[3])
 {
-    constexpr dReal Margin = 1e-4;
     PathOffset(pair->model1, gravity, t, first);
     PathOffset(pair->model2, gravity, t, second);
     for (int a = 0; a < 3; ++a) {
-        if (box1[2 * a] + first[a] > box2[2 * a + 1] + second[a] + Margin ||
-            box2[2 * a] + second[a] > box1[2 * a + 1] + first[a] + Margin) {
+        if (box1[2 * a] + first[a] > box2[2 * a + 1] + second[a] + BoxMargin ||
+            box2[2 * a] + second[a] > box1[2 * a + 1] + first[a] + BoxMargin) {
             return false;
         }
     }
@@ -1584,11 +1598,16 @@ bool OnItsRimOnAMesh(McdModelPairID pair, const dContactGeom& there)
 // a triangle list by the contact of its deepest corner (of its outline, for a cylinder) that
 // holds it up, when ODE's contact does not: ODE's test answers a corner coming down onto an inner
 // edge of a floor's triangles with the edge as a wall, which holds nothing up, and a hull landing
-// so from 10 m was let sink 29 cm, a barrel on its cap 7 cm.
+// so from 10 m was let sink 29 cm, a barrel on its cap 7 cm. `atT`, when given, is the contact
+// TouchAt found at the time t already (FirstTouch answers the one at its touch): the pair is not
+// tested again there.
 bool LandingContactAt(McdModelPairID pair, const dReal gravity[3], MeReal step, dReal t,
-                      const dReal box1[6], const dReal box2[6], dContactGeom& there)
+                      const dReal box1[6], const dReal box2[6], dContactGeom& there,
+                      const dContactGeom* atT = nullptr)
 {
-    if (!TouchAt(pair, gravity, t, box1, box2, &there)) {
+    if (atT != nullptr) {
+        there = *atT;
+    } else if (!TouchAt(pair, gravity, t, box1, box2, &there)) {
         return false;
     }
     const McdGeometryType type = pair->model1->geometry->type;
@@ -1677,9 +1696,12 @@ MeReal SlowLandingTime(McdModelPairID pair, const dReal gravity[3], MeReal step,
     }
     // One sample, at the step's end: moving less than half of either, they cannot pass through
     // each other before it.
-    const dReal touch = FirstTouch(pair, gravity, step, travel, 2 * travel, box1, box2);
+    dContactGeom atTouch{};
+    const dReal touch =
+        FirstTouch(pair, gravity, step, travel, 2 * travel, box1, box2, nullptr, &atTouch);
     dContactGeom there;
-    if (touch < 0.0 || !LandingContactAt(pair, gravity, step, touch, box1, box2, there)) {
+    if (touch < 0.0 ||
+        !LandingContactAt(pair, gravity, step, touch, box1, box2, there, &atTouch)) {
         return step;
     }
     const dReal* n = there.normal;
@@ -1999,7 +2021,10 @@ MeReal FreePairSafeTime(McdModelPairID pair, MeReal step)
     }
     const dReal speeding = 2 * std::hypot(gain[0], gain[1], gain[2]);
     const dReal sampled = std::isfinite(speeding) ? travel + speeding : travel;
-    const dReal touch = FirstTouch(pair, gravity, step, sampled, thin, box1, box2);
+    // The contact at the touch answered, as TouchAt finds it there.
+    dContactGeom atTouch{};
+    const dReal touch =
+        FirstTouch(pair, gravity, step, sampled, thin, box1, box2, nullptr, &atTouch);
     if (touch < 0.0) {
         return step;
     }
@@ -2008,9 +2033,8 @@ MeReal FreePairSafeTime(McdModelPairID pair, MeReal step)
     // edge a hair off the floor each step, and its centre falling brought the edge back at
     // once; held to that moment, step after step, it tipped over in slow motion. It is held
     // as a pair touching there is.
-    dContactGeom there;
-    if (Travel(pair, gravity, touch) <= Near &&
-        TouchAt(pair, gravity, touch, box1, box2, &there) && std::isfinite(there.depth) &&
+    dContactGeom there = atTouch;
+    if (Travel(pair, gravity, touch) <= Near && std::isfinite(there.depth) &&
         HoldsUp(pair, there, gravity)) {
         const dReal pull[3] = {gravity[0] * step, gravity[1] * step, gravity[2] * step};
         return std::min(TouchingSafeTime(pair, {there}, step, pull, 0.0),
@@ -2026,7 +2050,8 @@ MeReal FreePairSafeTime(McdModelPairID pair, MeReal step)
     // So does any body thrown at the side of a triangle list (a wall, a ceiling): held at the
     // very touch, a ball rolling on the floor at the wall was left a hair short of it by the
     // floor's friction, and the next step's contacts found nothing to hold it.
-    const bool lands = LandingContactAt(pair, gravity, step, touch, box1, box2, there);
+    const bool lands =
+        LandingContactAt(pair, gravity, step, touch, box1, box2, there, &atTouch);
     if (lands && std::isfinite(there.depth) && LandsOnAFixedModel(pair, there, gravity) &&
         FaceSpread(pair, gravity, touch, there) >= 0.0) {
         const MeReal landing = LandingTime(pair, gravity, step, touch, there);
@@ -2304,6 +2329,13 @@ dReal SpinningTouch(McdModelPairID pair, MeReal step)
         FreeTurn::Advance(turns[i].data(), now, each, turns[i + 1].data());
     }
     dContactGeom found[1];
+    // The fixed model's box: a turned body whose own box misses it (by more than BoxesMeetAt's
+    // margin) touches nothing of it, and ODE's mesh tests need not be asked. Most samples of a
+    // body turning over above the floor lie so.
+    dReal fixedBox[6] = {-INFINITY, INFINITY, -INFINITY, INFINITY, -INFINITY, INFINITY};
+    if (fixed.geom != nullptr) {
+        dGeomGetAABB(fixed.geom, fixedBox);
+    }
     // Whether it touches at the time t: turned on from the sample before.
     const auto touches = [&](dReal t) {
         const int i = std::min(static_cast<int>(t / each), samples);
@@ -2312,6 +2344,11 @@ dReal SpinningTouch(McdModelPairID pair, MeReal step)
         dQuaternion q;
         FreeTurn::Advance(turns[i].data(), now, t - i * each, q);
         const Turned turned(moving, gravity, t, q);
+        dReal at[6];
+        dGeomGetAABB(moving.geom, at);
+        if (BoxesApart(at, fixedBox)) {
+            return false;
+        }
         return Contacts(*pair, 1, found) > 0;
     };
     if (touches(0.0)) {
