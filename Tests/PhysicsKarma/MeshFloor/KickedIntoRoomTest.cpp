@@ -26,23 +26,7 @@ void PrintTo(const RoomKick& c, std::ostream* os)
     *os << NameOf(c);
 }
 
-class RoomTest : public MeshFloorTest {
-protected:
-    // The face of the wall, at this x.
-    static constexpr float Face = 20.0f;
-
-    // The floor (y = 0, facing up) and the wall (x = Face, facing -x), each two triangles.
-    void Room(bool oneMesh)
-    {
-        const std::vector<Vector3<float>> floor = {
-            {Face, 0.0f, 6.0f},   {Face, 0.0f, -6.0f}, {-20.0f, 0.0f, -6.0f},
-            {-20.0f, 0.0f, 6.0f}, {Face, 0.0f, 6.0f},  {-20.0f, 0.0f, -6.0f}};
-        const std::vector<Vector3<float>> wall = {
-            {Face, 5.0f, 6.0f}, {Face, 5.0f, -6.0f}, {Face, 0.0f, -6.0f},
-            {Face, 0.0f, 6.0f}, {Face, 5.0f, 6.0f},  {Face, 0.0f, -6.0f}};
-        FloorAndWall(oneMesh, Box<float>(-20.0f, 0.0f, -6.0f, Face, 5.0f, 6.0f), floor, wall);
-    }
-};
+using RoomTest = MeshFloorTest;
 
 class KickedIntoRoomTest : public RoomTest, public ::testing::WithParamInterface<RoomKick> {};
 
@@ -95,7 +79,7 @@ TEST_P(KickedIntoRoomTest, StopsAtTheWall)
     std::vector<boost::intrusive_ptr<ShapeDrawable>> kicked;
     for (int k = 0; k < 4; ++k) {
         kicked.push_back(Dynamic(std::string("Body") + std::to_string(k), Cube, types[k],
-                                 Face - 3.5f, 0.5f, -4.5f + 3.0f * float(k)));
+                                 RoomFace - 3.5f, 0.5f, -4.5f + 3.0f * float(k)));
     }
     const std::size_t first = bodies.size() - kicked.size();
     Run(5, step);
@@ -116,8 +100,8 @@ TEST_P(KickedIntoRoomTest, StopsAtTheWall)
     }
     for (std::size_t k = 0; k < kicked.size(); ++k) {
         Reach(*kicked[k], types[k], front, bottom);
-        EXPECT_LT(deepest[k], Face + 0.02f) << types[k];
-        EXPECT_LT(front, Face + 0.01f) << types[k];
+        EXPECT_LT(deepest[k], RoomFace + 0.02f) << types[k];
+        EXPECT_LT(front, RoomFace + 0.01f) << types[k];
         // The rolling ball climbs the wall a few centimetres on its spin and lands back, as
         // far into the floor as a landing on a floor mesh is let go.
         EXPECT_GT(lowest[k], -0.05f) << types[k];
@@ -166,7 +150,7 @@ TEST_P(TurnedKickTest, SwingsRoundAtTheWall)
     const float step = 1.0f / float(c.rate);
     Room(true);
     Rough(0.5f);
-    auto body = Drawable("Body", Cube, Face - 3.5f, 0.5f, -1.5f);
+    auto body = Drawable("Body", Cube, RoomFace - 3.5f, 0.5f, -1.5f);
     Turn(*body, 0.0f, 1.0f, 0.0f, c.turn);
     MakeBody("BodyBody", "Body", {{"GeometryType", std::string(c.type)}});
     Run(5, step);
@@ -180,8 +164,8 @@ TEST_P(TurnedKickTest, SwingsRoundAtTheWall)
         deepest = std::max(deepest, front);
     }
     Reach(*body, c.type, front, bottom);
-    EXPECT_LT(deepest, Face + 0.03f);
-    EXPECT_LT(front, Face + 0.01f);
+    EXPECT_LT(deepest, RoomFace + 0.03f);
+    EXPECT_LT(front, RoomFace + 0.01f);
     EXPECT_NEAR(bottom, 0.0f, 0.01f);
 }
 

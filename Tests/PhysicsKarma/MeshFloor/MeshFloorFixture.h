@@ -153,6 +153,22 @@ protected:
             mesh("RoomWall", wall);
         }
     }
+    // The face of the room's wall, at this x.
+    static constexpr float RoomFace = 20.0f;
+    // A room as an art tool writes it: a floor 40 x 12 m (y = 0, facing up) and an upright wall
+    // 5 m high at its far end (x = RoomFace, facing -x), each two triangles in the order and
+    // winding the importer gives them, as one mesh or two.
+    void Room(bool oneMesh)
+    {
+        constexpr float Face = RoomFace;
+        const std::vector<Vector3<float>> floor = {
+            {Face, 0.0f, 6.0f},   {Face, 0.0f, -6.0f}, {-20.0f, 0.0f, -6.0f},
+            {-20.0f, 0.0f, 6.0f}, {Face, 0.0f, 6.0f},  {-20.0f, 0.0f, -6.0f}};
+        const std::vector<Vector3<float>> wall = {
+            {Face, 5.0f, 6.0f}, {Face, 5.0f, -6.0f}, {Face, 0.0f, -6.0f},
+            {Face, 0.0f, 6.0f}, {Face, 5.0f, 6.0f},  {Face, 0.0f, -6.0f}};
+        FloorAndWall(oneMesh, Box<float>(-20.0f, 0.0f, -6.0f, Face, 5.0f, 6.0f), floor, wall);
+    }
     static constexpr float HullLogRest = 0.25f * 0.99144486f; // cos 7.5 degrees
 
     boost::intrusive_ptr<Vl::PhysicsKarma::Constraint> crateLimit;

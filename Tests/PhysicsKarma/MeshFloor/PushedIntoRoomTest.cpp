@@ -26,24 +26,7 @@ void PrintTo(const RoomPush& c, std::ostream* os)
     *os << NameOf(c);
 }
 
-class PushedIntoRoomTest : public MeshFloorTest, public ::testing::WithParamInterface<RoomPush> {
-protected:
-    // The face of the wall, at this x.
-    static constexpr float Face = 20.0f;
-
-    // The floor (y = 0) and the wall (x = 20, facing -x), each two triangles, in the order and
-    // winding the importer gives them.
-    void Room(bool oneMesh)
-    {
-        const std::vector<Vector3<float>> floor = {
-            {Face, 0.0f, 6.0f},   {Face, 0.0f, -6.0f}, {-20.0f, 0.0f, -6.0f},
-            {-20.0f, 0.0f, 6.0f}, {Face, 0.0f, 6.0f},  {-20.0f, 0.0f, -6.0f}};
-        const std::vector<Vector3<float>> wall = {
-            {Face, 5.0f, 6.0f}, {Face, 5.0f, -6.0f}, {Face, 0.0f, -6.0f},
-            {Face, 0.0f, 6.0f}, {Face, 5.0f, 6.0f},  {Face, 0.0f, -6.0f}};
-        FloorAndWall(oneMesh, Box<float>(-20.0f, 0.0f, -6.0f, Face, 5.0f, 6.0f), floor, wall);
-    }
-};
+class PushedIntoRoomTest : public MeshFloorTest, public ::testing::WithParamInterface<RoomPush> {};
 
 struct RoomBody {
     const char* name;
@@ -90,8 +73,8 @@ TEST_P(PushedIntoRoomTest, HeldAtTheWall)
         if (std::string(kinds[k].name) == c.lost) {
             continue;
         }
-        EXPECT_LT(deepest[k], Face + 0.02f) << kinds[k].name;
-        EXPECT_LT(pushed[k]->transform(3, 0) + kinds[k].box.max.x, Face + 0.02f)
+        EXPECT_LT(deepest[k], RoomFace + 0.02f) << kinds[k].name;
+        EXPECT_LT(pushed[k]->transform(3, 0) + kinds[k].box.max.x, RoomFace + 0.02f)
             << kinds[k].name;
     }
 }
