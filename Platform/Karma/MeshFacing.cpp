@@ -371,7 +371,10 @@ int MeshFacing::FromBehind(const WorldTriangle& t, dReal ahead)
     // fell through it.
     const Point foot = {centre_[0] - ahead * t.normal[0], centre_[1] - ahead * t.normal[1],
                         centre_[2] - ahead * t.normal[2]};
-    return Over(t, foot) || BehindThePlaneOf(t, ahead, foot.data()) || !MeetsAFront() ? -1 : 1;
+    return Over(t, foot) || BehindThePlaneOf(t, ahead, foot.data()) || !MeetsAFront() ||
+                   RisesBeforeTheFronts(t)
+               ? -1
+               : 1;
 }
 
 bool MeshFacing::BehindThePlaneOf(const WorldTriangle& t, dReal ahead, const dReal foot[3]) const
@@ -395,6 +398,33 @@ bool MeshFacing::BehindThePlaneOf(const WorldTriangle& t, dReal ahead, const dRe
         }
     }
     return false;
+}
+
+bool MeshFacing::RisesBeforeTheFronts(const WorldTriangle& t) const
+{
+    dReal box[6];
+    dGeomGetAABB(body_.geom, box);
+    const dReal lowest[3] = {box[0], box[2], box[4]};
+    const dReal highest[3] = {box[1], box[3], box[5]};
+    bool any = false;
+    for (const WorldTriangle* front : TrianglesNear(mesh_, lowest, highest)) {
+        const dReal* n = front->normal.data();
+        const dReal ahead = Along(n, centre_) - front->offset;
+        if (!(ahead > 0.0 && ahead - Reach(n) <= ThroughFromBehind)) {
+            continue;
+        }
+        dReal rise = -INFINITY;
+        for (const auto& corner : t.corners) {
+            rise = std::max(rise, Along(n, corner.data()) - front->offset);
+        }
+        if (rise <= ThroughFromBehind) {
+            // Behind the face the body meets, as the sides of a closed box under a crate on
+            // its top: reached only through that face.
+            return false;
+        }
+        any = true;
+    }
+    return any;
 }
 
 bool MeshFacing::MeetsAFront()

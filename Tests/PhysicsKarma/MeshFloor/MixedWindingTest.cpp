@@ -119,6 +119,77 @@ std::vector<WallCase> WallCases()
 INSTANTIATE_TEST_SUITE_P(Walls, WallFacingAwayTest, ::testing::ValuesIn(WallCases()),
                          [](const auto& info) { return NameOf(info.param); });
 
+class RampFacingDownTest : public MeshFloorTest, public ::testing::WithParamInterface<WallCase> {};
+
+// A ball, a crate, a hull crate and a lying barrel set going at 5 and 7 m/s (too slow to leave
+// its top) at a 30-degree ramp 4.6 m high of the floor's own mesh whose triangles face down (into
+// the wedge under it) roll or slide up its top and back, and go no more than 10 cm into it: each
+// centre stays 40 cm or more above the ramp's plane, where a 1 m body rests 50 cm above it. (The
+// ramp was no obstacle: the ball and the barrel rolled into it, 2 m under its top.)
+TEST_P(RampFacingDownTest, BodiesGoUpItsTop)
+{
+    const WallCase& c = GetParam();
+    const float step = 1.0f / float(c.rate);
+    const float foot = 6.0f;
+    const float top = 8.0f * std::tan(3.14159265f / 6.0f);
+    const std::vector<Vector3<float>> floor = {
+        {-20.0f, 0.0f, -6.0f}, {-20.0f, 0.0f, 6.0f}, {20.0f, 0.0f, -6.0f},
+        {20.0f, 0.0f, -6.0f},  {-20.0f, 0.0f, 6.0f}, {20.0f, 0.0f, 6.0f}};
+    // Rising along x over the floor from its foot; wound as the floor it faces up the slope,
+    // reversed down into the wedge.
+    std::vector<Vector3<float>> ramp = {
+        {foot, 0.0f, -6.0f}, {foot, 0.0f, 6.0f}, {foot + 8.0f, top, -6.0f},
+        {foot + 8.0f, top, -6.0f}, {foot, 0.0f, 6.0f}, {foot + 8.0f, top, 6.0f}};
+    Reverse(ramp);
+    FloorAndWall(c.oneMesh, Box<float>(-20.0f, 0.0f, -6.0f, 20.0f, top, 6.0f), floor, ramp);
+    std::vector<boost::intrusive_ptr<ShapeDrawable>> rolled;
+    for (const Rolled& r : RolledBodies) {
+        const float z = -4.5f + 3.0f * float(rolled.size());
+        if (std::string(r.type) == "Log") {
+            rolled.push_back(Log(r.name, foot - 4.0f, 0.5f, z, 0.0f, 1.0f));
+        } else {
+            rolled.push_back(Dynamic(r.name, Cube, r.type, foot - 4.0f, 0.5f, z));
+        }
+    }
+    Run(3, step);
+    const std::size_t first = bodies.size() - rolled.size();
+    for (std::size_t k = 0; k < rolled.size(); ++k) {
+        MdtBodySetLinearVelocity(bodies[first + k]->GetKitBody(), c.speed, 0.0f, 0.0f);
+    }
+    // The ramp's plane: its upper side's normal (-sin 30, cos 30) through its foot.
+    const auto above = [&](const ShapeDrawable& d) {
+        return -0.5f * (d.transform(3, 0) - foot) + 0.8660254f * d.transform(3, 1);
+    };
+    std::vector<float> lowest(rolled.size(), 1e9f);
+    for (int frame = 0; frame < 3 * c.rate; ++frame) {
+        Run(1, step);
+        for (std::size_t k = 0; k < rolled.size(); ++k) {
+            if (rolled[k]->transform(3, 0) < foot + 8.0f) {
+                lowest[k] = std::min(lowest[k], above(*rolled[k]));
+            }
+        }
+    }
+    for (std::size_t k = 0; k < rolled.size(); ++k) {
+        EXPECT_GT(lowest[k], 0.4f) << RolledBodies[k].name;
+    }
+}
+
+std::vector<WallCase> RampCases()
+{
+    std::vector<WallCase> cases;
+    for (const bool oneMesh : {true, false}) {
+        for (const float speed : {5.0f, 7.0f}) {
+            for (const int rate : {30, 60}) {
+                cases.push_back({oneMesh, speed, rate});
+            }
+        }
+    }
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Ramps, RampFacingDownTest, ::testing::ValuesIn(RampCases()),
+                         [](const auto& info) { return NameOf(info.param); });
+
 struct CheckerCase {
     float speed; // in m/s, along x
     int rate;    // steps a second
@@ -185,3 +256,4 @@ INSTANTIATE_TEST_SUITE_P(Speeds, CheckerboardFloorTest,
 
 } // namespace
 } // namespace PhysicsTest
+
