@@ -515,6 +515,14 @@ private:
     // (`upwards`: set into it from under it).
     void Keep(std::uint32_t index, int side, bool upwards = false);
     bool MeetsAFront();
+    // Whether `t` rises in front of every near triangle the body meets from the front: a ramp
+    // or a wall standing on the floor the body rolls on, which it meets across the floor.
+    bool RisesBeforeTheFronts(const WorldTriangle& t) const;
+    // Whether the body stands behind the plane of `t` (its centre `ahead` of it, `foot` its
+    // foot there) by a near triangle of that plane: one facing the same way that `foot` lies
+    // over (a wall of two triangles), or one facing the other way with the centre in front of
+    // it (a floor of cells wound either way).
+    bool BehindThePlaneOf(const WorldTriangle& t, dReal ahead, const dReal foot[3]) const;
     // How far a point of the body may have come in the last step, moving and turning as it
     // does now.
     dReal Moved() const;

@@ -364,10 +364,67 @@ int MeshFacing::FromBehind(const WorldTriangle& t, dReal ahead)
 {
     // Behind where the body's centre stands over the triangle or the body meets no triangle near
     // it from the front: a crate on the top of a closed mesh box lies flush with the planes of
-    // its sides, behind them, and meets the top.
+    // its sides, behind them, and meets the top. Behind, too, where the foot lies over another
+    // triangle of its plane (a wall met beside the triangle its centre stands over), or where the
+    // body stands in front of a triangle of its plane wound the other way: a ball rolling from a
+    // cell facing up onto one facing down came from above both, and met the second from below
+    // fell through it.
     const Point foot = {centre_[0] - ahead * t.normal[0], centre_[1] - ahead * t.normal[1],
                         centre_[2] - ahead * t.normal[2]};
-    return Over(t, foot) || !MeetsAFront() ? -1 : 1;
+    return Over(t, foot) || BehindThePlaneOf(t, ahead, foot.data()) || !MeetsAFront() ||
+                   RisesBeforeTheFronts(t)
+               ? -1
+               : 1;
+}
+
+bool MeshFacing::BehindThePlaneOf(const WorldTriangle& t, dReal ahead, const dReal foot[3]) const
+{
+    // Within a centimetre and about 2.5 degrees of its plane, as SideInThePlaneOf.
+    constexpr dReal SamePlane = 0.01;
+    constexpr dReal SameWay = 0.999;
+    dReal box[6];
+    dGeomGetAABB(body_.geom, box);
+    const dReal lowest[3] = {box[0], box[2], box[4]};
+    const dReal highest[3] = {box[1], box[3], box[5]};
+    const Point at = {foot[0], foot[1], foot[2]};
+    for (const WorldTriangle* other : TrianglesNear(mesh_, lowest, highest)) {
+        const dReal way = Along(other->normal.data(), t.normal.data());
+        const dReal otherAhead = Along(other->normal.data(), centre_) - other->offset;
+        if (way > SameWay && std::fabs(otherAhead - ahead) < SamePlane && Over(*other, at)) {
+            return true;
+        }
+        if (way < -SameWay && otherAhead > 0.0 && std::fabs(otherAhead + ahead) < SamePlane) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool MeshFacing::RisesBeforeTheFronts(const WorldTriangle& t) const
+{
+    dReal box[6];
+    dGeomGetAABB(body_.geom, box);
+    const dReal lowest[3] = {box[0], box[2], box[4]};
+    const dReal highest[3] = {box[1], box[3], box[5]};
+    bool any = false;
+    for (const WorldTriangle* front : TrianglesNear(mesh_, lowest, highest)) {
+        const dReal* n = front->normal.data();
+        const dReal ahead = Along(n, centre_) - front->offset;
+        if (!(ahead > 0.0 && ahead - Reach(n) <= ThroughFromBehind)) {
+            continue;
+        }
+        dReal rise = -INFINITY;
+        for (const auto& corner : t.corners) {
+            rise = std::max(rise, Along(n, corner.data()) - front->offset);
+        }
+        if (rise <= ThroughFromBehind) {
+            // Behind the face the body meets, as the sides of a closed box under a crate on
+            // its top: reached only through that face.
+            return false;
+        }
+        any = true;
+    }
+    return any;
 }
 
 bool MeshFacing::MeetsAFront()
@@ -400,16 +457,10 @@ void Upwards(const MdtWorld& world, dVector3 up)
 
 int MeshCollide(const _McdModel& body, const _McdModel& mesh, int most, dContactGeom* found)
 {
-    // A body that met no triangle of the mesh from behind or deep since it came near meets it
-    // as ODE has it where ODE finds it touching the mesh's front.
-    const McdSpace* space = body.space != nullptr ? body.space : mesh.space;
-    const bool asOdeHasIt = space == nullptr || space->meshSides.count(Key(body, mesh)) == 0;
-    if (asOdeHasIt) {
-        const int count = dCollide(body.geom, mesh.geom, most, found, sizeof(dContactGeom));
-        if (count > 0) {
-            return count;
-        }
-    }
+    // Each triangle near the body is met from the side the body came from, whatever the
+    // triangles it already touches: a wall of the floor's own mesh facing away from a body
+    // rolling on the floor is met from behind. Met from the front all over, the body meets the
+    // mesh as ODE has it.
     dReal box[6];
     dGeomGetAABB(body.geom, box);
     const dReal lowest[3] = {box[0], box[2], box[4]};
@@ -422,8 +473,7 @@ int MeshCollide(const _McdModel& body, const _McdModel& mesh, int most, dContact
         }
     }
     if (behind.empty()) {
-        // Met from the front all over: as ODE has it, found already when asked above.
-        return asOdeHasIt ? 0 : dCollide(body.geom, mesh.geom, most, found, sizeof(dContactGeom));
+        return dCollide(body.geom, mesh.geom, most, found, sizeof(dContactGeom));
     }
     std::sort(behind.begin(), behind.end());
     fromBehind = &behind;
