@@ -697,6 +697,11 @@ bool MayStandOnACap(const _McdModel& cylinder, const _McdModel& mesh, dReal marg
     return false;
 }
 
+// How far past a triangle's edge a corner sunk into its plane may lie and still meet it where
+// the mesh ends there: at the foot of a wall mesh standing on a floor mesh of its own, a corner
+// pressed into both lies a little past the edge of each.
+constexpr dReal SeamSlack = 0.005;
+
 int HullMeshContacts(const _McdModel& hull, const _McdModel& mesh, dContactGeom* found, int most,
                      dReal margin)
 {
@@ -798,8 +803,9 @@ int HullMeshContacts(const _McdModel& hull, const _McdModel& mesh, dContactGeom*
                 continue;
             }
             if (!Over(t, a.corners[i])) {
-                if (depth > Sunk && depth > pastDepth[i] &&
-                    PastEdges(t, a.corners[i], depth) <= depth) {
+                if (depth + margin > Sunk && (past[i] == nullptr || depth > pastDepth[i]) &&
+                    PastEdges(t, a.corners[i], std::max(depth, SeamSlack)) <=
+                        std::max(depth, SeamSlack)) {
                     past[i] = &t;
                     pastDepth[i] = depth;
                     pastSide[i] = side;
@@ -824,7 +830,7 @@ int HullMeshContacts(const _McdModel& hull, const _McdModel& mesh, dContactGeom*
         reach += (highest[k] - lowest[k]) * (highest[k] - lowest[k]);
     }
     reach = std::sqrt(reach) / 2 + margin;
-    const dReal across = reach * w.steepest + w.beyond + 1e-9 * (1 + reach);
+    const dReal across = reach * w.steepest + w.beyond + SeamSlack + 1e-9 * (1 + reach);
     const dReal wide[2] = {highest[w.axes[0]] - lowest[w.axes[0]],
                            highest[w.axes[1]] - lowest[w.axes[1]]};
     std::vector<const WorldTriangle*>& near = lists.near;
@@ -910,24 +916,32 @@ int HullMeshContacts(const _McdModel& hull, const _McdModel& mesh, dContactGeom*
                          firstSide * first->normal[2]};
         const dReal offset = firstSide * first->offset;
         const dReal reach = 2 * depth + margin + KarmaKit::OverEdge;
-        const Point low = {p[0] - reach, p[1] - reach, p[2] - reach};
-        const Point high = {p[0] + reach, p[1] + reach, p[2] + reach};
+        // Searched the farther of that and the slack past the edge: a face turning away at the
+        // edge (a step's side) is found near a corner past the step's rim.
+        const dReal around = std::max(reach, depth + SeamSlack + margin + KarmaKit::OverEdge);
+        const Point low = {p[0] - around, p[1] - around, p[2] - around};
+        const Point high = {p[0] + around, p[1] + around, p[2] + around};
         TrianglesNear(w, low.data(), high.data(), false, lists.round);
         Point met[2];
         int folds = 0;
+        bool turns = false; // whether the mesh has a face near the corner facing another way
         for (const WorldTriangle* other : lists.round) {
             const std::size_t k = told(*other);
-            if (other == first || lists.facesOf[k] == 0) {
+            if (other == first) {
                 continue;
             }
             const int side = lists.sideOf[k];
             const Point m = {side * other->normal[0], side * other->normal[1],
                              side * other->normal[2]};
-            const dReal beyond = side * other->offset;
-            const dReal sunk = beyond - Along(m.data(), p.data());
             const auto sameWay = [&](const Point& q) {
                 return Along(m.data(), q.data()) > FoldCosine;
             };
+            turns = turns || !sameWay(n);
+            if (lists.facesOf[k] == 0) {
+                continue;
+            }
+            const dReal beyond = side * other->offset;
+            const dReal sunk = beyond - Along(m.data(), p.data());
             if (sameWay(n) || std::any_of(met, met + folds, sameWay) || sunk + margin <= 0.0 ||
                 sunk > depth + reach ||
                 PastEdges(*other, p, 2 * depth + KarmaKit::OverEdge) >
@@ -943,6 +957,16 @@ int HullMeshContacts(const _McdModel& hull, const _McdModel& mesh, dContactGeom*
             if (folds == 2) {
                 break;
             }
+        }
+        // Past an edge where the mesh ends, with no face of it near that turns another way, a
+        // corner sunk into the triangle's plane (or within the margin of it) and past the edge
+        // by no more than that depth, or SeamSlack, meets the triangle: a wall mesh of its own
+        // standing on a floor mesh ends at the floor, and a hull crate pressed into both had
+        // its lower corners a hair below the wall's foot and a hair past the floor's end, over
+        // no triangle of either; held by its upper corners only, it turned about them under the
+        // push and went through the wall within a step.
+        if (!over && folds == 0 && !turns) {
+            add(p, n, pastDepth[i] + margin);
         }
     }
     // Each corner of a triangle inside the hull (a ridge or a spike of the mesh poking into it),

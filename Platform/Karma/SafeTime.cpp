@@ -1823,8 +1823,12 @@ bool AmongPoints(const dReal centre[3], const std::vector<std::array<dReal, 3>>&
 // corners would come through the contact's plane by a quarter of its thickness (counted as 2 cm
 // at least).
 // `gravity`: the pull it tips under, gravity or gravity and the push on it. Tipped by a push, the
-// corners within 2 mm of the deepest contact's plane, or behind it, count as holding it too: the
-// face they lie on pushes them back (a crate pressed flat against a wall is not tipping).
+// corners at the face the deepest contact meets (within its depth of that contact's plane, and
+// 2 mm at most), or behind it, count as holding it too: the face they lie on pushes them back (a
+// crate pressed flat against a wall is not tipping). A corner a hair in front of the face has no
+// contact to push it back within the step: a crate leaning on a wall by its upper edge, its lower
+// corners 1 to 2 mm off the wall, was turned about that edge by the push and came 5 cm into the
+// wall within one step.
 MeReal TippingSafeTime(McdModelPairID pair, const std::vector<dContactGeom>& contacts,
                        MeReal step, const dReal gravity[3], bool pushed)
 {
@@ -1877,7 +1881,7 @@ MeReal TippingSafeTime(McdModelPairID pair, const std::vector<dContactGeom>& con
         const std::array<dReal, 3>& corner = corners[i];
         const dReal d[3] = {corner[0] - deepest->pos[0], corner[1] - deepest->pos[1],
                             corner[2] - deepest->pos[2]};
-        if (Along(up, d) <= Near) {
+        if (Along(up, d) <= std::min(Near, dReal(deepest->depth))) {
             held.push_back(corner);
         }
     }
