@@ -5,6 +5,7 @@
 
 #include "Karma/KitFixture.h"
 #include "Karma/KitState.h"
+#include "Karma/QuadTriangles.h"
 
 #include <ostream>
 #include <string>
@@ -13,38 +14,12 @@
 namespace KarmaTest {
 namespace {
 
-// A 4 m wide wall at x = 1 facing -x, from the floor's level (y = 0) 2 m up.
-int WallTriangles(McdModelPairID, _McdUserTriangle* t, MeReal*, MeReal, int maximum)
-{
-    static float corners[4][3] = {{1, 0, -2}, {1, 0, 2}, {1, 2, -2}, {1, 2, 2}};
-    static float facing[3] = {-1, 0, 0};
-    const int order[2][3] = {{0, 1, 2}, {2, 1, 3}};
-    int count = 0;
-    for (int i = 0; i < 2 && count < maximum; ++i, ++count) {
-        for (int c = 0; c < 3; ++c) {
-            t[count].vertices[c] = corners[order[i][c]];
-        }
-        t[count].normal = facing;
-        t[count].flags = 31;
-    }
-    return count;
-}
-
 // A floor at y = 0 facing up, from x = -2 to its end at the wall's face (x = 1).
 int FloorTriangles(McdModelPairID, _McdUserTriangle* t, MeReal*, MeReal, int maximum)
 {
     static float corners[4][3] = {{-2, 0, -2}, {-2, 0, 2}, {1, 0, -2}, {1, 0, 2}};
     static float up[3] = {0, 1, 0};
-    const int order[2][3] = {{0, 1, 2}, {2, 1, 3}};
-    int count = 0;
-    for (int i = 0; i < 2 && count < maximum; ++i, ++count) {
-        for (int c = 0; c < 3; ++c) {
-            t[count].vertices[c] = corners[order[i][c]];
-        }
-        t[count].normal = up;
-        t[count].flags = 31;
-    }
-    return count;
+    return QuadTriangles(t, maximum, corners, up);
 }
 
 struct SeamCase {

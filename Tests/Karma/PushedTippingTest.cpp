@@ -4,28 +4,12 @@
 
 #include "Karma/KitFixture.h"
 #include "Karma/KitState.h"
+#include "Karma/QuadTriangles.h"
 
 #include <cmath>
 
 namespace KarmaTest {
 namespace {
-
-// A 4 m wide wall at x = 1 facing -x, 2 m high.
-int WallTriangles(McdModelPairID, _McdUserTriangle* t, MeReal*, MeReal, int maximum)
-{
-    static float corners[4][3] = {{1, 0, -2}, {1, 0, 2}, {1, 2, -2}, {1, 2, 2}};
-    static float facing[3] = {-1, 0, 0};
-    const int order[2][3] = {{0, 1, 2}, {2, 1, 3}};
-    int count = 0;
-    for (int i = 0; i < 2 && count < maximum; ++i, ++count) {
-        for (int c = 0; c < 3; ++c) {
-            t[count].vertices[c] = corners[order[i][c]];
-        }
-        t[count].normal = facing;
-        t[count].flags = 31;
-    }
-    return count;
-}
 
 class PushedTippingTest : public KitFixture {};
 
