@@ -537,6 +537,9 @@ private:
     // The mesh's triangles in the world, looked up once: the mesh stays where it is while its
     // sides are told, and a hull over a floor asks for hundreds of them.
     const MeshInWorld& Triangles() const;
+    // The mesh's triangles near the body's box, looked up once: the body stays where it is while
+    // its sides are told, and each triangle's side may look at all of them.
+    const std::vector<const WorldTriangle*>& NearTheBody() const;
     const _McdModel& body_;
     const _McdModel& mesh_;
     dReal centre_[3];
@@ -549,6 +552,8 @@ private:
     mutable std::vector<std::array<dReal, 3>> corners_;
     mutable const MeshInWorld* triangles_ = nullptr;
     mutable dReal moved_ = -1.0;
+    mutable std::vector<const WorldTriangle*> near_;
+    mutable bool nearFound_ = false;
     // Whether the body reaches the plane of a near triangle its centre lies in front of: 0 not
     // known yet, 1 yes, -1 no.
     int meetsAFront_ = 0;

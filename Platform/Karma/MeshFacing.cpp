@@ -382,12 +382,8 @@ bool MeshFacing::BehindThePlaneOf(const WorldTriangle& t, dReal ahead, const dRe
     // Within a centimetre and about 2.5 degrees of its plane, as SideInThePlaneOf.
     constexpr dReal SamePlane = 0.01;
     constexpr dReal SameWay = 0.999;
-    dReal box[6];
-    dGeomGetAABB(body_.geom, box);
-    const dReal lowest[3] = {box[0], box[2], box[4]};
-    const dReal highest[3] = {box[1], box[3], box[5]};
     const Point at = {foot[0], foot[1], foot[2]};
-    for (const WorldTriangle* other : TrianglesNear(mesh_, lowest, highest)) {
+    for (const WorldTriangle* other : NearTheBody()) {
         const dReal way = Along(other->normal.data(), t.normal.data());
         const dReal otherAhead = Along(other->normal.data(), centre_) - other->offset;
         if (way > SameWay && std::fabs(otherAhead - ahead) < SamePlane && Over(*other, at)) {
@@ -402,12 +398,8 @@ bool MeshFacing::BehindThePlaneOf(const WorldTriangle& t, dReal ahead, const dRe
 
 bool MeshFacing::RisesBeforeTheFronts(const WorldTriangle& t) const
 {
-    dReal box[6];
-    dGeomGetAABB(body_.geom, box);
-    const dReal lowest[3] = {box[0], box[2], box[4]};
-    const dReal highest[3] = {box[1], box[3], box[5]};
     bool any = false;
-    for (const WorldTriangle* front : TrianglesNear(mesh_, lowest, highest)) {
+    for (const WorldTriangle* front : NearTheBody()) {
         const dReal* n = front->normal.data();
         const dReal ahead = Along(n, centre_) - front->offset;
         if (!(ahead > 0.0 && ahead - Reach(n) <= ThroughFromBehind)) {
@@ -427,15 +419,24 @@ bool MeshFacing::RisesBeforeTheFronts(const WorldTriangle& t) const
     return any;
 }
 
-bool MeshFacing::MeetsAFront()
+const std::vector<const WorldTriangle*>& MeshFacing::NearTheBody() const
 {
-    if (meetsAFront_ == 0) {
+    if (!nearFound_) {
         dReal box[6];
         dGeomGetAABB(body_.geom, box);
         const dReal lowest[3] = {box[0], box[2], box[4]};
         const dReal highest[3] = {box[1], box[3], box[5]};
+        near_ = TrianglesNear(mesh_, lowest, highest);
+        nearFound_ = true;
+    }
+    return near_;
+}
+
+bool MeshFacing::MeetsAFront()
+{
+    if (meetsAFront_ == 0) {
         meetsAFront_ = -1;
-        for (const WorldTriangle* t : TrianglesNear(mesh_, lowest, highest)) {
+        for (const WorldTriangle* t : NearTheBody()) {
             const dReal ahead = Along(t->normal.data(), centre_) - t->offset;
             if (ahead > 0.0 && ahead - Reach(t->normal.data()) <= ThroughFromBehind) {
                 meetsAFront_ = 1;
