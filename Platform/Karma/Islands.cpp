@@ -19,9 +19,13 @@ constexpr MeReal MinimumStep = 1e-4f;
 // the exact one can fail on the redundant contacts of a stack and leave them unsolved.
 void SolveStep(MdtWorld& world, MeReal time, int iterations = KarmaKit::SolverIterations)
 {
-    // The solver takes its constraints in an order shuffled by ODE's process-wide generator:
-    // seeded the same way every step, a world moves the same whatever ran before it.
-    dRandSetSeed(0);
+    // The solver takes its constraints in an order shuffled by ODE's process-wide generator,
+    // seeded from the world's own count of solver steps: a world moves the same whatever ran
+    // before it, and each step takes another order. Seeded alike every step, a resting stack
+    // was solved in the same order every step, its bodies left with the same small error in
+    // their speeds every step, and that error added up: a tower of hull crates crept sideways
+    // some centimetres a minute until it fell.
+    dRandSetSeed(world.solves++);
     dWorldSetQuickStepNumIterations(world.id, iterations);
     const std::vector<MdtBody*> carried = KarmaKit::TakeUpCarried(world);
     dWorldQuickStep(world.id, time);

@@ -87,6 +87,8 @@ struct MdtWorld {
     std::vector<std::unique_ptr<MdtBody>> retired;
     int maxBodies = 0;
     MeReal time = 0.0f;
+    // Solver steps taken: each seeds the shuffle of the solver's constraints (Islands.cpp).
+    unsigned long solves = 0;
     // Whether the bodies' group masses are noted for the step under way.
     bool groupMassesNoted = false;
 };
