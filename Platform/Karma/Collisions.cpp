@@ -303,16 +303,17 @@ int FaceLanding(const _McdModelPair& pair, dContactGeom* found, int count)
     }
     dReal box[6];
     dGeomGetAABB(fixed.geom, box);
+    std::vector<dContactGeom> landing(found, found + count);
     for (const auto& c : corners) {
         // Its height above the face: the lowest corner lies `deepest` into it.
         const dReal above = along(c.data()) - lowest - deepest;
-        if (above < 0.0 || above > gap || count >= MaxContactsPerPair) {
+        if (above < 0.0 || above > gap) {
             continue;
         }
         bool known = false;
-        for (int i = 0; i < count && !known; ++i) {
-            const dReal d[3] = {c[0] - found[i].pos[0], c[1] - found[i].pos[1],
-                                c[2] - found[i].pos[2]};
+        for (std::size_t i = 0; i < landing.size() && !known; ++i) {
+            const dReal d[3] = {c[0] - landing[i].pos[0], c[1] - landing[i].pos[1],
+                                c[2] - landing[i].pos[2]};
             const dReal across = d[0] * d[0] + d[1] * d[1] + d[2] * d[2] - along(d) * along(d);
             known = across < 0.01 * 0.01;
         }
@@ -328,9 +329,17 @@ int FaceLanding(const _McdModelPair& pair, dContactGeom* found, int count)
         added.pos[1] = c[1];
         added.pos[2] = c[2];
         added.depth = 0.0;
-        found[count++] = added;
+        landing.push_back(added);
     }
-    return count;
+    if (static_cast<int>(landing.size()) <= MaxContactsPerPair) {
+        std::copy(landing.begin(), landing.end(), found);
+        return static_cast<int>(landing.size());
+    }
+    // More than the pair may have: those that span the face, not the first corners round it. A
+    // barrel landing with its cap a fraction of a degree aslant and just touching meets the slab
+    // by a few points of its lower side; filled up with its outline's corners in their order, its
+    // contacts all lay on one side of its middle, and it bounced off them turned over.
+    return KarmaKit::ChooseContacts(std::move(landing), found, MaxContactsPerPair);
 }
 
 // The contacts of a pair's models now: a hull and a hull or a box by their corners (ODE's mesh
