@@ -685,6 +685,27 @@ bool OverTheModel(const _McdModel& fixed, const std::array<dReal, 3>& point, con
     return true;
 }
 
+// A contact this close to a corner, across the contact's plane, lies at it.
+constexpr dReal AtTheCorner = 0.01;
+
+// Whether one of the contacts lies at the corner (n: the way they push): the corner touches
+// already and they hold it. A corner just over the plane that none lies at is not held: a crate
+// rocking back onto its face on a floor mesh lay flat, touching by its trailing edge only, its
+// leading edge a millimetre and a half above the mesh and swinging down at 3 m/s; taken for
+// touching, it went 11 cm into the floor within the step.
+bool ContactAt(const std::array<dReal, 3>& corner, const std::vector<dContactGeom>& contacts,
+               const dReal n[3])
+{
+    for (const dContactGeom& k : contacts) {
+        const dReal d[3] = {corner[0] - k.pos[0], corner[1] - k.pos[1], corner[2] - k.pos[2]};
+        const dReal up = Along(n, d);
+        if (Along(d, d) - up * up < AtTheCorner * AtTheCorner) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // The safe time of a body touching a fixed model that holds it up (`touch`: when it touches it
 // along its path), for its corners that do not touch it yet: each may come through the
 // contact's plane by no more than ArrivingDepth, swung about the body's centre at its spin as
@@ -824,6 +845,7 @@ MeReal ArrivingSafeTime(McdModelPairID pair, const std::vector<dContactGeom>& co
     if (fastest * (1.0 + 1e-9) * (step - touch) <= ArrivingDepth + Near) {
         return step;
     }
+    const dReal settling = std::sqrt(Along(gravity, gravity)) * step;
     dReal held = step;
     for (const dContactGeom& c : contacts) {
         if (!std::isfinite(c.depth) || !HoldsUp(pair, c, gravity)) {
@@ -841,7 +863,7 @@ MeReal ArrivingSafeTime(McdModelPairID pair, const std::vector<dContactGeom>& co
             // A corner on the far side of the centre from the plane comes through it only once
             // the body's near side has gone deeper than the contacts let it: the top corners
             // of a plate landing flat are left alone, and the near ones held.
-            if (!(height > Near) || !(Along(n, d) < 0.0)) {
+            if (!(height > 0.0) || !(Along(n, d) < 0.0)) {
                 continue;
             }
             const dReal velocity[3] = {v[0] + Cross(w, d, 0), v[1] + Cross(w, d, 1),
@@ -852,6 +874,13 @@ MeReal ArrivingSafeTime(McdModelPairID pair, const std::vector<dContactGeom>& co
             const dReal unpushed[3] = {v1[0] + Cross(w0, d, 0), v1[1] + Cross(w0, d, 1),
                                        v1[2] + Cross(w0, d, 2)};
             const dReal speed = std::max(-Along(n, velocity), -Along(n, unpushed));
+            // A corner within Near of the plane touches it with the contacts: it settles with
+            // them, coming down no faster than gravity's pull over the step brings it, or a
+            // contact lies at it and holds it. One swinging down faster with none at it comes
+            // through on its own.
+            if (height <= Near && (speed <= settling || ContactAt(corner, contacts, n))) {
+                continue;
+            }
             // Only those its velocity now would bring through by ArrivingDepth are followed.
             if (!(speed > 0.0) || !(speed * (step - touch) - height > ArrivingDepth)) {
                 continue;
