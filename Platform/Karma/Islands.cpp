@@ -511,9 +511,13 @@ dReal PressedBy(const MdtBody& body, const dReal* behind, const dVector3 up)
 // The mass of the heaviest body each body holds up, directly or through the bodies it holds up
 // (Collisions.cpp notes which). A heavy crate's weight goes down a column of light bodies to the
 // floor: the body under a light crate that carries a steel one is pressed as hard as that crate,
-// and solved at its own light mass it was pressed most of its height into the floor. A loop of
-// bodies each holding up the next (bodies leaning on one another) counts each body once.
-std::vector<dReal> HeaviestHeldUp(const MdtWorld& world)
+// and solved at its own light mass it was pressed most of its height into the floor. A body held
+// up weighs as much as the mass pressing it (`pressed`, PressedBy): the press goes down the
+// column too, and a light ball holding up a light ball that a heavy crate pressed against a wall,
+// solved at its own mass under the upper ball made heavier, was pressed 8 to 21 cm into the
+// floor. A loop of bodies each holding up the next (bodies leaning on one another) counts each
+// body once.
+std::vector<dReal> HeaviestHeldUp(const MdtWorld& world, const std::vector<dReal>& pressed)
 {
     const std::size_t n = world.bodies.size();
     std::vector<dReal> heaviest(n, 0.0);
@@ -522,9 +526,9 @@ std::vector<dReal> HeaviestHeldUp(const MdtWorld& world)
         return heaviest;
     }
     const KarmaKit::BodyIndex index(world);
-    return OverHeldUp(world, index, [](dReal most, const MdtBody&, dReal mass, std::size_t,
-                                       const auto& above) {
-        return std::max({most, mass, above()});
+    return OverHeldUp(world, index, [&pressed](dReal most, const MdtBody&, dReal mass,
+                                               std::size_t j, const auto& above) {
+        return std::max({most, mass, pressed[j], above()});
     });
 }
 
@@ -544,10 +548,19 @@ std::vector<Scaled> LiftLightBodies(MdtWorld& world, const std::vector<dReal>& l
     std::vector<Scaled> scaled;
     const dReal ratio = LargestMassRatio;
     // Worked out from the bodies' own masses, before any is made heavier.
-    const std::vector<dReal> held = HeaviestHeldUp(world);
     const Behind behind = MassesBehind(world);
     dVector3 up;
     KarmaKit::Upwards(world, up);
+    // The mass pressing each awake body (a body at rest is not solved, and presses no body
+    // under it harder).
+    std::vector<dReal> pressed(world.bodies.size(), 0.0);
+    for (std::size_t i = 0; i < world.bodies.size(); ++i) {
+        const MdtBody& body = *world.bodies[i];
+        if (dBodyIsEnabled(body.id) && !body.pushes.empty()) {
+            pressed[i] = PressedBy(body, behind.Of(i), up);
+        }
+    }
+    const std::vector<dReal> held = HeaviestHeldUp(world, pressed);
     for (std::size_t i = 0; i < world.bodies.size(); ++i) {
         const MdtBody& body = *world.bodies[i];
         const dBodyID id = body.id;
@@ -556,7 +569,7 @@ std::vector<Scaled> LiftLightBodies(MdtWorld& world, const std::vector<dReal>& l
         }
         dMass own;
         dBodyGetMass(id, &own);
-        const dReal heaviest = std::max({body.carries, held[i], PressedBy(body, behind.Of(i), up)});
+        const dReal heaviest = std::max({body.carries, held[i], pressed[i]});
         const dReal load = loads.empty() ? 0.0 : loads[i];
         if (!(own.mass > 0.0) || !std::isfinite(heaviest) || !std::isfinite(load)) {
             continue;
