@@ -472,6 +472,16 @@ Behind MassesBehind(const MdtWorld& world)
     return behind;
 }
 
+// The share of the mass that pressed a body in the last step that still presses it, while a
+// moving body pushes it still. What presses a body is noted afresh each step, and comes and goes
+// as the bodies shift a hair: a light ball resting on the floor is found touching it in one step
+// and a micrometre above it in the next, and a push passed on to it turns past PassedOn and
+// back. Made heavier in one step and solved at its own mass in the next, while the heavy crate
+// behind the light ball lying on it pushed on, a light ball on the floor was pressed 5 to 15 cm
+// into it within a step. Halved each step, the press is gone within a few steps once nothing
+// presses the body.
+constexpr dReal PressKept = 0.5;
+
 // The mass pressing the body between two pushes about opposite each other: a fixed model's
 // and a moving body's, or two moving bodies' (a light crate on the floor between two heavy ones
 // sliding together, solved at its own mass, was pressed into the floor and overrun by them).
@@ -511,9 +521,13 @@ dReal PressedBy(const MdtBody& body, const dReal* behind, const dVector3 up)
 // The mass of the heaviest body each body holds up, directly or through the bodies it holds up
 // (Collisions.cpp notes which). A heavy crate's weight goes down a column of light bodies to the
 // floor: the body under a light crate that carries a steel one is pressed as hard as that crate,
-// and solved at its own light mass it was pressed most of its height into the floor. A loop of
-// bodies each holding up the next (bodies leaning on one another) counts each body once.
-std::vector<dReal> HeaviestHeldUp(const MdtWorld& world)
+// and solved at its own light mass it was pressed most of its height into the floor. A body held
+// up weighs as much as the mass pressing it (`pressed`, PressedBy): the press goes down the
+// column too, and a light ball holding up a light ball that a heavy crate pressed against a wall,
+// solved at its own mass under the upper ball made heavier, was pressed 8 to 21 cm into the
+// floor. A loop of bodies each holding up the next (bodies leaning on one another) counts each
+// body once.
+std::vector<dReal> HeaviestHeldUp(const MdtWorld& world, const std::vector<dReal>& pressed)
 {
     const std::size_t n = world.bodies.size();
     std::vector<dReal> heaviest(n, 0.0);
@@ -522,9 +536,9 @@ std::vector<dReal> HeaviestHeldUp(const MdtWorld& world)
         return heaviest;
     }
     const KarmaKit::BodyIndex index(world);
-    return OverHeldUp(world, index, [](dReal most, const MdtBody&, dReal mass, std::size_t,
-                                       const auto& above) {
-        return std::max({most, mass, above()});
+    return OverHeldUp(world, index, [&pressed](dReal most, const MdtBody&, dReal mass,
+                                               std::size_t j, const auto& above) {
+        return std::max({most, mass, pressed[j], above()});
     });
 }
 
@@ -534,9 +548,10 @@ struct Scaled {
 };
 
 // Makes each awake body that holds up a body far heavier than itself, or that such a body
-// presses against a fixed model, heavier for the step, and each body of a tall stack as heavy
-// as itself and its share of the bodies above it (`loads`, empty when nothing stacks high), its
-// accumulated force and torque in proportion; answers the bodies changed with their own masses.
+// presses against a fixed model (in this step, or lately while pushed still: PressKept), heavier
+// for the step, and each body of a tall stack as heavy as itself and its share of the bodies
+// above it (`loads`, empty when nothing stacks high), its accumulated force and torque in
+// proportion; answers the bodies changed with their own masses.
 // Carrying its load's mass, a body low in a tower gives way to the bodies above it as the floor
 // does, and the solver settles the tower from the bottom up in the step.
 std::vector<Scaled> LiftLightBodies(MdtWorld& world, const std::vector<dReal>& loads)
@@ -544,10 +559,23 @@ std::vector<Scaled> LiftLightBodies(MdtWorld& world, const std::vector<dReal>& l
     std::vector<Scaled> scaled;
     const dReal ratio = LargestMassRatio;
     // Worked out from the bodies' own masses, before any is made heavier.
-    const std::vector<dReal> held = HeaviestHeldUp(world);
     const Behind behind = MassesBehind(world);
     dVector3 up;
     KarmaKit::Upwards(world, up);
+    // The mass pressing each awake body now or lately (a body at rest is not solved, and
+    // presses no body under it harder); kept on the body for the next step.
+    std::vector<dReal> pressed(world.bodies.size(), 0.0);
+    for (std::size_t i = 0; i < world.bodies.size(); ++i) {
+        MdtBody& body = *world.bodies[i];
+        if (dBodyIsEnabled(body.id) && !body.pushes.empty()) {
+            const bool pushedOn = std::any_of(body.pushes.begin(), body.pushes.end(),
+                                              [](const MdtBody::Push& p) { return !p.fixed; });
+            const dReal lately = pushedOn ? PressKept * body.pressedLately : 0.0;
+            pressed[i] = std::max(PressedBy(body, behind.Of(i), up), lately);
+        }
+        body.pressedLately = pressed[i];
+    }
+    const std::vector<dReal> held = HeaviestHeldUp(world, pressed);
     for (std::size_t i = 0; i < world.bodies.size(); ++i) {
         const MdtBody& body = *world.bodies[i];
         const dBodyID id = body.id;
@@ -556,7 +584,7 @@ std::vector<Scaled> LiftLightBodies(MdtWorld& world, const std::vector<dReal>& l
         }
         dMass own;
         dBodyGetMass(id, &own);
-        const dReal heaviest = std::max({body.carries, held[i], PressedBy(body, behind.Of(i), up)});
+        const dReal heaviest = std::max({body.carries, held[i], pressed[i]});
         const dReal load = loads.empty() ? 0.0 : loads[i];
         if (!(own.mass > 0.0) || !std::isfinite(heaviest) || !std::isfinite(load)) {
             continue;

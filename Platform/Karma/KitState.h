@@ -71,6 +71,9 @@ struct MdtBody {
         const MdtBody* by;
     };
     std::vector<Push> pushes;
+    // The mass that pressed the body in the last step, kept from step to step: a share of it
+    // still presses the body in the next while a moving body pushes it (Islands.cpp).
+    dReal pressedLately = 0.0;
     // Where the centre of mass lies in the body's own frame; ODE's body sits there.
     // Copies the ODE pose into the 16 pose floats (the body's frame, not its centre of mass).
     void RefreshPose();

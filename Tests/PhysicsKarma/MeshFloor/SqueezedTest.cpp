@@ -1,6 +1,7 @@
 // Light bodies on the floor squeezed by far heavier ones that push them from the side, not from
-// above: a light ball or crate between two 24 t crates sliding together, and a light ball pressed
-// into the floor and a wall by a light ball that a heavy crate pushes. The light body on the
+// above: a light ball or crate between two 24 t crates sliding together, a light ball pressed
+// into the floor and a wall by a light ball that a heavy crate pushes, and a light ball holding
+// up a light ball that a heavy crate presses against a wall. The light body on the
 // floor holds its place; the heavy ones do not press it into the floor.
 
 #include "PhysicsKarma/MeshFloor/MeshFloorFixture.h"
@@ -157,6 +158,39 @@ TEST_P(PressedThroughTest, LightBallOnTheFloorHoldsItsPlace)
 
 INSTANTIATE_TEST_SUITE_P(Chains, PressedThroughTest, ::testing::ValuesIn(ChainCases()),
                          [](const auto& info) { return ChainCaseName(info.param); });
+
+class PressedOnTopTest : public SqueezedTest, public ::testing::WithParamInterface<SqueezeCase> {};
+
+// A light 2 m ball (density 0.5) lies on another on the floor, both against a fixed wall, and a
+// 24 t crate (density 3000) on a fixed shelf beside them, level with the upper ball, is pushed
+// toward it every frame by 0.8 of its weight. The upper ball, pressed against the wall by the
+// crate, is solved far heavier for each step; the lower ball holds it up and, over 3 s, never
+// goes more than 5 cm into the floor. (Solved at its own mass under the upper ball made heavier,
+// it was pressed 8 to 21 cm into the floor.)
+TEST_P(PressedOnTopTest, LightBallUnderItHoldsItsPlace)
+{
+    Rough(0.6f);
+    Floor(GetParam().onFloor.floor, 20);
+    Drawable("Wall", Box<float>(0.0f, 0.0f, -3.0f, 1.0f, 5.0f, 3.0f), 1.0f, 0.0f, 0.0f);
+    MakeBody("WallBody", "Wall", {{"Static", true}, {"GeometryType", std::string("Box")}});
+    Drawable("Shelf", Box<float>(-3.0f, 0.0f, -1.0f, 0.0f, 2.0f, 1.0f), -1.1f, 0.0f, 0.0f);
+    MakeBody("ShelfBody", "Shelf", {{"Static", true}, {"GeometryType", std::string("Box")}});
+    auto lower = Drawable("Lower", Big, 0.0f, 1.0f, 0.0f);
+    MakeBody("LowerBody", "Lower", {{"GeometryType", std::string("Sphere")}, {"Density", 0.5f}});
+    Drawable("Upper", Big, 0.0f, 3.0f, 0.0f);
+    MakeBody("UpperBody", "Upper", {{"GeometryType", std::string("Sphere")}, {"Density", 0.5f}});
+    Drawable("Heavy", Big, -2.0f, 3.0f, 0.0f);
+    auto heavy = MakeBody("HeavyBody", "Heavy",
+                          {{"GeometryType", std::string("Box")}, {"Density", 3000.0f}});
+
+    const float lowest = LowestOver3s(*lower, GetParam().rate.step, {{heavy.get(), 0.8f}});
+    EXPECT_GT(lowest, 0.95f) << "pressed into the floor";
+}
+
+const Squeezed Balls[] = {{"Ball", "Sphere"}};
+
+INSTANTIATE_TEST_SUITE_P(Carried, PressedOnTopTest, ::testing::ValuesIn(OnBothFloorsAtRates(Balls)),
+                         FloorAndRateName<Squeezed>);
 
 } // namespace
 } // namespace PhysicsTest
