@@ -406,6 +406,15 @@ int Collide(const _McdModelPair& pair, dContactGeom* found)
         if (flat >= 0) {
             return flat;
         }
+        // Standing on its rim over a flat stretch of the mesh, as on a slab: ODE's mesh test
+        // answers a rim pivoting over a triangle's edge with contacts tilted off the floor's
+        // plane, pushing it sideways, and a barrel swinging up on its rim there turned slower
+        // than on a slab and was held for its cap's far side coming down onto the tilted plane.
+        const int rim = KarmaKit::RimOnFlatMesh(*pair.model1, *pair.model2, found,
+                                                MaxContactsPerPair);
+        if (rim >= 0) {
+            return rim;
+        }
         // Lying on its round over a fine mesh it touches many triangles, and ODE answers the
         // first contacts it finds, all at one end: the log turned about them, wandered off and
         // sank through. Of all its contacts, those that span its length are kept.

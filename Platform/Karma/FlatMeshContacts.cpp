@@ -1,5 +1,6 @@
 // Balls and logs over a flat stretch of a triangle list meet it as they meet a slab: at the
-// lowest points of their shape against the stretch's plane.
+// lowest points of their shape against the stretch's plane. A barrel standing on its rim there
+// meets it by ODE's own test against a slab laid along the stretch.
 
 #include "Karma/KitState.h"
 
@@ -172,6 +173,61 @@ int RoundOnFlatMesh(const _McdModel& round, const _McdModel& mesh, dContactGeom*
         if (depths[e] > -touching) {
             AddContact(round, mesh, ends[e], n, std::max(depths[e], dReal(0)), found[count++]);
         }
+    }
+    return count;
+}
+
+int RimOnFlatMesh(const _McdModel& cylinder, const _McdModel& mesh, dContactGeom* found, int most)
+{
+    if (cylinder.geometry->type != McdTypeCylinder || most < 1) {
+        return -1;
+    }
+    dReal box[6];
+    dGeomGetAABB(cylinder.geom, box);
+    thread_local std::vector<const KarmaKit::WorldTriangle*> near;
+    const KarmaKit::WorldTriangle* flat = FlatStretchUnder(mesh, box, nullptr, near);
+    if (flat == nullptr) {
+        return -1;
+    }
+    const dReal side = MeshFacing(cylinder, mesh).Of(*flat);
+    const dReal n[3] = {side * flat->normal[0], side * flat->normal[1], side * flat->normal[2]};
+    const dReal* centre = dGeomGetPosition(cylinder.geom);
+    const dReal height = Along(n, centre) - side * flat->offset;
+    // ODE's cylinder axis is the geom's z: the third column of its rotation.
+    const dReal* r = dGeomGetRotation(cylinder.geom);
+    const dReal axis[3] = {r[2], r[6], r[10]};
+    if (!(height > 0.0) || !std::isfinite(height) || !(std::fabs(Along(axis, n)) > Lying)) {
+        // Sunk through to its centre, or lying on its round (RoundOnFlatMesh).
+        return -1;
+    }
+    // A cube under the stretch's plane, its top face in it under the barrel's centre and reaching
+    // past the barrel's box on every side, turned so that its own z is the plane's normal. ODE's
+    // contacts of a box's face meeting a cylinder's rim do not depend on the box's size.
+    const dReal size = 2 * (box[1] - box[0] + box[3] - box[2] + box[5] - box[4]) + 1.0;
+    dReal u[3] = {0, 0, 0};
+    u[std::fabs(n[0]) < 0.6 ? 0 : 1] = 1.0;
+    const dReal un = Along(u, n);
+    for (int a = 0; a < 3; ++a) {
+        u[a] -= un * n[a];
+    }
+    const dReal length = std::sqrt(Along(u, u));
+    for (dReal& x : u) {
+        x /= length;
+    }
+    const dReal v[3] = {n[1] * u[2] - n[2] * u[1], n[2] * u[0] - n[0] * u[2],
+                        n[0] * u[1] - n[1] * u[0]};
+    const dMatrix3 turn = {u[0], v[0], n[0], 0, u[1], v[1], n[1], 0, u[2], v[2], n[2], 0};
+    const dGeomID slab = dCreateBox(nullptr, size, size, size);
+    dGeomSetRotation(slab, turn);
+    dGeomSetPosition(slab, centre[0] - (height + size / 2) * n[0],
+                     centre[1] - (height + size / 2) * n[1],
+                     centre[2] - (height + size / 2) * n[2]);
+    const int count = dCollide(cylinder.geom, slab, most, found, sizeof(dContactGeom));
+    dGeomDestroy(slab);
+    for (int i = 0; i < count; ++i) {
+        found[i].g1 = cylinder.geom;
+        found[i].g2 = mesh.geom;
+        found[i].side1 = found[i].side2 = -1;
     }
     return count;
 }

@@ -477,6 +477,11 @@ std::vector<const WorldTriangle*> TrianglesNear(const _McdModel& mesh, const dRe
 // slab: a ball's lowest point, a cylinder's lowest points at its two ends (at most 2). -1 when
 // the mesh near it is not one flat stretch or the body is not so placed.
 int RoundOnFlatMesh(const _McdModel& round, const _McdModel& mesh, dContactGeom* found, int most);
+// The contacts of a cylinder standing on its rim (its axis further than about 17 degrees from
+// level) with a triangle list whose triangles near it are one flat stretch, as RoundOnFlatMesh
+// takes it: those ODE's own test gives it with a slab whose top face is the stretch's plane.
+// -1 when the mesh near it is not one flat stretch or the cylinder is not so placed.
+int RimOnFlatMesh(const _McdModel& cylinder, const _McdModel& mesh, dContactGeom* found, int most);
 // Whether the point, taken along the triangle's normal onto its plane, falls inside it (up to
 // OverEdge outside its edges).
 bool Over(const WorldTriangle& triangle, const std::array<dReal, 3>& point);

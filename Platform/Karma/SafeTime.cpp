@@ -718,7 +718,11 @@ bool ContactAt(const std::array<dReal, 3>& corner, const std::vector<dContactGeo
 // when it bounces): each corner is followed as it moves now and as a full bounce leaves it.
 // Left to TouchingSafeTime are the corners of a face landing with its contacts (held at the
 // first of them to come down, a crate bouncing on a face slightly aslant was turned over by that
-// corner), and those beside the line the body turns about through its contacts.
+// corner), and those beside the line the body turns about through its contacts. A cylinder is
+// followed by the corners of its outline: a barrel landing on its rim swings the far side of its
+// cap down onto the floor, and unheld it went 3 to 9 cm into a floor mesh at 30 steps a second
+// and 13 to 21 cm at 20; into a slab 4 to 14 cm, pushed out of it so hard that it bounced off
+// spinning, and where its twin on a floor mesh stood up it fell over.
 MeReal ArrivingSafeTime(McdModelPairID pair, const std::vector<dContactGeom>& contacts,
                         MeReal step, dReal touch = 0.0)
 {
@@ -730,7 +734,8 @@ MeReal ArrivingSafeTime(McdModelPairID pair, const std::vector<dContactGeom>& co
     const _McdModel& fixed = firstMoves ? *pair->model2 : *pair->model1;
     const McdGeometryType type = moving.geometry->type;
     const dBodyID id = moving.body->id;
-    if ((type != McdTypeBox && type != McdTypeConvexMesh) || !dBodyIsEnabled(id)) {
+    if ((type != McdTypeBox && type != McdTypeConvexMesh && type != McdTypeCylinder) ||
+        !dBodyIsEnabled(id)) {
         return step;
     }
     dVector3 gravity;
@@ -2267,13 +2272,15 @@ dReal TouchSpeed(const _McdModel& moving, const dReal gravity[3], dReal touch,
 // Each turn of a sample is at most this (radians), the body's spin taken afresh at each.
 constexpr dReal MostTurnPerSample = 0.1;
 
-// The time a box or a hull spinning past a fixed model is held to: a little past the moment it
-// touches it, turned as it spins while it moves along its path, once its point there has come
-// on into it by ArrivingDepth. Negative when it does not touch it within the step, when it
-// touches it already, when that point comes slower than RollingOn, and for a body turning too
+// The time a box, a hull or a cylinder spinning past a fixed model is held to: a little past the
+// moment it touches it, turned as it spins while it moves along its path, once its point there
+// has come on into it by ArrivingDepth. Negative when it does not touch it within the step, when
+// it touches it already, when that point comes slower than RollingOn, and for a body turning too
 // slowly for its far end to swing more than ArrivingHeight. Its path alone, taken straight,
 // misses the far end of a log or a crate bouncing off one end and turning over: in the step it
-// swung 50 cm into the floor, unseen.
+// swung 50 cm into the floor, unseen. So does the far side of a barrel's cap, lifted off the
+// rim it swings up on: held when it touches the floor as it does while it stays on that rim, a
+// barrel swinging up on a slab and its twin on a floor mesh kept turning alike.
 dReal SpinningTouch(McdModelPairID pair, MeReal step)
 {
     const bool firstMoves = pair->model1->body != nullptr;
@@ -2282,7 +2289,8 @@ dReal SpinningTouch(McdModelPairID pair, MeReal step)
     }
     const _McdModel& moving = firstMoves ? *pair->model1 : *pair->model2;
     const McdGeometryType type = moving.geometry->type;
-    if ((type != McdTypeBox && type != McdTypeConvexMesh) || !dBodyIsEnabled(moving.body->id)) {
+    if ((type != McdTypeBox && type != McdTypeConvexMesh && type != McdTypeCylinder) ||
+        !dBodyIsEnabled(moving.body->id)) {
         return -1.0;
     }
     const dBodyID id = moving.body->id;

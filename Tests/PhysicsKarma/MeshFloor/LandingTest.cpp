@@ -353,15 +353,17 @@ const HeavyCase HeavyBodies[] = {
     {"SteelHullCrate", "ConvexMesh", {0, 1, 0}, 0.0f, 7800.0f, 8.2f},
 };
 
-// The cases in which a body still goes deeper than 2 cm: a barrel landing aslant on its rim is
-// held where it lands, but then swings the far side of its cap down into the floor unheld (the
-// arriving hold follows the corners of boxes and hulls only): 3 to 9 cm at 30 steps a second,
-// 13 to 21 cm at 20.
+// The cases in which a body still goes deeper than 2 cm: a steel barrel landing aslant on its
+// rim on a slab at 20 steps a second goes 2.6 to 3 cm into it, some seconds after it landed, and
+// comes to rest up to 1.5 cm deep; on its rim on a floor mesh at 20 steps a second, or on a slab
+// at 30, it goes a little deeper than 2 cm now and then. (Before its cap's far side was held as
+// it swung down after the landing, a barrel went 3 to 9 cm into the floor at 30 steps a second,
+// 13 to 21 cm at 20.)
 const char* const HeavyStillSinking[] = {
-    "SteelBarrelAslantOnTriangleListAt30Hz",  "SteelBarrelAslantOnTriangleListAt20Hz",
-    "SteelBarrelAslantOnBoxAt30Hz",           "SteelBarrelAslantOnBoxAt20Hz",
-    "SteelBarrelOnItsRimOnTriangleListAt30Hz", "SteelBarrelOnItsRimOnTriangleListAt20Hz",
-    "SteelBarrelOnItsRimOnBoxAt30Hz",         "SteelBarrelOnItsRimOnBoxAt20Hz",
+    "SteelBarrelAslantOnBoxAt20Hz",
+    "SteelBarrelOnItsRimOnTriangleListAt20Hz",
+    "SteelBarrelOnItsRimOnBoxAt30Hz",
+    "SteelBarrelOnItsRimOnBoxAt20Hz",
 };
 
 // Each heavy body on a floor mesh of 5 m cells and on a slab at 30 and 20 steps a second: those
@@ -388,7 +390,7 @@ std::vector<HeavyLanding> HeavyLandings(bool sinking)
 INSTANTIATE_TEST_SUITE_P(Bodies, HeavyLandingTest, ::testing::ValuesIn(HeavyLandings(false)),
                          [](const auto& info) { return HeavyLandingName(info.param); });
 
-// Off until the stepping holds a barrel's cap swinging down after it lands on its rim: run them
+// Off until a barrel landing on its rim goes no deeper than 2 cm in these cases too: run them
 // with --gtest_also_run_disabled_tests.
 INSTANTIATE_TEST_SUITE_P(DISABLED_Bodies, HeavyLandingTest,
                          ::testing::ValuesIn(HeavyLandings(true)),
@@ -448,17 +450,19 @@ std::string RimTwinsName(const ::testing::TestParamInfo<RimTwins>& info)
     return std::string(info.param.name) + info.param.rate.name;
 }
 
-const RimTwins RimLandings[] = {{"Aslant9", 9.0f, Rates[0]}, {"Aslant9", 9.0f, Rates[2]}};
+// 30 degrees aslant, it lands on its rim and swings its cap down; unheld, the barrel on the mesh
+// went 8 cm deep where its twin went 7 cm at 30 steps a second.
+const RimTwins RimLandings[] = {{"Aslant9", 9.0f, Rates[0]},
+                                {"Aslant9", 9.0f, Rates[2]},
+                                {"Aslant30", 30.0f, Rates[0]}};
 
 INSTANTIATE_TEST_SUITE_P(Barrels, HeavyRimLandingTest, ::testing::ValuesIn(RimLandings),
                          RimTwinsName);
 
-// Off until the stepping holds a barrel's cap swinging down after it lands on its rim, which it
-// does on a mesh and a slab alike but not as deep: 30 degrees aslant, the barrel on the mesh goes
-// 8 cm deep where its twin goes 7 cm at 30 steps a second, and 17 cm where its twin goes 13 cm at
-// 20.
-const RimTwins StillSinkingRimLandings[] = {{"Aslant30", 30.0f, Rates[0]},
-                                            {"Aslant30", 30.0f, Rates[2]}};
+// Off until a barrel swinging its cap down after it lands on its rim goes no deeper into a mesh
+// than into a slab at 20 steps a second: 30 degrees aslant, the barrel on the mesh goes 5 cm deep
+// where its twin goes 3.7 cm.
+const RimTwins StillSinkingRimLandings[] = {{"Aslant30", 30.0f, Rates[2]}};
 
 INSTANTIATE_TEST_SUITE_P(DISABLED_Barrels, HeavyRimLandingTest,
                          ::testing::ValuesIn(StillSinkingRimLandings), RimTwinsName);
