@@ -574,6 +574,82 @@ struct Lists {
 // searched once for all its corners.
 constexpr dReal FewCells = 16;
 
+// Contacts pushing within about 25 degrees of the way of the deepest among them push one way.
+constexpr dReal OneWay = 0.9;
+
+// Exactly `most` of the contacts (more than that) into `found` when they push more than one way:
+// each way's chosen among them alone, the ways taking turns, the way of the deepest contact
+// first, then the others by their deepest. False, and `found` untouched, when they all push one
+// way. Chosen together, the points of each way counted for their spread among the others': a
+// barrel standing on the floor of a mesh and pressed into its wall at their fold met the floor
+// by the 24 corners of its rim and the wall by six, and of those the deepest at its lower rim
+// was kept, then a shallow one at its upper rim, off to the side, farther from it than the
+// deepest there, then the floor's. Pushed at the wall, it turned about that one, rose onto its
+// edge and went through the wall at its foot.
+bool ChooseByWays(const std::vector<dContactGeom>& contacts, dContactGeom* found, int most)
+{
+    // Kept from one choice to the next, as SpreadOut keeps its lists.
+    static thread_local std::vector<int> wayOf;
+    static thread_local std::vector<std::size_t> firsts;
+    wayOf.assign(contacts.size(), -1);
+    firsts.clear();
+    // Each way is led by its deepest contact (the first of the deepest): the ways are found
+    // deepest first.
+    for (;;) {
+        std::size_t lead = contacts.size();
+        for (std::size_t i = 0; i < contacts.size(); ++i) {
+            if (wayOf[i] < 0 &&
+                (lead == contacts.size() || contacts[i].depth > contacts[lead].depth)) {
+                lead = i;
+            }
+        }
+        if (lead == contacts.size()) {
+            break;
+        }
+        const int way = static_cast<int>(firsts.size());
+        firsts.push_back(lead);
+        for (std::size_t i = 0; i < contacts.size(); ++i) {
+            if (wayOf[i] < 0 && Along(contacts[i].normal, contacts[lead].normal) > OneWay) {
+                wayOf[i] = way;
+            }
+        }
+        wayOf[lead] = way;
+        if (firsts.size() == 1 && std::all_of(wayOf.begin(), wayOf.end(),
+                                              [](int w) { return w == 0; })) {
+            return false;
+        }
+    }
+    // Each way's in the order it offers them: those at least half as deep as its deepest first,
+    // spread out among themselves, then the others. Spread out together, a barrel's upper rim
+    // pressed 2 cm into a wall offered a corner 4 mm deep beside its deepest before the deepest
+    // of its lower rim, which lay a hair nearer.
+    std::vector<std::vector<dContactGeom>> ways(firsts.size());
+    for (std::size_t w = 0; w < firsts.size(); ++w) {
+        const dReal half = contacts[firsts[w]].depth / 2;
+        std::vector<dContactGeom> deep;
+        std::vector<dContactGeom> shallow;
+        for (std::size_t i = 0; i < contacts.size(); ++i) {
+            if (wayOf[i] == static_cast<int>(w)) {
+                (contacts[i].depth >= half ? deep : shallow).push_back(contacts[i]);
+            }
+        }
+        for (const std::vector<dContactGeom>* part : {&deep, &shallow}) {
+            for (const std::size_t k : KarmaKit::SpreadOut(*part, most)) {
+                ways[w].push_back((*part)[k]);
+            }
+        }
+    }
+    int count = 0;
+    for (std::size_t turn = 0; count < most; ++turn) {
+        for (std::size_t w = 0; w < ways.size() && count < most; ++w) {
+            if (turn < ways[w].size()) {
+                found[count++] = ways[w][turn];
+            }
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 namespace KarmaKit {
@@ -625,7 +701,7 @@ std::vector<std::size_t> SpreadOut(const std::vector<dContactGeom>& contacts, in
 
 // At most `most` of the contacts into `found`, the deepest first: all of them when they are no
 // more, else those SpreadOut chooses, so that a face resting on many corners keeps its whole
-// outline.
+// outline; each way's apart when they push more than one way (ChooseByWays).
 int ChooseContacts(std::vector<dContactGeom> contacts, dContactGeom* found, int most)
 {
     return ChooseAmong(contacts, found, most);
@@ -635,6 +711,9 @@ int ChooseAmong(std::vector<dContactGeom>& contacts, dContactGeom* found, int mo
 {
     if (most <= 0) {
         return 0;
+    }
+    if (static_cast<int>(contacts.size()) > most && ChooseByWays(contacts, found, most)) {
+        return most;
     }
     if (contacts.size() > ManyContacts) {
         // Thousands of a large body's over a rough floor: SpreadOut finds the deepest itself,

@@ -2415,6 +2415,141 @@ dReal SpinningTouch(McdModelPairID pair, MeReal step)
     return -1.0;
 }
 
+// The time a box or a hull touching a triangle list, spinning, is held to for the faces of the
+// mesh its turn brings it against: a little past the moment one of them, facing another way than
+// its contacts (`known`), touches it, turned as it spins while it moves along its path, once its
+// point there has come on into it by ArrivingDepth. Negative when it meets none within the step,
+// or meets one already, and for a body turning too slowly for its far end to swing more than
+// ArrivingHeight. The search for new faces along its path alone (NewFaceSafeTime), taken
+// straight, misses the turn: a crate kicked turned along the floor at a wall of the floor's own
+// mesh at 25 m/s met the wall by one corner and came off it spinning fast about the upright, and
+// a step later, touching the floor alone, swung its next corner 5 to 7 cm into the wall, unseen.
+dReal SpinningNewFace(McdModelPairID pair, const std::vector<dContactGeom>& known, MeReal step)
+{
+    const _McdModel& moving = *pair->model1;
+    const _McdModel& mesh = *pair->model2;
+    if (moving.body == nullptr || mesh.body != nullptr ||
+        mesh.geometry->type != McdTypeTriangleList) {
+        return -1.0;
+    }
+    const McdGeometryType type = moving.geometry->type;
+    const dBodyID id = moving.body->id;
+    if ((type != McdTypeBox && type != McdTypeConvexMesh) || !dBodyIsEnabled(id)) {
+        return -1.0;
+    }
+    const dReal* w = dBodyGetAngularVel(id);
+    const dReal spin = std::sqrt(Along(w, w));
+    const dReal reach = Reach(moving, dBodyGetPosition(id));
+    const dReal swing = spin * step * reach;
+    if (!std::isfinite(swing) || !(swing > ArrivingHeight)) {
+        return -1.0;
+    }
+    dVector3 gravity;
+    GravityOf(pair, gravity);
+    // A pressed body turns as what drives it and what it presses on make it (see SpinningTouch).
+    if (KarmaKit::Pressed(*moving.body, gravity)) {
+        return -1.0;
+    }
+    // Where it may reach within the step, as SpinningTouch bounds it: within its spin's angle
+    // over the step (its wobble counted in) times its reach, and its path's stretch on each axis.
+    dReal box[6];
+    dGeomGetAABB(moving.geom, box);
+    dReal path[3];
+    PathOffset(&moving, gravity, step, path);
+    const dReal* v = dBodyGetLinearVel(id);
+    dMass mass;
+    dBodyGetMass(id, &mass);
+    dReal largest = 0.0;
+    dReal smallest = INFINITY;
+    for (int i = 0; i < 3; ++i) {
+        dReal off = 0.0;
+        for (int j = 0; j < 3; ++j) {
+            off += j != i ? std::fabs(mass.I[4 * i + j]) : 0.0;
+        }
+        largest = std::max(largest, mass.I[5 * i] + off);
+        smallest = std::min(smallest, mass.I[5 * i] - off);
+    }
+    const dReal wobble = smallest > 0.0 ? std::sqrt(largest / smallest) : INFINITY;
+    const dReal turn = std::min(spin * step * wobble, 2.0) * reach;
+    dReal low[3];
+    dReal high[3];
+    for (int a = 0; a < 3; ++a) {
+        const dReal along = std::fabs(v[a]) * step + std::fabs(path[a] - v[a] * step);
+        low[a] = box[2 * a] - turn - along;
+        high[a] = box[2 * a + 1] + turn + along;
+    }
+    // Only a triangle with a corner that is not flat can be a face facing another way than those
+    // it touches (as NewFaceSafeTime looks for them): a crate spinning on an open floor has none
+    // in reach, and is not searched.
+    thread_local std::vector<const WorldTriangle*> rough;
+    KarmaKit::TrianglesNear(KarmaKit::TrianglesOf(mesh), low, high, true, rough);
+    const dReal* centre = dBodyGetPosition(id);
+    const bool newFace = std::any_of(rough.begin(), rough.end(), [&](const WorldTriangle* t) {
+        dContactGeom facing{};
+        const dReal side = Along(t->normal.data(), centre) >= t->offset ? 1.0 : -1.0;
+        for (int a = 0; a < 3; ++a) {
+            facing.normal[a] = side * t->normal[a];
+        }
+        return FacesANewWay(facing, known);
+    });
+    if (!newFace) {
+        return -1.0;
+    }
+    const dReal thin = Thickness(moving, box);
+    const dReal travel = swing + std::sqrt(Along(path, path));
+    constexpr int MostSamples = 64;
+    const int samples = static_cast<int>(std::min<dReal>(
+        std::max(std::ceil(travel / (thin / 2)), std::ceil(spin * step / MostTurnPerSample)),
+        MostSamples));
+    // The turn at each sample, the spin taken afresh at each.
+    const FreeTurn turning(id);
+    std::vector<std::array<dReal, 4>> turns(static_cast<std::size_t>(samples) + 1);
+    std::copy(dBodyGetQuaternion(id), dBodyGetQuaternion(id) + 4, turns[0].data());
+    const dReal each = step / samples;
+    for (int i = 0; i < samples; ++i) {
+        dReal now[3];
+        turning.SpinAt(turns[i].data(), now);
+        FreeTurn::Advance(turns[i].data(), now, each, turns[i + 1].data());
+    }
+    dContactGeom found{};
+    // Whether a face facing a new way touches it at the time t: turned on from the sample
+    // before. `found` gets its contact.
+    const auto touches = [&](dReal t) {
+        const int i = std::min(static_cast<int>(t / each), samples);
+        dReal now[3];
+        turning.SpinAt(turns[i].data(), now);
+        dQuaternion q;
+        FreeTurn::Advance(turns[i].data(), now, t - i * each, q);
+        const Turned turned(moving, gravity, t, q);
+        dContactGeom met[MostFaces];
+        const int count = FacesMet(pair, gravity, met);
+        for (int k = 0; k < count; ++k) {
+            if (std::isfinite(met[k].depth) && FacesANewWay(met[k], known)) {
+                found = met[k];
+                return true;
+            }
+        }
+        return false;
+    };
+    if (touches(0.0)) {
+        return -1.0;
+    }
+    dReal free = 0.0;
+    for (int i = 1; i <= samples; ++i) {
+        const dReal t = each * i;
+        if (!touches(t)) {
+            free = t;
+            continue;
+        }
+        dReal touch = t;
+        Halve(free, touch, 12, [&](dReal m) { return !touches(m); });
+        touches(touch);
+        const dReal coming = TouchSpeed(moving, gravity, touch, found);
+        return coming > 0.0 ? std::min<dReal>(touch + ArrivingDepth / coming, step) : -1.0;
+    }
+    return -1.0;
+}
+
 } // namespace
 
 MeReal McdPairSafeTime(McdModelPairID pair, MeReal step)
@@ -2448,7 +2583,10 @@ MeReal McdPairSafeTime(McdModelPairID pair, MeReal step)
         if (pair->model2->geometry->type != McdTypeTriangleList) {
             return touching;
         }
-        return std::min(touching, NewFaceSafeTime(pair, contacts, step));
+        touching = std::min(touching, NewFaceSafeTime(pair, contacts, step));
+        // And for the faces its spin brings it against, which its path alone does not.
+        const dReal turned = SpinningNewFace(pair, contacts, step);
+        return turned >= 0.0 ? std::min(touching, static_cast<MeReal>(turned)) : touching;
     }
     const MeReal free = FreePairSafeTime(pair, step);
     const dReal turned = SpinningTouch(pair, step);

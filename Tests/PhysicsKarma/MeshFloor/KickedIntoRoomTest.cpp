@@ -128,22 +128,30 @@ INSTANTIATE_TEST_SUITE_P(Kicks, KickedIntoRoomTest, ::testing::ValuesIn(RoomKick
 struct TurnedKick {
     const char* type; // a crate or a hull crate, 1 m
     float turn;       // about the upright, in degrees
+    float speed;      // of the kick, in m/s
     int rate;         // steps a second
 };
 
+std::string NameOf(const TurnedKick& c)
+{
+    return std::string(c.type) + "Turned" + std::to_string(int(c.turn)) + "Kick" +
+           std::to_string(int(c.speed)) + "At" + std::to_string(c.rate) + "Hz";
+}
+
 void PrintTo(const TurnedKick& c, std::ostream* os)
 {
-    *os << c.type << "Turned" << int(c.turn) << "At" << c.rate << "Hz";
+    *os << NameOf(c);
 }
 
 class TurnedKickTest : public RoomTest, public ::testing::WithParamInterface<TurnedKick> {};
 
 // A crate or a hull crate turned about the upright, resting on the floor of the one mesh 3 m in
-// front of the wall and kicked at it at 10 m/s, meets it by a corner and swings round about it:
-// its face's far corner comes into the wall by no more than 3 cm within the step before the
-// contacts push it back, and it ends in front of the wall, on the floor. (The far corner was let
-// come as deep as a quarter of the body's size: at 20 steps a second it went 11 cm into the
-// wall.)
+// front of the wall and kicked at it at 10 to 25 m/s, meets it by a corner and swings round
+// about it: its face's far corner comes into the wall by no more than 3 cm within the step
+// before the contacts push it back, and it ends in front of the wall, on the floor. (The far
+// corner was let come as deep as a quarter of the body's size: at 10 m/s, 20 steps a second, it
+// went 11 cm into the wall. Kicked at 15 to 25 m/s, the body came off the wall spinning, and a
+// step later, touching the floor alone, swung its next corner up to 7 cm into the wall unseen.)
 TEST_P(TurnedKickTest, SwingsRoundAtTheWall)
 {
     const TurnedKick& c = GetParam();
@@ -154,7 +162,7 @@ TEST_P(TurnedKickTest, SwingsRoundAtTheWall)
     Turn(*body, 0.0f, 1.0f, 0.0f, c.turn);
     MakeBody("BodyBody", "Body", {{"GeometryType", std::string(c.type)}});
     Run(5, step);
-    MdtBodySetLinearVelocity(bodies.back()->GetKitBody(), 10.0f, 0.0f, 0.0f);
+    MdtBodySetLinearVelocity(bodies.back()->GetKitBody(), c.speed, 0.0f, 0.0f);
     float deepest = -1e9f;
     float front = 0.0f;
     float bottom = 0.0f;
@@ -173,9 +181,11 @@ std::vector<TurnedKick> TurnedKicks()
 {
     std::vector<TurnedKick> cases;
     for (const char* type : {"Box", "ConvexMesh"}) {
-        for (const float turn : {15.0f, 30.0f}) {
-            for (const int rate : {20, 30, 60}) {
-                cases.push_back({type, turn, rate});
+        for (const float turn : {15.0f, 30.0f, 45.0f}) {
+            for (const float speed : {10.0f, 15.0f, 25.0f}) {
+                for (const int rate : {20, 30, 60}) {
+                    cases.push_back({type, turn, speed, rate});
+                }
             }
         }
     }
@@ -183,11 +193,7 @@ std::vector<TurnedKick> TurnedKicks()
 }
 
 INSTANTIATE_TEST_SUITE_P(Kicks, TurnedKickTest, ::testing::ValuesIn(TurnedKicks()),
-                         [](const auto& info) {
-                             return std::string(info.param.type) + "Turned" +
-                                    std::to_string(int(info.param.turn)) + "At" +
-                                    std::to_string(info.param.rate) + "Hz";
-                         });
+                         [](const auto& info) { return NameOf(info.param); });
 
 } // namespace
 } // namespace PhysicsTest

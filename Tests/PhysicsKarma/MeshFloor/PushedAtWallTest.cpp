@@ -99,7 +99,9 @@ std::vector<PushCase> PushCases()
         for (const int rate : {20, 30, 60}) {
             for (const float push : {2500.0f, 3000.0f, 6000.0f}) {
                 if (oneMesh && rate == 20 && push > 3000.0f) {
-                    continue; // still lost at the seam of the floor and the wall
+                    // Still lost at the seam of the floor and the wall under some orders of
+                    // the solver, where ODE's cylinder test meets the upright barrel there.
+                    continue;
                 }
                 cases.push_back({oneMesh, push, rate});
             }
