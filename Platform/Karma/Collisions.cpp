@@ -383,6 +383,18 @@ int Collide(const _McdModelPair& pair, dContactGeom* found)
                                         MaxContactsPerPair);
     }
     if (t1 == McdTypeCylinder && t2 == McdTypeTriangleList) {
+        // Standing on its rim or its cap over a flat stretch of the mesh, as on a slab's face,
+        // by the same contacts: ODE's mesh test answers a rim pivoting over a triangle's edge
+        // with contacts tilted off the floor's plane, pushing it sideways, and a barrel swinging
+        // up on its rim there turned slower than on a slab and was held for its cap's far side
+        // coming down onto the tilted plane. Met by its outline's corners as its cap came flat,
+        // a barrel rocking on its cap there was held up on its near side alone, and its far
+        // side went 2.5 cm into the mesh where its twin on a slab went 6 mm.
+        const int rim = KarmaKit::RimOnFlatMesh(*pair.model1, *pair.model2, found,
+                                                MaxContactsPerPair);
+        if (rim >= 0) {
+            return rim;
+        }
         // Standing on a cap, by its outline as a hull: ODE's cylinder test gives it a few
         // shifting points there, or none at no depth, and from them it hops, drifts, and lands
         // from a bounce turned over. On its round it stays with ODE, and on its rim unless sunk
@@ -405,15 +417,6 @@ int Collide(const _McdModelPair& pair, dContactGeom* found)
                                                    MaxContactsPerPair);
         if (flat >= 0) {
             return flat;
-        }
-        // Standing on its rim over a flat stretch of the mesh, as on a slab: ODE's mesh test
-        // answers a rim pivoting over a triangle's edge with contacts tilted off the floor's
-        // plane, pushing it sideways, and a barrel swinging up on its rim there turned slower
-        // than on a slab and was held for its cap's far side coming down onto the tilted plane.
-        const int rim = KarmaKit::RimOnFlatMesh(*pair.model1, *pair.model2, found,
-                                                MaxContactsPerPair);
-        if (rim >= 0) {
-            return rim;
         }
         // Lying on its round over a fine mesh it touches many triangles, and ODE answers the
         // first contacts it finds, all at one end: the log turned about them, wandered off and
@@ -459,6 +462,13 @@ int Collide(const _McdModelPair& pair, dContactGeom* found)
             return flat;
         }
         return KarmaKit::BallMeshContacts(*pair.model1, *pair.model2, MaxContactsPerPair, found);
+    }
+    if (KarmaKit::CylinderAndBox(pair)) {
+        // Standing on its rim on a fixed box's face, at the rim's true lowest point.
+        const int rim = KarmaKit::RimOnBoxFace(pair, found, MaxContactsPerPair);
+        if (rim >= 0) {
+            return rim;
+        }
     }
     const int count = dCollide(pair.model1->geom, pair.model2->geom, MaxContactsPerPair, found,
                                sizeof(dContactGeom));

@@ -1,6 +1,6 @@
 // Balls and logs over a flat stretch of a triangle list meet it as they meet a slab: at the
-// lowest points of their shape against the stretch's plane. A barrel standing on its rim there
-// meets it by ODE's own test against a slab laid along the stretch.
+// lowest points of their shape against the stretch's plane. A barrel standing on its rim meets
+// the stretch, and a slab's face, at its rim's lowest point against the plane.
 
 #include "Karma/KitState.h"
 
@@ -10,6 +10,9 @@
 #include <vector>
 
 namespace {
+
+// Points of a rim this close above a plane touch it too, as a cap comes down flat onto it.
+constexpr dReal RimTouching = 0.001;
 
 // Triangles this close in direction (about 0.01 degree) and in offset lie in one plane.
 constexpr dReal SameWay = 1.0 - 1e-8;
@@ -177,6 +180,137 @@ int RoundOnFlatMesh(const _McdModel& round, const _McdModel& mesh, dContactGeom*
     return count;
 }
 
+int RimOnPlane(const _McdModel& cylinder, const dReal n[3], dReal offset, dContactGeom* found,
+               int most)
+{
+    if (most < 1) {
+        return 0;
+    }
+    const dReal* centre = dGeomGetPosition(cylinder.geom);
+    // ODE's cylinder axis is the geom's z: the third column of its rotation.
+    const dReal* r = dGeomGetRotation(cylinder.geom);
+    const dReal axis[3] = {r[2], r[6], r[10]};
+    const dReal tilt = Along(axis, n);
+    const dReal radius = cylinder.geometry->dimensions[0];
+    const dReal half = cylinder.geometry->dimensions[1] / 2;
+    // The middle of the cap towards the plane, and the way down across the axis in it: from the
+    // middle to the rim's lowest point.
+    const dReal end = tilt > 0.0 ? -half : half;
+    dReal down[3] = {tilt * axis[0] - n[0], tilt * axis[1] - n[1], tilt * axis[2] - n[2]};
+    dReal across = std::sqrt(Along(down, down));
+    if (!(across > 1e-9)) {
+        // Square to the plane: any way across the axis.
+        const bool alongX = std::fabs(axis[0]) >= 0.6;
+        const dReal w[3] = {alongX ? 0.0 : 1.0, alongX ? 1.0 : 0.0, 0.0};
+        const dReal wa = Along(w, axis);
+        for (int a = 0; a < 3; ++a) {
+            down[a] = w[a] - wa * axis[a];
+        }
+        across = std::sqrt(Along(down, down));
+    }
+    for (dReal& d : down) {
+        d /= across;
+    }
+    const dReal side[3] = {axis[1] * down[2] - axis[2] * down[1],
+                           axis[2] * down[0] - axis[0] * down[2],
+                           axis[0] * down[1] - axis[1] * down[0]};
+    const auto point = [&](dReal along, dReal aside, dReal p[3]) {
+        for (int a = 0; a < 3; ++a) {
+            p[a] = centre[a] + end * axis[a] + radius * (along * down[a] + aside * side[a]);
+        }
+        return offset - Along(n, p);
+    };
+    dReal lowest[3];
+    const dReal depth = point(1, 0, lowest);
+    if (!(depth >= 0.0) || !std::isfinite(depth)) {
+        return 0;
+    }
+    AddContact(cylinder, cylinder, lowest, n, depth, found[0]);
+    int count = 1;
+    // As the cap comes flat the rest of the rim comes down too: the points a quarter turn round
+    // either way, and half a turn round, touch once within RimTouching of the plane.
+    const dReal round[3][2] = {{0, 1}, {0, -1}, {-1, 0}};
+    for (const auto& at : round) {
+        dReal p[3];
+        const dReal d = point(at[0], at[1], p);
+        if (d > -RimTouching && count < most) {
+            AddContact(cylinder, cylinder, p, n, std::max(d, dReal(0)), found[count++]);
+        }
+    }
+    for (int i = 0; i < count; ++i) {
+        found[i].g2 = nullptr;
+    }
+    return count;
+}
+
+int RimOnBoxFace(const _McdModelPair& pair, dContactGeom* found, int most)
+{
+    const bool cylinderFirst = pair.model1->geometry->type == McdTypeCylinder;
+    const _McdModel& cylinder = cylinderFirst ? *pair.model1 : *pair.model2;
+    const _McdModel& box = cylinderFirst ? *pair.model2 : *pair.model1;
+    if (cylinder.geometry->type != McdTypeCylinder || box.geometry->type != McdTypeBox ||
+        box.body != nullptr || cylinder.body == nullptr) {
+        return -1;
+    }
+    const dReal* centre = dGeomGetPosition(cylinder.geom);
+    const dReal* r = dGeomGetRotation(cylinder.geom);
+    const dReal axis[3] = {r[2], r[6], r[10]};
+    const dReal radius = cylinder.geometry->dimensions[0];
+    const dReal half = cylinder.geometry->dimensions[1] / 2;
+    const dReal* at = dGeomGetPosition(box.geom);
+    const dReal* turn = dGeomGetRotation(box.geom);
+    dVector3 sides;
+    dGeomBoxGetLengths(box.geom, sides);
+    const dReal from[3] = {centre[0] - at[0], centre[1] - at[1], centre[2] - at[2]};
+    // The face the cylinder's middle stands out furthest from.
+    int face = 0;
+    dReal out = -1e30;
+    dReal n[3] = {0, 0, 0};
+    for (int k = 0; k < 3; ++k) {
+        const dReal column[3] = {turn[k], turn[4 + k], turn[8 + k]};
+        const dReal along = Along(column, from);
+        const dReal beyond = std::fabs(along) - sides[k] / 2;
+        if (beyond > out) {
+            out = beyond;
+            face = k;
+            const dReal sign = along < 0.0 ? -1.0 : 1.0;
+            for (int a = 0; a < 3; ++a) {
+                n[a] = sign * column[a];
+            }
+        }
+    }
+    if (!(out > 0.0) || !std::isfinite(out) || !(std::fabs(Along(axis, n)) > Lying)) {
+        return -1;
+    }
+    // Both caps' circles, seen along the face's normal, lie within the face: the cylinder meets
+    // no edge or corner of the box.
+    for (int k = 0; k < 3; ++k) {
+        if (k == face) {
+            continue;
+        }
+        const dReal column[3] = {turn[k], turn[4 + k], turn[8 + k]};
+        const dReal ak = Along(axis, column);
+        const dReal reach = radius * std::sqrt(std::max(dReal(0), 1 - ak * ak));
+        for (const dReal e : {-half, half}) {
+            if (std::fabs(Along(column, from) + e * ak) + reach > sides[k] / 2) {
+                return -1;
+            }
+        }
+    }
+    const int count = RimOnPlane(cylinder, n, Along(n, at) + sides[face] / 2, found, most);
+    for (int i = 0; i < count; ++i) {
+        found[i].g1 = cylinder.geom;
+        found[i].g2 = box.geom;
+        if (!cylinderFirst) {
+            std::swap(found[i].g1, found[i].g2);
+            for (dReal& x : found[i].normal) {
+                x = -x;
+            }
+        }
+    }
+    return count;
+}
+
 int RimOnFlatMesh(const _McdModel& cylinder, const _McdModel& mesh, dContactGeom* found, int most)
 {
     if (cylinder.geometry->type != McdTypeCylinder || most < 1) {
@@ -200,30 +334,7 @@ int RimOnFlatMesh(const _McdModel& cylinder, const _McdModel& mesh, dContactGeom
         // Sunk through to its centre, or lying on its round (RoundOnFlatMesh).
         return -1;
     }
-    // A cube under the stretch's plane, its top face in it under the barrel's centre and reaching
-    // past the barrel's box on every side, turned so that its own z is the plane's normal. ODE's
-    // contacts of a box's face meeting a cylinder's rim do not depend on the box's size.
-    const dReal size = 2 * (box[1] - box[0] + box[3] - box[2] + box[5] - box[4]) + 1.0;
-    dReal u[3] = {0, 0, 0};
-    u[std::fabs(n[0]) < 0.6 ? 0 : 1] = 1.0;
-    const dReal un = Along(u, n);
-    for (int a = 0; a < 3; ++a) {
-        u[a] -= un * n[a];
-    }
-    const dReal length = std::sqrt(Along(u, u));
-    for (dReal& x : u) {
-        x /= length;
-    }
-    const dReal v[3] = {n[1] * u[2] - n[2] * u[1], n[2] * u[0] - n[0] * u[2],
-                        n[0] * u[1] - n[1] * u[0]};
-    const dMatrix3 turn = {u[0], v[0], n[0], 0, u[1], v[1], n[1], 0, u[2], v[2], n[2], 0};
-    const dGeomID slab = dCreateBox(nullptr, size, size, size);
-    dGeomSetRotation(slab, turn);
-    dGeomSetPosition(slab, centre[0] - (height + size / 2) * n[0],
-                     centre[1] - (height + size / 2) * n[1],
-                     centre[2] - (height + size / 2) * n[2]);
-    const int count = dCollide(cylinder.geom, slab, most, found, sizeof(dContactGeom));
-    dGeomDestroy(slab);
+    const int count = RimOnPlane(cylinder, n, side * flat->offset, found, most);
     for (int i = 0; i < count; ++i) {
         found[i].g1 = cylinder.geom;
         found[i].g2 = mesh.geom;

@@ -477,9 +477,23 @@ std::vector<const WorldTriangle*> TrianglesNear(const _McdModel& mesh, const dRe
 // slab: a ball's lowest point, a cylinder's lowest points at its two ends (at most 2). -1 when
 // the mesh near it is not one flat stretch or the body is not so placed.
 int RoundOnFlatMesh(const _McdModel& round, const _McdModel& mesh, dContactGeom* found, int most);
+// The contacts of a cylinder standing on its rim with a plane (`n` the unit way out of it
+// towards the cylinder, `offset` the plane's distance along `n`): at the lowest point of the
+// rim's circle, and at the points a quarter and a half turn round the rim from it that lie
+// within a millimetre of the plane, as a cap comes flat; all pushing along `n`, the cylinder's
+// geom first and no second one. 0 when the lowest point stands above the plane.
+int RimOnPlane(const _McdModel& cylinder, const dReal n[3], dReal offset, dContactGeom* found,
+               int most);
 // The contacts of a cylinder standing on its rim (its axis further than about 17 degrees from
-// level) with a triangle list whose triangles near it are one flat stretch, as RoundOnFlatMesh
-// takes it: those ODE's own test gives it with a slab whose top face is the stretch's plane.
+// level) on a face of a fixed box, the face reaching past both its caps, by RimOnPlane against
+// the face's plane: ODE's cylinder test takes a cap as an octagon, and its contacts stood at a
+// corner of it, up to 17 cm to one side of the rim's lowest point by how the cylinder happened
+// to be turned about its axis. -1 for any other cylinder and box (lying on its round, over the
+// box's edge or corner, on a small box), which ODE's test meets.
+int RimOnBoxFace(const _McdModelPair& pair, dContactGeom* found, int most);
+// The contacts of a cylinder standing on its rim or its cap (its axis further than about 17
+// degrees from level) with a triangle list whose triangles near it are one flat stretch, as
+// RoundOnFlatMesh takes it: by RimOnPlane against the stretch's plane, as on a slab's face.
 // -1 when the mesh near it is not one flat stretch or the cylinder is not so placed.
 int RimOnFlatMesh(const _McdModel& cylinder, const _McdModel& mesh, dContactGeom* found, int most);
 // Whether the point, taken along the triangle's normal onto its plane, falls inside it (up to
