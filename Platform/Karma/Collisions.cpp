@@ -375,7 +375,10 @@ int Collide(const _McdModelPair& pair, dContactGeom* found)
         const int corners = KarmaKit::HullMeshContacts(*pair.model1, *pair.model2, found,
                                                        MaxContactsPerPair, MeshMargin);
         if (corners > 0) {
-            return corners;
+            // Landing fast on one end of an edge over a flat stretch, it meets the mesh by the
+            // other end too, as it meets a slab.
+            return KarmaKit::EdgeLandingOnFlatMesh(*pair.model1, *pair.model2, found, corners,
+                                                   MaxContactsPerPair);
         }
         dContactGeom all[MeshContactsAsked];
         const int many = InflatedBoxCollide(*pair.model1, *pair.model2, MeshContactsAsked, all);

@@ -35,6 +35,14 @@ constexpr dReal Touching = 0.001;
 constexpr dReal LandingSpeed = 0.5;
 constexpr dReal LandingGap = 0.01;
 
+// A box's corner this close above a floor mesh, coming down faster than LandingSpeed, meets it
+// as it would a slab.
+constexpr dReal EdgeGap = 0.005;
+// Contacts this close in direction push one way; a contact this close to a corner, across the
+// plane, lies at it.
+constexpr dReal OneWay = 0.9998;
+constexpr dReal AtTheCorner = 0.01;
+
 using KarmaKit::Along;
 
 // A triangle of the plane of the triangles near the box, when they are one flat stretch: all in
@@ -341,6 +349,71 @@ int RimOnFlatMesh(const _McdModel& cylinder, const _McdModel& mesh, dContactGeom
         found[i].side1 = found[i].side2 = -1;
     }
     return count;
+}
+
+// A crate tumbling onto a floor mesh landed on one end of an edge, the edge's other end 3 mm above
+// the mesh and coming down as fast: met at the one end only, it was twisted about it and the other
+// end went 6 cm into the mesh within the step. On a slab both ends meet it.
+int EdgeLandingOnFlatMesh(const _McdModel& box, const _McdModel& mesh, dContactGeom* found,
+                          int count, int most)
+{
+    if (box.geometry->type != McdTypeBox || count <= 0 || count >= most || box.body == nullptr ||
+        box.body->id == nullptr) {
+        return count;
+    }
+    dReal bounds[6];
+    dGeomGetAABB(box.geom, bounds);
+    thread_local std::vector<const KarmaKit::WorldTriangle*> near;
+    const KarmaKit::WorldTriangle* flat = FlatStretchUnder(mesh, bounds, nullptr, near);
+    if (flat == nullptr) {
+        return count;
+    }
+    const dReal side = MeshFacing(box, mesh).Of(*flat);
+    const dReal n[3] = {side * flat->normal[0], side * flat->normal[1], side * flat->normal[2]};
+    for (int i = 0; i < count; ++i) {
+        if (Along(n, found[i].normal) < OneWay) {
+            return count;
+        }
+    }
+    const std::vector<std::array<dReal, 3>>& corners = KarmaKit::HullCorners(box);
+    if (corners.empty()) {
+        return count;
+    }
+    dReal lowest = INFINITY;
+    dReal highest = -INFINITY;
+    for (const auto& c : corners) {
+        lowest = std::min(lowest, Along(n, c.data()));
+        highest = std::max(highest, Along(n, c.data()));
+    }
+    const dReal gap = std::min(EdgeGap, (highest - lowest) / 10);
+    const dBodyID body = box.body->id;
+    const dReal* centre = dBodyGetPosition(body);
+    const dReal* v = dBodyGetLinearVel(body);
+    const dReal* w = dBodyGetAngularVel(body);
+    int added = count;
+    for (const auto& c : corners) {
+        const dReal height = Along(n, c.data()) - side * flat->offset;
+        if (!(height > 0.0) || height > gap || added >= most) {
+            continue;
+        }
+        const dReal r[3] = {c[0] - centre[0], c[1] - centre[1], c[2] - centre[2]};
+        const dReal u[3] = {v[0] + w[1] * r[2] - w[2] * r[1], v[1] + w[2] * r[0] - w[0] * r[2],
+                            v[2] + w[0] * r[1] - w[1] * r[0]};
+        if (-Along(n, u) < LandingSpeed || !OverOneOf(near, c.data())) {
+            continue;
+        }
+        bool known = false;
+        for (int i = 0; i < added && !known; ++i) {
+            const dReal d[3] = {c[0] - found[i].pos[0], c[1] - found[i].pos[1],
+                                c[2] - found[i].pos[2]};
+            const dReal up = Along(n, d);
+            known = Along(d, d) - up * up < AtTheCorner * AtTheCorner;
+        }
+        if (!known) {
+            AddContact(box, mesh, c.data(), n, 0.0, found[added++]);
+        }
+    }
+    return added;
 }
 
 } // namespace KarmaKit
