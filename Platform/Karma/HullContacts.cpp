@@ -406,6 +406,22 @@ int HullContacts(const _McdModel& first, const _McdModel& second, dContactGeom* 
         for (const auto& plane : (firstFixed ? b : a).planes) {
             flat = flat || side * Along(plane.data(), n) > 0.999;
         }
+    } else if (!onFixed && first.body != nullptr && contacts.size() < 4) {
+        // The same holds for a body lying face on face on another moving one, met by three
+        // corners or fewer: a crate turned across the one under it, two of its corners over that
+        // one and one of that one's under it, stood on the triangle of the three, well inside
+        // where the faces meet; a heavy crate lying so on a light one crept off it, and one
+        // whose centre lay outside the triangle tipped off. Each face within about 2.5 degrees
+        // of the push.
+        bool faceA = false;
+        bool faceB = false;
+        for (const auto& plane : a.planes) {
+            faceA = faceA || Along(plane.data(), n) < -0.999;
+        }
+        for (const auto& plane : b.planes) {
+            faceB = faceB || Along(plane.data(), n) > 0.999;
+        }
+        flat = faceA && faceB;
     }
     if (flat) {
         std::vector<std::array<dReal, 3>> crossings;
