@@ -177,16 +177,6 @@ protected:
         }
         MakeActor<Vl::PhysicsKarma::Contact>("StoneOnStone", properties);
     }
-    // The height of the body's lowest corner.
-    static float Lowest(const ShapeDrawable& d)
-    {
-        const auto& t = d.transform;
-        float lowest = 1e30f;
-        for (const Vector3<float>& c : d.vertices) {
-            lowest = std::min(lowest, t(3, 1) + c.x * t(0, 1) + c.y * t(1, 1) + c.z * t(2, 1));
-        }
-        return lowest;
-    }
 };
 
 // Each body of the scene, dropped over its own spot of the floor (some over the mesh's inner
@@ -216,7 +206,7 @@ TEST_P(EdgeLandingTest, GoesNoDeeperThanTwoCentimetres)
             d->vertices = LogCorners();
         }
         Turn(*d, drop.axis[0], drop.axis[1], drop.axis[2], drop.degrees);
-        d->transform(3, 1) = drop.fall - Lowest(*d);
+        d->transform(3, 1) = drop.fall - LowestVertex(*d);
         d->position.y = d->transform(3, 1);
         MakeBody((id + "Body").c_str(), id.c_str(), {{"GeometryType", std::string(scene.shape)}});
         dropped.push_back(d);
@@ -227,8 +217,8 @@ TEST_P(EdgeLandingTest, GoesNoDeeperThanTwoCentimetres)
     for (int frame = 0; frame < frames; ++frame) {
         Run(1, step);
         for (std::size_t k = 0; k < dropped.size(); ++k) {
-            if (-Lowest(*dropped[k]) > deepest[k]) {
-                deepest[k] = -Lowest(*dropped[k]);
+            if (-LowestVertex(*dropped[k]) > deepest[k]) {
+                deepest[k] = -LowestVertex(*dropped[k]);
                 when[k] = frame;
             }
         }
@@ -240,7 +230,7 @@ TEST_P(EdgeLandingTest, GoesNoDeeperThanTwoCentimetres)
                                   std::to_string(drop.axis[0]) + ", 0, " +
                                   std::to_string(drop.axis[2]) + ")";
         EXPECT_LT(deepest[k], 0.02f) << which << ", at frame " << when[k];
-        EXPECT_NEAR(Lowest(*dropped[k]), 0.0f, 0.005f) << which;
+        EXPECT_NEAR(LowestVertex(*dropped[k]), 0.0f, 0.005f) << which;
     }
 }
 

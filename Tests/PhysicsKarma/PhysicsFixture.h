@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <utility>
@@ -103,6 +104,17 @@ boost::intrusive_ptr<T> MakeActor(const char* id, const Properties& properties)
     boost::shared_ptr<Vl::Core::Data::Chunk> chunk = Vl::Core::Data::Chunk::Create(id);
     actor->Configure(chunk, false);
     return actor;
+}
+
+// The height of the drawable's lowest vertex (a box's or a hull's lowest corner).
+inline float LowestVertex(const ShapeDrawable& d)
+{
+    const auto& t = d.transform;
+    float lowest = 1e30f;
+    for (const Vector3<float>& c : d.vertices) {
+        lowest = std::min(lowest, t(3, 1) + c.x * t(0, 1) + c.y * t(1, 1) + c.z * t(2, 1));
+    }
+    return lowest;
 }
 
 // A configured universe "World" with a material "Stone", and helpers for drawables and bodies.

@@ -22,19 +22,7 @@ void PrintTo(const SwingCase& c, std::ostream* os)
     *os << c.name;
 }
 
-class SwingingCornerTest : public MeshFloorTest, public ::testing::WithParamInterface<SwingCase> {
-protected:
-    // The height of the crate's lowest corner.
-    static float Lowest(const ShapeDrawable& d)
-    {
-        const auto& t = d.transform;
-        float lowest = 1e30f;
-        for (const Vector3<float>& c : d.vertices) {
-            lowest = std::min(lowest, t(3, 1) + c.x * t(0, 1) + c.y * t(1, 1) + c.z * t(2, 1));
-        }
-        return lowest;
-    }
-};
+class SwingingCornerTest : public MeshFloorTest, public ::testing::WithParamInterface<SwingCase> {};
 
 // A crate (a box or a hull) lying a tenth of a degree from flat on the floor, touching it by its
 // low edge, its high edge 1.7 mm above the floor (beyond the mesh's contact margin, within the
@@ -48,7 +36,7 @@ TEST_P(SwingingCornerTest, GoesNoDeeperThanTwoCentimetres)
     Floor(c.floor, 8);
     auto crate = Drawable("Crate", Cube, 3.0f, 0.0f, 3.0f);
     Turn(*crate, 0.0f, 0.0f, 1.0f, c.degrees);
-    crate->transform(3, 1) = -Lowest(*crate);
+    crate->transform(3, 1) = -LowestVertex(*crate);
     crate->position.y = crate->transform(3, 1);
     MakeBody("CrateBody", "Crate", {{"GeometryType", std::string(c.shape)}});
     // Its high edge swings down at 1.5 m/s, its low edge rises as fast off the floor.
@@ -56,7 +44,7 @@ TEST_P(SwingingCornerTest, GoesNoDeeperThanTwoCentimetres)
     float deepest = 0.0f;
     for (int frame = 0; frame < 30; ++frame) {
         Run(1, Step);
-        deepest = std::max(deepest, -Lowest(*crate));
+        deepest = std::max(deepest, -LowestVertex(*crate));
     }
     EXPECT_LT(deepest, 0.02f);
 }
