@@ -353,16 +353,13 @@ const HeavyCase HeavyBodies[] = {
     {"SteelHullCrate", "ConvexMesh", {0, 1, 0}, 0.0f, 7800.0f, 8.2f},
 };
 
-// The cases in which a body still goes deeper than 2 cm: a steel barrel landing aslant on its
-// rim on a slab at 20 steps a second goes 2.6 to 3 cm into it, some seconds after it landed, and
-// comes to rest up to 1.5 cm deep; on its rim on a floor mesh at 20 steps a second, or on a slab
-// at 30, it goes a little deeper than 2 cm now and then. (Before its cap's far side was held as
-// it swung down after the landing, a barrel went 3 to 9 cm into the floor at 30 steps a second,
-// 13 to 21 cm at 20.)
+// The case in which a body still goes deeper than 2 cm: a steel barrel landing 30 degrees aslant
+// on its rim on a slab at 20 steps a second goes 2.1 cm into it as its cap swings down. (Before
+// its cap's far side was held as it swung down after the landing, a barrel went 3 to 9 cm into
+// the floor at 30 steps a second, 13 to 21 cm at 20; before a rim touched a slab or a flat
+// stretch of a mesh at its true lowest point, not at a corner of ODE's eight-sided cap, four more
+// of these landings went 2.1 to 3 cm deep.)
 const char* const HeavyStillSinking[] = {
-    "SteelBarrelAslantOnBoxAt20Hz",
-    "SteelBarrelOnItsRimOnTriangleListAt20Hz",
-    "SteelBarrelOnItsRimOnBoxAt30Hz",
     "SteelBarrelOnItsRimOnBoxAt20Hz",
 };
 
@@ -451,21 +448,15 @@ std::string RimTwinsName(const ::testing::TestParamInfo<RimTwins>& info)
 }
 
 // 30 degrees aslant, it lands on its rim and swings its cap down; unheld, the barrel on the mesh
-// went 8 cm deep where its twin went 7 cm at 30 steps a second.
+// went 8 cm deep where its twin went 7 cm at 30 steps a second, and 5 cm where its twin went
+// 3.7 cm at 20.
 const RimTwins RimLandings[] = {{"Aslant9", 9.0f, Rates[0]},
                                 {"Aslant9", 9.0f, Rates[2]},
-                                {"Aslant30", 30.0f, Rates[0]}};
+                                {"Aslant30", 30.0f, Rates[0]},
+                                {"Aslant30", 30.0f, Rates[2]}};
 
 INSTANTIATE_TEST_SUITE_P(Barrels, HeavyRimLandingTest, ::testing::ValuesIn(RimLandings),
                          RimTwinsName);
-
-// Off until a barrel swinging its cap down after it lands on its rim goes no deeper into a mesh
-// than into a slab at 20 steps a second: 30 degrees aslant, the barrel on the mesh goes 5 cm deep
-// where its twin goes 3.7 cm.
-const RimTwins StillSinkingRimLandings[] = {{"Aslant30", 30.0f, Rates[2]}};
-
-INSTANTIATE_TEST_SUITE_P(DISABLED_Barrels, HeavyRimLandingTest,
-                         ::testing::ValuesIn(StillSinkingRimLandings), RimTwinsName);
 
 } // namespace
 } // namespace PhysicsTest
