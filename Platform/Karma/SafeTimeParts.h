@@ -123,7 +123,13 @@ dReal FirstTouch(McdModelPairID pair, const dReal gravity[3], MeReal step, dReal
 // SafeTimeTouching.cpp
 MeReal TouchingSafeTime(McdModelPairID pair, const std::vector<dContactGeom>& contacts,
                         MeReal step, const dReal pull[3], dReal least);
-dReal Cross(const dReal* a, const dReal* b, int i);
+// Component i of the cross product a x b. Inline: the holds call it in their innermost loops.
+inline dReal Cross(const dReal* a, const dReal* b, int i)
+{
+    const int j = (i + 1) % 3;
+    const int k = (i + 2) % 3;
+    return a[j] * b[k] - a[k] * b[j];
+}
 MeReal ArrivingSafeTime(McdModelPairID pair, const std::vector<dContactGeom>& contacts,
                         MeReal step, dReal touch = 0.0);
 

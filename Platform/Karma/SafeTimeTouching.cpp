@@ -84,13 +84,6 @@ MeReal TouchingSafeTime(McdModelPairID pair, const std::vector<dContactGeom>& co
     return static_cast<MeReal>(std::max(low, bySpeed));
 }
 
-dReal Cross(const dReal* a, const dReal* b, int i)
-{
-    const int j = (i + 1) % 3;
-    const int k = (i + 2) % 3;
-    return a[j] * b[k] - a[k] * b[j];
-}
-
 namespace {
 
 // The world inverse of a body's inertia (row by row): ODE keeps it in the body's own frame.
