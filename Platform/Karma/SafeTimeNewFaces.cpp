@@ -103,17 +103,8 @@ MeReal NewFaceSafeTime(McdModelPairID pair, const std::vector<dContactGeom>& kno
             low[a] = box1[2 * a] + std::min(path[a], dReal(0));
             high[a] = box1[2 * a + 1] + std::max(path[a], dReal(0));
         }
-        thread_local std::vector<const WorldTriangle*> rough;
-        KarmaKit::TrianglesNear(KarmaKit::TrianglesOf(*pair->model2), low, high, true, rough);
-        const dReal* centre = dGeomGetPosition(pair->model1->geom);
-        const bool newFace = std::any_of(rough.begin(), rough.end(), [&](const WorldTriangle* t) {
-            dContactGeom facing{};
-            const dReal side = Along(t->normal.data(), centre) >= t->offset ? 1.0 : -1.0;
-            for (int a = 0; a < 3; ++a) {
-                facing.normal[a] = side * t->normal[a];
-            }
-            return FacesANewWay(facing, known);
-        });
+        const bool newFace = NearFaceFacesANewWay(
+            *pair->model2, low, high, dGeomGetPosition(pair->model1->geom), known);
         if (!newFace || !TouchAt(pair, gravity, step, box1, box2, nullptr, &known)) {
             return step;
         }

@@ -100,6 +100,8 @@ bool HoldsUp(McdModelPairID pair, const dContactGeom& contact, const dReal gravi
 bool PushesBack(McdModelPairID pair, const dContactGeom& contact, const dReal gravity[3],
                 MeReal step);
 bool FacesANewWay(const dContactGeom& c, const std::vector<dContactGeom>& known);
+bool NearFaceFacesANewWay(const _McdModel& mesh, const dReal low[3], const dReal high[3],
+                          const dReal* centre, const std::vector<dContactGeom>& known);
 bool StandsOnACapOrRim(const _McdModel& model, const dReal gravity[3]);
 int FacesMet(McdModelPairID pair, const dReal gravity[3], dContactGeom* found);
 bool TouchAt(McdModelPairID pair, const dReal gravity[3], dReal t, const dReal box1[6],

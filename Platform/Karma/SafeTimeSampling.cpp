@@ -226,6 +226,24 @@ bool FacesANewWay(const dContactGeom& c, const std::vector<dContactGeom>& known)
     });
 }
 
+// Whether a triangle of the mesh within the box from `low` to `high` with a corner that is not
+// flat faces the body (its centre at `centre`) another way than all of `known`: only such a
+// triangle can be a face the body has not met yet. A body on one flat stretch of a floor has none.
+bool NearFaceFacesANewWay(const _McdModel& mesh, const dReal low[3], const dReal high[3],
+                          const dReal* centre, const std::vector<dContactGeom>& known)
+{
+    thread_local std::vector<const WorldTriangle*> rough;
+    KarmaKit::TrianglesNear(KarmaKit::TrianglesOf(mesh), low, high, true, rough);
+    return std::any_of(rough.begin(), rough.end(), [&](const WorldTriangle* t) {
+        dContactGeom facing{};
+        const dReal side = Along(t->normal.data(), centre) >= t->offset ? 1.0 : -1.0;
+        for (int a = 0; a < 3; ++a) {
+            facing.normal[a] = side * t->normal[a];
+        }
+        return FacesANewWay(facing, known);
+    });
+}
+
 // Whether the model is a cylinder standing under the gravity on a cap or on the rim of one: its
 // axis more than about 17 degrees off level, so that it does not lie on its round.
 bool StandsOnACapOrRim(const _McdModel& model, const dReal gravity[3])

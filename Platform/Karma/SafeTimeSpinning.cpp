@@ -158,6 +158,128 @@ dReal TouchSpeed(const _McdModel& moving, const dReal gravity[3], dReal touch,
 // Each turn of a sample is at most this (radians), the body's spin taken afresh at each.
 constexpr dReal MostTurnPerSample = 0.1;
 
+// Where a spinning body may reach within a step: its spin, its far end's swing, its box now and
+// its centre's path, and that box widened by all it may turn and move. However it turns about its
+// centre, each point of the body stays within its reach of where it lies now, and within its
+// spin's angle over the step times that reach: a body spinning about a slanted axis wobbles, its
+// spin growing by as much as the square root of the ratio of its largest and smallest moment of
+// inertia (bounded from its inertia's rows). Its centre goes along its path (v t + a t^2) by no
+// more than |v| step + |a| step^2 on each axis within the step.
+struct SpinReach {
+    dVector3 gravity = {};
+    dReal spin = 0.0;
+    dReal swing = 0.0;
+    dReal box[6] = {};
+    dReal path[3] = {};
+    dReal low[3] = {};
+    dReal high[3] = {};
+};
+
+// Fills `r` for the moving model of the pair. False for a body turning too slowly for its far
+// end to swing more than ArrivingHeight within the step, and for a pressed body: it turns as what
+// drives it and what it presses on make it, not as a body swinging free onto the model.
+bool SpinningReach(McdModelPairID pair, const _McdModel& moving, MeReal step, SpinReach& r)
+{
+    const dBodyID id = moving.body->id;
+    const dReal* w = dBodyGetAngularVel(id);
+    r.spin = std::sqrt(Along(w, w));
+    const dReal reach = Reach(moving, dBodyGetPosition(id));
+    r.swing = r.spin * step * reach;
+    if (!std::isfinite(r.swing) || !(r.swing > ArrivingHeight)) {
+        return false;
+    }
+    GravityOf(pair, r.gravity);
+    if (KarmaKit::Pressed(*moving.body, r.gravity)) {
+        return false;
+    }
+    dGeomGetAABB(moving.geom, r.box);
+    PathOffset(&moving, r.gravity, step, r.path);
+    const dReal* v = dBodyGetLinearVel(id);
+    dMass mass;
+    dBodyGetMass(id, &mass);
+    dReal largest = 0.0;
+    dReal smallest = INFINITY;
+    for (int i = 0; i < 3; ++i) {
+        dReal off = 0.0;
+        for (int j = 0; j < 3; ++j) {
+            off += j != i ? std::fabs(mass.I[4 * i + j]) : 0.0;
+        }
+        largest = std::max(largest, mass.I[5 * i] + off);
+        smallest = std::min(smallest, mass.I[5 * i] - off);
+    }
+    const dReal wobble = smallest > 0.0 ? std::sqrt(largest / smallest) : INFINITY;
+    const dReal turn = std::min(r.spin * step * wobble, 2.0) * reach;
+    for (int a = 0; a < 3; ++a) {
+        const dReal along = std::fabs(v[a]) * step + std::fabs(r.path[a] - v[a] * step);
+        r.low[a] = r.box[2 * a] - turn - along;
+        r.high[a] = r.box[2 * a + 1] + turn + along;
+    }
+    return true;
+}
+
+// A spinning body's turns over the step at evenly spaced samples, enough that it moves no more
+// than half its thickness and turns no more than MostTurnPerSample between two, the spin taken
+// afresh at each (its angular momentum kept).
+class SpinSamples {
+public:
+    SpinSamples(const _McdModel& moving, const SpinReach& r, MeReal step)
+        : mTurning(moving.body->id)
+    {
+        const dReal thin = Thickness(moving, r.box);
+        const dReal travel = r.swing + std::sqrt(Along(r.path, r.path));
+        constexpr int MostSamples = 64;
+        mCount = static_cast<int>(std::min<dReal>(
+            std::max(std::ceil(travel / (thin / 2)), std::ceil(r.spin * step / MostTurnPerSample)),
+            MostSamples));
+        mEach = step / mCount;
+        mTurns.resize(static_cast<std::size_t>(mCount) + 1);
+        const dReal* q = dBodyGetQuaternion(moving.body->id);
+        std::copy(q, q + 4, mTurns[0].data());
+        for (int i = 0; i < mCount; ++i) {
+            dReal now[3] = {};
+            mTurning.SpinAt(mTurns[i].data(), now);
+            FreeTurn::Advance(mTurns[i].data(), now, mEach, mTurns[i + 1].data());
+        }
+    }
+    // Its turn at the time t: turned on from the sample before.
+    void TurnAt(dReal t, dQuaternion q) const
+    {
+        const int i = std::min(static_cast<int>(t / mEach), mCount);
+        dReal now[3] = {};
+        mTurning.SpinAt(mTurns[i].data(), now);
+        FreeTurn::Advance(mTurns[i].data(), now, t - i * mEach, q);
+    }
+    // The first time at which `touches` holds, the samples searched in order and the time
+    // narrowed between the last free sample and it; negative where it holds at the start already
+    // or at no sample. `touches` is asked last at the time returned.
+    template <class Touches>
+    dReal FirstTouch(const Touches& touches) const
+    {
+        if (touches(0.0)) {
+            return -1.0;
+        }
+        dReal free = 0.0;
+        for (int i = 1; i <= mCount; ++i) {
+            const dReal t = mEach * i;
+            if (!touches(t)) {
+                free = t;
+                continue;
+            }
+            dReal touch = t;
+            Halve(free, touch, 12, [&](dReal m) { return !touches(m); });
+            touches(touch);
+            return touch;
+        }
+        return -1.0;
+    }
+
+private:
+    FreeTurn mTurning;
+    std::vector<std::array<dReal, 4>> mTurns;
+    int mCount = 0;
+    dReal mEach = 0.0;
+};
+
 } // namespace
 
 // The time a box, a hull or a cylinder spinning past a fixed model is held to: a little past the
@@ -181,98 +303,32 @@ dReal SpinningTouch(McdModelPairID pair, MeReal step)
         !dBodyIsEnabled(moving.body->id)) {
         return -1.0;
     }
-    const dBodyID id = moving.body->id;
-    const dReal* w = dBodyGetAngularVel(id);
-    const dReal spin = std::sqrt(w[0] * w[0] + w[1] * w[1] + w[2] * w[2]);
-    const dReal reach = Reach(moving, dBodyGetPosition(id));
-    const dReal swing = spin * step * reach;
-    if (!std::isfinite(swing) || !(swing > ArrivingHeight)) {
+    SpinReach r;
+    if (!SpinningReach(pair, moving, step, r)) {
         return -1.0;
     }
-    dVector3 gravity;
-    GravityOf(pair, gravity);
-    // A pressed body turns as what drives it and what it presses on make it, not as a body
-    // swinging free onto the model.
-    if (KarmaKit::Pressed(*moving.body, gravity)) {
-        return -1.0;
-    }
-    dReal box[6];
-    dGeomGetAABB(moving.geom, box);
-    dReal path[3];
-    PathOffset(&moving, gravity, step, path);
-    // However it turns about its centre, each point of the body stays within its reach of where
-    // it lies now, and within its spin's angle over the step times that reach: a body spinning
-    // about a slanted axis wobbles, its spin growing by as much as the square root of the ratio
-    // of its largest and smallest moment of inertia (bounded from its inertia's rows). Its centre
-    // goes along its path (v t + a t^2) by no more than |v| step + |a| step^2 on each axis within
-    // the step. A body whose box so widened misses the fixed model's box cannot touch it: a body
-    // in a pile turning over high above the floor, or lying on others just above it, needs no
-    // search.
+    // A body whose box, widened by all it may turn and move within the step, misses the fixed
+    // model's box cannot touch it: a body in a pile turning over high above the floor, or lying
+    // on others just above it, needs no search.
     const _McdModel& fixed = firstMoves ? *pair->model2 : *pair->model1;
-    if (fixed.geom != nullptr) {
-        const dReal* v = dBodyGetLinearVel(id);
-        dMass mass;
-        dBodyGetMass(id, &mass);
-        const dReal* inertia = mass.I;
-        dReal largest = 0.0;
-        dReal smallest = INFINITY;
-        for (int i = 0; i < 3; ++i) {
-            dReal off = 0.0;
-            for (int j = 0; j < 3; ++j) {
-                off += j != i ? std::fabs(inertia[4 * i + j]) : 0.0;
-            }
-            largest = std::max(largest, inertia[5 * i] + off);
-            smallest = std::min(smallest, inertia[5 * i] - off);
-        }
-        const dReal wobble = smallest > 0.0 ? std::sqrt(largest / smallest) : INFINITY;
-        const dReal turn = std::min(spin * step * wobble, 2.0) * reach;
-        dReal around[6];
-        dReal other[6];
-        dGeomGetAABB(fixed.geom, other);
-        for (int a = 0; a < 3; ++a) {
-            const dReal along = std::fabs(v[a]) * step + std::fabs(path[a] - v[a] * step);
-            around[2 * a] = box[2 * a] - turn - along;
-            around[2 * a + 1] = box[2 * a + 1] + turn + along;
-        }
-        const bool apart = around[0] > other[1] || other[0] > around[1] ||
-                           around[2] > other[3] || other[2] > around[3] ||
-                           around[4] > other[5] || other[4] > around[5];
-        if (apart) {
-            return -1.0;
-        }
-    }
-    const dReal travel = swing + std::sqrt(Along(path, path));
-    const dReal thin = Thickness(moving, box);
-    constexpr int MostSamples = 64;
-    const int samples = static_cast<int>(std::min<dReal>(
-        std::max(std::ceil(travel / (thin / 2)), std::ceil(spin * step / MostTurnPerSample)),
-        MostSamples));
-    // The turn at each sample, the spin taken afresh at each.
-    const FreeTurn turning(id);
-    std::vector<std::array<dReal, 4>> turns(static_cast<std::size_t>(samples) + 1);
-    std::copy(dBodyGetQuaternion(id), dBodyGetQuaternion(id) + 4, turns[0].data());
-    const dReal each = step / samples;
-    for (int i = 0; i < samples; ++i) {
-        dReal now[3];
-        turning.SpinAt(turns[i].data(), now);
-        FreeTurn::Advance(turns[i].data(), now, each, turns[i + 1].data());
-    }
-    dContactGeom found[1];
-    // The fixed model's box: a turned body whose own box misses it (by more than BoxesMeetAt's
-    // margin) touches nothing of it, and ODE's mesh tests need not be asked. Most samples of a
-    // body turning over above the floor lie so.
     dReal fixedBox[6] = {-INFINITY, INFINITY, -INFINITY, INFINITY, -INFINITY, INFINITY};
     if (fixed.geom != nullptr) {
         dGeomGetAABB(fixed.geom, fixedBox);
+        for (int a = 0; a < 3; ++a) {
+            if (r.low[a] > fixedBox[2 * a + 1] || fixedBox[2 * a] > r.high[a]) {
+                return -1.0;
+            }
+        }
     }
-    // Whether it touches at the time t: turned on from the sample before.
+    const SpinSamples samples(moving, r, step);
+    dContactGeom found[1];
+    // Whether it touches at the time t. A turned body whose own box misses the fixed model's (by
+    // more than BoxesApart's margin) touches nothing of it, and ODE's mesh tests need not be
+    // asked: most samples of a body turning over above the floor lie so.
     const auto touches = [&](dReal t) {
-        const int i = std::min(static_cast<int>(t / each), samples);
-        dReal now[3];
-        turning.SpinAt(turns[i].data(), now);
         dQuaternion q;
-        FreeTurn::Advance(turns[i].data(), now, t - i * each, q);
-        const Turned turned(moving, gravity, t, q);
+        samples.TurnAt(t, q);
+        const Turned turned(moving, r.gravity, t, q);
         dReal at[6];
         dGeomGetAABB(moving.geom, at);
         if (BoxesApart(at, fixedBox)) {
@@ -280,27 +336,13 @@ dReal SpinningTouch(McdModelPairID pair, MeReal step)
         }
         return Contacts(*pair, 1, found) > 0;
     };
-    if (touches(0.0)) {
+    const dReal touch = samples.FirstTouch(touches);
+    if (touch < 0.0) {
         return -1.0;
     }
-    dReal free = 0.0;
-    for (int i = 1; i <= samples; ++i) {
-        const dReal t = each * i;
-        if (!touches(t)) {
-            free = t;
-            continue;
-        }
-        dReal touch = t;
-        for (int k = 0; k < 12; ++k) {
-            const dReal middle = (free + touch) / 2;
-            (touches(middle) ? touch : free) = middle;
-        }
-        // The contacts of the next step then hold it there.
-        touches(touch);
-        const dReal coming = TouchSpeed(moving, gravity, touch, found[0]);
-        return coming > RollingOn ? std::min<dReal>(touch + ArrivingDepth / coming, step) : -1.0;
-    }
-    return -1.0;
+    // The contacts of the next step then hold it there.
+    const dReal coming = TouchSpeed(moving, r.gravity, touch, found[0]);
+    return coming > RollingOn ? std::min<dReal>(touch + ArrivingDepth / coming, step) : -1.0;
 }
 
 // The time a box or a hull touching a triangle list, spinning, is held to for the faces of the
@@ -321,96 +363,27 @@ dReal SpinningNewFace(McdModelPairID pair, const std::vector<dContactGeom>& know
         return -1.0;
     }
     const McdGeometryType type = moving.geometry->type;
-    const dBodyID id = moving.body->id;
-    if ((type != McdTypeBox && type != McdTypeConvexMesh) || !dBodyIsEnabled(id)) {
+    if ((type != McdTypeBox && type != McdTypeConvexMesh) || !dBodyIsEnabled(moving.body->id)) {
         return -1.0;
     }
-    const dReal* w = dBodyGetAngularVel(id);
-    const dReal spin = std::sqrt(Along(w, w));
-    const dReal reach = Reach(moving, dBodyGetPosition(id));
-    const dReal swing = spin * step * reach;
-    if (!std::isfinite(swing) || !(swing > ArrivingHeight)) {
+    SpinReach r;
+    if (!SpinningReach(pair, moving, step, r)) {
         return -1.0;
     }
-    dVector3 gravity;
-    GravityOf(pair, gravity);
-    // A pressed body turns as what drives it and what it presses on make it (see SpinningTouch).
-    if (KarmaKit::Pressed(*moving.body, gravity)) {
+    // Only a triangle within its reach facing another way than those it touches can bring it
+    // against a new face: a crate spinning on an open floor has none, and is not searched.
+    if (!NearFaceFacesANewWay(mesh, r.low, r.high, dBodyGetPosition(moving.body->id), known)) {
         return -1.0;
     }
-    // Where it may reach within the step, as SpinningTouch bounds it: within its spin's angle
-    // over the step (its wobble counted in) times its reach, and its path's stretch on each axis.
-    dReal box[6];
-    dGeomGetAABB(moving.geom, box);
-    dReal path[3];
-    PathOffset(&moving, gravity, step, path);
-    const dReal* v = dBodyGetLinearVel(id);
-    dMass mass;
-    dBodyGetMass(id, &mass);
-    dReal largest = 0.0;
-    dReal smallest = INFINITY;
-    for (int i = 0; i < 3; ++i) {
-        dReal off = 0.0;
-        for (int j = 0; j < 3; ++j) {
-            off += j != i ? std::fabs(mass.I[4 * i + j]) : 0.0;
-        }
-        largest = std::max(largest, mass.I[5 * i] + off);
-        smallest = std::min(smallest, mass.I[5 * i] - off);
-    }
-    const dReal wobble = smallest > 0.0 ? std::sqrt(largest / smallest) : INFINITY;
-    const dReal turn = std::min(spin * step * wobble, 2.0) * reach;
-    dReal low[3];
-    dReal high[3];
-    for (int a = 0; a < 3; ++a) {
-        const dReal along = std::fabs(v[a]) * step + std::fabs(path[a] - v[a] * step);
-        low[a] = box[2 * a] - turn - along;
-        high[a] = box[2 * a + 1] + turn + along;
-    }
-    // Only a triangle with a corner that is not flat can be a face facing another way than those
-    // it touches (as NewFaceSafeTime looks for them): a crate spinning on an open floor has none
-    // in reach, and is not searched.
-    thread_local std::vector<const WorldTriangle*> rough;
-    KarmaKit::TrianglesNear(KarmaKit::TrianglesOf(mesh), low, high, true, rough);
-    const dReal* centre = dBodyGetPosition(id);
-    const bool newFace = std::any_of(rough.begin(), rough.end(), [&](const WorldTriangle* t) {
-        dContactGeom facing{};
-        const dReal side = Along(t->normal.data(), centre) >= t->offset ? 1.0 : -1.0;
-        for (int a = 0; a < 3; ++a) {
-            facing.normal[a] = side * t->normal[a];
-        }
-        return FacesANewWay(facing, known);
-    });
-    if (!newFace) {
-        return -1.0;
-    }
-    const dReal thin = Thickness(moving, box);
-    const dReal travel = swing + std::sqrt(Along(path, path));
-    constexpr int MostSamples = 64;
-    const int samples = static_cast<int>(std::min<dReal>(
-        std::max(std::ceil(travel / (thin / 2)), std::ceil(spin * step / MostTurnPerSample)),
-        MostSamples));
-    // The turn at each sample, the spin taken afresh at each.
-    const FreeTurn turning(id);
-    std::vector<std::array<dReal, 4>> turns(static_cast<std::size_t>(samples) + 1);
-    std::copy(dBodyGetQuaternion(id), dBodyGetQuaternion(id) + 4, turns[0].data());
-    const dReal each = step / samples;
-    for (int i = 0; i < samples; ++i) {
-        dReal now[3];
-        turning.SpinAt(turns[i].data(), now);
-        FreeTurn::Advance(turns[i].data(), now, each, turns[i + 1].data());
-    }
+    const SpinSamples samples(moving, r, step);
     dContactGeom found{};
-    // Whether a face facing a new way touches it at the time t: turned on from the sample
-    // before. `found` gets its contact.
+    // Whether a face facing a new way touches it at the time t. `found` gets its contact.
     const auto touches = [&](dReal t) {
-        const int i = std::min(static_cast<int>(t / each), samples);
-        dReal now[3];
-        turning.SpinAt(turns[i].data(), now);
         dQuaternion q;
-        FreeTurn::Advance(turns[i].data(), now, t - i * each, q);
-        const Turned turned(moving, gravity, t, q);
+        samples.TurnAt(t, q);
+        const Turned turned(moving, r.gravity, t, q);
         dContactGeom met[MostFaces];
-        const int count = FacesMet(pair, gravity, met);
+        const int count = FacesMet(pair, r.gravity, met);
         for (int k = 0; k < count; ++k) {
             if (std::isfinite(met[k].depth) && FacesANewWay(met[k], known)) {
                 found = met[k];
@@ -419,23 +392,12 @@ dReal SpinningNewFace(McdModelPairID pair, const std::vector<dContactGeom>& know
         }
         return false;
     };
-    if (touches(0.0)) {
+    const dReal touch = samples.FirstTouch(touches);
+    if (touch < 0.0) {
         return -1.0;
     }
-    dReal free = 0.0;
-    for (int i = 1; i <= samples; ++i) {
-        const dReal t = each * i;
-        if (!touches(t)) {
-            free = t;
-            continue;
-        }
-        dReal touch = t;
-        Halve(free, touch, 12, [&](dReal m) { return !touches(m); });
-        touches(touch);
-        const dReal coming = TouchSpeed(moving, gravity, touch, found);
-        return coming > 0.0 ? std::min<dReal>(touch + ArrivingDepth / coming, step) : -1.0;
-    }
-    return -1.0;
+    const dReal coming = TouchSpeed(moving, r.gravity, touch, found);
+    return coming > 0.0 ? std::min<dReal>(touch + ArrivingDepth / coming, step) : -1.0;
 }
 
 } // namespace KarmaKit::SafeTimeParts
