@@ -393,8 +393,9 @@ int Collide(const _McdModelPair& pair, dContactGeom* found)
         // coming down onto the tilted plane. Met by its outline's corners as its cap came flat,
         // a barrel rocking on its cap there was held up on its near side alone, and its far
         // side went 2.5 cm into the mesh where its twin on a slab went 6 mm.
+        const KarmaKit::WorldTriangle* stretch = nullptr;
         const int rim = KarmaKit::RimOnFlatMesh(*pair.model1, *pair.model2, found,
-                                                MaxContactsPerPair);
+                                                MaxContactsPerPair, &stretch);
         if (rim >= 0) {
             return rim;
         }
@@ -415,9 +416,9 @@ int Collide(const _McdModelPair& pair, dContactGeom* found)
         // Lying on its round over a flat stretch of the mesh, as on a slab: ODE's test answers
         // points on the triangles' edges too, pushing it aslant, and a log rolling over small
         // cells hopped and slowed on them; a bouncing log landing on some of them was turned
-        // end over end.
+        // end over end. (The stretch RimOnFlatMesh found, if any, is the one under it.)
         const int flat = KarmaKit::RoundOnFlatMesh(*pair.model1, *pair.model2, found,
-                                                   MaxContactsPerPair);
+                                                   MaxContactsPerPair, stretch);
         if (flat >= 0) {
             return flat;
         }

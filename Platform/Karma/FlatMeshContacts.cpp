@@ -104,7 +104,8 @@ void AddContact(const _McdModel& round, const _McdModel& mesh, const dReal point
 
 namespace KarmaKit {
 
-int RoundOnFlatMesh(const _McdModel& round, const _McdModel& mesh, dContactGeom* found, int most)
+int RoundOnFlatMesh(const _McdModel& round, const _McdModel& mesh, dContactGeom* found, int most,
+                    const WorldTriangle* stretch)
 {
     const McdGeometryType type = round.geometry->type;
     if ((type != McdTypeSphere && type != McdTypeCylinder) || most < 2) {
@@ -117,7 +118,8 @@ int RoundOnFlatMesh(const _McdModel& round, const _McdModel& mesh, dContactGeom*
     // rim it tips over the edge by ODE's tests.
     thread_local std::vector<const KarmaKit::WorldTriangle*> near;
     bool overRim = false;
-    const KarmaKit::WorldTriangle* flat = FlatStretchUnder(mesh, box, &overRim, near);
+    const KarmaKit::WorldTriangle* flat =
+        stretch != nullptr ? stretch : FlatStretchUnder(mesh, box, &overRim, near);
     if (flat == nullptr) {
         return -1;
     }
@@ -319,8 +321,12 @@ int RimOnBoxFace(const _McdModelPair& pair, dContactGeom* found, int most)
     return count;
 }
 
-int RimOnFlatMesh(const _McdModel& cylinder, const _McdModel& mesh, dContactGeom* found, int most)
+int RimOnFlatMesh(const _McdModel& cylinder, const _McdModel& mesh, dContactGeom* found, int most,
+                  const WorldTriangle** stretch)
 {
+    if (stretch != nullptr) {
+        *stretch = nullptr;
+    }
     if (cylinder.geometry->type != McdTypeCylinder || most < 1) {
         return -1;
     }
@@ -330,6 +336,9 @@ int RimOnFlatMesh(const _McdModel& cylinder, const _McdModel& mesh, dContactGeom
     const KarmaKit::WorldTriangle* flat = FlatStretchUnder(mesh, box, nullptr, near);
     if (flat == nullptr) {
         return -1;
+    }
+    if (stretch != nullptr) {
+        *stretch = flat;
     }
     const dReal side = MeshFacing(cylinder, mesh).Of(*flat);
     const dReal n[3] = {side * flat->normal[0], side * flat->normal[1], side * flat->normal[2]};

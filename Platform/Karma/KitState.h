@@ -475,8 +475,11 @@ std::vector<const WorldTriangle*> TrianglesNear(const _McdModel& mesh, const dRe
 // of level), with a triangle list whose triangles near it are one flat stretch (one plane, no
 // corner on the mesh's rim, at a hole or on a fold): those it has with that plane, as with a
 // slab: a ball's lowest point, a cylinder's lowest points at its two ends (at most 2). -1 when
-// the mesh near it is not one flat stretch or the body is not so placed.
-int RoundOnFlatMesh(const _McdModel& round, const _McdModel& mesh, dContactGeom* found, int most);
+// the mesh near it is not one flat stretch or the body is not so placed. Given `stretch` (a
+// triangle of the flat stretch under the body, as RimOnFlatMesh found it), the mesh is not looked
+// up again.
+int RoundOnFlatMesh(const _McdModel& round, const _McdModel& mesh, dContactGeom* found, int most,
+                    const WorldTriangle* stretch = nullptr);
 // The contacts of a cylinder standing on its rim with a plane (`n` the unit way out of it
 // towards the cylinder, `offset` the plane's distance along `n`): at the lowest point of the
 // rim's circle, and at the points a quarter and a half turn round the rim from it that lie
@@ -494,8 +497,11 @@ int RimOnBoxFace(const _McdModelPair& pair, dContactGeom* found, int most);
 // The contacts of a cylinder standing on its rim or its cap (its axis further than about 17
 // degrees from level) with a triangle list whose triangles near it are one flat stretch, as
 // RoundOnFlatMesh takes it: by RimOnPlane against the stretch's plane, as on a slab's face.
-// -1 when the mesh near it is not one flat stretch or the cylinder is not so placed.
-int RimOnFlatMesh(const _McdModel& cylinder, const _McdModel& mesh, dContactGeom* found, int most);
+// -1 when the mesh near it is not one flat stretch or the cylinder is not so placed. `stretch`,
+// if given, gets a triangle of the flat stretch found under it (null where there is none), for
+// RoundOnFlatMesh to take a cylinder lying on its round there without looking the mesh up again.
+int RimOnFlatMesh(const _McdModel& cylinder, const _McdModel& mesh, dContactGeom* found, int most,
+                  const WorldTriangle** stretch = nullptr);
 // The contacts of a box coming down onto a triangle list whose triangles near it are one flat
 // stretch, as RoundOnFlatMesh takes it (`count` of them in `found`, all pushing out of that
 // plane), with those of its corners that come down fast within a centimetre above the plane added,
