@@ -617,7 +617,11 @@ MeReal LandingOrStep(McdModelPairID pair, const dReal gravity[3], MeReal step, d
 MeReal SlowLandingTime(McdModelPairID pair, const dReal gravity[3], MeReal step, dReal travel,
                        const dReal box1[6], const dReal box2[6])
 {
-    if (travel <= UnheldDepth(pair) ||
+    // Coming that little within the step, it is not held: onto a floor by UnheldDepth, against a
+    // side (a wall) by no more than UnheldAgainstASide, which is less on a triangle list. Let on
+    // by the floor's depth, a crate, a hull or a barrel slid into a wall of the floor's own mesh
+    // at 2 m/s, 3 cm a step at 60 steps a second, went 2.5 to 3 cm into it.
+    if (travel <= UnheldAgainstASide(pair) ||
         (pair->model1->body != nullptr) == (pair->model2->body != nullptr)) {
         return step;
     }
@@ -638,6 +642,9 @@ MeReal SlowLandingTime(McdModelPairID pair, const dReal gravity[3], MeReal step,
         // even a hair short of it: there the step's contacts find nothing, and a crate thrown at
         // a wall at 5 to 20 m/s went up to a third of its size into it and was pushed back out.
         return LandingTime(pair, gravity, step, touch, there);
+    }
+    if (travel <= UnheldDepth(pair)) {
+        return step;
     }
     if (Travel(pair, gravity, touch) <= Near) {
         return ArrivingSafeTime(pair, {there}, step);

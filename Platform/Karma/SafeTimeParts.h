@@ -113,6 +113,10 @@ dReal TurnReach(const _McdModel& model);
 dReal Approach(const _McdModel& model, const dReal n[3], const dReal pull[3]);
 void Closings(const _McdModel& model, const dReal n[3], const dReal p[3], const dReal pull[3],
               std::vector<Closing>& closings);
+// The same by the corners of the model's outline whatever its shape (a cylinder's too), for an
+// enabled body; Closings uses it for a box and a hull.
+void CornerClosings(const _McdModel& model, const dReal n[3], const dReal p[3],
+                    const dReal pull[3], std::vector<Closing>& closings);
 dReal SinkAt(const std::vector<Closing>& closings, dReal t);
 void GravityOf(McdModelPairID pair, dVector3 gravity);
 dReal ThicknessOnMesh(const _McdModel& body, const _McdModel& mesh, const dReal box[6], dReal dx,

@@ -405,6 +405,13 @@ void Closings(const _McdModel& model, const dReal n[3], const dReal p[3], const 
         closings.push_back({Approach(model, n, pull), 0.0});
         return;
     }
+    CornerClosings(model, n, p, pull, closings);
+}
+
+void CornerClosings(const _McdModel& model, const dReal n[3], const dReal p[3],
+                    const dReal pull[3], std::vector<Closing>& closings)
+{
+    const MdtBodyID body = model.body;
     const dReal* velocity = dBodyGetLinearVel(body->id);
     const dReal* w = dBodyGetAngularVel(body->id);
     const dReal* centre = dBodyGetPosition(body->id);

@@ -64,8 +64,13 @@ MeReal TippingSafeTime(McdModelPairID pair, const std::vector<dContactGeom>& con
     const bool firstMoves = pair->model1->body != nullptr;
     const _McdModel& moving = firstMoves ? *pair->model1 : *pair->model2;
     const McdGeometryType type = moving.geometry->type;
-    if (firstMoves == (pair->model2->body != nullptr) ||
-        (type != McdTypeBox && type != McdTypeConvexMesh) || !dBodyIsEnabled(moving.body->id) ||
+    // A cylinder tips under a push by the corners of its outline as a hull does: an upright
+    // barrel pushed hard at a wall, leaning on it by its upper rim, was turned about that rim and
+    // came in at its foot. Under gravity alone it rolls and rocks on its rims, held elsewhere.
+    const bool outline = type == McdTypeBox || type == McdTypeConvexMesh ||
+                         (pushed && type == McdTypeCylinder);
+    if (firstMoves == (pair->model2->body != nullptr) || !outline ||
+        !dBodyIsEnabled(moving.body->id) ||
         dBodyGetGravityMode(moving.body->id) == 0) {
         return step;
     }
@@ -153,7 +158,7 @@ MeReal TippingSafeTime(McdModelPairID pair, const std::vector<dContactGeom>& con
     }
     const dReal none[3] = {0, 0, 0};
     std::vector<Closing> closings;
-    Closings(moving, up, deepest->pos, none, closings);
+    CornerClosings(moving, up, deepest->pos, none, closings);
     if (closings.size() != corners.size()) {
         return step;
     }

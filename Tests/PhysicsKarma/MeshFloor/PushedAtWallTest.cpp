@@ -53,7 +53,9 @@ struct Pushed {
 // A 2 m crate, a 2 m hull crate, a 0.5 m cube and an upright 1 m barrel resting on the floor 7 m
 // in front of the wall, pushed at it every frame for four seconds at 2,500 to 6,000 m/s^2: none
 // comes into the wall by more than 2 cm, and none sinks into the floor. (Held against the wall
-// a second or so, the cube and the crates went through it within one step.)
+// a second or so, the cube and the crates went through it within one step; the barrel, leaning
+// on the wall of one mesh with the floor by its upper rim, was turned about that rim at 5,000
+// m/s^2 and went in at its foot, and on through the wall.)
 TEST_P(PushedAtWallTest, HeldAtTheFace)
 {
     const PushCase& c = GetParam();
@@ -97,12 +99,7 @@ std::vector<PushCase> PushCases()
     std::vector<PushCase> cases;
     for (const bool oneMesh : {false, true}) {
         for (const int rate : {20, 30, 60}) {
-            for (const float push : {2500.0f, 3000.0f, 6000.0f}) {
-                if (oneMesh && rate == 20 && push > 3000.0f) {
-                    // Still lost at the seam of the floor and the wall under some orders of
-                    // the solver, where ODE's cylinder test meets the upright barrel there.
-                    continue;
-                }
+            for (const float push : {2500.0f, 3000.0f, 5000.0f, 6000.0f}) {
                 cases.push_back({oneMesh, push, rate});
             }
         }

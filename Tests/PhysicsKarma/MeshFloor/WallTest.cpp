@@ -53,11 +53,13 @@ protected:
 };
 
 // A crate, a hull crate, a ball and an upright barrel, 1 m across, standing on the floor with
-// their faces 2 m from the wall, thrown at it at 10 to 1000 m/s: none comes into it by more than
+// their faces 2 m from the wall, thrown at it at 6 to 1000 m/s: none comes into it by more than
 // 2 cm, and none ends behind it, whichever way the wall's triangles face and at 30 or 60 steps a
 // second. (A ball at 48 m/s was stopped at the face and went on into the wall by its radius the
 // next step, its centre on the wall's plane, and took a second to creep out; at 1000 m/s it
-// ended behind the wall. A floor and a ceiling stopped the same throws at their face.)
+// ended behind the wall. A floor and a ceiling stopped the same throws at their face. Thrown at
+// 6 m/s, the crates and the barrel slid to the wall at under 2 m/s and, at 60 steps a second,
+// went 2.5 to 2.7 cm into it.)
 TEST_P(MeshWallTest, StopsAtTheFace)
 {
     const ThrowCase& c = GetParam();
@@ -95,7 +97,7 @@ std::vector<ThrowCase> ThrowCases()
     std::vector<ThrowCase> cases;
     for (const bool back : {false, true}) {
         for (const int cells : {1, 40}) {
-            for (const float speed : {10.0f, 50.0f, 300.0f, 1000.0f}) {
+            for (const float speed : {6.0f, 10.0f, 50.0f, 300.0f, 1000.0f}) {
                 for (const int rate : {30, 60}) {
                     cases.push_back({back, cells, speed, rate});
                 }
