@@ -466,9 +466,16 @@ int MeshCollide(const _McdModel& body, const _McdModel& mesh, int most, dContact
     dGeomGetAABB(body.geom, box);
     const dReal lowest[3] = {box[0], box[2], box[4]};
     const dReal highest[3] = {box[1], box[3], box[5]};
+    const std::vector<const WorldTriangle*> near = TrianglesNear(mesh, lowest, highest);
+    if (near.empty()) {
+        // ODE's mesh tests meet only triangles the body reaches into or touches, each of which
+        // lies within the body's box: with none there, there is nothing to find. The searches
+        // for a body's first touch ask this of bodies a hair above the floor again and again.
+        return 0;
+    }
     MeshFacing facing(body, mesh);
     std::vector<std::uint32_t> behind;
-    for (const WorldTriangle* t : TrianglesNear(mesh, lowest, highest)) {
+    for (const WorldTriangle* t : near) {
         if (facing.Of(*t) < 0) {
             behind.push_back(t->index);
         }

@@ -367,13 +367,15 @@ MeReal ArrivingSafeTime(McdModelPairID pair, const std::vector<dContactGeom>& co
         return step;
     }
     const dReal settling = std::sqrt(Along(gravity, gravity)) * step;
+    // The corners as the body lies now, the same for every contact.
+    const std::vector<std::array<dReal, 3>>& corners = KarmaKit::HullCorners(moving);
     dReal held = step;
     for (const dContactGeom& c : contacts) {
         if (!std::isfinite(c.depth) || !HoldsUp(pair, c, gravity)) {
             continue;
         }
         const dReal n[3] = {side * c.normal[0], side * c.normal[1], side * c.normal[2]};
-        for (std::array<dReal, 3> corner : KarmaKit::HullCorners(moving)) {
+        for (std::array<dReal, 3> corner : corners) {
             for (int a = 0; a < 3; ++a) {
                 corner[a] += offset[a];
             }
