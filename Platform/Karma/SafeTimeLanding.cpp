@@ -640,7 +640,15 @@ MeReal SlowLandingTime(McdModelPairID pair, const dReal gravity[3], MeReal step,
         return LandingTime(pair, gravity, step, touch, there);
     }
     if (Travel(pair, gravity, touch) <= Near) {
-        return ArrivingSafeTime(pair, {there}, step);
+        // Within Near of its touch it touches with it, and its corners settle with its contact.
+        // But one apart now has no contact in the step to stop it: a crate whose step ended
+        // half a millimetre above the floor, coming down at 2.5 to 4 m/s, was let on through the
+        // whole of the next and went up to 14 cm in. It is held as a landing is, past its touch.
+        const MeReal arriving = ArrivingSafeTime(pair, {there}, step);
+        if (TouchAt(pair, gravity, 0.0, box1, box2)) {
+            return arriving;
+        }
+        return std::min(arriving, LandingOrStep(pair, gravity, step, touch, there));
     }
     return LandingOrStep(pair, gravity, step, touch, there);
 }
