@@ -496,10 +496,10 @@ int RimOnBoxFace(const _McdModelPair& pair, dContactGeom* found, int most);
 // RoundOnFlatMesh takes it: by RimOnPlane against the stretch's plane, as on a slab's face.
 // -1 when the mesh near it is not one flat stretch or the cylinder is not so placed.
 int RimOnFlatMesh(const _McdModel& cylinder, const _McdModel& mesh, dContactGeom* found, int most);
-// The contacts of a box coming down onto a triangle list whose triangles near it are one flat
-// stretch, as RoundOnFlatMesh takes it (`count` of them in `found`, all pushing out of that
-// plane), with those of its corners that come down fast within a centimetre above the plane added,
-// each touching it, as a box landing on a slab meets it. `count` when none is added.
+// The contacts of a box or a hull coming down onto a triangle list whose triangles near it are
+// one flat stretch, as RoundOnFlatMesh takes it (`count` of them in `found`, all pushing out of
+// that plane), with those of its corners that come down fast within a centimetre above the plane
+// added, each touching it, as a box landing on a slab meets it. `count` when none is added.
 int EdgeLandingOnFlatMesh(const _McdModel& box, const _McdModel& mesh, dContactGeom* found,
                           int count, int most);
 // Whether the point, taken along the triangle's normal onto its plane, falls inside it (up to
