@@ -395,6 +395,21 @@ int EdgeLandingOnFlatMesh(const _McdModel& box, const _McdModel& mesh, dContactG
     }
     dReal bounds[6];
     dGeomGetAABB(box.geom, bounds);
+    // No corner comes faster than its body's speed and its spin times its farthest bound from
+    // its centre: a body none of whose corners can come down at LandingSpeed (most of a settling
+    // heap) adds none, told before the mesh is searched under it.
+    const dReal* at = dBodyGetPosition(box.body->id);
+    dReal far = 0.0;
+    for (int a = 0; a < 3; ++a) {
+        const dReal most = std::max(std::fabs(bounds[2 * a] - at[a]),
+                                    std::fabs(bounds[2 * a + 1] - at[a]));
+        far += most * most;
+    }
+    const dReal* v0 = dBodyGetLinearVel(box.body->id);
+    const dReal* w0 = dBodyGetAngularVel(box.body->id);
+    if (std::sqrt(Along(v0, v0)) + std::sqrt(Along(w0, w0) * far) < LandingSpeed) {
+        return count;
+    }
     thread_local std::vector<const KarmaKit::WorldTriangle*> near;
     const KarmaKit::WorldTriangle* flat = FlatStretchUnder(mesh, bounds, nullptr, near);
     if (flat == nullptr) {
