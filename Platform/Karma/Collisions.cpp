@@ -363,8 +363,12 @@ int Collide(const _McdModelPair& pair, dContactGeom* found)
     if (t1 == McdTypeConvexMesh && t2 == McdTypeTriangleList) {
         // A triangle list is always the second model of its pair.
         // A hull is met by its own corners as they are: with the margin, a tower of hulls
-        // standing on a mesh leaned further each minute.
-        return KarmaKit::HullMeshContacts(*pair.model1, *pair.model2, found, MaxContactsPerPair);
+        // standing on a mesh leaned further each minute. Landing fast on one end of an edge over
+        // a flat stretch, it meets the mesh by the other end too, as a box does.
+        const int corners =
+            KarmaKit::HullMeshContacts(*pair.model1, *pair.model2, found, MaxContactsPerPair);
+        return KarmaKit::EdgeLandingOnFlatMesh(*pair.model1, *pair.model2, found, corners,
+                                               MaxContactsPerPair);
     }
     if (t1 == McdTypeBox && t2 == McdTypeTriangleList) {
         // A box on a mesh by its corners, as a hull: ODE's mesh test answers a few points of

@@ -38,6 +38,9 @@ constexpr dReal LandingGap = 0.01;
 // A box's corner this close above a floor mesh, coming down faster than LandingSpeed, meets it
 // as it would a slab.
 constexpr dReal EdgeGap = 0.005;
+// A hull's such corner lands with its contacts when the fastest of them comes down at least
+// this share as fast as it does.
+constexpr dReal WithTheContacts = 0.75;
 // Contacts this close in direction push one way; a contact this close to a corner, across the
 // plane, lies at it.
 constexpr dReal OneWay = 0.9998;
@@ -360,18 +363,62 @@ int RimOnFlatMesh(const _McdModel& cylinder, const _McdModel& mesh, dContactGeom
     return count;
 }
 
+namespace {
+
+// A corner lies along the axis a body spins about (w) from one of its contacts within this
+// share of their distance: the far end of the edge it turns on.
+constexpr dReal AlongTheTurn = 0.05;
+
+// Whether the corner lies so from one of the `count` contacts in `found`.
+bool InLine(const dReal* corner, const dContactGeom* found, int count, const dReal* w)
+{
+    const dReal spin = std::sqrt(Along(w, w));
+    if (!(spin > 0.0) || !std::isfinite(spin)) {
+        return false;
+    }
+    const dReal axis[3] = {w[0] / spin, w[1] / spin, w[2] / spin};
+    for (int i = 0; i < count; ++i) {
+        const dReal d[3] = {corner[0] - found[i].pos[0], corner[1] - found[i].pos[1],
+                            corner[2] - found[i].pos[2]};
+        const dReal along = Along(axis, d);
+        const dReal across = std::sqrt(std::max<dReal>(Along(d, d) - along * along, 0.0));
+        if (across <= AlongTheTurn * std::fabs(along)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
 // A crate tumbling onto a floor mesh landed on one end of an edge, the edge's other end 3 mm above
 // the mesh and coming down as fast: met at the one end only, it was twisted about it and the other
-// end went 6 cm into the mesh within the step. On a slab both ends meet it.
+// end went 6 cm into the mesh within the step (a hull crate, 10 cm). On a slab both ends meet it.
 int EdgeLandingOnFlatMesh(const _McdModel& box, const _McdModel& mesh, dContactGeom* found,
                           int count, int most)
 {
-    if (box.geometry->type != McdTypeBox || count <= 0 || count >= most || box.body == nullptr ||
-        box.body->id == nullptr) {
+    const McdGeometryType type = box.geometry->type;
+    if ((type != McdTypeBox && type != McdTypeConvexMesh) || count <= 0 || count >= most ||
+        box.body == nullptr || box.body->id == nullptr) {
         return count;
     }
     dReal bounds[6];
     dGeomGetAABB(box.geom, bounds);
+    // No corner comes faster than its body's speed and its spin times its farthest bound from
+    // its centre: a body none of whose corners can come down at LandingSpeed (most of a settling
+    // heap) adds none, told before the mesh is searched under it.
+    const dReal* at = dBodyGetPosition(box.body->id);
+    dReal far = 0.0;
+    for (int a = 0; a < 3; ++a) {
+        const dReal most = std::max(std::fabs(bounds[2 * a] - at[a]),
+                                    std::fabs(bounds[2 * a + 1] - at[a]));
+        far += most * most;
+    }
+    const dReal* v0 = dBodyGetLinearVel(box.body->id);
+    const dReal* w0 = dBodyGetAngularVel(box.body->id);
+    if (std::sqrt(Along(v0, v0)) + std::sqrt(Along(w0, w0) * far) < LandingSpeed) {
+        return count;
+    }
     thread_local std::vector<const KarmaKit::WorldTriangle*> near;
     const KarmaKit::WorldTriangle* flat = FlatStretchUnder(mesh, bounds, nullptr, near);
     if (flat == nullptr) {
@@ -399,16 +446,32 @@ int EdgeLandingOnFlatMesh(const _McdModel& box, const _McdModel& mesh, dContactG
     const dReal* centre = dBodyGetPosition(body);
     const dReal* v = dBodyGetLinearVel(body);
     const dReal* w = dBodyGetAngularVel(body);
+    // How fast its body comes down onto the plane at a point.
+    const auto coming = [&](const dReal* p) {
+        const dReal r[3] = {p[0] - centre[0], p[1] - centre[1], p[2] - centre[2]};
+        const dReal u[3] = {v[0] + w[1] * r[2] - w[2] * r[1], v[1] + w[2] * r[0] - w[0] * r[2],
+                            v[2] + w[0] * r[1] - w[1] * r[0]};
+        return -Along(n, u);
+    };
+    // A hull meets the mesh so only by the far end of the edge it lands on: a corner lying along
+    // its spin from one of its contacts, coming down about as fast as they do. A hull log rolling
+    // over a floor mesh, hopping a little, brings its next edge down 1.5 to 2 times as fast as the
+    // edge it rolls on, and met by it early it rolled a tenth short of its twin on a slab.
+    dReal landing = 0.0;
+    for (int i = 0; i < count; ++i) {
+        landing = std::max(landing, coming(found[i].pos));
+    }
     int added = count;
     for (const auto& c : corners) {
         const dReal height = Along(n, c.data()) - side * flat->offset;
         if (!(height > 0.0) || height > gap || added >= most) {
             continue;
         }
-        const dReal r[3] = {c[0] - centre[0], c[1] - centre[1], c[2] - centre[2]};
-        const dReal u[3] = {v[0] + w[1] * r[2] - w[2] * r[1], v[1] + w[2] * r[0] - w[0] * r[2],
-                            v[2] + w[0] * r[1] - w[1] * r[0]};
-        if (-Along(n, u) < LandingSpeed || !OverOneOf(near, c.data())) {
+        const dReal speed = coming(c.data());
+        const bool hullEdge =
+            landing >= WithTheContacts * speed && InLine(c.data(), found, count, w);
+        if (speed < LandingSpeed || (type == McdTypeConvexMesh && !hullEdge) ||
+            !OverOneOf(near, c.data())) {
             continue;
         }
         bool known = false;

@@ -502,10 +502,10 @@ int RimOnBoxFace(const _McdModelPair& pair, dContactGeom* found, int most);
 // RoundOnFlatMesh to take a cylinder lying on its round there without looking the mesh up again.
 int RimOnFlatMesh(const _McdModel& cylinder, const _McdModel& mesh, dContactGeom* found, int most,
                   const WorldTriangle** stretch = nullptr);
-// The contacts of a box coming down onto a triangle list whose triangles near it are one flat
-// stretch, as RoundOnFlatMesh takes it (`count` of them in `found`, all pushing out of that
-// plane), with those of its corners that come down fast within a centimetre above the plane added,
-// each touching it, as a box landing on a slab meets it. `count` when none is added.
+// The contacts of a box or a hull coming down onto a triangle list whose triangles near it are
+// one flat stretch, as RoundOnFlatMesh takes it (`count` of them in `found`, all pushing out of
+// that plane), with those of its corners that come down fast within a centimetre above the plane
+// added, each touching it, as a box landing on a slab meets it. `count` when none is added.
 int EdgeLandingOnFlatMesh(const _McdModel& box, const _McdModel& mesh, dContactGeom* found,
                           int count, int most);
 // Whether the point, taken along the triangle's normal onto its plane, falls inside it (up to

@@ -609,6 +609,25 @@ MeReal LandingOrStep(McdModelPairID pair, const dReal gravity[3], MeReal step, d
     return LandingTime(pair, gravity, step, touch, there);
 }
 
+// How fast the moving body of a pair of a moving and a fixed model comes down onto the fixed one
+// at the contact `there`, along the contact's normal.
+dReal ComingDown(McdModelPairID pair, const dContactGeom& there)
+{
+    const bool firstMoves = pair->model1->body != nullptr;
+    const MdtBodyID body = firstMoves ? pair->model1->body : pair->model2->body;
+    const dReal side = firstMoves ? 1.0 : -1.0;
+    const dReal* centre = dBodyGetPosition(body->id);
+    const dReal* v = dBodyGetLinearVel(body->id);
+    const dReal* w = dBodyGetAngularVel(body->id);
+    const dReal r[3] = {there.pos[0] - centre[0], there.pos[1] - centre[1],
+                        there.pos[2] - centre[2]};
+    dReal coming = 0.0;
+    for (int a = 0; a < 3; ++a) {
+        coming -= side * there.normal[a] * (v[a] + Cross(w, r, a));
+    }
+    return coming;
+}
+
 } // namespace
 
 // The safe time of a free pair coming together slower than half the thinner model per step
@@ -647,7 +666,19 @@ MeReal SlowLandingTime(McdModelPairID pair, const dReal gravity[3], MeReal step,
         return step;
     }
     if (Travel(pair, gravity, touch) <= Near) {
-        return ArrivingSafeTime(pair, {there}, step);
+        // Within Near of its touch it touches with it, and its corners settle with its contact.
+        // But one apart now, coming down there faster than gravity's pull over the step brings
+        // it, has no contact in the step to stop it: a crate whose step ended half a millimetre
+        // above the floor, coming down at 2.5 to 4 m/s, was let on through the whole of the next
+        // and went up to 14 cm in. It is held as a landing is, past its touch. (A domino tipping
+        // on its edge lifts that edge a hair and brings it back no faster: held so, a row of
+        // them on a slab fell otherwise, and the last was thrown.)
+        const MeReal arriving = ArrivingSafeTime(pair, {there}, step);
+        if (ComingDown(pair, there) <= std::sqrt(Along(gravity, gravity)) * step ||
+            TouchAt(pair, gravity, 0.0, box1, box2)) {
+            return arriving;
+        }
+        return std::min(arriving, LandingOrStep(pair, gravity, step, touch, there));
     }
     return LandingOrStep(pair, gravity, step, touch, there);
 }

@@ -65,12 +65,12 @@ TEST_P(OneEndUpTest, GoesNoDeeperThanTwoCentimetres)
     EXPECT_LT(deepest, 0.02f);
 }
 
-// A hull crate on a floor mesh meets it by its corners as they are: the same landing takes it
-// 10 cm deep (a fault left open), and a hull meeting the mesh by corners above it as a box does
-// made hull logs rolling over a floor mesh hop and roll short.
+// A hull crate on a floor mesh, met by its corners as they are, went 10 cm deep: it meets the
+// mesh by the far end of the edge it lands on too.
 const EdgeCase Edges[] = {{"CrateOnTriangleList", "TriangleList", "Box", 2.5f},
                           {"CrateOnBox", "Box", "Box", 2.5f},
-                          {"HullCrateOnBox", "Box", "ConvexMesh", 2.5f}};
+                          {"HullCrateOnBox", "Box", "ConvexMesh", 2.5f},
+                          {"HullCrateOnTriangleList", "TriangleList", "ConvexMesh", 2.5f}};
 
 INSTANTIATE_TEST_SUITE_P(Crates, OneEndUpTest, ::testing::ValuesIn(Edges),
                          [](const auto& info) { return std::string(info.param.name); });
