@@ -372,7 +372,8 @@ dReal ThicknessOf(const _McdModel& model, dReal least);
 // plane still meet the triangle (HullMeshContacts), so that it is held up, as on a slab.
 constexpr dReal ThinnestOnMesh = 0.02;
 // How much thinner than ThinnestOnMesh a box or a hull is (0 for a thicker one, a ball, a
-// cylinder or a mesh): how far its box is taken larger on every side against a mesh.
+// cylinder or a mesh): how far its box is taken larger on every side against a mesh
+// (SafeTimeSampling.cpp).
 dReal ThinnerOnMeshBy(const _McdModel& model);
 
 // Whether a force of half the body's weight or more drives it (gravity: the world's): such a

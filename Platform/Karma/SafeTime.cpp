@@ -220,14 +220,4 @@ dReal ThicknessOf(const _McdModel& model, dReal least)
     return Thickness(model, box, least);
 }
 
-dReal ThinnerOnMeshBy(const _McdModel& model)
-{
-    const McdGeometryType type = model.geometry->type;
-    if (type != McdTypeBox && type != McdTypeConvexMesh) {
-        return 0.0;
-    }
-    const dReal thin = ThicknessOf(model, 0.0);
-    return std::isfinite(thin) ? std::max(ThinnestOnMesh - thin, dReal(0)) : 0.0;
-}
-
 } // namespace KarmaKit

@@ -70,6 +70,31 @@ dReal Thickness(const _McdModel& model, const dReal box[6], dReal least)
     return std::isfinite(shortest) ? std::max(shortest, least) : least;
 }
 
+} // namespace KarmaKit::SafeTimeParts
+
+namespace KarmaKit {
+
+// By its own shape alone, not its box in the world: asked at every sample of a step, with the
+// body moved along its path, its box would be made afresh each time.
+dReal ThinnerOnMeshBy(const _McdModel& model)
+{
+    const _McdGeometry& g = *model.geometry;
+    dReal thin = INFINITY;
+    if (g.type == McdTypeBox) {
+        thin = std::min({g.dimensions[0], g.dimensions[1], g.dimensions[2]});
+    } else if (g.type == McdTypeConvexMesh) {
+        if (!(g.width > 0.0)) {
+            g.width = SafeTimeParts::HullWidth(g);
+        }
+        thin = g.width;
+    }
+    return std::isfinite(thin) && thin < ThinnestOnMesh ? ThinnestOnMesh - thin : 0.0;
+}
+
+} // namespace KarmaKit
+
+namespace KarmaKit::SafeTimeParts {
+
 // Whether a model moving by (dx, dy, dz) meets a triangle list by the corners of its hull: a box
 // and a hull always, a cylinder when it moves along its axis (within about 8 degrees), so that
 // it comes down on a cap.

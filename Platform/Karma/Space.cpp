@@ -131,7 +131,7 @@ void CollectSweptPairs(McdSpace& space, MeReal step)
     static thread_local std::vector<Reach> kept;
     kept.assign(n, Reach{});
     Reach* const reach = kept.data();
-    bool anyFast = false;
+    bool anyToPair = false;
     for (std::size_t i = 0; i < n; ++i) {
         Reach& r = reach[i];
         dGeomGetAABB(space.models[i]->geom, r.box);
@@ -147,9 +147,9 @@ void CollectSweptPairs(McdSpace& space, MeReal step)
             r.swept[2 * a + 1] = std::max(r.box[2 * a + 1], r.box[2 * a + 1] + offset[a]) + turn;
         }
         r.thin = KarmaKit::ThinnerOnMeshBy(*space.models[i]);
-        anyFast = anyFast || r.fast || r.thin > 0.0;
+        anyToPair = anyToPair || r.fast || r.thin > 0.0;
     }
-    if (!anyFast) {
+    if (!anyToPair) {
         return;
     }
     for (std::size_t i = 0; i < n; ++i) {
