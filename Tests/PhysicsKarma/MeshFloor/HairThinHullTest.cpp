@@ -76,9 +76,9 @@ class HairThinHullTest : public MeshFloorTest,
 // Each dropped with its middle 2 m over the floor, over a corner of the mesh's cells where four
 // triangles meet and over the middle of a triangle, its lowest corner rests on the floor's face
 // (within 5 mm) over the last 2 s of 20, never having gone deeper into it than the case lets it
-// for a moment, near where it fell. (A
-// square raised 10 um in its middle, and a rod 1 mm across, went through a floor mesh the step
-// they landed on it and fell on for good; on a slab they rested.)
+// for a moment, near where it fell. (A square raised 10 um in its middle, and a rod 1 mm across,
+// went through a floor mesh the step they landed on it and fell on for good; on a slab they
+// rested.)
 TEST_P(HairThinHullTest, RestsOnTheFloorWhereItLands)
 {
     const HairCase& c = GetParam().onFloor.body;
@@ -119,8 +119,8 @@ TEST_P(HairThinHullTest, RestsOnTheFloorWhereItLands)
     }
 }
 
-// A rod falling over from its end slams its far end down at 6 m/s, on a slab as on a mesh, and
-// that end goes up to about 6 cm into the floor for a step before it is pushed back out.
+// A rod falling over from its end slams its far end down, on a slab as on a mesh, and that end
+// goes up to about 6 cm into the floor for a step before it is pushed back out.
 const HairCase HairHulls[] = {
     {"SquareRaised10um", BentSquare(0.00001f), "ConvexMesh", 0.005f},
     {"SquareRaised1mm", BentSquare(0.001f), "ConvexMesh", 0.005f},
