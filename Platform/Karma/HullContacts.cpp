@@ -804,24 +804,29 @@ int HullMeshContacts(const _McdModel& hull, const _McdModel& mesh, dContactGeom*
     if (a.planes.empty() || mesh.meshVertices.empty()) {
         return 0;
     }
+    // A hull thinner than ThinnestOnMesh is searched for the triangles its corners may lie
+    // under by as much as it counts as thicker.
+    const dReal thin = KarmaKit::ThinnerOnMeshBy(hull);
     Point lowest;
     Point highest;
-    CornerBox(a, margin, lowest, highest);
+    CornerBox(a, margin + thin, lowest, highest);
     Lists& lists = ListsOfThisThread();
     std::vector<dContactGeom>& contacts = lists.contacts;
     contacts.clear();
     const auto add = [&](const Point& p, const Point& n, dReal depth) {
         contacts.push_back(ContactAt(p.data(), n.data(), depth, hull, mesh));
     };
-    // Each corner of the hull below the face of a triangle it stands over, by the triangle
-    // nearest its surface; a corner deeper than half the hull (along the triangle's normal) came
-    // from the other side. Each triangle is met from the side the hull meets it from (its
-    // front, or its back for a hull on the back of a mesh), and only faces the hull's centre
-    // lies in front of count: a flat box of the mesh has a face up and a face down in one
-    // plane, and a crate's corner on the corner of a crate below lies as near its side as its
-    // top; but a hull set into a floor from under it, its centre below, meets it from above and
-    // is pushed up out of it by every corner below it. A corner only within the margin above a
-    // face counts when it is sunk into none.
+    // Each corner of the hull below the face of a triangle it stands over, by the triangle nearest
+    // its surface; a corner deeper than half the hull (along the triangle's normal, the hull
+    // counted ThinnestOnMesh thick at least) came from the other side. Each triangle is met from
+    // the side the hull meets it from (its front, or its back for a hull on the back of a mesh),
+    // and only faces the hull's centre lies in front of count: a flat box of the mesh has a face up
+    // and a face down in one plane, and a crate's corner on the corner of a crate below lies as
+    // near its side as its top; but a hull set into a floor from under it, its centre below, meets
+    // it from above and is pushed up out of it by every corner below it. A hull thinner than
+    // ThinnestOnMesh may have its centre behind a face by half what it counts as thicker: a hull
+    // 10 um thin come a millimetre into a floor has its centre under the floor's face. A corner
+    // only within the margin above a face counts when it is sunk into none.
     KarmaKit::MeshFacing facing(hull, mesh);
     const Point centre = {dGeomGetPosition(hull.geom)[0], dGeomGetPosition(hull.geom)[1],
                           dGeomGetPosition(hull.geom)[2]};
@@ -863,9 +868,10 @@ int HullMeshContacts(const _McdModel& hull, const _McdModel& mesh, dContactGeom*
             const int side = facing.Of(t, &into);
             lists.sideOf[k] = static_cast<signed char>(side);
             lists.intoOf[k] = into ? 1 : 0;
-            lists.facesOf[k] =
-                into || !(side * (Along(t.normal.data(), centre.data()) - t.offset) <= 0.0) ? 1
-                                                                                            : 0;
+            lists.facesOf[k] = into || !(side * (Along(t.normal.data(), centre.data()) -
+                                                 t.offset) <= -thin / 2)
+                                   ? 1
+                                   : 0;
             lists.toldIn[k] = lists.search;
         }
         return k;
@@ -888,7 +894,7 @@ int HullMeshContacts(const _McdModel& hull, const _McdModel& mesh, dContactGeom*
                 least = std::min(least, along[i]);
                 greatest = std::max(greatest, along[i]);
             }
-            thickness = greatest - least;
+            thickness = std::max(greatest - least, KarmaKit::ThinnestOnMesh);
             alongNormal = normal;
         }
         const dReal deepest = into ? thickness : thickness / 2;

@@ -365,6 +365,17 @@ void PutDownCarried(const std::vector<MdtBody*>& carried);
 // width, a hull's narrowest width across a face), at least `least` (SafeTime.cpp).
 dReal ThicknessOf(const _McdModel& model, dReal least);
 
+// A box or a hull counts as at least this thick against a triangle list: a flat mesh's box has
+// no depth, and a body resting on it sinks into it up to ODE's contact layer (1 mm), more than
+// the whole of a hull 10 um thin or a rod 1 mm across lying down. Its box counts as that much
+// larger when the space pairs it with a mesh, and its corners sunk that deep into a triangle's
+// plane still meet the triangle (HullMeshContacts), so that it is held up, as on a slab.
+constexpr dReal ThinnestOnMesh = 0.02;
+// How much thinner than ThinnestOnMesh a box or a hull is (0 for a thicker one, a ball, a
+// cylinder or a mesh): how far its box is taken larger on every side against a mesh
+// (SafeTimeSampling.cpp).
+dReal ThinnerOnMeshBy(const _McdModel& model);
+
 // Whether a force of half the body's weight or more drives it (gravity: the world's): such a
 // body is pressed, not landing or swinging free (SafeTime.cpp).
 bool Pressed(const MdtBody& body, const dReal gravity[3]);

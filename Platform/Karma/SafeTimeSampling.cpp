@@ -70,6 +70,31 @@ dReal Thickness(const _McdModel& model, const dReal box[6], dReal least)
     return std::isfinite(shortest) ? std::max(shortest, least) : least;
 }
 
+} // namespace KarmaKit::SafeTimeParts
+
+namespace KarmaKit {
+
+// By its own shape alone, not its box in the world: asked at every sample of a step, with the
+// body moved along its path, its box would be made afresh each time.
+dReal ThinnerOnMeshBy(const _McdModel& model)
+{
+    const _McdGeometry& g = *model.geometry;
+    dReal thin = INFINITY;
+    if (g.type == McdTypeBox) {
+        thin = std::min({g.dimensions[0], g.dimensions[1], g.dimensions[2]});
+    } else if (g.type == McdTypeConvexMesh) {
+        if (!(g.width > 0.0)) {
+            g.width = SafeTimeParts::HullWidth(g);
+        }
+        thin = g.width;
+    }
+    return std::isfinite(thin) && thin < ThinnestOnMesh ? ThinnestOnMesh - thin : 0.0;
+}
+
+} // namespace KarmaKit
+
+namespace KarmaKit::SafeTimeParts {
+
 // Whether a model moving by (dx, dy, dz) meets a triangle list by the corners of its hull: a box
 // and a hull always, a cylinder when it moves along its axis (within about 8 degrees), so that
 // it comes down on a cap.
@@ -118,15 +143,19 @@ namespace {
 
 // Whether the boxes of the two models (as they are now) overlap with their bodies moved along
 // their paths by the time t: two models whose boxes part there cannot touch there. `first`
-// and `second` get how far each moves by then.
+// and `second` get how far each moves by then. A box or a hull thinner than ThinnestOnMesh
+// meets a triangle list as that thick (see HullMeshContacts).
 bool BoxesMeetAt(McdModelPairID pair, const dReal gravity[3], dReal t, const dReal box1[6],
                  const dReal box2[6], dReal first[3], dReal second[3])
 {
     PathOffset(pair->model1, gravity, t, first);
     PathOffset(pair->model2, gravity, t, second);
+    const dReal margin = pair->model2->geometry->type == McdTypeTriangleList
+                             ? BoxMargin + KarmaKit::ThinnerOnMeshBy(*pair->model1)
+                             : BoxMargin;
     for (int a = 0; a < 3; ++a) {
-        if (box1[2 * a] + first[a] > box2[2 * a + 1] + second[a] + BoxMargin ||
-            box2[2 * a] + second[a] > box1[2 * a + 1] + first[a] + BoxMargin) {
+        if (box1[2 * a] + first[a] > box2[2 * a + 1] + second[a] + margin ||
+            box2[2 * a] + second[a] > box1[2 * a + 1] + first[a] + margin) {
             return false;
         }
     }
@@ -302,6 +331,14 @@ bool TouchAt(McdModelPairID pair, const dReal gravity[3], dReal t, const dReal b
         }
     } else {
         touch = Contacts(*pair, 1, found) > 0;
+        // A box or a hull thinner than ThinnestOnMesh touches a triangle list, too, where it
+        // lies under a face no deeper than it counts as thick: the step's samples lie farther
+        // apart than it is thin, and one passing a floor's face between two samples, found
+        // touching at neither, went on through the floor.
+        if (!touch && pair->model2->geometry->type == McdTypeTriangleList &&
+            KarmaKit::ThinnerOnMeshBy(*pair->model1) > 0.0) {
+            touch = KarmaKit::HullMeshContacts(*pair->model1, *pair->model2, found, 1) > 0;
+        }
     }
     if (!touch && known == nullptr && KarmaKit::CylinderAndBox(*pair)) {
         bool apart = false;

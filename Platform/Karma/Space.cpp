@@ -108,7 +108,10 @@ dReal Swing(const _McdModel& model, const dReal box[6], MeReal step, const dReal
 }
 
 // Adds the pairs that a fast body's path over the step leads into and whose boxes do not
-// overlap now (the space found those already).
+// overlap now (the space found those already), and those of a box or a hull thinner than
+// ThinnestOnMesh with a triangle list its box meets taken that much larger: resting on a flat
+// mesh, sunk into it as far as ODE lets a resting body sink, its box lies wholly under the
+// mesh's, and unpaired it fell on through the floor.
 void CollectSweptPairs(McdSpace& space, MeReal step)
 {
     const std::size_t n = space.models.size();
@@ -121,13 +124,14 @@ void CollectSweptPairs(McdSpace& space, MeReal step)
         dReal box[6];
         dReal swept[6];
         bool fast;
+        dReal thin; // how much larger its box is taken against a mesh
     };
     // Kept from step to step: a list this large, made afresh each step, had the allocator
     // gather up its small free blocks each time.
     static thread_local std::vector<Reach> kept;
     kept.assign(n, Reach{});
     Reach* const reach = kept.data();
-    bool anyFast = false;
+    bool anyToPair = false;
     for (std::size_t i = 0; i < n; ++i) {
         Reach& r = reach[i];
         dGeomGetAABB(space.models[i]->geom, r.box);
@@ -142,19 +146,28 @@ void CollectSweptPairs(McdSpace& space, MeReal step)
             r.swept[2 * a] = std::min(r.box[2 * a], r.box[2 * a] + offset[a]) - turn;
             r.swept[2 * a + 1] = std::max(r.box[2 * a + 1], r.box[2 * a + 1] + offset[a]) + turn;
         }
-        anyFast = anyFast || r.fast;
+        r.thin = KarmaKit::ThinnerOnMeshBy(*space.models[i]);
+        anyToPair = anyToPair || r.fast || r.thin > 0.0;
     }
-    if (!anyFast) {
+    if (!anyToPair) {
         return;
     }
     for (std::size_t i = 0; i < n; ++i) {
-        if (!reach[i].fast) {
+        if (!reach[i].fast && !(reach[i].thin > 0.0)) {
             continue;
+        }
+        dReal larger[6];
+        for (int a = 0; a < 6; ++a) {
+            larger[a] = reach[i].box[a] + (a % 2 == 0 ? -reach[i].thin : reach[i].thin);
         }
         for (std::size_t j = 0; j < n; ++j) {
             // Most models lie far from the path: that test first.
-            if (!BoxesOverlap(reach[i].swept, reach[j].swept) || j == i ||
-                (reach[j].fast && j < i) || BoxesOverlap(reach[i].box, reach[j].box)) {
+            const bool swept = reach[i].fast && BoxesOverlap(reach[i].swept, reach[j].swept) &&
+                               !(reach[j].fast && j < i);
+            const bool near = reach[i].thin > 0.0 &&
+                              space.models[j]->geometry->type == McdTypeTriangleList &&
+                              BoxesOverlap(larger, reach[j].box);
+            if ((!swept && !near) || j == i || BoxesOverlap(reach[i].box, reach[j].box)) {
                 continue;
             }
             _McdModelPair pair;
