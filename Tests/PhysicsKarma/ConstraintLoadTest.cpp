@@ -126,8 +126,10 @@ class HeldLiftTest : public HeldPlatformLoadTest {};
 // A lift: a 2 m platform crate on a slab that a constraint keeps with its middle at y 1 or
 // higher, a 2 m crate of density 0.5 to 20 resting on it, and the constraint's lowest y raised
 // by 0.6 m a second (a step each frame) from 1 to 7, then kept there a second: the load rides
-// on the platform (its middle 2 m over the platform's, within 2 cm, and within 2 cm across)
-// all the way. Before, the load sank into the platform as it rose.
+// on the platform (its middle 2 m over the platform's, within 2 cm, and within 2 cm of it
+// across) all the way. The platform is free across: with its load it keeps what sideways speed
+// the solver leaves it at lift-off, a centimetre or two over the ride in some orders of the
+// solver's constraints. Before, the load sank into the platform as it rose.
 TEST_P(HeldLiftTest, APlatformRaisedByItsConstraintLiftsItsLoad)
 {
     const int rate = GetParam().rate;
@@ -153,8 +155,8 @@ TEST_P(HeldLiftTest, APlatformRaisedByItsConstraintLiftsItsLoad)
         Run(1, dt);
         ASSERT_NEAR(Height(*platform), lowest, 1e-3f) << "frame " << f;
         ASSERT_NEAR(Height(*load) - Height(*platform), 2.0f, 0.02f) << "frame " << f;
-        ASSERT_NEAR(load->transform(3, 0), 0.0f, 0.02f) << "frame " << f;
-        ASSERT_NEAR(load->transform(3, 2), 0.0f, 0.02f) << "frame " << f;
+        ASSERT_NEAR(load->transform(3, 0), platform->transform(3, 0), 0.02f) << "frame " << f;
+        ASSERT_NEAR(load->transform(3, 2), platform->transform(3, 2), 0.02f) << "frame " << f;
     }
 }
 
