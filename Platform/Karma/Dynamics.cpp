@@ -299,6 +299,7 @@ void MdtWorldStep(MdtWorldID world, MeReal step)
         return;
     }
     CarryOver(*world, step);
+    KarmaKit::HoldToLimits(*world, step);
     KarmaKit::StepIslands(*world, step);
     Finish(*world, step);
     LetGo(*world, true);

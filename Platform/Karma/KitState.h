@@ -74,6 +74,16 @@ struct MdtBody {
     // The mass that pressed the body in the last step, kept from step to step: a share of it
     // still presses the body in the next while a moving body pushes it (Islands.cpp).
     dReal pressedLately = 0.0;
+    // Where the body's frame origin may go on each axis (MdtBodySetPositionLimits), and whether
+    // any axis is limited at all: each step holds the body at its limits (PositionLimits.cpp).
+    // Kept from turning about the level axes in each step (MdtBodySetUpright).
+    bool upright = false;
+    bool limited = false;
+    dReal lowestPosition[3] = {-dInfinity, -dInfinity, -dInfinity};
+    dReal highestPosition[3] = {dInfinity, dInfinity, dInfinity};
+    // How far each limit (lowest, highest) moved since the last step: the step carries the body
+    // along at that pace.
+    dReal limitShift[3][2] = {{0, 0}, {0, 0}, {0, 0}};
     // Where the centre of mass lies in the body's own frame; ODE's body sits there.
     // Copies the ODE pose into the 16 pose floats (the body's frame, not its centre of mass).
     void RefreshPose();
@@ -401,6 +411,11 @@ void NotePushes(MdtBodyID b1, MdtBodyID b2, dBodyID first, dBodyID second,
                 const std::vector<dContactGeom>& contacts);
 // Forgets what the step noted of who holds up and who presses whom.
 void ForgetStepNotes(MdtWorld& world);
+// Joins to each moving body at or past one of its position limits a contact with the static
+// world there for the coming step of `step` seconds, moving at the limit's pace and noted as a
+// fixed model's push, and to each moving upright body a motor keeping it from turning about the
+// level axes (PositionLimits.cpp).
+void HoldToLimits(MdtWorld& world, MeReal step);
 // Notes once a step each body's group mass: the heaviest of the bodies joined to it through
 // the space's pairs (Stiffness.cpp).
 void NoteGroupMasses(const McdSpace& space, MdtWorld& world);

@@ -89,6 +89,23 @@ KARMA_API void MdtBodySetAngularVelocity(MdtBodyID body, MeReal x, MeReal y, MeR
 // The time into the coming step the body may move (the step itself when unlimited).
 KARMA_API MeReal MdtBodyGetSafeTime(MdtBodyID body);
 KARMA_API void MdtBodySetSafeTime(MdtBodyID body, MeReal time);
+// Limits where the body's frame origin may go on each world axis: no lower than `lowest` and no
+// higher than `highest` (-FLT_MAX and FLT_MAX leave an axis free, as for a new body). The world
+// does not put the body back inside (its owner does, after the step); within each step it holds
+// a body at a limit, or past it, from going further out, as a contact with the static world at
+// the body's centre of mass along that axis would, without friction and without bounce, and
+// carries what rests or pushes on the body. It does not push a body past a limit back (its owner
+// does); a limit moved since the last step by
+// no more than the body's size moves the body along at that pace over the step, up to the pace
+// the world pushes bodies that sank into one another apart (a limit raised step by step lifts
+// the body and what rests on it). Limits that are not numbers, or a lowest above its highest,
+// leave that axis free.
+KARMA_API void MdtBodySetPositionLimits(MdtBodyID body, const MeVector3 lowest,
+                                        const MeVector3 highest);
+// Keeps the body from turning about the level axes (the world's x and z) within each step, as
+// its owner keeps it upright after the step (off for a new body); its turn about the vertical
+// stays free.
+KARMA_API void MdtBodySetUpright(MdtBodyID body, MeBool on);
 
 // --- Contact groups (the contacts of one model pair in one step)
 KARMA_API int MdtContactGroupGetCount(MdtContactGroupID group);

@@ -16,6 +16,7 @@
 #include "Core/Reflection/QueryInterfaceOf.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -484,6 +485,23 @@ void Body::HoldToConstraint()
         !mStatic) {
         KitPose();
     }
+}
+
+void Body::TellConstraintLimits()
+{
+    if (mBody == nullptr) {
+        return;
+    }
+    const bool held =
+        mConstraint && mEnabled && mTarget && mBodyTransform != nullptr && !mStatic;
+    const Vector3 lowest =
+        held ? mConstraint->GetPositionMin() : Vector3(-FLT_MAX, -FLT_MAX, -FLT_MAX);
+    const Vector3 highest =
+        held ? mConstraint->GetPositionMax() : Vector3(FLT_MAX, FLT_MAX, FLT_MAX);
+    const float low[3] = {lowest.x, lowest.y, lowest.z};
+    const float high[3] = {highest.x, highest.y, highest.z};
+    MdtBodySetPositionLimits(mBody, low, high);
+    MdtBodySetUpright(mBody, held ? 1 : 0);
 }
 
 Matrix Body::ParentWorld() const

@@ -109,6 +109,12 @@ public:
     // the level axes. The frame update does it after the frame's step; the universe after each
     // earlier part of a step run in parts.
     void HoldToConstraint();
+    // Hands the constraint's position limits to the kit body for the coming step and has it kept
+    // upright, when the body is held to the constraint (as HoldToConstraint holds it), so that
+    // the step itself keeps it from going past them or tipping, and what rests or pushes on it
+    // at a limit is carried; else leaves the kit body unlimited and free to turn. The universe
+    // does it before each step, as the limits may change.
+    void TellConstraintLimits();
 
     // The property setters: a density outside (0, 1e6] and a centre-of-mass offset that is not
     // finite or exceeds 1e6 are refused with an exception naming the body.

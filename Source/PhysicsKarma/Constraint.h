@@ -30,6 +30,9 @@ public:
 
     // The pose with its heading only and its position clamped; valid until the next call.
     Vl::Core::Math::Matrix4x4<float>& Apply(const Vl::Core::Math::Matrix4x4<float>& pose);
+    // The position limits, in the kit frame.
+    const Vl::Core::Math::Vector3<float>& GetPositionMin() const { return mPositionMin; }
+    const Vl::Core::Math::Vector3<float>& GetPositionMax() const { return mPositionMax; }
 
 private:
     Vl::Core::Math::Vector2<float> mRotationX{0.0f, 6.2831855f};

@@ -144,6 +144,11 @@ void Universe::Update(float dt)
     const int carried = step > 0.0f ? MdtWorldGetCarryParts(mWorld, MostParts) : 1;
     const int parts = std::max(PartsOf(step), carried);
     const float part = parts == 1 ? step : step / static_cast<float>(parts);
+    // A constrained body is held at its limits inside each part's step too, so that the step
+    // carries what rests or pushes on it there.
+    for (Body* body : mConstrained) {
+        body->TellConstraintLimits();
+    }
     for (int i = 0; i < parts; ++i) {
         MdtWorldCarryShare(mWorld, i, parts);
         StepPart(part, i + 1 < parts);
