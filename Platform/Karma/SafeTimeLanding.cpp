@@ -630,18 +630,97 @@ dReal ComingDown(McdModelPairID pair, const dContactGeom& there)
 
 } // namespace
 
+namespace {
+
+// How fast the two bodies of a pair come together at their contact (`there`, found at the time
+// `touch`) by their speeds now, each turning the contact's point about its centre at its spin.
+dReal ClosingSpeed(McdModelPairID pair, const dReal gravity[3], dReal touch,
+                   const dContactGeom& there)
+{
+    dReal closing = 0.0;
+    const McdModelID models[2] = {pair->model1, pair->model2};
+    for (int k = 0; k < 2; ++k) {
+        const MdtBodyID body = models[k]->body;
+        if (body == nullptr || !dBodyIsEnabled(body->id)) {
+            continue;
+        }
+        // The contact pushes the first model along its normal: coming against it closes.
+        const dReal side = k == 0 ? -1.0 : 1.0;
+        dReal from[3];
+        PathOffset(models[k], gravity, touch, from);
+        const dReal* c = dBodyGetPosition(body->id);
+        const dReal* v = dBodyGetLinearVel(body->id);
+        const dReal* w = dBodyGetAngularVel(body->id);
+        const dReal r[3] = {there.pos[0] - c[0] - from[0], there.pos[1] - c[1] - from[1],
+                            there.pos[2] - c[2] - from[2]};
+        for (int a = 0; a < 3; ++a) {
+            closing += side * there.normal[a] * (v[a] + Cross(w, r, a));
+        }
+    }
+    return closing;
+}
+
+// Whether a model's body moves less than LandingDepth in the step by its speed: as still as a
+// fixed model for the step.
+bool Still(const _McdModel& model, MeReal step)
+{
+    if (model.body == nullptr || !dBodyIsEnabled(model.body->id)) {
+        return true;
+    }
+    const dReal* v = dBodyGetLinearVel(model.body->id);
+    return std::hypot(v[0], v[1], v[2]) * step <= LandingDepth;
+}
+
+// The time two moving bodies that first touch at the time `touch` (there: their contact), one
+// of them still (see Still), are held to: LandingGoOn past that touch, as a body landing on a
+// fixed model is, but no corner of a box or a hull past the contact's plane deeper than a quarter
+// of the thinner body; the whole step when they come together so slowly that they would come
+// into each other no deeper than a landing goes unheld by its end. Let through, a crate dropped
+// onto a crate resting on the floor went into it by as far as it came in its last step (a 2 m
+// crate from 40 m, 70 cm), and was pushed out over several frames. How fast they come is taken
+// from their speeds, not from what a push adds over the step: a 48 t crate pushed hard against a
+// light ball, held each step a little past its touch, was pushed back off it at once and came at
+// it again the next step, and the ball under the light one was pressed into the floor.
+MeReal MeetingTime(McdModelPairID pair, const dReal gravity[3], MeReal step, dReal touch,
+                   const dContactGeom& there)
+{
+    const dReal sunk = ClosingSpeed(pair, gravity, touch, there) * (step - touch);
+    if (!std::isfinite(sunk)) {
+        return static_cast<MeReal>(touch);
+    }
+    // Only where one of the two is as still as a fixed model for the step: two bodies both on
+    // the move (in a heap coming down) go on as before. Held wherever they met, a heap of sixty
+    // bodies came down in steps cut short for all the bodies touching them, settled into
+    // another shape, and a ball wedged in it went on shaking.
+    if (sunk <= LandingDepth || !(Still(*pair->model1, step) || Still(*pair->model2, step))) {
+        return step;
+    }
+    dReal box[6];
+    dGeomGetAABB(pair->model1->geom, box);
+    dReal most = Thickness(*pair->model1, box, 0.0);
+    dGeomGetAABB(pair->model2->geom, box);
+    most = std::min(most, Thickness(*pair->model2, box, 0.0)) / 4;
+    const dReal on = (step - touch) * std::min(LandingGoOn, most) / sunk;
+    return HeldByCorners(pair, gravity, touch, std::min<dReal>(touch + on, step), there, most);
+}
+
+} // namespace
+
 // The safe time of a free pair coming together slower than half the thinner model per step
 // (`travel` apart over it): the whole step, unless a body lands on a fixed model holding it up
-// and would sink into it deeper than UnheldDepth by the step's end.
+// and would sink into it deeper than UnheldDepth by the step's end, or two moving bodies meet
+// and would come into each other deeper than that (see MeetingTime).
 MeReal SlowLandingTime(McdModelPairID pair, const dReal gravity[3], MeReal step, dReal travel,
                        const dReal box1[6], const dReal box2[6])
 {
+    const bool bothMove = pair->model1->body != nullptr && pair->model2->body != nullptr;
     // Coming that little within the step, it is not held: onto a floor by UnheldDepth, against a
     // side (a wall) by no more than UnheldAgainstASide, which is less on a triangle list. Let on
     // by the floor's depth, a crate, a hull or a barrel slid into a wall of the floor's own mesh
-    // at 2 m/s, 3 cm a step at 60 steps a second, went 2.5 to 3 cm into it.
-    if (travel <= UnheldAgainstASide(pair) ||
-        (pair->model1->body != nullptr) == (pair->model2->body != nullptr)) {
+    // at 2 m/s, 3 cm a step at 60 steps a second, went 2.5 to 3 cm into it. Two moving bodies
+    // meet as a body lands on a floor (see MeetingTime).
+    if (travel <= (bothMove ? UnheldDepth(pair) : UnheldAgainstASide(pair)) ||
+        (pair->model1->body == nullptr && pair->model2->body == nullptr)) {
         return step;
     }
     // One sample, at the step's end: moving less than half of either, they cannot pass through
@@ -655,6 +734,34 @@ MeReal SlowLandingTime(McdModelPairID pair, const dReal gravity[3], MeReal step,
         return step;
     }
     const dReal* n = there.normal;
+    const McdGeometryType t1 = pair->model1->geometry->type;
+    const McdGeometryType t2 = pair->model2->geometry->type;
+    const auto hullLike = [](McdGeometryType t) {
+        return t == McdTypeConvexMesh || t == McdTypeBox;
+    };
+    if (bothMove && (t1 == McdTypeConvexMesh || t2 == McdTypeConvexMesh) && hullLike(t1) &&
+        hullLike(t2)) {
+        // Two hulls (or a hull and a box) meet by the kit's hull test, as the step's contacts
+        // find them: ODE's own answered two crates barely touching face on face with a contact
+        // straight across them, along which they came no deeper, and they were let through.
+        const AlongPaths moved(pair, gravity, touch);
+        dContactGeom hull;
+        bool apart = false;
+        if (KarmaKit::HullContacts(*pair->model1, *pair->model2, &hull, 1, apart) > 0) {
+            there = hull;
+        }
+    }
+    if (bothMove) {
+        // A contact without a direction (a cylinder and a box found within each other's planes,
+        // edge across edge) tells nothing of how they meet: they go on, as a body and a fixed
+        // model so found do. Held at such a touch, crates meeting barrels in a heap of sixty
+        // bodies were held there step after step and hung still in mid-fall. So do two that
+        // touch now, within the first millimetres of their paths: a body rocking on another
+        // lifts an edge a hair off it and brings it back at once, and is no landing.
+        return (n[0] != 0.0 || n[1] != 0.0 || n[2] != 0.0) && Travel(pair, gravity, touch) > Near
+                   ? MeetingTime(pair, gravity, step, touch, there)
+                   : step;
+    }
     if (std::isfinite(there.depth) && (n[0] != 0.0 || n[1] != 0.0 || n[2] != 0.0) &&
         !HoldsUp(pair, there, gravity)) {
         // Coming against a fixed model's side (a wall, a ceiling) it is held as a landing is,
