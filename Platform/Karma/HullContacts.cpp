@@ -248,6 +248,33 @@ void EdgeCrossings(const WorldHull& edges, const WorldHull& solid,
     }
 }
 
+// A corner this little outside the other hull still touches it, at no depth: a face resting on
+// another and rocked up a hair at one side keeps its contact there. Let go at once, the crates of
+// a settled pile went on rocking on one another.
+constexpr dReal Touching = 0.001;
+
+// Faces turned towards a direction by more than 60 degrees: those a point can leave the hull
+// through when the hull moves along that direction.
+constexpr dReal TurnedTowards = 0.5;
+
+// How deep the point lies in the hull along `n`: how far the hull moves along `n` (sign 1) or
+// against it (sign -1) before the point leaves it through one of its faces turned that way,
+// never more than `reach` (the depth under the hull's farthest corner). Measured at the corner
+// itself, a corner under a face that is lifted on one side counts only as deep as it is, not as
+// deep as the face's lowest corner: a stack of cubes rocking on one another propped a lifted side
+// up a little more each time it rocked, until the cubes stood tilted.
+dReal DepthIn(const WorldHull& hull, const dReal* p, const dReal* n, dReal sign, dReal reach)
+{
+    dReal depth = reach;
+    for (const auto& plane : hull.planes) {
+        const dReal facing = sign * Along(plane.data(), n);
+        if (facing > TurnedTowards) {
+            depth = std::min(depth, (plane[3] - Along(plane.data(), p)) / facing);
+        }
+    }
+    return depth;
+}
+
 // More contacts than this are chosen from without sorting them first.
 constexpr std::size_t ManyContacts = 64;
 
@@ -380,18 +407,26 @@ int HullContacts(const _McdModel& first, const _McdModel& second, dContactGeom* 
     const auto add = [&](const dReal* p, dReal depth) {
         contacts.push_back(ContactAt(p, n, depth, first, second));
     };
+    // A corner counts within the slack past the other's faces, but only as deep as it lies in
+    // the other along the push (or at no depth, just short of it).
     for (const auto& corner : a.corners) {
         const dReal* p = corner.data();
-        const dReal depth = mostB - Along(n, p);
-        if (depth > 0.0 && Inside(b, p, Slack + depth)) {
-            add(p, depth);
+        const dReal reach = mostB - Along(n, p);
+        if (reach > 0.0 && Inside(b, p, Slack + reach)) {
+            const dReal depth = DepthIn(b, p, n, 1.0, reach);
+            if (depth > -Touching) {
+                add(p, std::max(depth, 0.0));
+            }
         }
     }
     for (const auto& corner : b.corners) {
         const dReal* p = corner.data();
-        const dReal depth = Along(n, p) - leastA;
-        if (depth > 0.0 && Inside(a, p, Slack + depth)) {
-            add(p, depth);
+        const dReal reach = Along(n, p) - leastA;
+        if (reach > 0.0 && Inside(a, p, Slack + reach)) {
+            const dReal depth = DepthIn(a, p, n, -1.0, reach);
+            if (depth > -Touching) {
+                add(p, std::max(depth, 0.0));
+            }
         }
     }
     // A body lying on a fixed model met by fewer than three corners is held up, besides, where

@@ -38,7 +38,7 @@ void SolveStep(MdtWorld& world, MeReal time, int iterations = KarmaKit::SolverIt
 // weight of the bodies above reaches the lowest ones only after about as many passes over the
 // contacts as the stack is high. Too few, and the stack sinks into itself each step, is pushed
 // apart again, and a tower of crates rocks until it falls. Lower stacks, as in ordinary heaps
-// and piles, stand with the world's iterations and cost nothing more.
+// and piles, stand with the world's iterations while they move (a still one: StillStack).
 constexpr int TallStack = 6;
 // Iterations for each body of a tall stack's height, and the most any stack gets.
 constexpr int IterationsPerLayer = 40;
@@ -49,6 +49,33 @@ int IterationsFor(int height)
     return height >= TallStack
                ? std::clamp(IterationsPerLayer * height, KarmaKit::SolverIterations, MostIterations)
                : KarmaKit::SolverIterations;
+}
+
+// A stack at least this high whose island is still (every body in it slower than StillSpeed, in
+// m/s and rad/s) is solved with as many iterations for each body of its height as a tall stack,
+// never fewer than the world's: the same weight reaches its lowest bodies only after as many
+// passes. Left short of that, a still stack's contacts were solved loosely every step, and the
+// error walked it: a tower of five crates crept several centimetres in ten minutes. While the
+// stack moves, it takes the world's iterations.
+constexpr int StillStack = 2;
+constexpr dReal StillSpeed = 0.1;
+
+int IterationsFor(int height, bool still)
+{
+    if (!still || height < StillStack || height >= TallStack) {
+        return IterationsFor(height);
+    }
+    return std::clamp(IterationsPerLayer * height, KarmaKit::SolverIterations, MostIterations);
+}
+
+// Whether the body moves slower than a still stack's bodies.
+bool Still(const MdtBody& body)
+{
+    const dReal* v = dBodyGetLinearVel(body.id);
+    const dReal* w = dBodyGetAngularVel(body.id);
+    const dReal most = StillSpeed * StillSpeed;
+    return v[0] * v[0] + v[1] * v[1] + v[2] * v[2] < most &&
+           w[0] * w[0] + w[1] * w[1] + w[2] * w[2] < most;
 }
 
 // How high the stack each body stands in is: 1 for a body holding up no body, else one more
@@ -216,10 +243,11 @@ struct Pass {
 };
 
 // The pass of each body: the smallest safe time in its island, never more than the step and
-// never less than the kit's shortest step; the iterations its island's highest stack needs.
+// never less than the kit's shortest step; the iterations its island's highest stack needs, and
+// whether the island is still (`still`, by island index).
 std::vector<Pass> IslandPasses(const MdtWorld& world, MeReal step,
                                const std::vector<std::size_t>& islands,
-                               const std::vector<int>& highest)
+                               const std::vector<int>& highest, const std::vector<bool>& still)
 {
     std::vector<MeReal> smallest(islands.size(), step);
     for (std::size_t i = 0; i < islands.size(); ++i) {
@@ -232,7 +260,8 @@ std::vector<Pass> IslandPasses(const MdtWorld& world, MeReal step,
     const MeReal shortest = std::min(step, MinimumStep);
     std::vector<Pass> passes(islands.size());
     for (std::size_t i = 0; i < islands.size(); ++i) {
-        passes[i] = {std::max(smallest[islands[i]], shortest), IterationsFor(highest[i])};
+        passes[i] = {std::max(smallest[islands[i]], shortest),
+                     IterationsFor(highest[i], still[islands[i]])};
     }
     return passes;
 }
@@ -310,9 +339,9 @@ void StepIslandsApart(MdtWorld& world, const std::vector<Pass>& passes,
 }
 
 // The step of the world as its bodies are now: one solver step, or one per distinct pass when
-// islands are held back or stack high. `islands` is empty when neither.
+// islands are held back or stack. `islands` is empty when neither.
 void StepAsTheyAre(MdtWorld& world, MeReal step, const std::vector<std::size_t>& islands,
-                   const std::vector<int>& highest)
+                   const std::vector<int>& highest, const std::vector<bool>& still)
 {
     if (islands.empty()) {
         // Nothing is held back and nothing stacks high (the common case): one step of the
@@ -320,7 +349,7 @@ void StepAsTheyAre(MdtWorld& world, MeReal step, const std::vector<std::size_t>&
         SolveStep(world, step);
         return;
     }
-    const std::vector<Pass> passes = IslandPasses(world, step, islands, highest);
+    const std::vector<Pass> passes = IslandPasses(world, step, islands, highest, still);
     std::vector<Pass> distinct = passes;
     std::sort(distinct.begin(), distinct.end());
     distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
@@ -616,12 +645,22 @@ void StepIslands(MdtWorld& world, MeReal step)
         std::any_of(heights.begin(), heights.end(), [](int h) { return h >= TallStack; });
     const bool held = std::any_of(world.bodies.begin(), world.bodies.end(),
                                   [step](const auto& body) { return body->safeTime < step; });
+    const bool stacked =
+        std::any_of(heights.begin(), heights.end(), [](int h) { return h >= StillStack; });
     std::vector<std::size_t> islands;
     std::vector<int> highest;
     std::vector<dReal> loads;
-    if (tall || held) {
+    std::vector<bool> still;
+    if (tall || held || stacked) {
         islands = Islands(world);
         highest = HighestInIsland(islands, heights);
+        // Whether each island (by its index) is still.
+        still.assign(islands.size(), true);
+        for (std::size_t i = 0; i < islands.size(); ++i) {
+            if (!Still(*world.bodies[i])) {
+                still[islands[i]] = false;
+            }
+        }
     }
     if (tall) {
         loads = Loads(world);
@@ -636,7 +675,7 @@ void StepIslands(MdtWorld& world, MeReal step)
     }
     SoftenWorldFor(world, heaviest);
     const std::vector<Scaled> scaled = LiftLightBodies(world, loads);
-    StepAsTheyAre(world, step, islands, highest);
+    StepAsTheyAre(world, step, islands, highest, still);
     // Each lifted body gets its own mass back; its velocity is what the step gave it. What each
     // body held up is noted afresh by the next step's contacts.
     for (const Scaled& s : scaled) {

@@ -47,8 +47,9 @@ INSTANTIATE_TEST_SUITE_P(Towers, StandingTowerTest, ::testing::ValuesIn(OnBothFl
                          [](const auto& info) { return FloorCaseName(info.param); });
 
 // Still failing, so switched off: towers of box-shaped crates still creep, whatever the order the
-// solver takes their contacts in (their tops 5 to 34 cm from where they were stacked after ten
-// minutes at 30 Hz, the most on a box slab). They rock by some millimetres a second where a tower
+// solver takes their contacts in (their tops 3 to 11 cm from where they were stacked after ten
+// minutes at 30 Hz, the most on a box slab; 5 to 34 cm before a still stack was solved with 40
+// iterations a layer). Solved with 600 iterations, three of the four rows pass. They rock by some millimetres a second where a tower
 // of hull crates rocks by a tenth of that, and the rocking walks them along.
 INSTANTIATE_TEST_SUITE_P(DISABLED_BoxTowers, StandingTowerTest,
                          ::testing::ValuesIn(OnBothFloors(BoxTowers)),
