@@ -44,20 +44,6 @@ void CopyOut(const dReal* v, MeVector3 out)
     out[2] = static_cast<MeReal>(v[2]);
 }
 
-// The largest side of the boxes of the body's shapes: how far it may be carried in one step.
-dReal SizeOf(const MdtBody& body)
-{
-    dReal size = 0.0;
-    for (dGeomID g = dBodyGetFirstGeom(body.id); g != nullptr; g = dBodyGetNextGeom(g)) {
-        dReal box[6];
-        dGeomGetAABB(g, box);
-        for (int a = 0; a < 3; ++a) {
-            size = std::max(size, box[2 * a + 1] - box[2 * a]);
-        }
-    }
-    return size;
-}
-
 // The point a share `t` (0 to 1) of the way from `a` to `b`.
 void Between(const dReal* a, const dReal* b, dReal t, dReal* out)
 {
@@ -172,6 +158,19 @@ void Finish(MdtWorld& world, MeReal step)
 } // namespace
 
 namespace KarmaKit {
+
+dReal SizeOf(const MdtBody& body)
+{
+    dReal size = 0.0;
+    for (dGeomID g = dBodyGetFirstGeom(body.id); g != nullptr; g = dBodyGetNextGeom(g)) {
+        dReal box[6];
+        dGeomGetAABB(g, box);
+        for (int a = 0; a < 3; ++a) {
+            size = std::max(size, box[2 * a + 1] - box[2 * a]);
+        }
+    }
+    return size;
+}
 
 bool Carried(const MdtBody& body)
 {
@@ -349,7 +348,7 @@ int MdtWorldGetCarryParts(MdtWorldID world, int most)
         const dReal* q = dBodyGetQuaternion(body->id);
         const dReal* f = body->carriedFrom;
         const dReal back[3] = {f[0] - p[0], f[1] - p[1], f[2] - p[2]};
-        const dReal reach = SizeOf(*body) * TurnAngle(q, body->carriedFromTurn);
+        const dReal reach = KarmaKit::SizeOf(*body) * TurnAngle(q, body->carriedFromTurn);
         const dReal travel =
             std::sqrt(back[0] * back[0] + back[1] * back[1] + back[2] * back[2]) + reach;
         if (!(travel > 0.0)) {

@@ -365,6 +365,9 @@ constexpr int SolverIterations = 60;
 // moved no further than its own size and turned no more than a quarter turn (a longer move is
 // a jump). The world does not move it; what it meets is pushed as by a moving body.
 bool Carried(const MdtBody& body);
+// The largest side of the boxes of the body's shapes: how far it may be carried in one step, and
+// how far a limit it is held to may move between two steps before that is a jump.
+dReal SizeOf(const MdtBody& body);
 // The carried bodies that touch a body the coming solver pass moves, made kinematic at the
 // velocity and spin they are carried at, and enabled for the pass; PutDownCarried puts them
 // back where their owner put them, disabled, after it.

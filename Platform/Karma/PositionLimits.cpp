@@ -24,21 +24,6 @@ dReal Finite(MeReal v, dReal otherwise)
     return std::isfinite(v) ? static_cast<dReal>(v) : otherwise;
 }
 
-// The largest side of the boxes of the body's shapes: a limit moved further than this between
-// two steps jumped.
-dReal SizeOf(const MdtBody& body)
-{
-    dReal size = 0.0;
-    for (dGeomID g = dBodyGetFirstGeom(body.id); g != nullptr; g = dBodyGetNextGeom(g)) {
-        dReal box[6];
-        dGeomGetAABB(g, box);
-        for (int a = 0; a < 3; ++a) {
-            size = std::max(size, box[2 * a + 1] - box[2 * a]);
-        }
-    }
-    return size;
-}
-
 // The contact holding the body at a limit: at its centre of mass, so that it turns the body no
 // way, pushing along `normal`, moving along it at `pace` (the limit's own pace into the allowed
 // range; negative as it draws back).
