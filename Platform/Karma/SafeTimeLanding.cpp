@@ -609,31 +609,9 @@ MeReal LandingOrStep(McdModelPairID pair, const dReal gravity[3], MeReal step, d
     return LandingTime(pair, gravity, step, touch, there);
 }
 
-// How fast the moving body of a pair of a moving and a fixed model comes down onto the fixed one
-// at the contact `there`, along the contact's normal.
-dReal ComingDown(McdModelPairID pair, const dContactGeom& there)
-{
-    const bool firstMoves = pair->model1->body != nullptr;
-    const MdtBodyID body = firstMoves ? pair->model1->body : pair->model2->body;
-    const dReal side = firstMoves ? 1.0 : -1.0;
-    const dReal* centre = dBodyGetPosition(body->id);
-    const dReal* v = dBodyGetLinearVel(body->id);
-    const dReal* w = dBodyGetAngularVel(body->id);
-    const dReal r[3] = {there.pos[0] - centre[0], there.pos[1] - centre[1],
-                        there.pos[2] - centre[2]};
-    dReal coming = 0.0;
-    for (int a = 0; a < 3; ++a) {
-        coming -= side * there.normal[a] * (v[a] + Cross(w, r, a));
-    }
-    return coming;
-}
-
-} // namespace
-
-namespace {
-
 // How fast the two bodies of a pair come together at their contact (`there`, found at the time
-// `touch`) by their speeds now, each turning the contact's point about its centre at its spin.
+// `touch`) by their speeds now, each turning the contact's point about its centre at its spin. For
+// a moving body and a fixed model, how fast the body comes onto the model there.
 dReal ClosingSpeed(McdModelPairID pair, const dReal gravity[3], dReal touch,
                    const dContactGeom& there)
 {
@@ -781,7 +759,7 @@ MeReal SlowLandingTime(McdModelPairID pair, const dReal gravity[3], MeReal step,
         // on its edge lifts that edge a hair and brings it back no faster: held so, a row of
         // them on a slab fell otherwise, and the last was thrown.)
         const MeReal arriving = ArrivingSafeTime(pair, {there}, step);
-        if (ComingDown(pair, there) <= std::sqrt(Along(gravity, gravity)) * step ||
+        if (ClosingSpeed(pair, gravity, 0.0, there) <= std::sqrt(Along(gravity, gravity)) * step ||
             TouchAt(pair, gravity, 0.0, box1, box2)) {
             return arriving;
         }
